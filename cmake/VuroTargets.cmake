@@ -1,0 +1,60 @@
+# One place for the flags and the test wiring, so that each folder's
+# CMakeLists.txt is just its list of sources and its direct dependencies.
+
+# Call stacks are walked and symbolised at run time: keep frame pointers and
+# real call frames even in optimised builds.
+set(VURO_COMMON_FLAGS -fno-omit-frame-pointer -fno-optimize-sibling-calls -Wall -Wextra -Wno-unused-parameter)
+set(VURO_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+
+function(vuro_apply_flags target)
+  target_compile_options(${target} PRIVATE ${VURO_COMMON_FLAGS})
+  if(VURO_SANITIZE)
+    target_compile_options(${target} PRIVATE ${VURO_SANITIZE_FLAGS})
+    target_link_options(${target} PRIVATE ${VURO_SANITIZE_FLAGS})
+  endif()
+endfunction()
+
+# vuro_add_library(name SOURCES a.cpp b.cpp DEPS dep1 dep2)
+function(vuro_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  vuro_apply_flags(${name})
+  if(VURO_SANITIZE)
+    target_link_options(${name} INTERFACE ${VURO_SANITIZE_FLAGS})
+  endif()
+endfunction()
+
+# vuro_add_executable(name SOURCES main.cpp DEPS lib1)
+function(vuro_add_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  vuro_apply_flags(${name})
+endfunction()
+
+# vuro_add_test(name SOURCES a_test.cpp DEPS lib1 [GUI])
+# GUI tests need a display and are left out of the sanitizer run.
+function(vuro_add_test name)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} vuro_test_support GTest::gtest GTest::gmock)
+  vuro_apply_flags(${name})
+  if(ARG_GUI)
+    set(labels gui)
+  else()
+    set(labels unit)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+endfunction()
+
+# vuro_add_benchmark(name SOURCES a_bench.cpp DEPS lib1)
+function(vuro_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  vuro_apply_flags(${name})
+endfunction()
