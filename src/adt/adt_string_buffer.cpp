@@ -130,9 +130,9 @@ StringBuffer& StringBuffer::Append(const char* s)
     return *this;
 }
 
-StringBuffer& StringBuffer::Append(const char* s, size_t len)
+StringBuffer& StringBuffer::appendSlow(const char* s, size_t len)
 {
-    if (len > size_t(INT_MAX))
+    if (!s || len > size_t(INT_MAX))
         return *this;
     appendBytes(s, int(len));
     return *this;

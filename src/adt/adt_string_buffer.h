@@ -2,7 +2,9 @@
 // whose output is the text form of numbers throughout the system.
 #pragma once
 
+#include <climits>
 #include <cstddef>
+#include <cstring>
 
 #include "adt/adt_string_view.h"
 
@@ -24,7 +26,18 @@ public:
     size_t Capacity() const { return size_t(_usedCount) + size_t(_freeCount) + 1; }
 
     StringBuffer& Append(const char* s);
-    StringBuffer& Append(const char* s, size_t len);
+    StringBuffer& Append(const char* s, size_t len)
+    {
+        // Text that fits is copied in place; growth and odd lengths go out of line.
+        if (s && len > 0 && len <= size_t(INT_MAX) && int(len) <= _freeCount) {
+            memcpy(_buffer + _usedCount, s, len);
+            _usedCount += int(len);
+            _freeCount -= int(len);
+            _buffer[_usedCount] = 0;
+            return *this;
+        }
+        return appendSlow(s, len);
+    }
 
     StringBuffer& operator<<(char c);
     StringBuffer& operator<<(int v);
@@ -54,6 +67,7 @@ private:
     void freeStorage();
     bool isShared() const { return _buffer == &emptyBuffer; }
     void appendBytes(const char* s, int len);
+    StringBuffer& appendSlow(const char* s, size_t len);
 
     // The buffer of every empty StringBuffer that has never grown: read, never written.
     static char emptyBuffer;

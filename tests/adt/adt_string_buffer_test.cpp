@@ -114,6 +114,7 @@ TEST(StringBuffer, AppendText)
     b.Append(nullptr);
     b.Append("");
     b.Append("abc", 0);
+    b.Append(nullptr, 5);
     EXPECT_EQ(1u, b.Capacity());
     b.Append("hello").Append(" world", 3);
     EXPECT_EQ("hello wo", str(b));

@@ -127,6 +127,15 @@ TEST(LongString, SelfAssignmentKeepsBlock)
     EXPECT_EQ("self", str(a));
 }
 
+TEST(LongString, AssignmentFromCString)
+{
+    adt::LongString a("old");
+    a = "new";
+    EXPECT_EQ("new", str(a));
+    a = static_cast<const char*>(nullptr);
+    EXPECT_EQ(0, a.Length());
+}
+
 TEST(LongString, AssignmentFromBufferCopies)
 {
     adt::LongString a("old");
