@@ -1,4 +1,4 @@
-// Threading pieces needed before any thread object exists: the recursive
+// The threading needed before any thread object exists: the recursive
 // mutex, the condition variable and the calling thread's identity and name.
 #pragma once
 
