@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 // Expected hashes were computed with python3's hashlib over the byte strings
 // spelled out in each case.
@@ -280,6 +281,32 @@ TEST(SecuritySha256, CalculateHashOfStringRejectsEmptyAndHugeTexts)
     for (int i = 0; i < 32; ++i)
         untouched += "5a";
     EXPECT_EQ(hexOf(out, 32), untouched);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Security, FailedChecksThatDoNotThrowWriteNothing)
+{
+    const unsigned char hash[32] = {1, 2, 3};
+    char small[63];
+    std::memset(small, '#', sizeof small);
+    unsigned char out[32];
+    std::memset(out, 0x5A, sizeof out);
+    ::testing::internal::CaptureStderr();
+    {
+        adt::NoThrowScope quiet;
+        security::MD5HashToHex(hash, small, 31);
+        security::Sha256HashToHex(hash, small, sizeof small);
+        security::Sha256CalculateHashOfString(out, adt::StringView());
+    }
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string(small, sizeof small), std::string(sizeof small, '#'));
+    EXPECT_EQ(hexOf(out, 32), hexOf(std::vector<unsigned char>(32, 0x5A).data(), 32));
+    for (const char* text : {"bufSize >= MD5_HASH_LEN * 2", "bufSize >= SHA256_HASH_LEN * 2",
+                             "sv.size() > 0 && sv.size() <= INT_MAX"})
+        EXPECT_NE(log.find(std::string("ASSERT: ") + text + " "), std::string::npos) << text;
 }
 
 } // namespace
