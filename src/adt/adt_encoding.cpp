@@ -236,6 +236,18 @@ size_t ansiToUtf8Buffer(const char* src, size_t srcLen, char* dst, size_t dstLen
     const Byte* end = p + srcLen;
     Byte* out = reinterpret_cast<Byte*>(dst);
     Byte* const outEnd = out + dstLen;
+    // While three bytes of room are certain, every entry is copied whole and
+    // only the checks at the end of the destination are left for the tail.
+    while (p < end && outEnd - out >= 3) {
+        const Byte c = *p++;
+        if (c < 0x80) {
+            *out++ = c;
+        } else {
+            const AnsiUtf8Table::Entry& e = table.high[c - 0x80];
+            std::memcpy(out, e.bytes, 3);
+            out += e.len;
+        }
+    }
     while (p < end && out < outEnd) {
         const Byte c = *p;
         if (c < 0x80) {
@@ -244,10 +256,7 @@ size_t ansiToUtf8Buffer(const char* src, size_t srcLen, char* dst, size_t dstLen
             const AnsiUtf8Table::Entry& e = table.high[c - 0x80];
             if (size_t(outEnd - out) < e.len)
                 break;
-            out[0] = e.bytes[0];
-            out[1] = e.bytes[1];
-            if (e.len == 3)
-                out[2] = e.bytes[2];
+            std::memcpy(out, e.bytes, e.len);
             out += e.len;
         }
         ++p;

@@ -276,6 +276,14 @@ TEST(AnsiToUtf8Buffer, EveryByte)
     expected += kCp1251HighUtf8;
     EXPECT_BYTES(expected, ansiToUtf8(all, 1000));
     EXPECT_EQ(expected.size(), adt::ansiToUtf8BufferSize(all.data(), all.size()));
+
+    // Any capacity gives the longest run of whole characters that fits.
+    for (size_t capacity = 0; capacity <= expected.size(); ++capacity) {
+        size_t whole = capacity;
+        while (whole < expected.size() && (static_cast<unsigned char>(expected[whole]) & 0xC0) == 0x80)
+            --whole;
+        ASSERT_EQ(hexOf(expected.substr(0, whole)), hexOf(ansiToUtf8(all, capacity))) << capacity;
+    }
 }
 
 TEST(AnsiToUtf8Buffer, WritesWholeCharactersOnly)
