@@ -2,6 +2,7 @@
 
 #include "adt/adt_encoding.h"
 #include "adt/adt_exception.h"
+#include "adt/adt_vector.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -296,6 +297,15 @@ void Utf16ToUnicodeString(const unsigned short* src, int n, UnicodeString& dst)
     wchar_t* out = dst.Data();
     for (int i = 0; i < n; ++i)
         out[i] = src[i];
+}
+
+void UnicodeStringToUtf16(const wchar_t* src, int n, Vector<unsigned short>& dst)
+{
+    ADT_ASSERT(src != nullptr || n <= 0);
+    dst.SetCount(n);
+    unsigned short* out = dst.Data();
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<unsigned short>(src[i]);
 }
 
 } // namespace adt

@@ -9,6 +9,9 @@
 
 namespace adt {
 
+template <typename ItemType>
+class Vector;
+
 using WideChar = wchar_t;
 static_assert(sizeof(WideChar) == 4, "wide characters are 32-bit on this platform");
 
@@ -85,5 +88,8 @@ struct Utf16String {
 
 // n units, one wide character each.
 void Utf16ToUnicodeString(const unsigned short* src, int n, UnicodeString& dst);
+// n characters, one unit each holding the character's low 16 bits; the
+// vector's count becomes n.
+void UnicodeStringToUtf16(const wchar_t* src, int n, Vector<unsigned short>& dst);
 
 } // namespace adt

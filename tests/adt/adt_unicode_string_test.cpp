@@ -1,6 +1,7 @@
 #include "adt/adt_unicode_string.h"
 
 #include "adt/adt_exception.h"
+#include "adt/adt_vector.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +272,23 @@ TEST(Utf16ToUnicodeString, OneCharacterPerUnit)
     EXPECT_EQ(std::wstring(L"old"), text(shared));
     adt::Utf16ToUnicodeString(units, 0, s);
     EXPECT_EQ(0, s.Length());
+}
+
+TEST(UnicodeStringToUtf16, LowSixteenBitsOfEachCharacter)
+{
+    const wchar_t chars[] = {L'П', 0x1F600, 0x41, 0x10FFFF, 0};
+    adt::Vector<unsigned short> v;
+    v.SetCount(10);
+    adt::UnicodeStringToUtf16(chars, 4, v);
+    ASSERT_EQ(4, v.Count());
+    EXPECT_EQ(0x41F, v[0]);
+    EXPECT_EQ(0xF600, v[1]);
+    EXPECT_EQ(0x41, v[2]);
+    EXPECT_EQ(0xFFFF, v[3]);
+
+    adt::UnicodeStringToUtf16(chars, 0, v);
+    EXPECT_EQ(0, v.Count());
+    EXPECT_TRUE(startsWith(assertionOf([&] { adt::UnicodeStringToUtf16(chars, -1, v); }), "ASSERT: newCount>=0"));
 }
 
 } // namespace
