@@ -2,7 +2,9 @@
 
 #include "adt/adt_codepage.h"
 #include "adt/adt_exception.h"
+#include "adt/adt_string.h"
 
+#include <climits>
 #include <cstring>
 
 namespace adt {
@@ -128,6 +130,8 @@ size_t utf8SeqLen(unsigned char lead)
 char32_t utf8SeqRead(const char* p, size_t byteLen)
 {
     ADT_ASSERT(byteLen > 0);
+    if (byteLen == 0)
+        return 0;
     const Byte lead = Byte(*p);
     if (lead >= 0xF8 || byteLen != seqLen(lead))
         return 0;
@@ -351,9 +355,230 @@ size_t latin1ToUtf16Buffer(const char* src, size_t srcLen, unsigned short* dst, 
     return n;
 }
 
+namespace {
+
+// Compares the needle's byte length of text at a candidate with the needle.
+bool matchesIgnoreCase(const Byte* cand, const Byte* needle, size_t len)
+{
+    const Byte* p = cand;
+    const Byte* const pe = cand + len;
+    const Byte* q = needle;
+    const Byte* const qe = needle + len;
+    while (p < pe && q < qe) {
+        char32_t a, b;
+        const bool wholeA = decodeNext(p, pe, a);
+        const bool wholeB = decodeNext(q, qe, b);
+        // A sequence cut by the end on either side matches only the same bytes.
+        if (!wholeA || !wholeB)
+            return !wholeA && !wholeB && pe - p == qe - q && std::memcmp(p, q, size_t(pe - p)) == 0;
+        if (a != b && codePointLower(a) != codePointLower(b))
+            return false;
+    }
+    return p == pe && q == qe;
+}
+
+int compareLengths(size_t a, size_t b)
+{
+    return a == b ? 0 : a < b ? -1 : 1;
+}
+
+int checkedLength(size_t n)
+{
+    if (n > size_t(INT_MAX))
+        ThrowStorageError();
+    return int(n);
+}
+
+constexpr char kBomUtf8[2] = {'\x07', '\x0B'};
+
+} // namespace
+
+int utf8CompareIgnoreCase(StringView a, StringView b)
+{
+    const Byte* pa = bytes(a.data());
+    const Byte* const ea = pa + a.size();
+    const Byte* pb = bytes(b.data());
+    const Byte* const eb = pb + b.size();
+    while (pa < ea && pb < eb) {
+        char32_t ca, cb;
+        if (!decodeNext(pa, ea, ca) || !decodeNext(pb, eb, cb))
+            break;
+        if (ca != cb) {
+            ca = codePointUpper(ca);
+            cb = codePointUpper(cb);
+            if (ca != cb)
+                return int(ca) - int(cb);
+        }
+    }
+    return compareLengths(a.size(), b.size());
+}
+
+const char* utf8FindIgnoreCase(StringView haystack, StringView needle)
+{
+    const size_t len = needle.size();
+    if (haystack.empty() || len == 0 || len > haystack.size())
+        return nullptr;
+    const Byte* cand = bytes(haystack.data());
+    const Byte* const end = cand + haystack.size();
+    const Byte* const n = bytes(needle.data());
+    while (size_t(end - cand) >= len) {
+        const size_t step = seqLen(*cand);
+        if (size_t(end - cand) < step)
+            return nullptr;
+        if (matchesIgnoreCase(cand, n, len))
+            return reinterpret_cast<const char*>(cand);
+        cand += step;
+    }
+    return nullptr;
+}
+
+int cp1251CompareIgnoreCase(StringView a, StringView b)
+{
+    const Byte* pa = bytes(a.data());
+    const Byte* pb = bytes(b.data());
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const Byte ca = cp1251Upper(pa[i]);
+        const Byte cb = cp1251Upper(pb[i]);
+        if (ca != cb)
+            return int(ca) - int(cb);
+    }
+    return compareLengths(a.size(), b.size());
+}
+
+const char* cp1251FindIgnoreCase(StringView haystack, StringView needle)
+{
+    const size_t len = needle.size();
+    if (len == 0 || len > haystack.size())
+        return nullptr;
+    const Byte* h = bytes(haystack.data());
+    const Byte* n = bytes(needle.data());
+    const Byte first = cp1251Lower(n[0]);
+    for (size_t pos = 0, last = haystack.size() - len; pos <= last; ++pos) {
+        if (cp1251Lower(h[pos]) != first)
+            continue;
+        size_t i = 1;
+        while (i < len && cp1251Lower(h[pos + i]) == cp1251Lower(n[i]))
+            ++i;
+        if (i == len)
+            return reinterpret_cast<const char*>(h + pos);
+    }
+    return nullptr;
+}
+
+bool StringView::equalsIgnoreCase(StringView other) const
+{
+    return size() == other.size() && utf8CompareIgnoreCase(*this, other) == 0;
+}
+
+const char* StringView::findIgnoreCase(StringView needle) const
+{
+    return utf8FindIgnoreCase(*this, needle);
+}
+
+// The whole-string conversions fill a block of their own and only then hand
+// it to the destination, so a source inside the destination stays readable.
+
+void Utf8StringViewToAnsiLongString(StringView utf8, LongString& ansi)
+{
+    LongString result;
+    const int count = checkedLength(utf8CodePointCount(utf8.data(), utf8.size()));
+    if (count > 0) {
+        result.SetLength(count);
+        const size_t written = utf8ToAnsiBuffer(utf8.data(), utf8.size(), result.Data(), size_t(count));
+        // A sequence cut off by the end was counted but gives no character.
+        if (written < size_t(count))
+            result.SetLength(int(written));
+    }
+    ansi = result;
+}
+
+void Utf8LongStringToAnsiLongString(const LongString& utf8, LongString& ansi)
+{
+    Utf8StringViewToAnsiLongString(StringView(utf8), ansi);
+}
+
+void Utf8CharsToAnsiLongString(const char* utf8, LongString& ansi)
+{
+    Utf8StringViewToAnsiLongString(StringView(utf8), ansi);
+}
+
+void AnsiStringViewToUtf8LongString(StringView ansi, LongString& utf8)
+{
+    LongString result;
+    const int size = checkedLength(ansiToUtf8BufferSize(ansi.data(), ansi.size()));
+    if (size > 0) {
+        result.SetLength(size);
+        ansiToUtf8Buffer(ansi.data(), ansi.size(), result.Data(), size_t(size));
+    }
+    utf8 = result;
+}
+
+void AnsiLongStringToUtf8LongString(const LongString& ansi, LongString& utf8)
+{
+    AnsiStringViewToUtf8LongString(StringView(ansi), utf8);
+}
+
+void AnsiCharsToUtf8LongString(const char* ansi, LongString& utf8)
+{
+    ADT_ASSERT(ansi);
+    ADT_ASSERT(ansi != utf8.c_str());
+    if (!ansi) {
+        utf8.Clear();
+        return;
+    }
+    AnsiStringViewToUtf8LongString(StringView(ansi), utf8);
+}
+
 bool IsBomUtf8(const char* text)
 {
-    return text && text[0] == '\x07' && text[1] == '\x0B';
+    return text && text[0] == kBomUtf8[0] && text[1] == kBomUtf8[1];
+}
+
+void ConvertToBomUtf8(const LongString& utf8, LongString& out)
+{
+    if (utf8.Length() == 0) {
+        out.Clear();
+        return;
+    }
+    LongString ansi;
+    Utf8LongStringToAnsiLongString(utf8, ansi);
+    LongString back;
+    AnsiLongStringToUtf8LongString(ansi, back);
+    // The whole texts are compared, zero bytes included, so that nothing
+    // after a zero byte can be lost to the code page unnoticed.
+    if (back.Length() == utf8.Length() && std::memcmp(back.c_str(), utf8.c_str(), size_t(utf8.Length())) == 0) {
+        out = ansi;
+        return;
+    }
+    LongString marked;
+    marked.SetLength(checkedLength(sizeof kBomUtf8 + size_t(utf8.Length())));
+    std::memcpy(marked.Data(), kBomUtf8, sizeof kBomUtf8);
+    std::memcpy(marked.Data() + sizeof kBomUtf8, utf8.c_str(), size_t(utf8.Length()));
+    out = marked;
+}
+
+void GetBomUtf8(StringView in, LongString& utf8)
+{
+    if (in.size() >= sizeof kBomUtf8 && std::memcmp(in.data(), kBomUtf8, sizeof kBomUtf8) == 0) {
+        utf8 = LongString(StringView(in.data() + sizeof kBomUtf8, in.size() - sizeof kBomUtf8));
+        return;
+    }
+    AnsiStringViewToUtf8LongString(in, utf8);
+}
+
+void LongString::Assign(const wchar_t* str, int str_len)
+{
+    ADT_ASSERT(str != 0 || str_len == 0);
+    ADT_ASSERT(str_len >= 0);
+    LongString result;
+    if (str && str_len > 0) {
+        result.SetLength(str_len);
+        char* out = result.Data();
+        for (int i = 0; i < str_len; ++i)
+            out[i] = char(codePointToCp1251(char32_t(str[i])));
+    }
+    *this = result;
 }
 
 } // namespace adt

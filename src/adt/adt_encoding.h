@@ -13,7 +13,11 @@
 
 #include <cstddef>
 
+#include "adt/adt_string_view.h"
+
 namespace adt {
+
+class LongString;
 
 size_t utf8CodePointSize(char32_t codePoint);
 // Writes the encoding at out and returns the position after it.
@@ -48,7 +52,28 @@ size_t koi8rToUtf16Buffer(const char* src, size_t srcLen, unsigned short* dst, s
 size_t utf16ToLatin1Buffer(const unsigned short* src, size_t srcUnits, char* dst, size_t dstLen);
 size_t latin1ToUtf16Buffer(const char* src, size_t srcLen, unsigned short* dst, size_t dstUnits);
 
-// True when the text starts with the UTF-8 marker.
+// Case-insensitive comparison and search know the ASCII letters and the
+// Russian letters only. The comparisons give the difference of the first
+// differing upper-case code points (or bytes), else -1, 0 or 1 by byte length;
+// the searches give the position in the haystack, or null.
+int utf8CompareIgnoreCase(StringView a, StringView b);
+const char* utf8FindIgnoreCase(StringView haystack, StringView needle);
+int cp1251CompareIgnoreCase(StringView a, StringView b);
+const char* cp1251FindIgnoreCase(StringView haystack, StringView needle);
+
+// Whole-string conversions; the destination is replaced. A source may be the
+// destination's own text, except for AnsiCharsToUtf8LongString.
+void Utf8LongStringToAnsiLongString(const LongString& utf8, LongString& ansi);
+void Utf8StringViewToAnsiLongString(StringView utf8, LongString& ansi);
+void Utf8CharsToAnsiLongString(const char* utf8, LongString& ansi);
+void AnsiLongStringToUtf8LongString(const LongString& ansi, LongString& utf8);
+void AnsiStringViewToUtf8LongString(StringView ansi, LongString& utf8);
+void AnsiCharsToUtf8LongString(const char* ansi, LongString& utf8);
+
+// Stored and transmitted text is Windows-1251 when the text survives the trip
+// through that code page, else the UTF-8 marker 0x07 0x0B and the UTF-8 text.
 bool IsBomUtf8(const char* text);
+void ConvertToBomUtf8(const LongString& utf8, LongString& out);
+void GetBomUtf8(StringView in, LongString& utf8);
 
 } // namespace adt

@@ -1,7 +1,9 @@
 #include "adt/adt_unicode_string.h"
 
+#include "adt/adt_codepage.h"
 #include "adt/adt_encoding.h"
 #include "adt/adt_exception.h"
+#include "adt/adt_string.h"
 #include "adt/adt_vector.h"
 
 #include <cstdlib>
@@ -41,6 +43,14 @@ wchar_t asciiUpper(wchar_t c)
     return c >= L'a' && c <= L'z' ? wchar_t(c - (L'a' - L'A')) : c;
 }
 
+// Written through when a failed index check returns instead of throwing.
+wchar_t& strayChar()
+{
+    thread_local wchar_t c;
+    c = 0;
+    return c;
+}
+
 // Counted blocks of 16-bit units behind Utf16String.
 using Utf16Header = Utf16String::Header;
 
@@ -57,10 +67,10 @@ unsigned short* utf16Units(Utf16Header* h)
 Utf16Header* utf16Resize(Utf16Header* h, size_t len)
 {
     if (len > UINT32_MAX)
-        throw std::bad_alloc();
+        ThrowStorageError();
     void* p = std::realloc(h, sizeof(Utf16Header) + (len + 1) * sizeof(unsigned short));
     if (!p)
-        throw std::bad_alloc();
+        ThrowStorageError();
     auto* grown = static_cast<Utf16Header*>(p);
     if (!h)
         new (&grown->count) std::atomic<int32_t>(1);
@@ -84,10 +94,10 @@ void utf16Release(Utf16Header* h)
 wchar_t* UnicodeString::AllocString(int len)
 {
     if (len < 0)
-        throw std::bad_alloc();
+        ThrowStorageError();
     auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + (size_t(len) + 1) * sizeof(wchar_t)));
     if (!h)
-        throw std::bad_alloc();
+        ThrowStorageError();
     new (&h->count) std::atomic<int32_t>(1);
     h->length = len;
     wchar_t* p = reinterpret_cast<wchar_t*>(h + 1);
@@ -105,7 +115,7 @@ wchar_t* UnicodeString::ReallocString(wchar_t* p, int len)
     if (h->count.load() == 1) {
         auto* grown = static_cast<Header*>(std::realloc(h, sizeof(Header) + (size_t(len) + 1) * sizeof(wchar_t)));
         if (!grown)
-            throw std::bad_alloc();
+            ThrowStorageError();
         grown->length = len;
         wchar_t* q = reinterpret_cast<wchar_t*>(grown + 1);
         q[len] = 0;
@@ -156,13 +166,19 @@ UnicodeString& UnicodeString::operator=(const UnicodeString& other)
 
 wchar_t& UnicodeString::operator[](int index)
 {
-    ADT_ASSERT_TEXT(ValidIndex(index), "ValidIndex(index)");
+    if (!ValidIndex(index)) {
+        ADT_ASSERT_TEXT(false, "ValidIndex(index)");
+        return strayChar();
+    }
     return _str[index];
 }
 
 wchar_t UnicodeString::operator[](int index) const
 {
-    ADT_ASSERT_TEXT(ValidIndex(index), "ValidIndex(index)");
+    if (!ValidIndex(index)) {
+        ADT_ASSERT_TEXT(false, "ValidIndex(index)");
+        return 0;
+    }
     return _str[index];
 }
 
@@ -178,7 +194,7 @@ void UnicodeString::Assign(const wchar_t* str, int len)
         return;
     }
     ADT_ASSERT(str);
-    replaceWith(newBlockWith(str, len));
+    replaceWith(str ? newBlockWith(str, len) : getEmptyString());
 }
 
 void UnicodeString::Add(const wchar_t* s)
@@ -245,7 +261,7 @@ void UnicodeString::AssignUtf8(const char* utf8)
     const size_t bytes = std::strlen(utf8);
     const size_t count = utf8CodePointCount(utf8, bytes);
     if (count > size_t(INT32_MAX))
-        throw std::bad_alloc();
+        ThrowStorageError();
     wchar_t* block = AllocString(int(count));
     const char* p = utf8;
     const char* end = utf8 + bytes;
@@ -263,6 +279,37 @@ void UnicodeString::AssignUtf8(const char* utf8)
     if (size_t(written) < count)
         block = ReallocString(block, written);
     replaceWith(block);
+}
+
+void UnicodeString::ToUtf8(LongString& out) const
+{
+    const int len = Length();
+    size_t size = 0;
+    for (int i = 0; i < len; ++i)
+        size += utf8CodePointSize(char32_t(_str[i]));
+    if (size > size_t(INT32_MAX))
+        ThrowStorageError();
+    LongString result;
+    if (size > 0) {
+        result.SetLength(int(size));
+        char* p = result.Data();
+        for (int i = 0; i < len; ++i)
+            p = utf8CatCodePoint(p, char32_t(_str[i]));
+    }
+    out = result;
+}
+
+void UnicodeString::ToAnsi(LongString& out) const
+{
+    const int len = Length();
+    LongString result;
+    if (len > 0) {
+        result.SetLength(len);
+        char* p = result.Data();
+        for (int i = 0; i < len; ++i)
+            p[i] = char(codePointToCp1251(char32_t(_str[i])));
+    }
+    out = result;
 }
 
 unsigned short* Utf16String::allocString(size_t len)
@@ -302,6 +349,8 @@ void Utf16ToUnicodeString(const unsigned short* src, int n, UnicodeString& dst)
 void UnicodeStringToUtf16(const wchar_t* src, int n, Vector<unsigned short>& dst)
 {
     ADT_ASSERT(src != nullptr || n <= 0);
+    if (!src && n > 0)
+        n = 0;
     dst.SetCount(n);
     unsigned short* out = dst.Data();
     for (int i = 0; i < n; ++i)

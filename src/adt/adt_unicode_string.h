@@ -9,6 +9,7 @@
 
 namespace adt {
 
+class LongString;
 template <typename ItemType>
 class Vector;
 
@@ -57,6 +58,9 @@ public:
     // One character per UTF-8 sequence, holding its low 16 bits; a sequence
     // cut off by the end of the text is dropped.
     void AssignUtf8(const char* utf8);
+    void ToUtf8(LongString& out) const;
+    // One Windows-1251 byte per character.
+    void ToAnsi(LongString& out) const;
 
     // Block functions: pointers are to the characters of a block.
     static wchar_t* AllocString(int len);

@@ -1,6 +1,7 @@
 #include "adt/adt_encoding.h"
 
 #include "adt/adt_exception.h"
+#include "adt/adt_string.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,32 @@ std::string hexOf(const std::string& s)
 }
 
 #define EXPECT_BYTES(expected, actual) EXPECT_EQ(hexOf(expected), hexOf(actual))
+
+std::string bytesOf(const adt::LongString& s)
+{
+    return std::string(s.c_str(), size_t(s.Length()));
+}
+
+adt::LongString longString(const std::string& s)
+{
+    return adt::LongString(s.data(), int(s.size()));
+}
+
+template <typename F>
+std::string assertionOf(F f)
+{
+    try {
+        f();
+    } catch (const adt::Exception& e) {
+        return e.what();
+    }
+    return "no assertion";
+}
+
+bool startsWith(const std::string& s, const std::string& prefix)
+{
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
 
 // Every byte 0x80..0xFF of Windows-1251 in UTF-8, in byte order.
 const char kCp1251HighUtf8[] =
@@ -157,12 +184,7 @@ TEST(Utf8Seq, ReadDecodesOneSequence)
 
 TEST(Utf8Seq, ReadOfZeroBytesFailsAssertion)
 {
-    try {
-        adt::utf8SeqRead("A", 0);
-        FAIL() << "no assertion";
-    } catch (const adt::Exception& e) {
-        EXPECT_EQ(0, std::strncmp("ASSERT: byteLen > 0", e.what(), 19)) << e.what();
-    }
+    EXPECT_TRUE(startsWith(assertionOf([] { adt::utf8SeqRead("A", 0); }), "ASSERT: byteLen > 0"));
 }
 
 TEST(Utf8CodePointCount, CountsSequencesIncludingACutLastOne)
@@ -389,6 +411,324 @@ TEST(BomUtf8, MarkerIsTwoBytesAtTheStart)
     EXPECT_FALSE(adt::IsBomUtf8(" \x07\x0B"));
     EXPECT_FALSE(adt::IsBomUtf8(""));
     EXPECT_FALSE(adt::IsBomUtf8(nullptr));
+}
+
+// "Ёлка", "ёЛКА"
+const char kYolkaUtf8[] = "\xD0\x81\xD0\xBB\xD0\xBA\xD0\xB0";
+const char kYolkaMixedUtf8[] = "\xD1\x91\xD0\x9B\xD0\x9A\xD0\x90";
+
+TEST(Utf8CompareIgnoreCase, Cases)
+{
+    struct Case {
+        std::string a;
+        std::string b;
+        int result;
+    } cases[] = {
+        {kYolkaUtf8, kYolkaMixedUtf8, 0},
+        {"HeLLo \xD0\x9C\xD0\xB8\xD1\x80", "hello \xD0\x9C\xD0\x98\xD0\xA0", 0},  // Мир, МИР
+        {"", "", 0},
+        {"abc", "ab", 1},
+        {"ab", "abc", -1},
+        {"", "a", -1},
+        {kYolkaUtf8, "\xD0\x81\xD0\xBB", 1},
+        {"a", "B", 'A' - 'B'},
+        {"b", "A", 'B' - 'A'},
+        {"\xD0\x87", "\xD1\x97", 0x0407 - 0x0457},                       // Ї ї have no case here
+        {"\xC3\x89", "\xC3\xA9", 0xC9 - 0xE9},                           // É é neither
+        {"\xD0\xAF", "\xD0\xB0", 0x042F - 0x0410},                       // Я а
+        {"a\xF0\x9F\x98\x80", "A\xF0\x9F\x98\x81", 0x1F600 - 0x1F601},
+        {"\xC1\x81", "a", 1},                                             // same letter, longer form
+        {"ab\xD0", "ab\xD1", 0},                                           // the walk ends at the cut sequences
+        {"a\xD0", "a", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, adt::utf8CompareIgnoreCase(c.a.c_str(), adt::StringView(c.b.data(), c.b.size())))
+            << hexOf(c.a) << "| " << hexOf(c.b);
+}
+
+TEST(Utf8FindIgnoreCase, Cases)
+{
+    // "привет, мир"
+    const std::string privetMir = "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80";
+    struct Case {
+        std::string haystack;
+        std::string needle;
+        long position;  // -1: not found
+    } cases[] = {
+        {privetMir, "\xD0\x9C\xD0\x98\xD0\xA0", 14},            // МИР
+        {privetMir, "\xD0\x9F\xD0\xA0\xD0\x98", 0},             // ПРИ
+        {privetMir, "\xD0\xA2, \xD0\x9C", 10},                      // Т, М
+        {privetMir, "\xD0\x9C\xD0\x98\xD0\xA0!", -1},
+        {privetMir, "", -1},
+        {"", "a", -1},
+        {"ab", "abc", -1},
+        {kYolkaMixedUtf8, kYolkaUtf8, 0},
+        {"xxHeLLo", "hello", 2},
+        {"\xD0\x87", "\xD1\x97", -1},                                 // Ї ї
+        // Candidates start at whole sequences only: the bytes 8F D1 occur
+        // at offset 1 of "яя" but never at a character start.
+        {"\xD1\x8F\xD1\x8F", "\x8F\xD1", -1},
+        // A candidate whose sequence is cut by the end stops the search.
+        {"a\xD0", "\xD0", -1},
+        {"\x80\xFFz", "\xFFZ", 1},                                     // lone bytes are characters of their own
+    };
+    for (const Case& c : cases) {
+        const char* found = adt::utf8FindIgnoreCase(adt::StringView(c.haystack.data(), c.haystack.size()),
+                                                    adt::StringView(c.needle.data(), c.needle.size()));
+        if (c.position < 0)
+            EXPECT_EQ(nullptr, found) << hexOf(c.haystack) << "| " << hexOf(c.needle);
+        else
+            EXPECT_EQ(c.haystack.data() + c.position, found) << hexOf(c.haystack) << "| " << hexOf(c.needle);
+    }
+}
+
+TEST(StringViewIgnoreCase, EqualsNeedsTheSameByteLength)
+{
+    const adt::StringView yolka(kYolkaUtf8);
+    EXPECT_TRUE(yolka.equalsIgnoreCase(kYolkaMixedUtf8));
+    EXPECT_TRUE(yolka.equalsIgnoreCase(adt::StringView(kYolkaMixedUtf8)));
+    EXPECT_FALSE(yolka.equalsIgnoreCase("\xD0\x81\xD0\xBB\xD0\xBA"));
+    EXPECT_FALSE(adt::StringView("\xC1\x81").equalsIgnoreCase("a"));  // same letter, other length
+    EXPECT_FALSE(adt::StringView("\xD0\x87").equalsIgnoreCase("\xD1\x97"));
+    EXPECT_TRUE(adt::StringView("Abc").equalsIgnoreCase("aBC"));
+    EXPECT_TRUE(adt::StringView().equalsIgnoreCase(static_cast<const char*>(nullptr)));
+    EXPECT_TRUE(adt::StringView().equalsIgnoreCase(""));
+    EXPECT_FALSE(adt::StringView("a").equalsIgnoreCase(static_cast<const char*>(nullptr)));
+}
+
+TEST(StringViewIgnoreCase, FindGivesThePositionInTheView)
+{
+    const std::string text = "Hello, \xD0\x9C\xD0\x98\xD0\xA0";  // Hello, МИР
+    const adt::StringView view(text.data(), text.size());
+    EXPECT_EQ(text.data() + 7, view.findIgnoreCase("\xD0\xBC\xD0\xB8\xD1\x80"));
+    EXPECT_EQ(text.data(), view.findIgnoreCase(adt::StringView("hELLO")));
+    EXPECT_EQ(nullptr, view.findIgnoreCase("bye"));
+    EXPECT_EQ(nullptr, view.findIgnoreCase(""));
+    EXPECT_EQ(nullptr, view.findIgnoreCase(static_cast<const char*>(nullptr)));
+}
+
+TEST(Cp1251IgnoreCase, Compare)
+{
+    struct Case {
+        std::string a;
+        std::string b;
+        int result;
+    } cases[] = {
+        {"\xA8\xEB\xEA\xE0", "\xB8\xCB\xCA\xC0", 0},  // Ёлка ёЛКА
+        {"HeLLo", "hEllO", 0},
+        {"", "", 0},
+        {"abc", "ab", 1},
+        {"ab", "ABC", -1},
+        {"a", "B", 'A' - 'B'},
+        {"\xAF", "\xBF", 0xAF - 0xBF},                   // Ї ї
+        {"\xFF", "\xC0", 0xDF - 0xC0},                   // я А
+        {"\xE0", "\x7F", 0xC0 - 0x7F},                   // unsigned bytes
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.result, adt::cp1251CompareIgnoreCase(adt::StringView(c.a.data(), c.a.size()),
+                                                         adt::StringView(c.b.data(), c.b.size())))
+            << hexOf(c.a) << "| " << hexOf(c.b);
+}
+
+TEST(Cp1251IgnoreCase, Find)
+{
+    const std::string privetMir = "\xEF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0";  // привет, мир
+    struct Case {
+        std::string needle;
+        long position;
+    } cases[] = {
+        {"\xCC\xC8\xD0", 8},      // МИР
+        {"\xCF\xD0\xC8", 0},      // ПРИ
+        {"\xF2, ", 5},
+        {"\xF0\xC0", -1},
+        {"\xF0\xC8", 1},
+        {"", -1},
+        {privetMir + "!", -1},
+        {privetMir, 0},
+    };
+    for (const Case& c : cases) {
+        const char* found = adt::cp1251FindIgnoreCase(privetMir.c_str(), adt::StringView(c.needle.data(), c.needle.size()));
+        if (c.position < 0)
+            EXPECT_EQ(nullptr, found) << hexOf(c.needle);
+        else
+            EXPECT_EQ(privetMir.c_str() + c.position, found) << hexOf(c.needle);
+    }
+    EXPECT_EQ(nullptr, adt::cp1251FindIgnoreCase("", "a"));
+}
+
+TEST(WholeStringConversion, Utf8ToAnsi)
+{
+    struct Case {
+        std::string utf8;
+        std::string ansi;
+    } cases[] = {
+        {kHelloUtf8, kHelloCp1251},
+        {"", ""},
+        {"a\xE4\xB8\xAD" "b", "a?b"},
+        {"\xD0\x9F\xD1\x80\xD0", "\xCF\xF0"},        // ends in the first byte of a two-byte sequence
+        {"\xF0\x9F", ""},
+        {std::string("a\0\xD0\xAF", 4), std::string("a\0\xDF", 3)},
+    };
+    for (const Case& c : cases) {
+        adt::LongString ansi("old text");
+        adt::Utf8LongStringToAnsiLongString(longString(c.utf8), ansi);
+        EXPECT_BYTES(c.ansi, bytesOf(ansi));
+        EXPECT_EQ(c.ansi.size(), size_t(ansi.Length()));
+        EXPECT_EQ(0, ansi.c_str()[ansi.Length()]);
+
+        adt::LongString fromView("old");
+        adt::Utf8StringViewToAnsiLongString(adt::StringView(c.utf8.data(), c.utf8.size()), fromView);
+        EXPECT_BYTES(c.ansi, bytesOf(fromView));
+    }
+    adt::LongString chars("old");
+    adt::Utf8CharsToAnsiLongString(kHelloUtf8, chars);
+    EXPECT_BYTES(kHelloCp1251, bytesOf(chars));
+    adt::Utf8CharsToAnsiLongString(nullptr, chars);
+    EXPECT_EQ(0, chars.Length());
+}
+
+TEST(WholeStringConversion, AnsiToUtf8)
+{
+    std::string all;
+    for (int b = 1; b < 0x100; ++b)
+        all += char(b);
+    std::string allUtf8;
+    for (int b = 1; b < 0x80; ++b)
+        allUtf8 += char(b);
+    allUtf8 += kCp1251HighUtf8;
+
+    adt::LongString utf8("old");
+    adt::AnsiLongStringToUtf8LongString(longString(all), utf8);
+    EXPECT_BYTES(allUtf8, bytesOf(utf8));
+    adt::AnsiStringViewToUtf8LongString(adt::StringView(kHelloCp1251), utf8);
+    EXPECT_BYTES(kHelloUtf8, bytesOf(utf8));
+    adt::AnsiCharsToUtf8LongString(all.c_str(), utf8);
+    EXPECT_BYTES(allUtf8, bytesOf(utf8));
+    adt::AnsiLongStringToUtf8LongString(adt::LongString(), utf8);
+    EXPECT_EQ(0, utf8.Length());
+    adt::AnsiLongStringToUtf8LongString(longString(std::string("\xC0\0\xC1", 3)), utf8);
+    EXPECT_BYTES(std::string("\xD0\x90\0\xD0\x91", 5), bytesOf(utf8));
+}
+
+TEST(WholeStringConversion, SourceMayBeTheDestination)
+{
+    adt::LongString s = longString(kHelloUtf8);
+    adt::LongString shared(s);
+    adt::Utf8LongStringToAnsiLongString(s, s);
+    EXPECT_BYTES(kHelloCp1251, bytesOf(s));
+    EXPECT_BYTES(kHelloUtf8, bytesOf(shared));
+    adt::AnsiLongStringToUtf8LongString(s, s);
+    EXPECT_BYTES(kHelloUtf8, bytesOf(s));
+
+    // A view of the destination's own text.
+    adt::Utf8StringViewToAnsiLongString(adt::StringView(s).substr(size_t(0), 4), s);
+    EXPECT_BYTES("\xCF\xF0", bytesOf(s));
+    adt::AnsiStringViewToUtf8LongString(adt::StringView(s), s);
+    EXPECT_BYTES("\xD0\x9F\xD1\x80", bytesOf(s));
+}
+
+TEST(WholeStringConversion, AnsiCharsChecksItsSource)
+{
+    adt::LongString utf8("abc");
+    EXPECT_TRUE(startsWith(assertionOf([&] { adt::AnsiCharsToUtf8LongString(nullptr, utf8); }), "ASSERT: ansi"));
+    EXPECT_TRUE(startsWith(assertionOf([&] { adt::AnsiCharsToUtf8LongString(utf8.c_str(), utf8); }),
+                           "ASSERT: ansi != utf8.c_str()"));
+    EXPECT_BYTES("abc", bytesOf(utf8));
+}
+
+TEST(BomUtf8, ConvertToStoredForm)
+{
+    struct Case {
+        std::string utf8;
+        std::string stored;
+    } cases[] = {
+        {"", ""},
+        {"plain ascii", "plain ascii"},
+        // Привет
+        {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", "\xCF\xF0\xE8\xE2\xE5\xF2"},
+        // € and Ї are in the code page
+        {"\xE2\x82\xAC \xD0\x87", "\x88 \xAF"},
+        // U+0098 goes there and back through byte 0x98
+        {"\xC2\x98", "\x98"},
+        // 中 is not
+        {"a\xE4\xB8\xAD", "\x07\x0B" "a\xE4\xB8\xAD"},
+        // U+FFFD comes back as U+0098
+        {"\xEF\xBF\xBD", "\x07\x0B\xEF\xBF\xBD"},
+        // an overlong form comes back in its short form; a cut sequence not at all
+        {"\xC1\x81", "\x07\x0B\xC1\x81"},
+        {"ab\xD0", "\x07\x0B" "ab\xD0"},
+        // what follows a zero byte counts too
+        {std::string("a\0\xE4\xB8\xAD", 5), std::string("\x07\x0B" "a\0\xE4\xB8\xAD", 7)},
+    };
+    for (const Case& c : cases) {
+        adt::LongString out("old");
+        adt::ConvertToBomUtf8(longString(c.utf8), out);
+        EXPECT_BYTES(c.stored, bytesOf(out)) << hexOf(c.utf8);
+    }
+    adt::LongString same = longString("x\xE4\xB8\xAD");
+    adt::ConvertToBomUtf8(same, same);
+    EXPECT_BYTES("\x07\x0Bx\xE4\xB8\xAD", bytesOf(same));
+}
+
+TEST(BomUtf8, GetFromStoredForm)
+{
+    struct Case {
+        std::string stored;
+        std::string utf8;
+    } cases[] = {
+        {"", ""},
+        {"\x07\x0B", ""},
+        {"\x07", "\x07"},
+        {"\x0B\x07", "\x0B\x07"},
+        {"\x07\x0B" "a\xE4\xB8\xAD", "a\xE4\xB8\xAD"},
+        {"\x07\x0B\xCF", "\xCF"},                       // after the marker the bytes are taken as they are
+        {"\xCF\xF0", "\xD0\x9F\xD1\x80"},
+        {"\x88\x98", "\xE2\x82\xAC\xC2\x98"},
+    };
+    for (const Case& c : cases) {
+        adt::LongString out("old");
+        adt::GetBomUtf8(adt::StringView(c.stored.data(), c.stored.size()), out);
+        EXPECT_BYTES(c.utf8, bytesOf(out)) << hexOf(c.stored);
+    }
+    adt::LongString same("\x07\x0Bxyz");
+    adt::GetBomUtf8(same, same);
+    EXPECT_BYTES("xyz", bytesOf(same));
+}
+
+TEST(BomUtf8, StoredFormRoundTrips)
+{
+    for (const std::string& text : {std::string(kHelloUtf8), std::string("a\xE4\xB8\xAD"), std::string(kCp1251HighUtf8),
+                                   std::string("\xEF\xBF\xBD")}) {
+        adt::LongString stored, back;
+        adt::ConvertToBomUtf8(longString(text), stored);
+        adt::GetBomUtf8(stored, back);
+        EXPECT_BYTES(text, bytesOf(back));
+    }
+}
+
+TEST(LongStringWide, AssignGivesWindows1251)
+{
+    adt::LongString s("old");
+    adt::LongString shared(s);
+    const wchar_t wide[] = L"\x041F\x0440\x0438\x20AC\x4E00\xFFFD" L"A";
+    s.Assign(wide, 7);
+    EXPECT_BYTES("\xCF\xF0\xE8\x88?\x98" "A", bytesOf(s));
+    EXPECT_BYTES("old", bytesOf(shared));
+    s.Assign(wide, 2);
+    EXPECT_BYTES("\xCF\xF0", bytesOf(s));
+    const wchar_t withZero[] = {L'a', 0, L'b'};
+    s.Assign(withZero, 3);
+    EXPECT_BYTES(std::string("a\0b", 3), bytesOf(s));
+    s.Assign(wide, 0);
+    EXPECT_EQ(0, s.Length());
+    s.Assign(static_cast<const wchar_t*>(nullptr), 0);
+    EXPECT_EQ(0, s.Length());
+
+    s = "keep";
+    EXPECT_TRUE(startsWith(assertionOf([&] { s.Assign(static_cast<const wchar_t*>(nullptr), 2); }),
+                           "ASSERT: str != 0 || str_len == 0"));
+    EXPECT_TRUE(startsWith(assertionOf([&] { s.Assign(wide, -1); }), "ASSERT: str_len >= 0"));
+    EXPECT_BYTES("keep", bytesOf(s));
 }
 
 } // namespace

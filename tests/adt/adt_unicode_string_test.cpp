@@ -1,6 +1,7 @@
 #include "adt/adt_unicode_string.h"
 
 #include "adt/adt_exception.h"
+#include "adt/adt_string.h"
 #include "adt/adt_vector.h"
 
 #include <gtest/gtest.h>
@@ -216,6 +217,78 @@ TEST(UnicodeString, AssignUtf8)
     adt::UnicodeString s(L"old");
     s.AssignUtf8(nullptr);
     EXPECT_EQ(0, s.Length());
+}
+
+std::string bytesOf(const adt::LongString& s)
+{
+    return std::string(s.c_str(), size_t(s.Length()));
+}
+
+TEST(UnicodeString, ToUtf8AndToAnsi)
+{
+    struct Case {
+        std::wstring wide;
+        std::string utf8;
+        std::string ansi;
+    } cases[] = {
+        {L"", "", ""},
+        {L"\x041F\x0440\x0438\x0432\x0435\x0442", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",
+         "\xCF\xF0\xE8\xE2\xE5\xF2"},
+        {L"a\x20AC\x4E00\xFFFD", "a\xE2\x82\xAC\xE4\xB8\x80\xEF\xBF\xBD", "a\x88?\x98"},
+        // a surrogate on its own and a character above U+FFFF
+        {L"\xD83D\x1F600", "\xED\xA0\xBD\xF0\x9F\x98\x80", "??"},
+        {L"\x7F\x80\x7FF\x800\xFFFF\x10000",
+         "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80", "\x7F?????"},
+    };
+    for (const Case& c : cases) {
+        adt::UnicodeString s;
+        s.Assign(c.wide.data(), int(c.wide.size()));
+        adt::LongString utf8("old"), ansi("old");
+        s.ToUtf8(utf8);
+        s.ToAnsi(ansi);
+        EXPECT_EQ(c.utf8, bytesOf(utf8));
+        EXPECT_EQ(0, utf8.c_str()[utf8.Length()]);
+        EXPECT_EQ(c.ansi, bytesOf(ansi));
+        EXPECT_EQ(int(c.wide.size()), ansi.Length());
+    }
+}
+
+TEST(UnicodeString, Utf8RoundTripOfTheBasicPlane)
+{
+    adt::UnicodeString s;
+    s.SetLength(0xFFFF);
+    for (int i = 0; i < 0xFFFF; ++i)
+        s[i] = wchar_t(i + 1);
+    adt::LongString utf8;
+    s.ToUtf8(utf8);
+    adt::UnicodeString back;
+    back.AssignUtf8(utf8.c_str());
+    ASSERT_EQ(s.Length(), back.Length());
+    EXPECT_EQ(0, std::memcmp(s.c_str(), back.c_str(), sizeof(wchar_t) * 0xFFFF));
+}
+
+TEST(UnicodeString, FailedChecksThatReturnLeaveThingsSafe)
+{
+    ::testing::internal::CaptureStderr();
+    {
+        adt::NoThrowScope noThrow;
+        adt::UnicodeString s(L"ab");
+        s[5] = L'x';
+        EXPECT_EQ(L'\0', static_cast<const adt::UnicodeString&>(s)[-1]);
+        EXPECT_EQ(std::wstring(L"ab"), text(s));
+        s.Assign(nullptr, 3);
+        EXPECT_EQ(0, s.Length());
+        adt::Vector<unsigned short> v;
+        adt::UnicodeStringToUtf16(nullptr, 3, v);
+        EXPECT_EQ(0, v.Count());
+        unsigned short* u = adt::Utf16String::allocString(0);
+        EXPECT_EQ(0, u[0]);
+        std::free(reinterpret_cast<char*>(u) - sizeof(adt::Utf16String::Header));
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, log.find("ASSERT: ValidIndex(index)")) << log;
+    EXPECT_NE(std::string::npos, log.find("ASSERT: str")) << log;
+    EXPECT_NE(std::string::npos, log.find("ASSERT: len > 0")) << log;
 }
 
 TEST(Utf16String, AllocAndRealloc)
