@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "adt/adt_exception.h"
+#include "adt/adt_assert.h"
 
 namespace adt {
 

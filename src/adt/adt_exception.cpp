@@ -88,7 +88,7 @@ constexpr int AssertStackSkip = 5;
 
 _Unwind_Reason_Code recordFrame(_Unwind_Context* context, void* arg)
 {
-    auto* frames = static_cast<std::vector<void*>*>(arg);
+    auto* frames = static_cast<Array<void*>*>(arg);
     int beforeInstruction = 0;
     uintptr_t ip = _Unwind_GetIPInfo(context, &beforeInstruction);
     if (ip == 0)
@@ -97,7 +97,7 @@ _Unwind_Reason_Code recordFrame(_Unwind_Context* context, void* arg)
     if (!beforeInstruction)
         --ip;
     try {
-        frames->push_back(reinterpret_cast<void*>(ip));
+        frames->pushBack(reinterpret_cast<void*>(ip));
     } catch (...) {
         return _URC_END_OF_STACK;
     }
@@ -233,11 +233,6 @@ CallStack::CallStack(unsigned) {}
 void CallStack::capture()
 {
     _frames.clear();
-    try {
-        _frames.reserve(64);
-    } catch (...) {
-        return;
-    }
     _Unwind_Backtrace(recordFrame, &_frames);
     keepFrame();
 }
@@ -246,10 +241,10 @@ void CallStack::dump(int skip, StringBuffer& out, const char* prefix) const
 {
     size_t first = skip > 2 ? size_t(skip) : 2;
     // The outermost frame is never printed.
-    if (_frames.size() <= first + 1)
+    if (_frames.count() <= first + 1)
         return;
     Dwfl* dwfl = openSymbolHandle();
-    for (size_t i = first; i + 1 < _frames.size(); ++i) {
+    for (size_t i = first; i + 1 < _frames.count(); ++i) {
         out.Append("\n");
         if (prefix)
             out.Append(prefix);

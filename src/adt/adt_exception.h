@@ -3,8 +3,8 @@
 
 #include <cstdint>
 #include <exception>
-#include <vector>
 
+#include "adt/adt_array.h"
 #include "adt/adt_assert.h"
 #include "adt/adt_string.h"
 #include "adt/adt_string_buffer.h"
@@ -29,7 +29,7 @@ private:
     friend struct CallStackTestPeer;
     [[gnu::noinline]] void capture();
 
-    std::vector<void*> _frames;
+    Array<void*> _frames;
 };
 
 // Does nothing on this platform; kept for start-up code.

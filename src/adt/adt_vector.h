@@ -6,7 +6,7 @@
 #include <new>
 #include <utility>
 
-#include "adt/adt_exception.h"
+#include "adt/adt_assert.h"
 
 namespace adt {
 

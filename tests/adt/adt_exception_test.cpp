@@ -13,8 +13,13 @@ namespace adt {
 
 // Lets the tests lay out frames by hand, to print stacks of a chosen shape.
 struct CallStackTestPeer {
-    static void setFrames(CallStack& stack, std::vector<void*> frames) { stack._frames = std::move(frames); }
-    static size_t frameCount(const CallStack& stack) { return stack._frames.size(); }
+    static void setFrames(CallStack& stack, const std::vector<void*>& frames)
+    {
+        stack._frames.clear();
+        for (void* f : frames)
+            stack._frames.pushBack(f);
+    }
+    static size_t frameCount(const CallStack& stack) { return stack._frames.count(); }
 };
 
 } // namespace adt
