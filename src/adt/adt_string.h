@@ -44,6 +44,8 @@ public:
 
     void Assign(const char* s);
     void Assign(const char* s, int len);
+    // Each wide character through the Windows-1251 table.
+    void Assign(const wchar_t* str, int str_len);
 
     LongString& operator+=(const StringBuffer& s);
     void Add(const char* s);

@@ -69,6 +69,12 @@ public:
     bool endsWith(const char* suffix) const { return endsWith(StringView(suffix)); }
 
     bool equals(StringView other) const;
+    // Same byte length and equal UTF-8 text apart from the case of the ASCII
+    // and Russian letters.
+    bool equalsIgnoreCase(StringView other) const;
+    bool equalsIgnoreCase(const char* other) const { return equalsIgnoreCase(StringView(other)); }
+    const char* findIgnoreCase(StringView needle) const;
+    const char* findIgnoreCase(const char* needle) const { return findIgnoreCase(StringView(needle)); }
     bool operator==(StringView other) const { return equals(other); }
     bool operator==(const char* other) const { return equals(StringView(other)); }
     bool operator==(const LongString& other) const;

@@ -174,9 +174,9 @@ TEST(LongString, AssignReplacesText)
     s.Assign("x", 0);
     EXPECT_EQ(0, s.Length());
     s.Assign("abc");
-    s.Assign(nullptr, -1);
+    s.Assign(static_cast<const char*>(nullptr), -1);
     EXPECT_EQ(0, s.Length());
-    EXPECT_EQ("ASSERT: str", assertText([&] { s.Assign(nullptr, 3); }));
+    EXPECT_EQ("ASSERT: str", assertText([&] { s.Assign(static_cast<const char*>(nullptr), 3); }));
     // Assigning a part of the string's own text.
     s.Assign("hello world");
     s.Assign(s.c_str() + 6);
