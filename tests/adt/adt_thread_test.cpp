@@ -915,3 +915,21 @@ TEST(GenericTask, StartsAndTerminatesItsThread)
     EXPECT_EQ((std::vector<std::string>{"initialize", "body", "finalize"}), t->calls);
     delete t;
 }
+
+TEST(AssertionReports, NameTheThreadObjectOfTheFailingThread)
+{
+    LogCapture log;
+    runOnWorker([](TestThread& self) {
+        self.id = 5;
+        self.type = 6;
+        self.op = 7;
+        int value = 0;
+        EXPECT_THROW(ADT_ASSERT(value > 0), adt::Exception);
+    });
+    std::vector<LogCapture::Line> lines = log.lines();
+    ASSERT_EQ(2u, lines.size()) << log.text();
+    EXPECT_EQ(0u, lines[0].text.find("ASSERT: value > 0 in ")) << log.text();
+    // The second entry: the description, a line break, then the stack.
+    EXPECT_EQ(0u, lines[1].text.find(" id: 5 type: 6 op: 7\r\n")) << log.text();
+    EXPECT_NE(std::string::npos, lines[1].text.find("NameTheThreadObjectOfTheFailingThread")) << log.text();
+}
