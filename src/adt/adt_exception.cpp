@@ -13,18 +13,16 @@
 #include <cstring>
 #include <new>
 
+#include "adt/adt_log.h"
+
 namespace adt {
 
 namespace {
 
-constexpr int LogWarning = 2;
-constexpr int LogError = 3;
-
 // Every log line of this unit goes through here.
-void writeLogLine(int level, const char* text)
+void writeLogLine(LogLevel level, const char* text)
 {
-    const char* word = level == LogError ? "ERR" : level == LogWarning ? "WARN" : "INFO";
-    fprintf(stderr, "%s %s\n", word, text ? text : "");
+    WriteLog(level, text);
 }
 
 // The description of the calling thread's own thread object, when it has one.
