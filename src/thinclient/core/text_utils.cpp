@@ -4,6 +4,8 @@
 
 #include "adt/adt_encoding.h"
 #include "adt/adt_string_buffer.h"
+#include "common/md5.h"
+#include "common/security.h"
 #include "thinclient/core/toolkit_text.h"
 
 namespace core {
@@ -210,6 +212,18 @@ uint32_t HexToInt(adt::StringView text)
             value = value * 16 + uint32_t(digit);
     }
     return value;
+}
+
+adt::LongString MD5HashStringOf(adt::StringView text)
+{
+    MD5Context context;
+    MD5Init(&context);
+    MD5Update(&context, text.data(), text.size());
+    unsigned char digest[security::MD5_HASH_LEN];
+    MD5Final(digest, &context);
+    char hex[security::MD5_HASH_LEN * 2];
+    security::MD5HashToHex(digest, hex, sizeof hex);
+    return adt::LongString(hex, int(sizeof hex));
 }
 
 } // namespace core

@@ -1,5 +1,5 @@
 // Text functions of the core: letter case, cutting, trimming, splitting,
-// replacing, escaping and hexadecimal digits. Text is UTF-8 unless a
+// replacing, escaping, hexadecimal digits and MD5 digests. Text is UTF-8 unless a
 // function says otherwise.
 #pragma once
 
@@ -53,5 +53,8 @@ adt::LongString fromEscapedString(char escape, const char* begin, const char* en
 // The value of the hexadecimal digits of the text, in either case; every
 // other character is skipped. Digits beyond 32 bits shift the high ones out.
 uint32_t HexToInt(adt::StringView text);
+
+// The MD5 digest of the bytes as 32 lower-case hexadecimal digits.
+adt::LongString MD5HashStringOf(adt::StringView text);
 
 } // namespace core

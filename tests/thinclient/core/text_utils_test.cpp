@@ -274,3 +274,26 @@ TEST(HexToInt, AccumulatesHexDigitsAndSkipsTheRest)
 }
 
 } // namespace
+
+namespace {
+
+// RFC 1321's test suite; the Cyrillic line from Python's hashlib.
+TEST(MD5HashStringOf, GivesLowerCaseHexDigest)
+{
+    struct Case {
+        std::string text;
+        const char* digest;
+    } cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+        {"привет", "608333adc72f545078ede3aad71bfe74"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.digest, str(core::MD5HashStringOf(sv(c.text)))) << c.text;
+}
+
+} // namespace
