@@ -208,8 +208,18 @@ int ServerProcess::stop()
     return status;
 }
 
+void ServerProcess::barrier()
+{
+    if (_pid <= 0)
+        return;
+    WireClient c(_port);
+    c.send("XX");
+    EXPECT_TRUE(c.atEof());
+}
+
 std::vector<std::string> ServerProcess::logLines()
 {
+    barrier();
     const int status = stop();
     if (status != -1) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "server exit status " << status;

@@ -48,7 +48,13 @@ public:
     uint16_t port() const { return _port; }
     // Stops the server with SIGTERM and answers its exit status (as waitpid).
     int stop();
-    // The receive log's lines; stops the server first so that all are there.
+    // Returns once the server has handled everything that reached it before
+    // the call (a closed client's end of stream included): a connection of
+    // its own that the server drops at its first bytes, which are handled
+    // after the earlier connections' input.
+    void barrier();
+    // The receive log's lines; passes a barrier and stops the server first,
+    // so that all are there. The barrier's connection logs two lines of its own.
     std::vector<std::string> logLines();
     // Only the lines of one connection, without the connection number.
     std::vector<std::string> logLinesOf(int connection);
