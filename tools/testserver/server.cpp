@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -70,26 +71,27 @@ Server::Server(const ServerOptions& options) : _options(options)
     if (_ctx.scenarios.tlsDemand && options.tlsCert.empty())
         throw std::runtime_error("scenario tls needs --tls-cert and --tls-key");
     if (!options.tlsCert.empty()) {
-        _ctx.tls = SSL_CTX_new(TLS_server_method());
-        if (!_ctx.tls)
+        // Owned locally until everything about it has worked: a throwing
+        // constructor runs no destructor.
+        std::unique_ptr<SSL_CTX, decltype(&SSL_CTX_free)> tls(SSL_CTX_new(TLS_server_method()), SSL_CTX_free);
+        if (!tls)
             throw std::runtime_error("cannot create a TLS context: " + opensslError());
-        if (SSL_CTX_use_certificate_chain_file(_ctx.tls, options.tlsCert.c_str()) != 1)
+        if (SSL_CTX_use_certificate_chain_file(tls.get(), options.tlsCert.c_str()) != 1)
             throw std::runtime_error("cannot load " + options.tlsCert + ": " + opensslError());
-        if (SSL_CTX_use_PrivateKey_file(_ctx.tls, options.tlsKey.c_str(), SSL_FILETYPE_PEM) != 1)
+        if (SSL_CTX_use_PrivateKey_file(tls.get(), options.tlsKey.c_str(), SSL_FILETYPE_PEM) != 1)
             throw std::runtime_error("cannot load " + options.tlsKey + ": " + opensslError());
-        if (SSL_CTX_check_private_key(_ctx.tls) != 1)
+        if (SSL_CTX_check_private_key(tls.get()) != 1)
             throw std::runtime_error("the TLS key does not fit the certificate");
-        SSL_CTX_set_mode(_ctx.tls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        SSL_CTX_set_mode(tls.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+        _ctx.tls = tls.release();
     }
     if (!options.logPath.empty() && !_ctx.log.open(options.logPath))
         throw systemError("cannot open the log " + options.logPath);
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    if (pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC) != 0)
         throw systemError("pipe");
     _wakeRead = pipeFds[0];
     _wakeWrite = pipeFds[1];
-    setNonBlocking(_wakeRead);
-    setNonBlocking(_wakeWrite);
 }
 
 Server::~Server()
@@ -101,8 +103,12 @@ Server::~Server()
         ::close(_wakeRead);
     if (_wakeWrite >= 0)
         ::close(_wakeWrite);
-    if (_ctx.tls)
-        SSL_CTX_free(_ctx.tls);
+}
+
+ServerContext::~ServerContext()
+{
+    if (tls)
+        SSL_CTX_free(tls);
 }
 
 void Server::listen()

@@ -31,10 +31,15 @@ struct ServerOptions {
 
 // What all connections of one server share.
 struct ServerContext {
+    ServerContext() = default;
+    ~ServerContext();
+    ServerContext(const ServerContext&) = delete;
+    ServerContext& operator=(const ServerContext&) = delete;
+
     Fixtures fixtures;
     Scenarios scenarios;
     ReceiveLog log;
-    SSL_CTX* tls = nullptr;
+    SSL_CTX* tls = nullptr;         // owned
     std::chrono::steady_clock::time_point startTime;
     uint32_t requestsSeen = 0;      // request frames of the whole run
     uint32_t loginsDone = 0;

@@ -194,7 +194,11 @@ ServerProcess::ServerProcess(std::vector<std::string> args)
 
 ServerProcess::~ServerProcess()
 {
-    stop();
+    // A crash, a sanitizer report or a leak shows in the exit status.
+    const int status = stop();
+    if (status != -1) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "server exit status " << status;
+    }
 }
 
 int ServerProcess::stop()
@@ -244,6 +248,43 @@ std::vector<std::string> ServerProcess::logLinesOf(int connection)
 
 // ---------------------------------------------------------------- TLS
 
+TestCertificates::TestCertificates() : _dir(std::make_unique<vuro_test::TempDir>())
+{
+    const std::string d = _dir->path();
+    const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+    _dir->write("ext.cnf", "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n");
+    const std::string script = "cd '" + d + "' && "
+        "openssl req -x509" + ec + " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Vuro Test CA' && "
+        "openssl req -x509" + ec + " -keyout other.key -out other.pem -days 2 -subj '/CN=Other CA' && "
+        "openssl req" + ec + " -keyout server.key -out server.csr -subj '/CN=localhost' && "
+        "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem"
+        " -days 2 -extfile ext.cnf";
+    EXPECT_EQ(runCommand("( " + script + " ) > openssl.out 2>&1"), 0)
+        << vuro_test::TempDir::read(d + "/openssl.out");
+}
+
+TestCertificates::~TestCertificates() = default;
+
+std::string TestCertificates::caFile() const
+{
+    return _dir->file("ca.pem");
+}
+
+std::string TestCertificates::certFile() const
+{
+    return _dir->file("server.pem");
+}
+
+std::string TestCertificates::keyFile() const
+{
+    return _dir->file("server.key");
+}
+
+std::string TestCertificates::otherCaFile() const
+{
+    return _dir->file("other.pem");
+}
+
 TlsClientContext::TlsClientContext(const std::string& caFile)
 {
     _ctx = SSL_CTX_new(TLS_client_method());
@@ -291,6 +332,29 @@ WireClient::WireClient(uint16_t port, const TlsClientContext* tls)
         _ssl = nullptr;
         _eof = true;
     }
+}
+
+bool WireClient::tlsHandshakeSucceeds(uint16_t port, const TlsClientContext& tls)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(port);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return false;
+    }
+    timeval tv{kTimeoutMs / 1000, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    SSL* ssl = SSL_new(tls.get());
+    SSL_set_fd(ssl, fd);
+    SSL_set1_host(ssl, "localhost");
+    const bool ok = SSL_connect(ssl) == 1;
+    ERR_clear_error();
+    SSL_free(ssl);
+    ::close(fd);
+    return ok;
 }
 
 WireClient::~WireClient()

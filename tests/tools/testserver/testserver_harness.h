@@ -71,6 +71,22 @@ private:
 // Runs a command line through the shell; answers its exit status.
 int runCommand(const std::string& command);
 
+// A throwaway certificate authority and a certificate for "localhost" it
+// signed, made with the openssl command in a temporary folder.
+class TestCertificates {
+public:
+    TestCertificates();
+    ~TestCertificates();
+    std::string caFile() const;
+    std::string certFile() const;
+    std::string keyFile() const;
+    // A second authority that signed nothing the server presents.
+    std::string otherCaFile() const;
+
+private:
+    std::unique_ptr<vuro_test::TempDir> _dir;
+};
+
 // A TLS client context that trusts one CA file and checks host names.
 class TlsClientContext {
 public:
@@ -97,6 +113,9 @@ public:
     WireClient& operator=(const WireClient&) = delete;
 
     bool tlsEstablished() const { return _ssl != nullptr; }
+    // Whether a TLS handshake with the server at the port succeeds, for
+    // the handshakes that are meant to fail.
+    static bool tlsHandshakeSucceeds(uint16_t port, const TlsClientContext& tls);
     void send(std::string_view bytes);
     // Exactly n raw bytes, or fewer when the stream ends first.
     std::string readBytes(size_t n);
