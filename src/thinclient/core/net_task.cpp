@@ -1,5 +1,6 @@
 #include "thinclient/core/net_task.h"
 
+#include "adt/adt_string.h"
 #include "thinclient/core/task_polling.h"
 
 namespace core {

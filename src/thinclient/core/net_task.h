@@ -6,8 +6,11 @@
 #include <cstdint>
 
 #include "adt/adt_list.h"
-#include "adt/adt_string.h"
 #include "thinclient/core/async_task.h"
+
+namespace adt {
+class LongString;
+}
 
 namespace core {
 
