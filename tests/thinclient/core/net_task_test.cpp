@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "adt/adt_string.h"
-
 #include "thinclient/core/async_error_queue.h"
 #include "thinclient/core/deferred_test_support.h"
 #include "thinclient/core/scripted_task.h"
