@@ -1,6 +1,8 @@
 #include "thinclient/core/request_inspector.h"
 
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "adt/adt_log.h"
 #include "adt/adt_sort.h"
@@ -522,6 +524,135 @@ void RequestInspector::getRequestInspectorSlice(RequestInspectorSlice& slice, bo
                        [](const adt::SharedPtr<RequestInspecting>& a, const adt::SharedPtr<RequestInspecting>& b) {
                            return a->id > b->id;
                        });
+}
+
+namespace {
+
+// Copies of the three lists, taken at once so that the reader sees one moment.
+class RequestInspectorSnapshot : public IRequestInspector {
+public:
+    explicit RequestInspectorSnapshot(const RequestInspector& inspector)
+    {
+        copyList(inspector.created, ListCreated, _created);
+        copyList(inspector.executed, ListExecuted, _executed);
+        copyList(inspector.ready, ListReady, _ready);
+    }
+
+    int createdCount() const override { return static_cast<int>(_created.size()); }
+    int executedCount() const override { return static_cast<int>(_executed.size()); }
+    int readyCount() const override { return static_cast<int>(_ready.size()); }
+
+    bool getCreated(int index, RequestInspector::RequestInfo& out) const override
+    {
+        return getByIndex(_created, index, out);
+    }
+    bool getExecuted(int index, RequestInspector::RequestInfo& out) const override
+    {
+        return getByIndex(_executed, index, out);
+    }
+    bool getReady(int index, RequestInspector::RequestInfo& out) const override
+    {
+        return getByIndex(_ready, index, out);
+    }
+
+    bool getNote(int id, adt::LongString& out) const override
+    {
+        const Entry* entry = findEntry(id);
+        if (!entry || entry->note.Length() == 0)
+            return false;
+        out = entry->note;
+        return true;
+    }
+    bool getError(int id, adt::LongString& out) const override
+    {
+        const Entry* entry = findEntry(id);
+        if (!entry || entry->error.Length() == 0)
+            return false;
+        out = entry->error;
+        return true;
+    }
+    bool getFilterParams(int id, adt::MemoryBuffer& out) const override
+    {
+        const Entry* entry = findEntry(id);
+        if (!entry || entry->params.IsEmpty())
+            return false;
+        out.Assign(entry->params.Data(), entry->params.Size());
+        return true;
+    }
+    bool getExtraParams(int id, adt::MemoryBuffer& out) const override
+    {
+        const Entry* entry = findEntry(id);
+        if (!entry || entry->extraParams.IsEmpty())
+            return false;
+        out.Assign(entry->extraParams.Data(), entry->extraParams.Size());
+        return true;
+    }
+
+    void getRequests(adt::Vector<RequestInspector::RequestInfo>& out) const override
+    {
+        for (const std::vector<Entry>* list : {&_created, &_executed, &_ready})
+            for (const Entry& entry : *list)
+                out.PushBack(entry.info);
+    }
+
+private:
+    struct Entry {
+        RequestInspector::RequestInfo info;
+        adt::LongString note;
+        adt::LongString error;
+        adt::MemoryBuffer params;
+        adt::MemoryBuffer extraParams;
+    };
+
+    static void copyList(const adt::LinkedList<RequestInspectingItem>& list, RequestListState state,
+                         std::vector<Entry>& out)
+    {
+        for (RequestInspectingItem* item = list.Head(); item; item = list.Next(item)) {
+            Entry entry;
+            entry.info.stat = item->stat;
+            entry.info.nodeId = item->nodeId;
+            entry.info.listState = state;
+            entry.note = item->note;
+            entry.error = item->error;
+            entry.params.Assign(item->params.Data(), item->params.Size());
+            entry.extraParams.Assign(item->extraParams.Data(), item->extraParams.Size());
+            out.push_back(std::move(entry));
+        }
+    }
+
+    static bool getByIndex(const std::vector<Entry>& list, int index, RequestInspector::RequestInfo& out)
+    {
+        if (index < 0 || static_cast<size_t>(index) >= list.size())
+            return false;
+        out = list[static_cast<size_t>(index)].info;
+        return true;
+    }
+
+    const Entry* findEntry(int id) const
+    {
+        for (const std::vector<Entry>* list : {&_created, &_executed, &_ready})
+            for (const Entry& entry : *list)
+                if (entry.info.stat.id == id)
+                    return &entry;
+        return nullptr;
+    }
+
+    std::vector<Entry> _created;
+    std::vector<Entry> _executed;
+    std::vector<Entry> _ready;
+};
+
+} // namespace
+
+void RequestInspector::getRequestInspector(IRequestInspector** out) const
+{
+    ADT_ASSERT(out != nullptr);
+    adt::SharedPtr<IRequestInspector> snapshot(new RequestInspectorSnapshot(*this));
+    // The caller's reference: the holder is never destroyed, so the count it
+    // added stays until the caller's release().
+    alignas(adt::SharedPtr<IRequestInspector>) unsigned char holder[sizeof(adt::SharedPtr<IRequestInspector>)];
+    ::new (static_cast<void*>(holder)) adt::SharedPtr<IRequestInspector>(snapshot);
+    *out = snapshot.get();
 }
 
 void RequestInspector::deleteAll()
