@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -758,6 +759,197 @@ TEST_F(RequestInspectorTest, ASnapshotKeepsTheListsAsTheyWereAndLivesByItsRefere
     // The caller's reference is the only one: releasing it frees the snapshot
     // (the sanitizer build reports a leak otherwise).
     snapshot->release();
+}
+
+// One failed request with an error text, as a trace file's ".data" holds it.
+core::RequestInspecting failedEntry()
+{
+    RequestInspectingItem item;
+    PerformanceRequestStat& s = item.stat;
+    s.id = 7;
+    s.tableId = 2.0;
+    s.filterId = 0.5;
+    s.requestCode = 30;
+    s.serialNo = 7;
+    s.crc = -1;
+    s.paramCrc = 0x11223344;
+    s.dmId = 3;
+    s.dsId = 4;
+    s.uid = 5;
+    s.createdAt = 0x100;
+    s.queuedAt = 0x101;
+    s.sendingAt = 0x102;
+    s.sentAt = 0x103;
+    s.firstDataAt = 0x104;
+    s.lastChangeAt = 0x105;
+    s.sentBytes = 0x100000000ull;
+    s.receivedBytes = 9;
+    s.recordCount = 2;
+    s.failed = true;
+    s.traceValue = 6;
+    s.sendCount = 3; // not written
+    s.serverWaiting = 1;
+    s.serverRunning = 2;
+    s.serverStanding = 3;
+    s.createdFrame = 11;
+    s.queuedFrame = 12;
+    s.firstDataFrame = 13;
+    s.completedFrame = 14;
+    s.searchStamp = 10;
+    s.formStamp = 11;
+    s.prefetch = true; // not written
+    s.prefetchCount = 4; // not written
+    item.nodeId = 1.0;
+    item.params.Assign("P1", 2);
+    item.error.Assign("Ошибка");
+    item.note.Append("ok");
+    return core::RequestInspecting(item, core::ListReady);
+}
+
+const std::vector<uint8_t> failedEntryTrace = {
+    // item 1, long form: 242 bytes of nested items
+    0xFF, 0x01, 0xF2, 0x00, 0x00, 0x00,
+    0x01, 0x04, 0x07, 0x00, 0x00, 0x00,                         // id
+    0x02, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, // tableId 2.0
+    0x03, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x3F, // filterId 0.5
+    0x04, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // formId 0
+    0x05, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F, // nodeId 1.0
+    0x06, 0x04, 0x1E, 0x00, 0x00, 0x00,                         // requestCode 30
+    0x07, 0x04, 0x07, 0x00, 0x00, 0x00,                         // serialNo
+    0x08, 0x04, 0xFF, 0xFF, 0xFF, 0xFF,                         // crc -1
+    0x09, 0x04, 0x44, 0x33, 0x22, 0x11,                         // paramCrc
+    0x0A, 0x04, 0x03, 0x00, 0x00, 0x00,                         // dmId
+    0x0B, 0x04, 0x04, 0x00, 0x00, 0x00,                         // dsId
+    0x0C, 0x04, 0x05, 0x00, 0x00, 0x00,                         // uid
+    0x0D, 0x04, 0x00, 0x01, 0x00, 0x00,                         // createdAt
+    0x0E, 0x04, 0x01, 0x01, 0x00, 0x00,                         // queuedAt
+    0x0F, 0x04, 0x02, 0x01, 0x00, 0x00,                         // sendingAt
+    0x10, 0x04, 0x03, 0x01, 0x00, 0x00,                         // sentAt
+    0x11, 0x04, 0x04, 0x01, 0x00, 0x00,                         // firstDataAt
+    0x12, 0x04, 0x05, 0x01, 0x00, 0x00,                         // lastChangeAt
+    0x13, 0x08, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, // sentBytes
+    0x14, 0x08, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // receivedBytes
+    0x15, 0x04, 0x02, 0x00, 0x00, 0x00,                         // recordCount
+    0x25, 0x08, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // searchStamp
+    0x26, 0x08, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // formStamp
+    0x16, 0x00,                                                 // failed
+    0x17, 0x04, 0x06, 0x00, 0x00, 0x00,                         // traceValue
+    0x19, 0x04, 0x02, 0x00, 0x00, 0x00,                         // listState
+    0x1A, 0x02, 'P', '1',                                       // params
+    0x1B, 0x06, 0xCE, 0xF8, 0xE8, 0xE1, 0xEA, 0xE0,             // error, Windows-1251
+    0x1C, 0x02, 'o', 'k',                                       // note
+    0x1D, 0x04, 0x01, 0x00, 0x00, 0x00,                         // serverWaiting
+    0x1E, 0x04, 0x02, 0x00, 0x00, 0x00,                         // serverRunning
+    0x1F, 0x04, 0x03, 0x00, 0x00, 0x00,                         // serverStanding
+    0x21, 0x04, 0x0B, 0x00, 0x00, 0x00,                         // createdFrame
+    0x22, 0x04, 0x0C, 0x00, 0x00, 0x00,                         // queuedFrame
+    0x23, 0x04, 0x0D, 0x00, 0x00, 0x00,                         // firstDataFrame
+    0x24, 0x04, 0x0E, 0x00, 0x00, 0x00,                         // completedFrame
+    // item 2: the date-time of saving, 45056.0
+    0x02, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE6, 0x40,
+    // item 3: the clock at saving
+    0x03, 0x04, 0xEF, 0xCD, 0xAB, 0x00,
+};
+
+std::vector<uint8_t> storeSlice(const core::RequestInspectorSlice& slice, double time, uint32_t clock)
+{
+    adt::MemoryBuffer out;
+    {
+        adt::TaggedBufferWriter writer(out);
+        slice.store(writer, adt::DateTime(time), clock);
+        writer.Flush();
+    }
+    return std::vector<uint8_t>(out.Data(), out.Data() + out.Size());
+}
+
+TEST(RequestTraceFormat, AFailedRequestWithAnErrorIsWrittenItemByItem)
+{
+    core::RequestInspectorSlice slice;
+    slice.all.pushBack(adt::SharedPtr<core::RequestInspecting>(new core::RequestInspecting(failedEntry())));
+    EXPECT_EQ(storeSlice(slice, 45056.0, 0x00ABCDEF), failedEntryTrace);
+}
+
+TEST(RequestTraceFormat, OptionalItemsFollowTheFlagsAndTheContents)
+{
+    struct Case {
+        const char* name;
+        bool failed;
+        bool traceFlag;
+        const char* error;
+        const char* note;
+        std::string params;
+        std::string extra;
+        std::vector<int> present;
+        std::vector<int> absent;
+    } cases[] = {
+        {"failed with error", true, false, "e", nullptr, "", "", {22, 27}, {24, 26, 28, 32}},
+        {"error text alone marks failure", false, false, "e", nullptr, "", "", {22, 27}, {24}},
+        {"trace flag", false, true, nullptr, "n", "p", "x", {24, 26, 28, 32}, {22, 27}},
+        {"nothing optional", false, false, nullptr, nullptr, "", "", {}, {22, 24, 26, 27, 28, 32}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RequestInspectingItem item;
+        item.stat.id = 1;
+        item.stat.failed = c.failed;
+        item.stat.traceFlag = c.traceFlag;
+        if (c.error)
+            item.error.Assign(c.error);
+        if (c.note)
+            item.note.Append(c.note);
+        item.params.Assign(c.params.data(), c.params.size());
+        item.extraParams.Assign(c.extra.data(), c.extra.size());
+        core::RequestInspectorSlice slice;
+        slice.all.pushBack(adt::SharedPtr<core::RequestInspecting>(new core::RequestInspecting(item, core::ListReady)));
+        std::vector<uint8_t> stream = storeSlice(slice, 0, 0);
+
+        adt::TaggedBufferReader outer(stream.data(), stream.size());
+        ASSERT_EQ(outer.NextTag(), 1);
+        adt::MemoryTaggedReader nested;
+        outer.Get(nested);
+        std::vector<int> tags;
+        for (adt::Tag tag = nested.NextTag(); tag != 0; tag = nested.NextTag())
+            tags.push_back(tag);
+        auto has = [&](int tag) { return std::find(tags.begin(), tags.end(), tag) != tags.end(); };
+        for (int tag : c.present)
+            EXPECT_TRUE(has(tag)) << tag;
+        for (int tag : c.absent)
+            EXPECT_FALSE(has(tag)) << tag;
+        // The fixed items are always there, in their order.
+        std::vector<int> fixed;
+        for (int tag : tags)
+            if (tag != 22 && tag != 24 && tag != 26 && tag != 27 && tag != 28 && tag != 32)
+                fixed.push_back(tag);
+        EXPECT_EQ(fixed, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                           37, 38, 23, 25, 29, 30, 31, 33, 34, 35, 36}));
+        EXPECT_EQ(outer.NextTag(), 2);
+    }
+}
+
+TEST(RequestTraceFormat, EntriesAreWrittenInTheOrderOfAllAndAnEmptyTraceHoldsOnlyTimeAndClock)
+{
+    core::RequestInspectorSlice empty;
+    EXPECT_EQ(storeSlice(empty, 45056.0, 0x00ABCDEF),
+              (std::vector<uint8_t>{0x02, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE6, 0x40, 0x03, 0x04, 0xEF, 0xCD,
+                                    0xAB, 0x00}));
+
+    core::RequestInspectorSlice slice;
+    for (uint32_t id : {9u, 3u, 5u}) {
+        RequestInspectingItem item;
+        item.stat.id = static_cast<int32_t>(id);
+        slice.all.pushBack(adt::SharedPtr<core::RequestInspecting>(new core::RequestInspecting(item, core::ListReady)));
+    }
+    std::vector<uint8_t> stream = storeSlice(slice, 0, 0);
+    adt::TaggedBufferReader outer(stream.data(), stream.size());
+    std::vector<uint32_t> written;
+    while (outer.NextTag() == 1) {
+        adt::MemoryTaggedReader nested;
+        outer.Get(nested);
+        uint32_t id = 0;
+        nested.GetUint32(1, id);
+        written.push_back(id);
+    }
+    EXPECT_EQ(written, (std::vector<uint32_t>{9, 3, 5}));
 }
 
 TEST(RequestInspectorGlobal, ResetForTestsRestoresTheStartingState)
