@@ -256,6 +256,105 @@ TEST_F(RequestStates, AWholeLifeThroughTheQueues)
     EXPECT_EQ(core::requests_to_recive.total, 1);
 }
 
+// Which global queue holds the request.
+std::string where(Request* request)
+{
+    if (core::requests_to_send.contains(request))
+        return "send";
+    if (core::heavy_requests.contains(request))
+        return "heavy";
+    if (core::requests_to_recive.contains(request))
+        return "recive";
+    if (core::processed_requests.contains(request))
+        return "processed";
+    return "none";
+}
+
+TEST_F(RequestStates, LifecycleTable)
+{
+    enum Event { Queue, Take, Write, FirstPart, Complete, Fail, Reconnect, LocalReply };
+    struct Row {
+        int from;
+        Event event;
+        bool keep;
+        bool connectionPossible;
+        bool heavyRebalanced;
+        int to;
+        const char* queue;
+    };
+    const Row rows[] = {
+        {0, Queue, false, true, false, 1, "send"},
+        {0, Queue, false, true, true, 1, "heavy"},
+        {0, Queue, true, false, false, 6, "none"},
+        {1, Take, false, true, false, 2, "send"},
+        {2, Write, false, true, false, 3, "recive"},
+        {3, FirstPart, false, true, false, 4, "recive"},
+        {3, Complete, false, true, false, 5, "none"},
+        {3, Complete, true, true, false, 5, "processed"},
+        {4, Complete, true, true, false, 5, "processed"},
+        {1, Fail, false, true, false, 6, "none"},
+        {1, Fail, true, true, true, 6, "processed"},
+        {2, Fail, true, true, false, 6, "processed"},
+        {3, Fail, false, true, false, 6, "none"},
+        {4, Fail, true, true, false, 6, "processed"},
+        {3, Reconnect, false, true, false, 1, "send"},
+        {4, Reconnect, false, true, false, 1, "send"},
+        {0, LocalReply, false, true, false, 5, "none"},
+        {0, LocalReply, true, true, false, 5, "processed"},
+    };
+    for (const Row& row : rows) {
+        core::resetRequestQueues();
+        core::is_connection_possible = true;
+        core::canRebalancingHeavyRequests = row.heavyRebalanced;
+        auto* request = new Request;
+        request->heavy = true;
+        request->keepInProcessed = row.keep;
+        // Bring it to the starting state the way the pipeline does.
+        const int path[] = {Request::QUEUED, Request::SENDING, Request::SENT, Request::PARTIAL_RESULT};
+        for (int i = 0; i < row.from; ++i) {
+            if (path[i] == Request::SENT)
+                request->query.requestId = 40;
+            request->changeState(path[i]);
+        }
+        ASSERT_EQ(request->state, row.from);
+        core::is_connection_possible = row.connectionPossible;
+        switch (row.event) {
+        case Queue:
+            request->asyncSend();
+            break;
+        case Take:
+            request->changeState(Request::SENDING);
+            break;
+        case Write:
+            request->changeState(Request::SENT);
+            break;
+        case FirstPart:
+            request->changeState(Request::PARTIAL_RESULT);
+            break;
+        case Complete:
+            request->changeState(Request::COMPLETE_RESULT);
+            break;
+        case Fail:
+            request->cancel(nullptr, nullptr, nullptr);
+            break;
+        case Reconnect:
+            core::requests_to_send.reSend(core::requests_to_recive, 600000);
+            break;
+        case LocalReply:
+            request->receivedSend(nullptr, 0);
+            break;
+        }
+        SCOPED_TRACE(testing::Message() << "from " << row.from << " event " << row.event << " keep " << row.keep);
+        EXPECT_EQ(request->state, row.to);
+        EXPECT_EQ(where(request), row.queue);
+        for (core::RequestQueue* queue : {&core::requests_to_send, &core::heavy_requests, &core::requests_to_recive,
+                                          &core::processed_requests})
+            EXPECT_EQ(queue->length, queue->getCount());
+        if (where(request) != "processed")
+            delete request;
+    }
+}
+
 TEST_F(RequestStates, QueuingSetsEveryLaterTimestamp)
 {
     clock.setMillis(777);
