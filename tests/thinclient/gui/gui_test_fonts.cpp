@@ -195,6 +195,39 @@ double Coverage::meanX(int y0, int y1) const
     return total > 0 ? weighted / total : 0.0;
 }
 
+std::vector<PathVertex> decodePath(const uint8_t* data, size_t size)
+{
+    if (size % 8 != 0)
+        throw std::runtime_error("a path is a sequence of 8-byte vertices");
+    std::vector<PathVertex> vertices;
+    Reader in(data, size);
+    while (!in.atEnd()) {
+        const int32_t x = in.int32();
+        const int32_t y = in.int32();
+        vertices.push_back({x >> 1, y >> 1, (x & 1) | ((y & 1) << 1)});
+    }
+    return vertices;
+}
+
+Bounds pathBounds(const uint8_t* data, size_t size)
+{
+    Bounds b;
+    bool first = true;
+    for (const PathVertex& v : decodePath(data, size)) {
+        const double x = v.x / 64.0, y = v.y / 64.0;
+        if (first) {
+            b.minX = b.maxX = x;
+            b.minY = b.maxY = y;
+            first = false;
+        }
+        b.minX = std::min(b.minX, x);
+        b.maxX = std::max(b.maxX, x);
+        b.minY = std::min(b.minY, y);
+        b.maxY = std::max(b.maxY, y);
+    }
+    return b;
+}
+
 void FontListTest::SetUp()
 {
     ASSERT_NE(gui::fontFileList.get(), nullptr);

@@ -95,6 +95,22 @@ private:
     std::map<std::pair<int, int>, int> _covers;  // (y, x) -> cover
 };
 
+// Vertices of a stored integer path (8 bytes each: int32 x, y, little-endian,
+// coordinates in 1/64 pixel shifted left by one over the command bits).
+struct PathVertex {
+    int32_t x, y;
+    int command;  // 0 move, 1 line, 2 quadratic, 3 cubic
+};
+std::vector<PathVertex> decodePath(const uint8_t* data, size_t size);
+
+// Bounds of a stored path's points in pixels.
+struct Bounds {
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    double width() const { return maxX - minX; }
+    double height() const { return maxY - minY; }
+};
+Bounds pathBounds(const uint8_t* data, size_t size);
+
 // Leaves every test with an empty font file list, whatever it made.
 class FontListTest : public ::testing::Test {
 protected:
