@@ -17,13 +17,6 @@ using gui_test::ReferenceFace;
 
 class AggFontTest : public FontListTest {};
 
-adt::MemoryBuffer bufferOf(const std::string& bytes)
-{
-    adt::MemoryBuffer buffer;
-    buffer.Assign(bytes.data(), bytes.size());
-    return buffer;
-}
-
 // ---------------------------------------------------------------------------
 // Line metrics
 
@@ -174,10 +167,9 @@ TEST_F(AggFontTest, AnExistingFontKeepsItsFirstOptions)
 
 TEST_F(AggFontTest, FontFromMemoryBorrowsTheBytes)
 {
-    adt::MemoryBuffer content = bufferOf(gui_test::readFile(gui_test::ptSans));
+    adt::MemoryBuffer& content = *fontBytes(gui_test::readFile(gui_test::ptSans));
     gui::FontOptions options;
-    gui::AggFont* f =
-        gui::fontFaceCache->getFont(options, "PTS55F.ttf", &content, 3, 0, 16, 0, false);
+    gui::AggFont* f = gui::fontFaceCache->getFont(options, "PTS55F.ttf", &content, 3, 0, 16, 0, false);
     gui::AggFontFile* file = gui::fontFileList->FindKey("PTS55F.ttf");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->face.buffer.IsEmpty());
@@ -195,14 +187,13 @@ TEST_F(AggFontTest, ThePathFirstOpenedKeepsItsFace)
 {
     gui::AggFont* first = font(gui_test::dejaVuSans, 16);
     // Bytes of another face under the same path are never looked at.
-    adt::MemoryBuffer other = bufferOf(gui_test::readFile(gui_test::ptSans));
+    adt::MemoryBuffer* other = fontBytes(gui_test::readFile(gui_test::ptSans));
     gui::FontOptions options;
-    gui::AggFont* second = gui::fontFaceCache->getFont(options, gui_test::dejaVuSans, &other, 0, 0, 20, 0, false);
+    gui::AggFont* second = gui::fontFaceCache->getFont(options, gui_test::dejaVuSans, other, 0, 0, 20, 0, false);
     EXPECT_EQ(second->face, first->face);
     EXPECT_STREQ(second->face->family_name, "DejaVu Sans");
 
-    adt::MemoryBuffer garbage = bufferOf("not a font");
-    EXPECT_EQ(gui::fontFileList->add(gui_test::dejaVuSans, &garbage),
+    EXPECT_EQ(gui::fontFileList->add(gui_test::dejaVuSans, fontBytes("not a font")),
               gui::fontFileList->FindKey(gui_test::dejaVuSans));
     EXPECT_EQ(gui::fontFileList->Count(), 1);
 }
@@ -210,16 +201,16 @@ TEST_F(AggFontTest, ThePathFirstOpenedKeepsItsFace)
 TEST_F(AggFontTest, FilesThatDoNotOpenThrowAndLeaveNothingBehind)
 {
     const std::string missing = "/nonexistent/folder/NoSuchFont.ttf";
-    adt::MemoryBuffer badBytes = bufferOf(std::string(300, '\x5A'));
-    adt::MemoryBuffer empty;
+    adt::MemoryBuffer* badBytes = fontBytes(std::string(300, '\x5A'));
+    adt::MemoryBuffer* empty = fontBytes("");
     const struct {
         const char* name;
         const char* path;
         adt::MemoryBuffer* content;
     } cases[] = {
         {"missing file", missing.c_str(), nullptr},
-        {"bytes that are no font", "bad.ttf", &badBytes},
-        {"no bytes", "empty.ttf", &empty},
+        {"bytes that are no font", "bad.ttf", badBytes},
+        {"no bytes", "empty.ttf", empty},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

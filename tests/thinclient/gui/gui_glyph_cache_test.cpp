@@ -396,15 +396,13 @@ std::string fontWithBrokenGlyph(unsigned code)
 
 TEST_F(GlyphCacheTest, AGlyphThatDoesNotLoadStaysEmptyInTheCache)
 {
-    const std::string bytes = fontWithBrokenGlyph('A');
-    adt::MemoryBuffer content;
-    content.Assign(bytes.data(), bytes.size());
+    adt::MemoryBuffer* content = fontBytes(fontWithBrokenGlyph('A'));
     for (bool outline : {true, false}) {
         SCOPED_TRACE(outline ? "outline" : "solid");
         gui::FontOptions options;
         options.outline = outline;
         gui::AggFont* f =
-            gui::fontFaceCache->getFont(options, "broken.ttf", &content, outline ? 1 : 2, 0, 16, 0, false);
+            gui::fontFaceCache->getFont(options, "broken.ttf", content, outline ? 1 : 2, 0, 16, 0, false);
         f->select();
         ASSERT_NE(FT_Load_Glyph(f->face, FT_Get_Char_Index(f->face, 'A'), 0), 0) << "the glyph should not load";
 

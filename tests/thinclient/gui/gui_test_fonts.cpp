@@ -246,4 +246,11 @@ gui::AggFont* FontListTest::font(const char* path, double size, gui::FontOptions
     return gui::fontFaceCache->getFont(options, path, nullptr, descriptorId, style, size, width, false);
 }
 
+adt::MemoryBuffer* FontListTest::fontBytes(const std::string& bytes)
+{
+    adt::MemoryBuffer& buffer = _fontBytes.emplace_back();
+    buffer.Assign(bytes.data(), bytes.size());
+    return &buffer;
+}
+
 } // namespace gui_test

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "adt/adt_buffer.h"
 #include "thinclient/gui/gui_agg_freetype.h"
 
 namespace gui_test {
@@ -121,6 +123,13 @@ protected:
     // cache may change them).
     gui::AggFont* font(const char* path, double size, gui::FontOptions options = {}, uint16_t style = 0,
                        uint16_t descriptorId = 0, double width = 0.0);
+
+    // Font bytes that outlive every face opened over them: the fixture goes
+    // after TearDown has closed the faces.
+    adt::MemoryBuffer* fontBytes(const std::string& bytes);
+
+private:
+    std::deque<adt::MemoryBuffer> _fontBytes;
 };
 
 } // namespace gui_test
