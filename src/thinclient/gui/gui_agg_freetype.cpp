@@ -20,8 +20,6 @@ adt::AutoPtr<AggFontFaceCache> fontFaceCache(new AggFontFaceCache);
 
 namespace {
 
-constexpr int scaledGlyphBuckets = 31;
-
 // 26.6 fixed point to pixels.
 double fromFixed26(FT_Long value)
 {
