@@ -278,11 +278,11 @@ void Request::trace(int new_state)
             errors.Append("\r\n");
         errors.Append(text->c_str());
     }
-    // TODO: the server's messages of the progress records, joined without a
-    // separator, once requests keep them.
-    const char* messages = nullptr;
+    adt::StringBuffer messages;
+    for (const adt::LongString& message : serverMessages)
+        messages.Append(message.c_str(), static_cast<size_t>(message.Length()));
     requestInspector.requestReady(query.nodeId, stat, traceParams, errors.Length() ? errors.c_str() : nullptr,
-                                  note.c_str(), messages);
+                                  note.c_str(), serverMessages.Count() ? messages.c_str() : nullptr);
 }
 
 void Request::chunkRecived()

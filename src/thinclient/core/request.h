@@ -10,9 +10,11 @@
 #include "adt/adt_list.h"
 #include "adt/adt_stream.h"
 #include "adt/adt_string.h"
+#include "adt/adt_vector.h"
 #include "thinclient/core/input_stream.h"
 #include "thinclient/core/performance_request_stat.h"
 #include "thinclient/core/query.h"
+#include "thinclient/core/server_request_state.h"
 
 namespace adt {
 class StringBuffer;
@@ -71,7 +73,8 @@ public:
     virtual void processResult(bool error);
     virtual void processChunck(char* data, unsigned size);
     virtual void processResultInfo(void* data, unsigned size);
-    // Place of the server's progress records: processServerRequestState(adt::MemoryBuffer&).
+    // Applies one progress record of the server's operation for this request.
+    virtual void processServerRequestState(adt::MemoryBuffer& record);
     // Runs when the request has been written; upload requests queue their chunks here.
     virtual void checkChunkSendings();
     // Completes the request at once with a reply obtained without the server.
@@ -100,6 +103,14 @@ public:
     void getError(adt::LongString& text, adt::LongString& detail) const;
     void getFullErrorText(adt::StringBuffer& out) const;
     void getPerformanceRequestStat(PerformanceRequestStat& out) const;
+
+    // The server's progress as a changes stream: what changed since the last
+    // call, for a reader that shows `levels` levels now; everything when
+    // `levels` is negative. Replaces out.
+    void getServerRequestState(adt::MemoryBuffer& out, int levels);
+    // Everything, when the request has any progress level; out stays as it
+    // is otherwise.
+    bool tryGetServerRequestState(adt::MemoryBuffer& out);
     void logWarning(const char* text) const;
 
     // Both fail the request at once unless it is finished, drop its upload
@@ -152,8 +163,14 @@ public:
     adt::LongString errorText;
     adt::LongString errorExtraText;
     adt::LongString errorDetailing;
-    // Place of the server's progress records: serverStateNo, serverStateReadNo,
-    // serverStates, serverStateLines and serverMessages.
+    // The server's progress: the number of the last record processed, the
+    // highest change number a reader was given, the stack of levels (bottom
+    // first), log lines not yet read and the server's messages.
+    int32_t serverStateNo = 0;
+    int32_t serverStateReadNo = 0;
+    adt::VectorOfClass<ServerRequestState> serverStates;
+    adt::VectorOfClass<adt::LongString> serverStateLines;
+    adt::VectorOfClass<adt::LongString> serverMessages;
     // Clock readings in ms; each step also sets the later ones.
     uint32_t createdAt = 0;
     uint32_t queuedAt = 0;
