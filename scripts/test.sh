@@ -2,7 +2,8 @@
 # Sets up a fresh Debian 12 machine, builds everything and runs all tests:
 # the whole suite (GUI tests under Xvfb) on the normal build, then the
 # non-GUI tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Set VURO_NO_SANITIZE=1 to skip the second run.
+# Then every fuzz target runs briefly on its corpus.
+# Set VURO_NO_SANITIZE=1 or VURO_NO_FUZZ=1 to skip those runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -25,6 +26,11 @@ if [ "${VURO_NO_SANITIZE:-0}" != 1 ]; then
   echo "== sanitizer run (non-GUI tests) =="
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan -j "$jobs" -L unit --output-on-failure || status=1
+fi
+
+if [ "${VURO_NO_FUZZ:-0}" != 1 ]; then
+  echo "== fuzz targets =="
+  bash scripts/fuzz.sh 20 || status=1
 fi
 
 echo "== full run =="

@@ -95,7 +95,16 @@ void TaggedReader::ReadHeader()
 
 void TaggedReader::ReadBytes(void* buffer, size_t buffer_size)
 {
-    ADT_ASSERT_TEXT(buffer_size == 0 || buffer != nullptr, "buffer_size==0 || buffer!=0");
+    if (buffer_size != 0 && buffer == nullptr) {
+        ADT_ASSERT_TEXT(false, "buffer_size==0 || buffer!=0");
+        // Where the check returns, the bytes are passed over so the stream stays in step.
+        while (buffer_size > 0) {
+            const unsigned piece = static_cast<unsigned>(std::min<size_t>(buffer_size, UINT_MAX));
+            SkipBytes(piece);
+            buffer_size -= piece;
+        }
+        return;
+    }
     auto* dst = static_cast<uint8_t*>(buffer);
     const size_t fromBlock = static_cast<size_t>(std::min<uint64_t>(buffer_size, input_size));
     if (fromBlock > 0) {
@@ -197,7 +206,8 @@ unsigned TaggedReader::CurrentTagSize()
 void TaggedReader::TagBack()
 {
     ADT_ASSERT(tag_ready);
-    tag_back = true;
+    if (tag_ready)
+        tag_back = true;
 }
 
 void TaggedReader::GetRaw(void* data, unsigned size)
@@ -300,6 +310,8 @@ void TaggedReader::GetAnsiChars(char* str, unsigned max_size)
 {
     ADT_ASSERT(str);
     ADT_ASSERT(max_size>0);
+    if (!str || max_size == 0)
+        return;
     EnsureHeader();
     const unsigned n = std::min(tag_size, max_size - 1);
     ReadBytes(str, n);
@@ -312,6 +324,8 @@ void TaggedReader::GetAnsiChars(Tag expected, char* str, unsigned max_size)
 {
     ADT_ASSERT(str);
     ADT_ASSERT(max_size>0);
+    if (!str || max_size == 0)
+        return;
     EnsureHeader();
     CheckTag(expected);
     GetAnsiChars(str, max_size);
@@ -620,14 +634,14 @@ void TaggedBufferReader::SetBuffer(const void* data, size_t size)
 unsigned StreamTaggedReader::Read(void* buf, unsigned len)
 {
     ADT_ASSERT(stream);
-    return stream->Read(buf, len);
+    return stream ? stream->Read(buf, len) : 0;
 }
 
 void StreamTaggedReader::NextInput()
 {
     ADT_ASSERT(stream);
     next_input = block;
-    input_size = stream->Read(block, BlockSize);
+    input_size = stream ? stream->Read(block, BlockSize) : 0;
 }
 
 void StreamTaggedReader::SetStream(InputStream* s)
@@ -641,7 +655,7 @@ bool StreamTaggedReader::HasNextData()
     if (input_size > 0)
         return true;
     ADT_ASSERT(stream);
-    return stream->Available() != 0;
+    return stream && stream->Available() != 0;
 }
 
 } // namespace adt

@@ -33,6 +33,9 @@ void TaggedWriter::PutRaw(Tag tag, const void* data, size_t size)
     const size_t dataSize = size;
     ADT_ASSERT(tag!=0 || dataSize==0);
     ADT_ASSERT(tag!=TAG_LONG);
+    // Failed checks return where throwing is not allowed; the stream stays readable.
+    if ((tag == 0 && dataSize != 0) || tag == TAG_LONG)
+        return;
     if (size > TaggedMaxItemSize)
         throw TaggedWriterException("Tag size too long");
 
@@ -193,7 +196,10 @@ void TaggedWriter::PutUnicodeChars(Tag tag, const wchar_t* text)
 {
     // Wide text is 4 bytes per character on this platform: callers convert to
     // UnicodeString and use PutUnicode.
-    ADT_ASSERT_TEXT(sizeof(wchar_t) == 2, "sizeof(wchar_t) == 2");
+    if constexpr (sizeof(wchar_t) != 2) {
+        ADT_ASSERT_TEXT(false, "sizeof(wchar_t) == 2");
+        return;
+    }
     PutRaw(tag, text, text ? std::wcslen(text) * sizeof(wchar_t) : 0);
 }
 
@@ -230,17 +236,26 @@ MemoryTaggedWriter::~MemoryTaggedWriter()
 
 void MemoryTaggedWriter::Write(const void* data, unsigned size)
 {
-    if (size == 0)
-        return;
+    if (size > 0)
+        Append(data, size);
+}
+
+// Each piece is appended as if written alone, without a virtual call per piece.
+void MemoryTaggedWriter::WriteVector(const IOVector* vector, int vector_len)
+{
+    ADT_ASSERT(vector_len>0);
+    for (int i = 0; i < vector_len; i++)
+        if (vector[i].size > 0)
+            Append(vector[i].data, vector[i].size);
+}
+
+void MemoryTaggedWriter::Grow(unsigned size)
+{
     const uint64_t needed = uint64_t(memory_size) + size;
-    if (needed > memory_alloc) {
-        if (needed > UINT32_MAX)
-            ThrowStorageError();
-        const uint64_t grown = uint64_t(memory_size) * 2 + size + 256;
-        ReallocDynamicBuffer(static_cast<unsigned>(grown > UINT32_MAX ? UINT32_MAX : grown));
-    }
-    std::memcpy(memory + memory_size, data, size);
-    memory_size += size;
+    if (needed > UINT32_MAX)
+        ThrowStorageError();
+    const uint64_t grown = uint64_t(memory_size) * 2 + size + 256;
+    ReallocDynamicBuffer(static_cast<unsigned>(grown > UINT32_MAX ? UINT32_MAX : grown));
 }
 
 void MemoryTaggedWriter::Reset()
@@ -293,6 +308,8 @@ size_t MemoryTaggedWriter::AssignTo(void* dst, size_t max_size)
     MemoryBlock block;
     GetMemory(block);
     ADT_ASSERT(block.size <= max_size);
+    if (block.size > max_size)
+        return 0;
     if (block.size > 0)
         std::memcpy(dst, block.data, block.size);
     return block.size;
@@ -302,7 +319,11 @@ size_t MemoryTaggedWriter::AssignTo(void* dst, size_t max_size)
 
 TaggedBufferWriter::~TaggedBufferWriter()
 {
-    Flush();
+    try {
+        Flush();
+    } catch (const std::exception& e) {
+        Exception::writeLog(e);
+    }
 }
 
 void TaggedBufferWriter::Write(const void* data, unsigned size)
@@ -319,20 +340,29 @@ StreamTaggedWriter::StreamTaggedWriter(OutputStream* s) : stream(s)
 
 StreamTaggedWriter::~StreamTaggedWriter()
 {
-    if (stream)
+    if (!stream)
+        return;
+    // A failing stream cannot be reported from a destructor: callers that
+    // must know call Flush themselves.
+    try {
         Flush();
+    } catch (const std::exception& e) {
+        Exception::writeLog(e);
+    }
 }
 
 void StreamTaggedWriter::Write(const void* data, unsigned size)
 {
     ADT_ASSERT(stream);
-    stream->Write(data, size);
+    if (stream)
+        stream->Write(data, size);
 }
 
 void StreamTaggedWriter::WriteVector(const IOVector* vector, int vector_len)
 {
     ADT_ASSERT(stream);
-    stream->WriteVector(vector, vector_len);
+    if (stream)
+        stream->WriteVector(vector, vector_len);
 }
 
 void StreamTaggedWriter::SetStream(OutputStream* s)

@@ -104,6 +104,7 @@ public:
     ~MemoryTaggedWriter() override;
 
     void Write(const void* data, unsigned size) override;
+    void WriteVector(const IOVector* vector, int vector_len) override;
 
     size_t Size() const { return _buffer_size + memory_size; }
     bool IsEmpty() const { return Size() == 0; }
@@ -120,6 +121,15 @@ public:
     size_t AssignTo(void* dst, size_t max_size);
 
 protected:
+    void Append(const void* data, unsigned size)
+    {
+        if (size > memory_alloc - memory_size)
+            Grow(size);
+        __builtin_memcpy(memory + memory_size, data, size);
+        memory_size += size;
+    }
+    void Grow(unsigned size);
+
     uint8_t* memory = nullptr;
     uint32_t memory_size = 0;
     uint32_t memory_alloc = 0;

@@ -1224,6 +1224,46 @@ TEST(TaggedStreamWriter, StagesAndSwitchesStreams)
     orphan.Reset();
 }
 
+TEST(TaggedChecks, FailedChecksThatReturnLeaveThingsSafe)
+{
+    // Where checks may not throw they return; nothing may be corrupted then.
+    adt::NoThrowScope quiet;
+
+    adt::MemoryTaggedWriter w;
+    w.PutRaw(0, "x", 1);
+    w.PutRaw(adt::TAG_LONG, "x", 1);
+    w.PutUnicodeChars(1, L"x");
+    EXPECT_TRUE(w.IsEmpty());
+    w.PutFlag(1);
+    uint8_t small[1] = {0x55};
+    EXPECT_EQ(0u, w.AssignTo(small, sizeof small));
+    EXPECT_EQ(0x55, small[0]);
+
+    adt::StreamTaggedWriter orphan(nullptr);
+    orphan.PutFlag(1);
+    orphan.Flush();
+
+    const Bytes bytes = B({0x01, 0x02, 0x0A, 0x0B, 0x02, 0x01, 0x0C, 0x03, 0x01, 0x0D});
+    adt::TaggedBufferReader r(bytes.data(), bytes.size());
+    r.TagBack();
+    EXPECT_EQ(1, r.NextTag());
+    // A null destination passes the payload over.
+    r.GetRaw(nullptr, 2);
+    EXPECT_EQ(2, r.NextTag());
+    r.GetAnsiChars(nullptr, 4);
+    char dst[4] = "zz";
+    r.GetAnsiChars(dst, 0);
+    EXPECT_STREQ("zz", dst);
+    // The item is still current after the refused calls.
+    EXPECT_EQ(2, r.CurrentTag());
+    EXPECT_EQ(3, r.NextTag());
+    EXPECT_EQ(0x0D, r.GetUint8());
+
+    adt::StreamTaggedReader noStream(nullptr);
+    EXPECT_EQ(0, noStream.NextTag());
+    EXPECT_FALSE(noStream.HasNextData());
+}
+
 // ---------------------------------------------------------------------------
 // Stream reader
 
