@@ -32,9 +32,13 @@ public:
     // A new TCP socket in place of the old one; Nagle's algorithm goes off
     // when the shell's option asks for it.
     void create();
-    // Connects, then runs the TLS handshake when useTlsOverTcp is set. Every
-    // failure leaves the stream without a TLS session.
-    void connect(const adt::SocketAddress& address, uint32_t timeoutMs);
+    // Connects, then, when useTlsOverTcp is set, runs the TLS handshake
+    // that checks the certificate against tlsHost (the host actually
+    // connected, which a redirect may have changed).
+    void connect(const adt::SocketAddress& address, uint32_t timeoutMs, const char* tlsHost);
+    // The TLS handshake over the connected socket, for a tunnel that a proxy
+    // has opened. Every failure leaves the stream without a TLS session.
+    void startTls(const char* host);
     void shutdown(HowShutdown how);
     void dropTls() { _tls.free(); }
     bool hasTls() const { return static_cast<bool>(_tls); }
@@ -47,7 +51,5 @@ public:
     void WriteVector(const adt::IOVector* pieces, int count) override;
 
 private:
-    void handshake();
-
     adt::UniquePtr<TLSConnection> _tls;
 };
