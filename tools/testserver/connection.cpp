@@ -816,15 +816,7 @@ void Connection::handleWorkItem(const TagItem& item)
         } else if (_expect == Expect::ChunkData) {
             logItem(item.tag, "chunk " + std::to_string(item.payload.size()));
             _expect = Expect::Nothing;
-            auto it = _pending.find(_chunkFor);
-            if (it != _pending.end() && it->second.uploading) {
-                if (it->second.upload.size() + item.payload.size() > kMaxItemSize)
-                    throw ProtocolError("upload of request " + std::to_string(_chunkFor) + " exceeds the limit");
-                it->second.upload.append(item.payload);
-                ++it->second.chunks;
-            } else {
-                _ctx.log.event(_number, "chunk-ignored id=" + std::to_string(_chunkFor));
-            }
+            onChunk(item.payload);
         } else {
             out_of_order();
         }
@@ -835,8 +827,7 @@ void Connection::handleWorkItem(const TagItem& item)
         if (_ctx.scenarios.noCompression)
             throw ProtocolError("compressed body sent to a server that does not accept it");
         const std::string body = inflateZlib(item.payload);
-        logItem(item.tag,
-                      "zbody " + std::to_string(item.payload.size()) + " raw " + bodyText(body));
+        logItem(item.tag, "zbody " + std::to_string(item.payload.size()) + " raw " + bodyText(body));
         _expect = Expect::Nothing;
         onRequest(body);
         break;
@@ -848,27 +839,13 @@ void Connection::handleWorkItem(const TagItem& item)
         _chunkFor = payloadU32(item);
         _expect = Expect::ChunkData;
         break;
-    case tagChunkEnd: {
+    case tagChunkEnd:
         logItem(item.tag, "chunk-end " + emptyText(item));
         if (_expect != Expect::ChunkData)
             out_of_order();
         _expect = Expect::Nothing;
-        auto it = _pending.find(_chunkFor);
-        if (it == _pending.end() || !it->second.uploading) {
-            _ctx.log.event(_number, "chunk-ignored id=" + std::to_string(_chunkFor));
-            break;
-        }
-        Pending& p = it->second;
-        p.uploading = false;
-        const uint32_t adler = static_cast<uint32_t>(
-            adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(p.upload.data()),
-                    static_cast<uInt>(p.upload.size())));
-        RequestOutcome receipt;
-        receipt.data = uploadReceipt(static_cast<uint32_t>(p.upload.size()), p.chunks, adler);
-        p.upload.clear();
-        reply(_chunkFor, receipt);
+        onUploadEnd();
         break;
-    }
     case tagCancel: {
         logItem(item.tag, "cancel id=" + std::to_string(payloadU32(item)));
         if (_expect != Expect::Nothing)
@@ -891,6 +868,40 @@ void Connection::handleWorkItem(const TagItem& item)
             out_of_order();
         break;
     }
+}
+
+// Chunks of a request that is not (or no longer) uploading belong to a
+// request the client cancelled meanwhile: they are dropped, not refused.
+void Connection::onChunk(std::string_view data)
+{
+    auto it = _pending.find(_chunkFor);
+    if (it == _pending.end() || !it->second.uploading) {
+        _ctx.log.event(_number, "chunk-ignored id=" + std::to_string(_chunkFor));
+        return;
+    }
+    Pending& p = it->second;
+    if (p.upload.size() + data.size() > kMaxItemSize)
+        throw ProtocolError("upload of request " + std::to_string(_chunkFor) + " exceeds the limit");
+    p.upload.append(data);
+    ++p.chunks;
+}
+
+void Connection::onUploadEnd()
+{
+    auto it = _pending.find(_chunkFor);
+    if (it == _pending.end() || !it->second.uploading) {
+        _ctx.log.event(_number, "chunk-ignored id=" + std::to_string(_chunkFor));
+        return;
+    }
+    Pending& p = it->second;
+    p.uploading = false;
+    const uint32_t adler = static_cast<uint32_t>(adler32(adler32(0L, Z_NULL, 0),
+                                                         reinterpret_cast<const Bytef*>(p.upload.data()),
+                                                         static_cast<uInt>(p.upload.size())));
+    RequestOutcome receipt;
+    receipt.data = uploadReceipt(static_cast<uint32_t>(p.upload.size()), p.chunks, adler);
+    p.upload.clear();
+    reply(_chunkFor, receipt);
 }
 
 void Connection::onRequest(std::string body)

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef struct ssl_st SSL;
@@ -92,6 +93,8 @@ private:
     // Requests.
     void handleWorkItem(const TagItem& item);
     void onRequest(std::string body);
+    void onChunk(std::string_view data);
+    void onUploadEnd();
     void reply(uint32_t id, const RequestOutcome& outcome);
     void emit(uint32_t id, const std::string& bytes, Then then);
     void cancel(uint32_t id);

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <memory>
 #include <cstring>
 #include <fcntl.h>
@@ -84,6 +85,12 @@ Server::Server(const ServerOptions& options) : _options(options)
             throw std::runtime_error("the TLS key does not fit the certificate");
         SSL_CTX_set_mode(tls.get(), SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
         _ctx.tls = tls.release();
+        // TLS writes go through write(2), which raises SIGPIPE when the peer
+        // has gone; plain writes avoid it with MSG_NOSIGNAL. A process that
+        // chose its own handler keeps it.
+        struct sigaction current{};
+        if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            std::signal(SIGPIPE, SIG_IGN);
     }
     if (!options.logPath.empty() && !_ctx.log.open(options.logPath))
         throw systemError("cannot open the log " + options.logPath);
