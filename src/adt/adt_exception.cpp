@@ -14,6 +14,7 @@
 #include <new>
 
 #include "adt/adt_log.h"
+#include "adt/adt_thread.h"
 
 namespace adt {
 
@@ -26,7 +27,11 @@ void writeLogLine(LogLevel level, const char* text)
 }
 
 // The description of the calling thread's own thread object, when it has one.
-void appendCurrentThreadDescription(StringBuffer&) {}
+void appendCurrentThreadDescription(StringBuffer& out)
+{
+    if (Thread* thread = CurrentThread())
+        thread->GetThreadDescription(out);
+}
 
 thread_local int noThrowDepth = 0;
 

@@ -1,0 +1,49 @@
+#include "thinclient/core/connection_services.h"
+
+namespace core {
+
+bool is_connection_possible = true;
+bool connection_active = false;
+bool canRebalancingHeavyRequests = false;
+uint32_t connectionThreadOperation = 0;
+
+namespace {
+ServerConnectionHooks installedHooks;
+}
+
+ServerConnectionHooks installServerConnectionHooks(const ServerConnectionHooks& hooks)
+{
+    ServerConnectionHooks previous = installedHooks;
+    installedHooks = hooks;
+    return previous;
+}
+
+bool flushServerConnection()
+{
+    if (!installedHooks.flush)
+        return false;
+    installedHooks.flush();
+    return true;
+}
+
+void stepServerConnection()
+{
+    if (installedHooks.step)
+        installedHooks.step();
+}
+
+uint32_t connectionThreadResultRequestId()
+{
+    return installedHooks.resultRequestId ? installedHooks.resultRequestId() : 0;
+}
+
+void resetServerConnectionServices()
+{
+    is_connection_possible = true;
+    connection_active = false;
+    canRebalancingHeavyRequests = false;
+    connectionThreadOperation = 0;
+    installedHooks = ServerConnectionHooks();
+}
+
+} // namespace core

@@ -1,0 +1,42 @@
+// What the request layer needs of the server connection. The connection is
+// built on top of this library, so it sets the flags below and installs its
+// operations here when it is made; until then the forwarders do nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace core {
+
+// False after the reconnect limit: new requests fail at once. Starts true.
+extern bool is_connection_possible;
+// True only while the connection is logged in.
+extern bool connection_active;
+// The server keeps heavy requests on a connection of their own, so they wait
+// in their own queue until the connection rebalances them.
+extern bool canRebalancingHeavyRequests;
+// What the connection's sending or receiving step is doing, for diagnostics.
+extern uint32_t connectionThreadOperation;
+
+struct ServerConnectionHooks {
+    // The connection's flush: runs the sending step now.
+    void (*flush)() = nullptr;
+    // One network step, for waits that must let replies come in.
+    void (*step)() = nullptr;
+    // The request id of the last reply header read, for diagnostics.
+    uint32_t (*resultRequestId)() = nullptr;
+};
+
+// Installed by the connection when it is made, and the empty set again when
+// it goes; answers the previous set.
+ServerConnectionHooks installServerConnectionHooks(const ServerConnectionHooks& hooks);
+
+// False, doing nothing, while no connection exists.
+bool flushServerConnection();
+void stepServerConnection();
+// 0 while no connection exists.
+uint32_t connectionThreadResultRequestId();
+
+// For tests: the flags and hooks as at start-up.
+void resetServerConnectionServices();
+
+} // namespace core

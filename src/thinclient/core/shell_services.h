@@ -1,0 +1,32 @@
+// What the core uses of the application shell. The shell is a later library:
+// its frame loop and command line keep the values below, and it installs its
+// handlers here at start-up; until then the defaults stand in.
+#pragma once
+
+#include <cstdint>
+
+// The process exit codes. The shell names them; the core only passes numbers.
+enum ExitCodes : int32_t;
+
+// The shell's MainWindow::setApplicationExitCode: sets the code the process
+// ends with in batch runs. Until the shell is installed there is no batch run
+// and nothing happens.
+void setApplicationExitCode(ExitCodes code);
+
+using ApplicationExitCodeHook = void (*)(ExitCodes code);
+// Installs the handler behind setApplicationExitCode; null puts the default
+// back. Returns the handler that was installed before.
+ApplicationExitCodeHook setApplicationExitCodeHook(ApplicationExitCodeHook hook);
+
+namespace core {
+
+// The frame loop's frame counter, one more at the start of every frame.
+extern int32_t globalFrameNo;
+// The value of the option "--net-activity=": at 2 a queued request is sent at
+// once instead of on the next frame. Starts at 2.
+extern int netActivityCmdOption;
+
+// For tests: both values as at start-up.
+void resetShellServices();
+
+} // namespace core

@@ -1,0 +1,78 @@
+#include "thinclient/core/connection_services.h"
+
+#include <gtest/gtest.h>
+
+#include "thinclient/core/shell_services.h"
+
+namespace {
+
+class ConnectionServices : public ::testing::Test {
+protected:
+    void SetUp() override { core::resetServerConnectionServices(); }
+    void TearDown() override
+    {
+        core::resetServerConnectionServices();
+        core::resetShellServices();
+    }
+
+    inline static int flushes = 0;
+    inline static int steps = 0;
+};
+
+TEST_F(ConnectionServices, WithoutAConnectionTheForwardersDoNothing)
+{
+    EXPECT_FALSE(core::flushServerConnection());
+    core::stepServerConnection();
+    EXPECT_EQ(core::connectionThreadResultRequestId(), 0u);
+    EXPECT_TRUE(core::is_connection_possible);
+    EXPECT_FALSE(core::connection_active);
+    EXPECT_FALSE(core::canRebalancingHeavyRequests);
+    EXPECT_EQ(core::netActivityCmdOption, 2);
+}
+
+TEST_F(ConnectionServices, TheInstalledConnectionIsCalledUntilItIsTakenAway)
+{
+    flushes = steps = 0;
+    core::ServerConnectionHooks hooks;
+    hooks.flush = [] { ++flushes; };
+    hooks.step = [] { ++steps; };
+    hooks.resultRequestId = [] { return 314u; };
+    core::ServerConnectionHooks previous = core::installServerConnectionHooks(hooks);
+    EXPECT_EQ(previous.flush, nullptr);
+    EXPECT_TRUE(core::flushServerConnection());
+    core::stepServerConnection();
+    core::stepServerConnection();
+    EXPECT_EQ(core::connectionThreadResultRequestId(), 314u);
+    EXPECT_EQ(flushes, 1);
+    EXPECT_EQ(steps, 2);
+
+    previous = core::installServerConnectionHooks(core::ServerConnectionHooks());
+    EXPECT_EQ(previous.step, hooks.step);
+    EXPECT_FALSE(core::flushServerConnection());
+    core::stepServerConnection();
+    EXPECT_EQ(steps, 2);
+}
+
+TEST_F(ConnectionServices, ResetPutsTheStartValuesBack)
+{
+    core::is_connection_possible = false;
+    core::connection_active = true;
+    core::canRebalancingHeavyRequests = true;
+    core::connectionThreadOperation = 104;
+    core::ServerConnectionHooks hooks;
+    hooks.flush = [] {};
+    core::installServerConnectionHooks(hooks);
+    core::globalFrameNo = 9;
+    core::netActivityCmdOption = 0;
+    core::resetServerConnectionServices();
+    core::resetShellServices();
+    EXPECT_TRUE(core::is_connection_possible);
+    EXPECT_FALSE(core::connection_active);
+    EXPECT_FALSE(core::canRebalancingHeavyRequests);
+    EXPECT_EQ(core::connectionThreadOperation, 0u);
+    EXPECT_FALSE(core::flushServerConnection());
+    EXPECT_EQ(core::globalFrameNo, 0);
+    EXPECT_EQ(core::netActivityCmdOption, 2);
+}
+
+} // namespace

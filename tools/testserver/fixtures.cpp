@@ -1,0 +1,346 @@
+#include "testserver/fixtures.h"
+
+#include "testserver/tag_codec.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace testserver {
+
+namespace {
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw FixtureError("cannot read " + path.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string trim(std::string_view s)
+{
+    const auto first = s.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = s.find_last_not_of(" \t\r");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+// One "key = value" line of a settings file, or a "[section]" line.
+struct ConfLine {
+    int number = 0;
+    std::string section;    // set for a section line
+    std::string key, value;
+};
+
+std::vector<ConfLine> readConf(const fs::path& path)
+{
+    std::vector<ConfLine> lines;
+    std::istringstream in(readFile(path));
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        const std::string line = trim(raw);
+        if (line.empty() || line[0] == '#')
+            continue;
+        ConfLine l;
+        l.number = number;
+        if (line.front() == '[') {
+            if (line.back() != ']' || line.size() < 3)
+                throw FixtureError(path.string() + ":" + std::to_string(number) + ": bad section line");
+            l.section = trim(std::string_view(line).substr(1, line.size() - 2));
+        } else {
+            const auto eq = line.find('=');
+            if (eq == std::string::npos)
+                throw FixtureError(path.string() + ":" + std::to_string(number) + ": expected key = value");
+            l.key = trim(std::string_view(line).substr(0, eq));
+            l.value = trim(std::string_view(line).substr(eq + 1));
+        }
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+double parseId(const std::string& text, const std::string& where)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0)
+        throw FixtureError(where + ": not an integer id: " + text);
+    return static_cast<double>(v);
+}
+
+long long parseInt(const std::string& text, const std::string& where)
+{
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0)
+        throw FixtureError(where + ": not a number: " + text);
+    return v;
+}
+
+unsigned char foldCase(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 'A';
+    if (c >= 0xE0)             // а..я
+        return c - 0x20;
+    if (c == 0xB8)             // ё
+        return 0xA8;
+    return c;
+}
+
+bool isSaltText(const std::string& salt, size_t size)
+{
+    return salt.size() == size && std::all_of(salt.begin(), salt.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+    });
+}
+
+} // namespace
+
+bool sameLogin(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (foldCase(static_cast<unsigned char>(a[i])) != foldCase(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+Fixtures Fixtures::load(const std::string& dir)
+{
+    if (!fs::is_directory(dir))
+        throw FixtureError("no fixture folder " + dir);
+    Fixtures f;
+    const fs::path root(dir);
+    if (fs::exists(root / "server.txt"))
+        f.loadServer((root / "server.txt").string());
+    if (fs::exists(root / "users.txt"))
+        f.loadUsers((root / "users.txt").string());
+    if (fs::is_directory(root / "nodes"))
+        f.loadNodes((root / "nodes").string());
+    if (fs::is_directory(root / "messages"))
+        f.loadMessages((root / "messages").string());
+    return f;
+}
+
+void Fixtures::loadServer(const std::string& path)
+{
+    for (const ConfLine& l : readConf(path)) {
+        const std::string where = path + ":" + std::to_string(l.number);
+        if (!l.section.empty())
+            throw FixtureError(where + ": server.txt has no sections");
+        if (l.key == "database") {
+            std::string ansi;
+            if (!utf8ToCp1251(l.value, ansi))
+                throw FixtureError(where + ": the database name has no Windows-1251 form");
+            _settings.database = l.value;
+        } else if (l.key == "version") {
+            unsigned a, b, c, d;
+            char tail;
+            if (std::sscanf(l.value.c_str(), "%u.%u.%u.%u%c", &a, &b, &c, &d, &tail) != 4)
+                throw FixtureError(where + ": version must be major.minor.build.channel");
+            _settings.version[0] = a;
+            _settings.version[1] = b;
+            _settings.version[2] = c;
+            _settings.version[3] = d;
+        } else if (l.key == "time_zone") {
+            _settings.timeZone = static_cast<int32_t>(parseInt(l.value, where));
+        } else if (l.key == "application_id") {
+            _settings.applicationId = parseId(l.value, where);
+        } else if (l.key == "fqdn") {
+            _settings.fqdn = l.value;
+        } else {
+            throw FixtureError(where + ": unknown key " + l.key);
+        }
+    }
+}
+
+void Fixtures::loadUsers(const std::string& path)
+{
+    struct Pending {
+        FixtureUser user;
+        bool hasId = false, hasHash = false, hasPassword = false;
+        std::string password;
+        int line = 0;
+    };
+    std::vector<Pending> pending;
+    for (const ConfLine& l : readConf(path)) {
+        const std::string where = path + ":" + std::to_string(l.number);
+        if (!l.section.empty()) {
+            Pending p;
+            p.user.login = l.section;
+            p.line = l.number;
+            if (!utf8ToCp1251(l.section, p.user.loginAnsi))
+                throw FixtureError(where + ": the login has no Windows-1251 form");
+            pending.push_back(std::move(p));
+            continue;
+        }
+        if (pending.empty())
+            throw FixtureError(where + ": a key before the first [login] section");
+        Pending& p = pending.back();
+        if (l.key == "id") {
+            p.user.id = parseId(l.value, where);
+            p.hasId = true;
+        } else if (l.key == "hash") {
+            if (l.value == "md5")
+                p.user.hash = HashKind::Md5;
+            else if (l.value == "sha256")
+                p.user.hash = HashKind::Sha256;
+            else
+                throw FixtureError(where + ": hash must be md5 or sha256");
+            p.hasHash = true;
+        } else if (l.key == "password") {
+            if (!utf8ToCp1251(l.value, p.password))
+                throw FixtureError(where + ": the password has no Windows-1251 form");
+            p.hasPassword = true;
+        } else if (l.key == "salt") {
+            p.user.salt = l.value;
+        } else {
+            throw FixtureError(where + ": unknown key " + l.key);
+        }
+    }
+    for (Pending& p : pending) {
+        const std::string where = path + ":" + std::to_string(p.line);
+        if (!p.hasId || !p.hasHash || !p.hasPassword)
+            throw FixtureError(where + ": user " + p.user.login + " needs id, hash and password");
+        if (p.user.salt.empty())
+            p.user.salt = randomSalt(p.user.hash);
+        else if (!isSaltText(p.user.salt, saltSize(p.user.hash)))
+            throw FixtureError(where + ": the salt of " + p.user.login + " must be "
+                               + std::to_string(saltSize(p.user.hash)) + " upper-case hex digits");
+        for (const FixtureUser& other : _users)
+            if (sameLogin(other.loginAnsi, p.user.loginAnsi) || other.id == p.user.id)
+                throw FixtureError(where + ": user " + p.user.login + " repeats a login or an id");
+        p.user.h1 = computeH1(p.user.hash, p.user.loginAnsi, p.password, p.user.salt);
+        _users.push_back(std::move(p.user));
+    }
+}
+
+void Fixtures::loadNodes(const std::string& dir)
+{
+    std::map<double, std::map<std::string, std::string>> files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string name = entry.path().filename().string();
+        const auto dot = name.find('.');
+        if (dot == std::string::npos)
+            throw FixtureError(entry.path().string() + ": node files are named ID.KIND");
+        const std::string kind = name.substr(dot + 1);
+        if (kind != "info" && kind != "content" && kind != "translated" && kind != "metadata")
+            throw FixtureError(entry.path().string() + ": unknown node file kind " + kind);
+        files[parseId(name.substr(0, dot), entry.path().string())][kind] = readFile(entry.path());
+    }
+    for (auto& [id, kinds] : files) {
+        const std::string where = dir + "/" + formatNumber(id);
+        auto info = kinds.find("info");
+        if (info == kinds.end())
+            throw FixtureError(where + ": node without an .info file");
+        FixtureNode node;
+        node.id = id;
+        node.info = info->second;
+        try {
+            TagReader r(node.info);
+            TagItem item;
+            if (!r.next(item) || item.tag != 1 || payloadF64(item) != id)
+                throw FixtureError(where + ".info: the record must open with item 1 holding the node id");
+            while (r.next(item)) {
+                if (item.tag == 1)
+                    throw FixtureError(where + ".info: holds more than one record");
+                if (item.tag == 4)
+                    node.name = decodeWireText(item.payload);
+                else if (item.tag == 3)
+                    node.parentId = payloadF64(item);
+            }
+            if (auto m = kinds.find("metadata"); m != kinds.end()) {
+                TagReader mr(m->second);
+                while (mr.next(item)) {
+                }
+                node.metadata = m->second;
+            }
+        } catch (const ProtocolError& e) {
+            throw FixtureError(where + ": " + e.what());
+        }
+        if (auto c = kinds.find("content"); c != kinds.end())
+            node.content = c->second;
+        if (auto t = kinds.find("translated"); t != kinds.end())
+            node.translated = t->second;
+        _nodes.emplace(id, std::move(node));
+    }
+    for (const auto& [id, node] : _nodes) {
+        std::set<double> seen{id};
+        const FixtureNode* n = &node;
+        while (n->parentId) {
+            if (!seen.insert(*n->parentId).second)
+                throw FixtureError(dir + "/" + formatNumber(id) + ".info: its parents form a loop");
+            n = findNode(*n->parentId);
+            if (!n)
+                break;
+        }
+    }
+}
+
+void Fixtures::loadMessages(const std::string& dir)
+{
+    std::vector<fs::path> paths;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file())
+            paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
+    for (const fs::path& p : paths)
+        _messages.push_back(readFile(p));
+}
+
+const FixtureUser* Fixtures::findUser(std::string_view loginAnsi) const
+{
+    for (const FixtureUser& u : _users)
+        if (sameLogin(u.loginAnsi, loginAnsi))
+            return &u;
+    return nullptr;
+}
+
+const FixtureUser* Fixtures::findUserById(double id) const
+{
+    for (const FixtureUser& u : _users)
+        if (u.id == id)
+            return &u;
+    return nullptr;
+}
+
+const FixtureNode* Fixtures::findNode(double id) const
+{
+    auto it = _nodes.find(id);
+    return it == _nodes.end() ? nullptr : &it->second;
+}
+
+std::vector<const FixtureNode*> Fixtures::ancestors(const FixtureNode& node) const
+{
+    std::vector<const FixtureNode*> chain;
+    const FixtureNode* n = &node;
+    while (n->parentId) {
+        n = findNode(*n->parentId);
+        if (!n)
+            break;
+        chain.push_back(n);
+    }
+    std::reverse(chain.begin(), chain.end());
+    return chain;
+}
+
+} // namespace testserver

@@ -1,0 +1,84 @@
+// The fixture folder a test server serves: users with their passwords, the
+// metadata nodes with their records and contents, and a few server settings.
+// The layout is described in README.md beside this file.
+#pragma once
+
+#include "testserver/password_hash.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testserver {
+
+class FixtureError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct FixtureUser {
+    std::string login;      // as written in users.txt (UTF-8)
+    std::string loginAnsi;  // the same in Windows-1251, as the wire carries it
+    double id = 0;
+    HashKind hash = HashKind::Md5;
+    std::string salt;
+    std::string h1;         // the stored first hash; the password itself is not kept
+};
+
+struct FixtureNode {
+    double id = 0;
+    std::string info;                   // the node record, a tagged stream
+    std::optional<std::string> content;
+    std::optional<std::string> translated;
+    std::optional<std::string> metadata;
+    std::string name;                   // item 4 of the record, UTF-8
+    std::optional<double> parentId;     // item 3 of the record
+};
+
+struct ServerSettings {
+    std::string database = "demo";
+    uint32_t version[4] = {5, 2, 3034, 1};
+    int32_t timeZone = 10800;
+    double applicationId = 1;
+    std::string fqdn = "localhost";
+};
+
+class Fixtures {
+public:
+    // Nothing at all: every login is refused, every node is unknown.
+    Fixtures() = default;
+    // Reads a fixture folder; any inconsistency is a FixtureError naming the file.
+    static Fixtures load(const std::string& dir);
+
+    // Looks a login up as the server compares logins: case-insensitively,
+    // for the Latin and the Russian letters.
+    const FixtureUser* findUser(std::string_view loginAnsi) const;
+    const FixtureUser* findUserById(double id) const;
+    const FixtureNode* findNode(double id) const;
+    // Ancestors of a node, outermost first, the node itself not included.
+    std::vector<const FixtureNode*> ancestors(const FixtureNode& node) const;
+
+    const ServerSettings& settings() const { return _settings; }
+    // Instant messages, in the order of their file names.
+    const std::vector<std::string>& messages() const { return _messages; }
+
+private:
+    void loadServer(const std::string& path);
+    void loadUsers(const std::string& path);
+    void loadNodes(const std::string& dir);
+    void loadMessages(const std::string& dir);
+
+    ServerSettings _settings;
+    std::vector<FixtureUser> _users;
+    std::map<double, FixtureNode> _nodes;
+    std::vector<std::string> _messages;
+};
+
+// Case-insensitive equality of Windows-1251 texts (A-Z, А-Я, Ё).
+bool sameLogin(std::string_view a, std::string_view b);
+
+} // namespace testserver

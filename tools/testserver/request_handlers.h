@@ -1,0 +1,48 @@
+// What the server answers to each request it knows, read from the fixtures.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace testserver {
+
+class Fixtures;
+
+// The 20-byte request header: id, code, node id, the fourth word.
+struct RequestHeader {
+    uint32_t id = 0;
+    uint32_t code = 0;
+    double nodeId = 0;
+    int32_t s = 0;
+};
+
+// Exactly 20 bytes, else ProtocolError.
+RequestHeader parseRequestHeader(std::string_view payload);
+bool operator==(const RequestHeader& a, const RequestHeader& b);
+
+struct RequestOutcome {
+    bool failed = false;
+    std::string data;                 // the reply bytes of a request that succeeded
+    std::string errorText;            // UTF-8
+    std::string errorDetail;          // UTF-8, may be empty
+};
+
+// Request codes the server knows.
+enum RequestCode : uint32_t {
+    kGetNodeInfo = 1,
+    kGetNodeContent = 10,
+    kGetTranslatedNodeContent = 13,
+    kGetNodeContentIfModified = 88,
+    kGetUserNodeMetadata = 115,
+};
+
+extern const char* const kNodeNotFound;
+
+RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& header, std::string_view body);
+
+// The reply to a request whose upload has ended: item 1 the bytes received,
+// item 2 the number of data chunks, item 3 the Adler-32 of the bytes.
+std::string uploadReceipt(uint32_t bytes, uint32_t chunks, uint32_t adler);
+
+} // namespace testserver

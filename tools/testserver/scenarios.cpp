@@ -1,0 +1,124 @@
+#include "testserver/scenarios.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace testserver {
+
+namespace {
+
+uint32_t parseCount(const std::string& name, const std::string& value, bool allowZero)
+{
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(value.c_str(), &end, 10);
+    if (value.empty() || *end != '\0' || errno != 0 || v > 0xFFFFFFFFull || (!allowZero && v == 0)
+        || value[0] == '-')
+        throw std::invalid_argument("scenario " + name + " needs a number, not \"" + value + "\"");
+    return static_cast<uint32_t>(v);
+}
+
+void applyOne(const std::string& name, const std::optional<std::string>& value, Scenarios& s)
+{
+    auto needValue = [&]() -> const std::string& {
+        if (!value)
+            throw std::invalid_argument("scenario " + name + " needs a value (" + name + "=...)");
+        return *value;
+    };
+    auto noValue = [&]() {
+        if (value)
+            throw std::invalid_argument("scenario " + name + " takes no value");
+    };
+    auto countOrOne = [&]() { return value ? parseCount(name, *value, false) : 1u; };
+
+    if (name == "version") {
+        s.protocolVersion = parseCount(name, needValue(), true);
+    } else if (name == "close-after-prelude") {
+        noValue();
+        s.closeAfterPrelude = true;
+    } else if (name == "refuse") {
+        noValue();
+        s.refuse = true;
+    } else if (name == "login-error") {
+        s.loginError = true;
+        if (value)
+            s.loginErrorCode = parseCount(name, *value, true);
+    } else if (name == "redirect") {
+        if (needValue().empty())
+            throw std::invalid_argument("scenario redirect needs a target");
+        s.redirect = *value;
+    } else if (name == "redirect-port") {
+        const uint32_t port = parseCount(name, needValue(), false);
+        if (port > 65535)
+            throw std::invalid_argument("scenario redirect-port needs a port number");
+        s.redirectPort = port;
+    } else if (name == "tls") {
+        noValue();
+        s.tlsDemand = true;
+    } else if (name == "tls-flag") {
+        noValue();
+        s.tlsFlag = true;
+    } else if (name == "nocompress") {
+        noValue();
+        s.noCompression = true;
+    } else if (name == "delay") {
+        s.delayMs = parseCount(name, needValue(), false);
+    } else if (name == "hold") {
+        noValue();
+        s.hold = true;
+    } else if (name == "partial") {
+        noValue();
+        s.partial = true;
+    } else if (name == "chunked") {
+        s.chunkSize = parseCount(name, needValue(), false);
+    } else if (name == "progress") {
+        s.progressSteps = parseCount(name, needValue(), false);
+    } else if (name == "zreply") {
+        noValue();
+        s.compressReplies = true;
+    } else if (name == "upload") {
+        s.uploadCodes.insert(parseCount(name, needValue(), false));
+    } else if (name == "notify") {
+        noValue();
+        s.notify = true;
+    } else if (name == "notify-all") {
+        noValue();
+        s.notifyAll = true;
+    } else if (name == "im") {
+        noValue();
+        s.instantMessages = true;
+    } else if (name == "close") {
+        s.closeAt = countOrOne();
+    } else if (name == "kill") {
+        s.killAt = countOrOne();
+    } else if (name == "drop") {
+        s.dropAt = countOrOne();
+    } else {
+        throw std::invalid_argument("unknown scenario " + name);
+    }
+}
+
+} // namespace
+
+void parseScenarios(std::string_view list, Scenarios& into)
+{
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string_view::npos)
+            comma = list.size();
+        const std::string_view one = list.substr(start, comma - start);
+        if (one.empty())
+            throw std::invalid_argument("empty scenario name");
+        const auto eq = one.find('=');
+        const std::string name(one.substr(0, eq));
+        std::optional<std::string> value;
+        if (eq != std::string_view::npos)
+            value = std::string(one.substr(eq + 1));
+        applyOne(name, value, into);
+        start = comma + 1;
+    }
+}
+
+} // namespace testserver

@@ -1,0 +1,49 @@
+// Switches that make the test server take the failure paths a client must
+// survive. Each is named on the command line (--scenario NAME[=VALUE],...);
+// README.md beside this file describes every one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace testserver {
+
+struct Scenarios {
+    // Login dialogue.
+    std::optional<uint32_t> protocolVersion;  // version=N: the agent prelude names N
+    bool closeAfterPrelude = false;           // close-after-prelude
+    bool refuse = false;                      // refuse: item 11 instead of a challenge
+    bool loginError = false;                  // login-error[=CODE]: item 13, after item 101 with a code
+    std::optional<uint32_t> loginErrorCode;
+    std::optional<std::string> redirect;      // redirect=HOST:PORT/DB, HOST:PORT or /DB: item 107
+    std::optional<uint32_t> redirectPort;     // redirect-port=PORT: item 14
+    bool tlsDemand = false;                   // tls: item 131 sub-code 3 on a plain connection
+    bool tlsFlag = false;                     // tls-flag: item 120 with bit 3 during the login
+    bool noCompression = false;               // nocompress: caps without bit 0; item 86 is refused
+
+    // Replies.
+    uint32_t delayMs = 0;                     // delay=MS: replies complete MS ms late
+    bool hold = false;                        // hold: replies never complete
+    bool partial = false;                     // partial: first piece flagged "more follows"
+    uint32_t chunkSize = 0;                   // chunked=N: data in pieces of N bytes
+    uint32_t progressSteps = 0;               // progress=N: N progress frames before the reply
+    bool compressReplies = false;             // zreply: data above 255 bytes as item 86
+    std::set<uint32_t> uploadCodes;           // upload=CODE: requests that wait for an upload
+
+    // Pushed items and breaks.
+    bool notify = false;                      // notify: item 58 naming the node after each reply
+    bool notifyAll = false;                   // notify-all: item 58 asking to refresh everything
+    bool instantMessages = false;             // im: item 63 per fixture message after LoginOK
+    uint32_t closeAt = 0;                     // close[=N]: item 16 after the reply to request N
+    uint32_t killAt = 0;                      // kill[=N]: item 72 after the reply to request N
+    uint32_t dropAt = 0;                      // drop[=N]: the link is cut when request N arrives
+};
+
+// Adds the comma-separated switches of `list`; throws std::invalid_argument
+// naming an unknown switch or a bad value.
+void parseScenarios(std::string_view list, Scenarios& into);
+
+} // namespace testserver
