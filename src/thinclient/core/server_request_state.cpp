@@ -10,6 +10,7 @@
 #include "thinclient/core/request.h"
 #include "thinclient/core/request_inspector.h"
 #include "thinclient/core/request_queue.h"
+#include "thinclient/core/request_task.h"
 
 namespace core {
 
@@ -24,18 +25,6 @@ ServerRequestState& pushLevel(adt::VectorOfClass<ServerRequestState>& stack, int
     level.instructionNo = number;
     level.textNo = number;
     return level;
-}
-
-// The label of a trace item: the text of its first item 2, if any.
-bool readTraceLabel(adt::MemoryTaggedReader& reader, adt::LongString& label)
-{
-    for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag()) {
-        if (tag == 2) {
-            reader.GetUtf8(label);
-            return true;
-        }
-    }
-    return false;
 }
 
 void logIgnored(const Request& request, const char* what)
@@ -133,7 +122,7 @@ void Request::processServerRequestState(adt::MemoryBuffer& record)
             adt::MemoryTaggedReader nested;
             reader.Get(nested);
             adt::LongString label;
-            if (readTraceLabel(nested, label))
+            if (getTraceLabel(nested, label))
                 requestInspector.traceLabel(label.c_str(), query.nodeId);
             break;
         }
