@@ -323,6 +323,14 @@ RequestInspectingItem* RequestInspector::find(adt::LinkedList<RequestInspectingI
     return nullptr;
 }
 
+RequestInspectingItem* RequestInspector::findSerial(adt::LinkedList<RequestInspectingItem>& list, int32_t serialNo)
+{
+    for (RequestInspectingItem* item = list.Head(); item; item = list.Next(item))
+        if (item->stat.serialNo == serialNo)
+            return item;
+    return nullptr;
+}
+
 RequestInspectingItem* RequestInspector::takeOut(adt::LinkedList<RequestInspectingItem>& list, int32_t& count,
                                                  int32_t id)
 {
@@ -376,6 +384,16 @@ void RequestInspector::requestExecuted(double nodeId, const PerformanceRequestSt
                                        const adt::MemoryBuffer& traceParams, const Query& query, const char* note)
 {
     RequestInspectingItem* item = takeOut(created, createdCount, stat.id);
+    // A request sent again after a reconnection comes back under a new wire
+    // id: its entry is the one already awaiting the reply, not a second one
+    // that nothing would ever take out of `executed`.
+    if (!item && stat.serialNo != 0) {
+        item = findSerial(executed, stat.serialNo);
+        if (item) {
+            executed.UnlinkItem(item);
+            --executedCount;
+        }
+    }
     if (!item)
         item = takeFreeItem();
     item->stat = stat;

@@ -236,6 +236,7 @@ public:
 private:
     RequestInspectingItem* takeFreeItem();
     static RequestInspectingItem* find(adt::LinkedList<RequestInspectingItem>& list, int32_t id);
+    static RequestInspectingItem* findSerial(adt::LinkedList<RequestInspectingItem>& list, int32_t serialNo);
     RequestInspectingItem* takeOut(adt::LinkedList<RequestInspectingItem>& list, int32_t& count, int32_t id);
     RequestInspectingItem* makeTraceItem(int32_t code);
     void putReady(RequestInspectingItem* item);

@@ -259,6 +259,31 @@ TEST_F(RequestInspectorTest, AnExecutedReportOfAnUnknownRequestMakesAFreshEntry)
     expectCountsConsistent(inspector);
 }
 
+TEST_F(RequestInspectorTest, ARequestSentAgainKeepsOneEntryUnderItsNewId)
+{
+    PerformanceRequestStat stat = statWithId(5);
+    inspector.requestCreated(stat);
+    inspector.requestExecuted(0, stat, adt::MemoryBuffer(), core::Query(), nullptr);
+    // After a reconnection the same request (serial 5) goes out as id 9.
+    stat.id = 9;
+    stat.sendCount = 2;
+    inspector.requestExecuted(0, stat, adt::MemoryBuffer(), core::Query(), nullptr);
+    EXPECT_EQ(ids(inspector.executed), std::vector<int32_t>{9});
+    EXPECT_EQ(inspector.executed.Head()->stat.sendCount, 2);
+    inspector.requestReady(0, stat, adt::MemoryBuffer(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(inspector.executedCount, 0);
+    EXPECT_EQ(ids(inspector.ready), std::vector<int32_t>{9});
+
+    // Other requests awaiting replies are not touched.
+    PerformanceRequestStat other = statWithId(6);
+    inspector.requestCreated(other);
+    inspector.requestExecuted(0, other, adt::MemoryBuffer(), core::Query(), nullptr);
+    PerformanceRequestStat unknown = statWithId(7);
+    inspector.requestExecuted(0, unknown, adt::MemoryBuffer(), core::Query(), nullptr);
+    EXPECT_EQ(ids(inspector.executed), (std::vector<int32_t>{6, 7}));
+    expectCountsConsistent(inspector);
+}
+
 TEST_F(RequestInspectorTest, TheCountLimitKeepsTheNewestFinishedEntries)
 {
     inspector.requestLimit(3);
