@@ -136,12 +136,16 @@ void resetServerConnectionGlobals()
 
 // ---------------------------------------------------------------------------
 
-ServerConnection::ConnectionStepVars::ConnectionStepVars(ClientSocketStream& stream)
-    : reader(&stream), writer(&stream, WRITE_BUFFER_SIZE)
+ServerConnection::ConnectionStepVars::ConnectionStepVars(ServerConnection& connection)
+    : reader(&connection._stream), writer(&connection._stream, WRITE_BUFFER_SIZE), _connection(connection)
 {
 }
 
-ServerConnection::ConnectionStepVars::~ConnectionStepVars() = default;
+ServerConnection::ConnectionStepVars::~ConnectionStepVars()
+{
+    if (_connection._state == CS_CONNECTED)
+        _connection._receivingTask.reader.takeOver(reader);
+}
 
 ServerConnection::ServerConnection()
 {
@@ -431,7 +435,11 @@ void ServerConnection::startConnectSequence()
     _logouting = false;
     setConnectionState(CS_RESOLVING);
     parseConnectionInfo();
-    _stepVars = new ConnectionStepVars(_stream);
+    // Nothing of the previous socket may reach the new one, nor be read as
+    // its replies.
+    _receivingTask.reader.Reset();
+    _sendingTask.writer.Reset();
+    _stepVars = new ConnectionStepVars(*this);
 }
 
 void ServerConnection::connectStep()

@@ -67,7 +67,9 @@ public:
     public:
         static constexpr unsigned WRITE_BUFFER_SIZE = 32768;
 
-        explicit ConnectionStepVars(ClientSocketStream& stream);
+        explicit ConnectionStepVars(ServerConnection& connection);
+        // Once logged in, what the login's reader read ahead belongs to the
+        // replies: the receiving step takes it over.
         ~ConnectionStepVars();
 
         // 0..6; see connectionStep.
@@ -81,6 +83,9 @@ public:
         adt::StringBuffer addressText;
         adt::StringBuffer adLoginText;
         adt::UniquePtr<Authentication> authentication;
+
+    private:
+        ServerConnection& _connection;
     };
 
     // Ping after this long without received data while replies are awaited,

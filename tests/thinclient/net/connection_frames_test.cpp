@@ -673,10 +673,11 @@ TEST_P(ReadError, ReadsKindsAndTextsUntilThePlainText)
     EXPECT_STREQ(text.c_str(), c.text);
     EXPECT_STREQ(detail.c_str(), c.detail);
     EXPECT_STREQ(extra.c_str(), c.extra);
-    if (*c.warning)
+    if (*c.warning) {
         EXPECT_TRUE(log.contains(adt::LogWarning, c.warning)) << log.text();
-    else
+    } else {
         EXPECT_EQ(log.count(), 0u) << log.text();
+    }
     EXPECT_EQ(reader.NextTag(), c.nextTag);
 }
 

@@ -1,6 +1,10 @@
 #include "net_test_support.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "thinclient/core/connection_params.h"
 
 #include "thinclient/core/async_error_list.h"
 #include "thinclient/core/async_error_queue.h"
@@ -98,6 +102,40 @@ std::unique_ptr<core::AutoRequest> makeRequest(uint32_t code, double nodeId, con
     return request;
 }
 
+std::vector<std::string> receiveLog(testserver_test::ServerProcess& server)
+{
+    server.barrier();
+    std::ifstream in(server.folder() + "/receive.log");
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+bool logHas(const std::vector<std::string>& lines, const std::string& fragment)
+{
+    return countLines(lines, fragment) != 0;
+}
+
+int countLines(const std::vector<std::string>& lines, const std::string& fragment)
+{
+    int n = 0;
+    for (const std::string& line : lines)
+        if (line.find(fragment) != std::string::npos)
+            ++n;
+    return n;
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << path;
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
 namespace {
 
 void resetGlobals()
@@ -134,6 +172,50 @@ ServerConnection& ConnectionFixture::makeConnection()
     serverConnectionHolder = new ServerConnection;
     serverConnection->start();
     return *serverConnection;
+}
+
+ServerConnection& ConnectionFixture::connectTo(const Login& login)
+{
+    core::ConnectionParams params;
+    params.server = login.server.c_str();
+    params.database = login.database.c_str();
+    params.user = login.user.c_str();
+    params.password = login.password.c_str();
+    params.proxyAddress = login.proxyAddress.c_str();
+    params.proxyUser = login.proxyUser.c_str();
+    params.proxyPassword = login.proxyPassword.c_str();
+    params.clientVersion[0] = 5;
+    params.clientVersion[1] = 2;
+    params.clientVersion[2] = 100;
+    params.clientVersion[3] = 1;
+    ServerConnection& c = makeConnection();
+    c.connect(&params);
+    return c;
+}
+
+bool ConnectionFixture::complete(core::Request& request, int maxFrames)
+{
+    if (request.state == core::Request::INACTIVE)
+        request.asyncSend();
+    return pump([&] { return request.state == core::Request::COMPLETE_RESULT ||
+                             request.state == core::Request::ERROR_RESULT; },
+                maxFrames);
+}
+
+std::string ConnectionFixture::errorText()
+{
+    adt::LongString text, detail;
+    uint32_t code = 0;
+    connection().getErrorMessage(text, detail, code);
+    return text.c_str();
+}
+
+uint32_t ConnectionFixture::errorCode()
+{
+    adt::LongString text, detail;
+    uint32_t code = 0;
+    connection().getErrorMessage(text, detail, code);
+    return code;
 }
 
 void ConnectionFixture::frame()

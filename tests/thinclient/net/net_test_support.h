@@ -16,6 +16,7 @@
 #include "thinclient/core/notify_window.h"
 #include "thinclient/core/request.h"
 #include "thinclient/net/server_connection.h"
+#include "tools/testserver/testserver_harness.h"
 
 namespace net_test {
 
@@ -39,6 +40,26 @@ public:
     void showWait(core::IWaitState*, const char*) override {}
 };
 
+// The test server's receive log so far (a barrier first, so that what
+// reached the server is in it); the server goes on running.
+std::vector<std::string> receiveLog(testserver_test::ServerProcess& server);
+// Whether some line holds the fragment.
+bool logHas(const std::vector<std::string>& lines, const std::string& fragment);
+int countLines(const std::vector<std::string>& lines, const std::string& fragment);
+
+// A file's bytes (the fixtures are the oracle of what the server serves).
+std::string readFile(const std::string& path);
+
+struct Login {
+    std::string server;
+    std::string user = "admin";
+    std::string password = "admin";
+    std::string database = "demo";
+    std::string proxyAddress;
+    std::string proxyUser;
+    std::string proxyPassword;
+};
+
 class ConnectionFixture : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -47,6 +68,12 @@ protected:
     // A new connection, registered and started as the login screen does.
     ServerConnection& makeConnection();
     ServerConnection& connection() { return *serverConnection; }
+    // A new connection asked to log in, as the login screen does.
+    ServerConnection& connectTo(const Login& login);
+    // Sends the request and steps until it is finished.
+    bool complete(core::Request& request, int maxFrames = 1500);
+    std::string errorText();
+    uint32_t errorCode();
 
     // One frame: the clock moves on by frameMs, the frame tick follows it,
     // the connection and the deferred queues are stepped.
