@@ -29,6 +29,8 @@ uint16_t defaultServerPort = 5001;
 bool nagleOffCmdOption = false;
 adt::LongString webSocketPath;
 adt::LongString explicitAuthorizedKey;
+double applicationStartDateTime = 0;
+uint32_t applicationStartClock = 0;
 
 void resetShellServices()
 {
@@ -39,6 +41,8 @@ void resetShellServices()
     nagleOffCmdOption = false;
     webSocketPath.Clear();
     explicitAuthorizedKey.Clear();
+    applicationStartDateTime = 0;
+    applicationStartClock = 0;
 }
 
 } // namespace core

@@ -39,7 +39,13 @@ extern adt::LongString webSocketPath;
 // "--authorized-key=": the key file used when the login names none.
 extern adt::LongString explicitAuthorizedKey;
 
-// For tests: all values as at start-up.
+// The local date-time and the clock value at start-up, taken by the shell
+// before anything is traced; the request trace turns clock values into
+// times of day with them. Both 0 until the shell sets them.
+extern double applicationStartDateTime;
+extern uint32_t applicationStartClock;
+
+// For tests: every value as at start-up.
 void resetShellServices();
 
 } // namespace core
