@@ -14,17 +14,6 @@
 #include "common/security.h"
 #include "thinclient/net/server_connection.h"
 
-#if !__has_include("common/session_data.h")
-uint32_t client_version[4] = {0, 0, 0, 0};
-adt::LongString clientComputerName;
-adt::LongString clientComputerDomainName;
-adt::LongString clientComputerUserName;
-adt::LongString clientComputerIPonServer;
-adt::LongString serverAgentName;
-adt::LongString stripServerHostName;
-void SetErrorLogLevelText() {}
-#endif
-
 void ServerConnection::sendClientPrelude()
 {
     if (!_stream.WaitForWrite(10000))

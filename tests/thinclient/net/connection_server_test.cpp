@@ -29,29 +29,16 @@ std::string contentOf(const core::Request& request)
     return std::string(reinterpret_cast<const char*>(request.resultContent.Data()), request.resultContent.Size());
 }
 
-std::string local(uint16_t port)
-{
-    return "127.0.0.1:" + std::to_string(port);
-}
-
 class ServerConnectionTest : public ConnectionFixture {
 protected:
     std::unique_ptr<ServerProcess> server;
 
-    void start(std::vector<std::string> scenarios = {})
-    {
-        std::vector<std::string> args = {"--fixtures", testserver_test::demoFixtures()};
-        for (const std::string& s : scenarios) {
-            args.push_back("--scenario");
-            args.push_back(s);
-        }
-        server = std::make_unique<ServerProcess>(args);
-    }
+    void start(const std::vector<std::string>& scenarios = {}) { server = startServer(scenarios); }
 
     void loggedIn(const std::string& user = "admin", const std::string& password = "admin")
     {
         Login login;
-        login.server = local(server->port());
+        login.server = localServer(server->port());
         login.user = user;
         login.password = password;
         connectTo(login);
@@ -242,13 +229,13 @@ TEST_F(ServerConnectionTest, SixthAttemptEndsTheSequenceAndFailsTheQueuedRequest
 {
     start({"close-after-prelude"});
     Login login;
-    login.server = local(server->port());
+    login.server = localServer(server->port());
     connectTo(login);
     auto queued = makeRequest(1, 100);
     queued->asyncSend();
     ASSERT_TRUE(pumpUntilState(CS_ERROR, 3000)) << log.text();
     EXPECT_EQ(errorCode(), 8256u);
-    std::string expected = "Подключение к серверу невозможно[admin@127.0.0.1[" + local(server->port()) + "]:" +
+    std::string expected = "Подключение к серверу невозможно[admin@127.0.0.1[" + localServer(server->port()) + "]:" +
                            std::to_string(server->port()) + "/demo]";
     EXPECT_EQ(errorText(), expected);
     EXPECT_FALSE(core::is_connection_possible);
@@ -274,7 +261,7 @@ TEST_F(ServerConnectionTest, AnotherProtocolVersionIsRefused)
 {
     start({"version=9"});
     Login login;
-    login.server = local(server->port());
+    login.server = localServer(server->port());
     connectTo(login);
     ASSERT_TRUE(pumpUntilState(CS_ERROR));
     EXPECT_EQ(errorCode(), 8193u);
@@ -291,10 +278,10 @@ TEST_F(ServerConnectionTest, RefusedConnectEndsTheSequenceAtOnce)
         port = address.port;
     }
     Login login;
-    login.server = local(port);
+    login.server = localServer(port);
     connectTo(login);
     ASSERT_TRUE(pumpUntilState(CS_ERROR));
-    EXPECT_EQ(errorText(), "Невозможно установить соединение с сервером " + local(port));
+    EXPECT_EQ(errorText(), "Невозможно установить соединение с сервером " + localServer(port));
     adt::LongString text, detail;
     uint32_t code = 1;
     connection().getErrorMessage(text, detail, code);

@@ -6,6 +6,7 @@
 
 #include "thinclient/core/connection_params.h"
 
+#include "common/session_data.h"
 #include "thinclient/core/async_error_list.h"
 #include "thinclient/core/async_error_queue.h"
 #include "thinclient/core/async_task_queue.h"
@@ -127,6 +128,23 @@ int countLines(const std::vector<std::string>& lines, const std::string& fragmen
     return n;
 }
 
+std::unique_ptr<testserver_test::ServerProcess> startServer(const std::vector<std::string>& scenarios,
+                                                            const std::vector<std::string>& extraArgs)
+{
+    std::vector<std::string> args = {"--fixtures", testserver_test::demoFixtures()};
+    for (const std::string& s : scenarios) {
+        args.push_back("--scenario");
+        args.push_back(s);
+    }
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    return std::make_unique<testserver_test::ServerProcess>(args);
+}
+
+std::string localServer(uint16_t port)
+{
+    return "127.0.0.1:" + std::to_string(port);
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -141,6 +159,7 @@ namespace {
 void resetGlobals()
 {
     resetServerConnectionGlobals();
+    resetSessionData();
     core::resetServerConnectionServices();
     core::resetShellServices();
     core::resetRequestQueues();

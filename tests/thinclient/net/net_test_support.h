@@ -47,6 +47,12 @@ std::vector<std::string> receiveLog(testserver_test::ServerProcess& server);
 bool logHas(const std::vector<std::string>& lines, const std::string& fragment);
 int countLines(const std::vector<std::string>& lines, const std::string& fragment);
 
+// The test server with the demo fixtures, each scenario switch given with
+// its own option, and any further arguments.
+std::unique_ptr<testserver_test::ServerProcess> startServer(const std::vector<std::string>& scenarios = {},
+                                                            const std::vector<std::string>& extraArgs = {});
+std::string localServer(uint16_t port);
+
 // A file's bytes (the fixtures are the oracle of what the server serves).
 std::string readFile(const std::string& path);
 
