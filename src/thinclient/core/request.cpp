@@ -14,6 +14,7 @@
 #include "thinclient/core/error.h"
 #include "thinclient/core/notify_window.h"
 #include "thinclient/core/request_id.h"
+#include "thinclient/core/request_inspector.h"
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/request_wait_state.h"
 #include "thinclient/core/shell_services.h"
@@ -114,6 +115,9 @@ Request::Request()
     serialNo = GenerateRequestID();
     createdAt = clockNow();
     createdFrame = globalFrameNo;
+    PerformanceRequestStat stat;
+    getPerformanceRequestStat(stat);
+    requestInspector.requestCreated(stat);
 }
 
 Request::~Request()
@@ -130,7 +134,13 @@ Request::~Request()
     ADT_ASSERT_TEXT(_waiter == nullptr, "_waiter == 0");
     chunks_to_send.remove(query.requestId);
     unlinkFromRequestQueues(this);
-    if (state < COMPLETE_RESULT) {
+    // Not through the finishing steps, which report to the inspector: a
+    // request refused at queuing is in state 6 without them, and its entry
+    // would stay among the inspector's unfinished ones for good.
+    if (!completed) {
+        PerformanceRequestStat stat;
+        getPerformanceRequestStat(stat);
+        requestInspector.requestRemoved(query.nodeId, stat);
         adt::StringBuffer line;
         line.Append("Request::~Request() state=") << state;
         line.Append(" no=") << serialNo;
@@ -226,12 +236,16 @@ void Request::changeState(int new_state)
         ++sendCount;
         sendingAt = sentAt = spareAt = firstDataAt = lastChangeAt = now;
         break;
-    case SENT:
+    case SENT: {
+        PerformanceRequestStat stat;
+        getPerformanceRequestStat(stat);
+        requestInspector.requestExecuted(query.nodeId, stat, traceParams, query, note.c_str());
         sentAt = spareAt = firstDataAt = lastChangeAt = now;
         requests_to_send.moveTo(*this, requests_to_recive);
         state = SENT;
         checkChunkSendings();
         return;
+    }
     case PARTIAL_RESULT:
         firstDataAt = lastChangeAt = now;
         break;
@@ -268,8 +282,11 @@ void Request::trace(int new_state)
             errors.Append("\r\n");
         errors.Append(text->c_str());
     }
-    const char* error = errors.Length() ? errors.c_str() : nullptr;
-    (void)error;
+    // TODO: the server's messages of the progress records, joined without a
+    // separator, once requests keep them.
+    const char* messages = nullptr;
+    requestInspector.requestReady(query.nodeId, stat, traceParams, errors.Length() ? errors.c_str() : nullptr,
+                                  note.c_str(), messages);
 }
 
 void Request::chunkRecived()
@@ -370,6 +387,9 @@ void Request::receivedSend(void* data, unsigned size)
         processed_requests.add(this);
     state = COMPLETE_RESULT;
     resultContent.Assign(data, size);
+    PerformanceRequestStat stat;
+    getPerformanceRequestStat(stat);
+    requestInspector.requestNotSended(stat);
 }
 
 void Request::getResultContent(adt::MemoryBuffer& out) const

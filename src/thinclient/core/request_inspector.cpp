@@ -8,8 +8,10 @@
 #include "adt/adt_sort.h"
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
+#include "thinclient/core/date_time_text.h"
 #include "thinclient/core/query.h"
 #include "thinclient/core/request_id.h"
+#include "thinclient/core/shell_services.h"
 
 namespace core {
 
@@ -40,9 +42,13 @@ uint32_t duration(uint32_t from, uint32_t to)
     return from - to - 1;
 }
 
+// The time of day of a clock value, counted from the start of the run.
 void appendClockTime(adt::StringBuffer& out, uint32_t clock)
 {
-    out << clock;
+    const uint32_t sinceStart = clock - applicationStartClock;
+    const double value = applicationStartDateTime + static_cast<double>(sinceStart) / 86400000.0;
+    const adt::LongString time = dateTimeToString(value, false, true, true);
+    out.Append(time.c_str(), static_cast<size_t>(time.Length()));
 }
 
 } // namespace

@@ -24,11 +24,15 @@ namespace core {
 
 int32_t globalFrameNo = 0;
 int netActivityCmdOption = 2;
+double applicationStartDateTime = 0;
+uint32_t applicationStartClock = 0;
 
 void resetShellServices()
 {
     globalFrameNo = 0;
     netActivityCmdOption = 2;
+    applicationStartDateTime = 0;
+    applicationStartClock = 0;
 }
 
 } // namespace core

@@ -25,8 +25,13 @@ extern int32_t globalFrameNo;
 // The value of the option "--net-activity=": at 2 a queued request is sent at
 // once instead of on the next frame. Starts at 2.
 extern int netActivityCmdOption;
+// The local date-time and the clock value at start-up, taken by the shell
+// before anything is traced; the request trace turns clock values into
+// times of day with them. Both 0 until the shell sets them.
+extern double applicationStartDateTime;
+extern uint32_t applicationStartClock;
 
-// For tests: both values as at start-up.
+// For tests: every value as at start-up.
 void resetShellServices();
 
 } // namespace core

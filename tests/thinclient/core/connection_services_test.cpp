@@ -28,6 +28,8 @@ TEST_F(ConnectionServices, WithoutAConnectionTheForwardersDoNothing)
     EXPECT_FALSE(core::connection_active);
     EXPECT_FALSE(core::canRebalancingHeavyRequests);
     EXPECT_EQ(core::netActivityCmdOption, 2);
+    EXPECT_EQ(core::applicationStartDateTime, 0.0);
+    EXPECT_EQ(core::applicationStartClock, 0u);
 }
 
 TEST_F(ConnectionServices, TheInstalledConnectionIsCalledUntilItIsTakenAway)
@@ -64,6 +66,8 @@ TEST_F(ConnectionServices, ResetPutsTheStartValuesBack)
     core::installServerConnectionHooks(hooks);
     core::globalFrameNo = 9;
     core::netActivityCmdOption = 0;
+    core::applicationStartDateTime = 45000.5;
+    core::applicationStartClock = 1234;
     core::resetServerConnectionServices();
     core::resetShellServices();
     EXPECT_TRUE(core::is_connection_possible);
@@ -73,6 +77,8 @@ TEST_F(ConnectionServices, ResetPutsTheStartValuesBack)
     EXPECT_FALSE(core::flushServerConnection());
     EXPECT_EQ(core::globalFrameNo, 0);
     EXPECT_EQ(core::netActivityCmdOption, 2);
+    EXPECT_EQ(core::applicationStartDateTime, 0.0);
+    EXPECT_EQ(core::applicationStartClock, 0u);
 }
 
 } // namespace

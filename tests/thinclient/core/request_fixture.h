@@ -13,6 +13,7 @@
 #include "thinclient/core/connection_services.h"
 #include "thinclient/core/request.h"
 #include "thinclient/core/request_id.h"
+#include "thinclient/core/request_inspector.h"
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/shell_services.h"
 
@@ -45,6 +46,7 @@ protected:
         core::resetServerConnectionServices();
         core::resetShellServices();
         core::requestIdGenerator = 0;
+        core::requestInspector.resetForTests();
         core::Request::setMessageWindow(nullptr);
         core::showWaitWindowMode = true;
         stepAction = nullptr;

@@ -13,6 +13,7 @@
 #include "support/log_capture.h"
 #include "thinclient/core/query.h"
 #include "thinclient/core/request_id.h"
+#include "thinclient/core/shell_services.h"
 
 namespace {
 
@@ -950,6 +951,182 @@ TEST(RequestTraceFormat, EntriesAreWrittenInTheOrderOfAllAndAnEmptyTraceHoldsOnl
         written.push_back(id);
     }
     EXPECT_EQ(written, (std::vector<uint32_t>{9, 3, 5}));
+}
+
+class RequestDumpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Started 2024-01-15 12:00:00.000 at clock 1,000,000.
+        core::applicationStartDateTime = 45306.5;
+        core::applicationStartClock = startClock;
+    }
+    void TearDown() override { core::resetShellServices(); }
+
+    static constexpr uint32_t startClock = 1'000'000;
+    // 13:02:03.456 of the start day.
+    static constexpr uint32_t at13020345 = startClock + 3'723'456;
+
+    static std::string line(const core::RequestInspecting& entry)
+    {
+        adt::StringBuffer out;
+        entry.dumpLine(out);
+        return out.c_str();
+    }
+};
+
+TEST_F(RequestDumpTest, RequestLinesShowMarkTimesIdsCrcAndTraffic)
+{
+    core::RequestInspecting e;
+    e.id = 7;
+    e.requestCode = 30;
+    e.createdAt = at13020345;
+    e.queuedAt = at13020345 + 50;
+    e.lastChangeAt = at13020345 + 250;
+    e.recordCount = 2;
+    e.formId = 3.5;
+    e.nodeId = 1;
+    e.tableId = 8;
+    e.filterId = 2.5;
+    e.dmId = 3;
+    e.dsId = 4;
+    e.uid = 5;
+    e.crc = -1;
+    e.paramCrc = 0x11223344;
+    e.sentBytes = 0x100000000ull;
+    e.receivedBytes = 9;
+    e.note = "ok";
+    e.listState = core::ListReady;
+    EXPECT_EQ(line(e), " 7 rq: 30  13:02:03.456 time: 250(200) ms  records: 2 f: 3.5 n: 1 2.5 dm: 3 4 5 crc: "
+                       "4294967295 287454020 traffic: 4294967296 9 note: ok");
+
+    // Still created: no answer yet, so no durations; the table stands in for
+    // a missing filter; no note part.
+    e.listState = core::ListCreated;
+    e.lastChangeAt = 0;
+    e.filterId = 0;
+    e.note = "";
+    EXPECT_EQ(line(e), "!7 rq: 30  13:02:03.456 time: 0(0) ms  records: 2 f: 3.5 n: 1 8 dm: 3 4 5 crc: "
+                       "4294967295 287454020 traffic: 4294967296 9");
+
+    // Awaiting the reply, with a clock that went backwards between queueing
+    // and the last change.
+    e.listState = core::ListExecuted;
+    e.queuedAt = at13020345 + 300;
+    e.lastChangeAt = at13020345 + 250;
+    EXPECT_EQ(line(e), "*7 rq: 30  13:02:03.456 time: 250(49) ms  records: 2 f: 3.5 n: 1 8 dm: 3 4 5 crc: "
+                       "4294967295 287454020 traffic: 4294967296 9");
+}
+
+TEST_F(RequestDumpTest, LabelLinesShowTimeNoteAndNodeId)
+{
+    struct Case {
+        int32_t code;
+        const char* note;
+        double nodeId;
+        std::string expected;
+    } cases[] = {
+        {9001, "slow frame 812 ms", 0, " 12 trace  13:02:03.456 slow frame 812 ms"},
+        {9001, "script", 17, " 12 trace  13:02:03.456 script 17"},
+        {9002, "", 2.5, " 12 trace  13:02:03.456  2.5"},
+        // Parameter dumps and diagnostics are written like requests.
+        {9004, "diag", 0, " 12 rq: 9004  13:02:03.456 time: 0(0) ms  records: 0 f: 0 n: 0 0 dm: 0 0 0 crc: 0 0 "
+                          "traffic: 0 0 note: diag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        core::RequestInspecting e;
+        e.id = 12;
+        e.requestCode = c.code;
+        e.createdAt = at13020345;
+        e.note = c.note;
+        e.nodeId = c.code == 9004 ? 0 : c.nodeId;
+        e.listState = core::ListReady;
+        EXPECT_EQ(line(e), c.expected);
+    }
+}
+
+TEST_F(RequestDumpTest, TimesCountFromTheStartOfTheRun)
+{
+    core::RequestInspecting e;
+    e.id = 1;
+    e.requestCode = 9001;
+    e.listState = core::ListReady;
+    e.note = "x";
+    struct Case {
+        uint32_t clock;
+        std::string time;
+    } cases[] = {
+        {startClock, "12:00:00.000"},
+        {startClock + 999, "12:00:00.999"},
+        {startClock + 12 * 3'600'000 + 1, "00:00:00.001"}, // the next day
+    };
+    for (const Case& c : cases) {
+        e.createdAt = c.clock;
+        EXPECT_EQ(line(e), " 1 trace  " + c.time + " x");
+    }
+}
+
+TEST_F(RequestDumpTest, SlicesLogTheSelectedEntriesUnderRql)
+{
+    vuro_test::FakeClock clock;
+    clock.setMillis(at13020345);
+    RequestInspector inspector;
+    auto add = [&](int32_t id, int32_t code, double formId, double nodeId, double filterId, double tableId,
+                   int32_t records) {
+        PerformanceRequestStat stat = statWithId(id, code);
+        stat.formId = formId;
+        stat.filterId = filterId;
+        stat.tableId = tableId;
+        stat.recordCount = records;
+        stat.createdAt = at13020345;
+        inspector.requestCreated(stat);
+        inspector.requestReady(nodeId, stat, adt::MemoryBuffer(), nullptr, nullptr, nullptr);
+    };
+    add(1, 12, 50, 0, 0, 0, 0);
+    add(2, 12, 0, 50, 0, 0, 0);
+    add(3, 12, 0, 0, 50, 0, 3);
+    add(4, 12, 0, 0, 0, 50, 0);
+    add(5, 30, 0, 0, 0, 0, 0);
+    add(6, 31, 0, 0, 0, 0, 0);
+    add(7, 12, 0, 0, 0, 0, 0);
+    core::requestIdGenerator = 100;
+    inspector.traceLabel("label", 0); // 101
+    inspector.traceDiagnostics("diag", 0); // 102
+
+    core::RequestInspectorSlice slice;
+    inspector.getRequestInspectorSlice(slice, true);
+    auto loggedIds = [](const vuro_test::LogCapture& log) {
+        std::vector<int> out;
+        for (const auto& l : log.lines()) {
+            EXPECT_EQ(l.level, adt::LogInfo);
+            EXPECT_EQ(l.text.rfind("rql: ", 0), 0u) << l.text;
+            out.push_back(std::stoi(l.text.substr(5)));
+        }
+        return out;
+    };
+    {
+        vuro_test::LogCapture log;
+        slice.dump(0);
+        EXPECT_EQ(loggedIds(log), (std::vector<int>{102, 101, 7, 6, 5, 4, 3, 2, 1}));
+    }
+    {
+        vuro_test::LogCapture log;
+        slice.dump(50);
+        EXPECT_EQ(loggedIds(log), (std::vector<int>{4, 3, 2, 1}));
+    }
+    {
+        vuro_test::LogCapture log;
+        slice.dumpWithRecords();
+        EXPECT_EQ(loggedIds(log), (std::vector<int>{101, 6, 5, 3}));
+    }
+    {
+        vuro_test::LogCapture log;
+        slice.all[0]->dump();
+        ASSERT_EQ(log.count(), 1u);
+        EXPECT_EQ(log.lines()[0].text, "rql: 102 rq: 9004  13:02:03.456 time: 0(0) ms  records: 0 f: 0 n: 0 0 dm: 0 "
+                                       "0 0 crc: 0 0 traffic: 0 0 note: diag");
+    }
 }
 
 TEST(RequestInspectorGlobal, ResetForTestsRestoresTheStartingState)
