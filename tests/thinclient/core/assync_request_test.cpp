@@ -76,7 +76,7 @@ TEST_F(Assync, WithoutAReceiverPiecesMakeTheReply)
     char first[] = "abc", second[] = "de";
     request.processChunck(first, 3);
     request.processChunck(second, 2);
-    EXPECT_EQ(core_test::bytesOf(request.resultContent), "abcde");
+    EXPECT_EQ(core_test::textOf(request.resultContent), "abcde");
     EXPECT_EQ(request.receivedBytes, 5);
     EXPECT_FALSE(request.hasChunk());
     EXPECT_EQ(request.getChunk(), nullptr);

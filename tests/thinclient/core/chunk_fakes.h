@@ -90,7 +90,7 @@ inline adt::SharedPtr<ScriptedContainer> container(std::vector<Step> steps)
     return adt::SharedPtr<ScriptedContainer>(new ScriptedContainer(std::move(steps)));
 }
 
-inline std::string bytesOf(const adt::MemoryBuffer& buffer)
+inline std::string textOf(const adt::MemoryBuffer& buffer)
 {
     return std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size());
 }
@@ -102,7 +102,7 @@ inline std::string sendOneChunk()
     core::ChunkedRequestParam* chunk = core::chunks_to_send.getTop();
     if (!chunk)
         return "-";
-    std::string sent = std::to_string(chunk->requestId) + ":" + (chunk->data.IsEmpty() ? "END" : bytesOf(chunk->data));
+    std::string sent = std::to_string(chunk->requestId) + ":" + (chunk->data.IsEmpty() ? "END" : textOf(chunk->data));
     delete chunk;
     return sent;
 }

@@ -7,12 +7,13 @@
 
 #include "chunk_fakes.h"
 #include "request_fixture.h"
+#include "thinclient/core/request_task.h"
 
 namespace {
 
 using core::ChunkedRequestParam;
 using core::Request;
-using core_test::bytesOf;
+using core_test::textOf;
 using core_test::container;
 using core_test::failure;
 using core_test::noMore;
@@ -77,7 +78,7 @@ TEST_F(Chunks, CreateTakesTheFirstPieceOrMakesTheEndMarker)
         ChunkedRequestParam* chunk = ChunkedRequestParam::create(17, source, error);
         ASSERT_NE(chunk, nullptr);
         EXPECT_EQ(chunk->requestId, 17u);
-        EXPECT_EQ(bytesOf(chunk->data), row.bytes);
+        EXPECT_EQ(textOf(chunk->data), row.bytes);
         EXPECT_EQ(chunk->container.get(), row.keepsContainer ? source.get() : nullptr);
         EXPECT_EQ(static_cast<bool>(error), row.error);
         EXPECT_EQ(source->asked, 1);
@@ -98,7 +99,7 @@ TEST_F(Chunks, NextAsksTheContainerForOnePieceAndTheLastPieceHasNoSuccessor)
     EXPECT_EQ(source->asked, 2);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->requestId, 5u);
-    EXPECT_EQ(bytesOf(second->data), "two");
+    EXPECT_EQ(textOf(second->data), "two");
     // Each chunk with bytes holds its own reference: the successor keeps the
     // container when the first chunk goes.
     delete first;
@@ -403,6 +404,66 @@ TEST_F(MidUpload, ABrokenLinkCancelsTheRequestsStillUploading)
     EXPECT_EQ(waiting.state, Request::SENT);
     EXPECT_FALSE(core::chunks_to_send.isValid());
     EXPECT_EQ(core::chunks_to_send.count, 0);
+}
+
+// A receiver that starts its upload when its task has been written, as the
+// data model's and the exchange's upload processes do.
+class UploadingReceiver : public core::RequestCallback {
+public:
+    void requestCheckChunkSending(core::RequestCallbackTask* task) override
+    {
+        accepted = task->sendChunk(std::move(source));
+    }
+    void requestComplete(core::RequestCallbackTask* task) override
+    {
+        outcome = "complete";
+        RequestCallback::requestComplete(task);
+    }
+    void requestError(core::RequestCallbackTask* task) override
+    {
+        outcome = std::string("error ") + task->failureText.c_str();
+        RequestCallback::requestError(task);
+    }
+
+    adt::SharedPtr<core::IChunkContainer> source;
+    bool accepted = false;
+    std::string outcome;
+};
+
+using TaskUpload = Chunks;
+
+TEST_F(TaskUpload, TheReceiverUploadsOnceItsTaskIsWritten)
+{
+    UploadingReceiver receiver;
+    receiver.source = container({piece("first"), piece("second")});
+    auto* task = new core::RequestCallbackTask(67, 12, &receiver);
+    EXPECT_FALSE(task->isComplete());
+    EXPECT_EQ(task->state, Request::QUEUED);
+    EXPECT_FALSE(core::chunks_to_send.isValid());
+    sendAndWrite(*task, 80);
+    EXPECT_TRUE(receiver.accepted);
+    EXPECT_EQ(sendAllChunks(), (Strings{"80:first", "80:second", "80:END"}));
+    task->changeState(Request::COMPLETE_RESULT);
+    EXPECT_TRUE(task->isComplete());
+    EXPECT_EQ(receiver.outcome, "complete");
+    delete task;
+}
+
+TEST_F(TaskUpload, AFailingPieceReachesTheReceiverAsTheTasksError)
+{
+    UploadingReceiver receiver;
+    receiver.source = container({piece("first"), failure("Ошибка чтения файла")});
+    auto* task = new core::RequestCallbackTask(67, 12, &receiver);
+    task->isComplete();
+    sendAndWrite(*task, 81);
+    // The queue reads one piece ahead: the failure shows when the first
+    // piece is taken, which then does not go out at all.
+    EXPECT_EQ(sendOneChunk(), "-");
+    EXPECT_FALSE(core::chunks_to_send.isValid());
+    EXPECT_EQ(core::canceled_requests.get(), 81u);
+    EXPECT_TRUE(task->isComplete());
+    EXPECT_EQ(receiver.outcome, "error Запрос прерван: Ошибка чтения файла");
+    delete task;
 }
 
 } // namespace
