@@ -8,6 +8,7 @@
 
 #include "adt/adt_buffer.h"
 #include "adt/adt_list.h"
+#include "adt/adt_rc.h"
 #include "adt/adt_stream.h"
 #include "adt/adt_string.h"
 #include "adt/adt_vector.h"
@@ -22,6 +23,8 @@ class StringBuffer;
 
 namespace core {
 
+class IChunkContainer;
+class IError;
 class INotifyWindow;
 class RequestWaitState;
 
@@ -120,6 +123,17 @@ public:
     void cancel(const char* reason, const char* extra, const char* detailing);
     void breakRequest(const char* text, const char* extra, const char* detailing);
 
+    // Uploads after the request: chunks go out under the request's wire id,
+    // behind the request itself. The bytes are copied; a null or empty piece
+    // ends the upload. False, queueing nothing, unless the request has been
+    // handed to the sending step and is not finished.
+    bool sendChunk(char* data, int size);
+    // Only once the request is written: queues the container's first piece
+    // (the sending step asks it for the others). False when the request is
+    // in another state, or when the container fails, which breaks the
+    // request off.
+    bool sendChunk(adt::SharedPtr<IChunkContainer> container);
+
     // Waits until the request is finished or, when complete is false, until
     // it has at least a partial reply. True for a reply, false for a failure
     // or a cancelled wait. Each pass of the wait steps the connection.
@@ -193,6 +207,12 @@ protected:
     RequestWaitState* _waiter = nullptr;
     bool _silentErrorLog = false;
 
+    // Breaks the request off when its reply bytes could not be stored.
+    void storeFailed(std::exception_ptr failure);
+    // Breaks the request off when an upload or a reply piece failed on the
+    // client's side, with "Запрос прерван" ahead of the error's texts.
+    void breakOnError(IError& error);
+
 private:
     friend class RequestQueue;
     friend class RequestWaitState;
@@ -202,8 +222,6 @@ private:
     bool waitWithWindow(bool complete);
     // Fails the request after a cancelled wait, a cancel or a break.
     void failAndTellServer();
-    // Breaks the request off when its reply bytes could not be stored.
-    void storeFailed(std::exception_ptr failure);
 
     static INotifyWindow* _message_window;
 };
