@@ -1079,6 +1079,10 @@ TEST(SocketStop, AWorkerSendingToASlowPeerEndsBetweenPieces)
     // The stop is asked for once the send is under way.
     ASSERT_TRUE(p.server.WaitForRead(5000));
     std::thread stopper([&] { worker.Terminate(); });
+    // Read nothing until the stop has been asked for: on a loaded machine the
+    // stopper may run late, and draining first would let the whole send finish.
+    while (!worker.stopRequested.load())
+        std::this_thread::yield();
     // Each read makes room for the next piece; the piece boundary after the
     // stop request ends the send.
     size_t received = 0;

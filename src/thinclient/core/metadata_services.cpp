@@ -1,0 +1,37 @@
+#include "thinclient/core/metadata_services.h"
+
+#include "adt/adt_tagged_reader.h"
+
+namespace core {
+
+namespace {
+NodeContentCacheHooks installedHooks;
+}
+
+void ProductUpdateInfo::load(adt::TaggedReader& reader)
+{
+    while (reader.NextTag() != 0) {
+    }
+    _loaded = true;
+}
+
+void NodeContentCache::refresh(double nodeId)
+{
+    if (installedHooks.refreshNode)
+        installedHooks.refreshNode(nodeId);
+}
+
+void NodeContentCache::refresh()
+{
+    if (installedHooks.refreshAll)
+        installedHooks.refreshAll();
+}
+
+NodeContentCacheHooks installNodeContentCacheHooks(const NodeContentCacheHooks& hooks)
+{
+    NodeContentCacheHooks previous = installedHooks;
+    installedHooks = hooks;
+    return previous;
+}
+
+} // namespace core

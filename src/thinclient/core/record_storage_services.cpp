@@ -1,0 +1,20 @@
+#include "thinclient/core/record_storage_services.h"
+
+namespace dm {
+
+ServerDataChangeListener serverDataChangeListener;
+
+void ServerDataChangeListener::replicate(double tableId, const RowChangingInfo* records, size_t count)
+{
+    if (_handler)
+        _handler(tableId, records, count);
+}
+
+ServerDataChangeListener::Handler ServerDataChangeListener::setHandler(Handler handler)
+{
+    Handler previous = _handler;
+    _handler = handler;
+    return previous;
+}
+
+} // namespace dm

@@ -1,0 +1,32 @@
+// What the connection uses of the application tools, which are built on top
+// of this library: the identifier template and the folders beside the
+// executable. The tools install their operations here at start-up.
+#pragma once
+
+#include <cstdint>
+
+namespace adt {
+class LongString;
+}
+
+namespace tools {
+
+// Sets the source of unique record identifiers: type 0 a local template,
+// type 1 the server's template id; max is the counter limit (99 for 0).
+// Until the tools are installed there are no identifiers to hand out, and
+// nothing is kept.
+void initIDTemplate(int type, double id, int32_t max);
+
+// Sets path to the folder name beside the executable; true when that folder
+// exists and holds at least one entry.
+bool getNonEmptyRootFolder(const char* name, adt::LongString& path);
+
+struct ToolsHooks {
+    void (*initIDTemplate)(int type, double id, int32_t max) = nullptr;
+    bool (*getNonEmptyRootFolder)(const char* name, adt::LongString& path) = nullptr;
+};
+
+// Answers the hooks installed before; a null member keeps the default.
+ToolsHooks installToolsHooks(const ToolsHooks& hooks);
+
+} // namespace tools
