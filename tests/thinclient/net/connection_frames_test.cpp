@@ -436,10 +436,16 @@ TEST_F(ConnectionFrames, ProgressRecordsKeepTheFramesInStep)
     std::string frames;
     for (int i = 0; i < 200; ++i)
         frames += item(18, resultHeader(i % 2 ? request->serialNo : 9999, 10, 0)) + item(3, item(6, u32le(i)));
+    // A malformed record (a 2-byte position) is skipped on its own.
+    frames += item(18, resultHeader(request->serialNo, 10, 0)) + item(3, item(6, "xx"));
     frames += item(4, resultHeader(request->serialNo, 10, 0));
     serverSends(frames);
     frame();
     EXPECT_EQ(request->state, core::Request::COMPLETE_RESULT);
+    EXPECT_EQ(request->serverStateNo, 101);
+    ASSERT_EQ(request->serverStates.Count(), 1);
+    EXPECT_EQ(request->serverStates[0].progressPos, 199);
+    EXPECT_TRUE(log.contains(adt::LogError, "ReceivingThread: progress record skipped: "));
 }
 
 TEST_F(ConnectionFrames, ChangeNotificationsReachTheCachesAndTheRowListener)
