@@ -97,8 +97,15 @@ public:
 
     ItemType* Head() const noexcept { return static_cast<ItemType*>(head); }
     ItemType* Tail() const noexcept { return static_cast<ItemType*>(tail); }
-    static ItemType* Next(const ItemType* item) noexcept { return static_cast<ItemType*>(item->next); }
-    static ItemType* Prev(const ItemType* item) noexcept { return static_cast<ItemType*>(item->prev); }
+    // Through the base: an item type may have members of its own named next or prev.
+    static ItemType* Next(const ItemType* item) noexcept
+    {
+        return static_cast<ItemType*>(static_cast<const ListItem*>(item)->next);
+    }
+    static ItemType* Prev(const ItemType* item) noexcept
+    {
+        return static_cast<ItemType*>(static_cast<const ListItem*>(item)->prev);
+    }
 
     ItemType* PopFront() { return static_cast<ItemType*>(GenericList::PopFront()); }
     ItemType* PopBack() { return static_cast<ItemType*>(GenericList::PopBack()); }

@@ -283,6 +283,26 @@ TEST_F(List, CopiedItemIsInNoList)
     EXPECT_EQ((std::vector<int>{1}), values(other));
 }
 
+// An item type may name a method of its own next or prev.
+struct Step : adt::ListItem {
+    explicit Step(int v) : value(v) {}
+    Step* next(int) { return nullptr; }
+    Step* prev(int) { return nullptr; }
+    int value;
+};
+
+TEST(LinkedList, NextAndPrevWalkTheLinksOfItemsWithMethodsOfTheSameName)
+{
+    adt::LinkedList<Step> list;
+    list.PushBack(new Step(1));
+    list.PushBack(new Step(2));
+    Step* second = adt::LinkedList<Step>::Next(list.Head());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->value, 2);
+    EXPECT_EQ(adt::LinkedList<Step>::Prev(second), list.Head());
+    EXPECT_EQ(adt::LinkedList<Step>::Next(second), nullptr);
+}
+
 TEST(ValueList, HoldsValuesInItsOwnItems)
 {
     adt::List<std::string> list;

@@ -1,5 +1,7 @@
 #include "thinclient/core/connection_services.h"
 
+#include "adt/adt_string.h"
+
 namespace core {
 
 bool is_connection_possible = true;
@@ -35,6 +37,20 @@ void stepServerConnection()
 uint32_t connectionThreadResultRequestId()
 {
     return installedHooks.resultRequestId ? installedHooks.resultRequestId() : 0;
+}
+
+void connectionLoginUserName(adt::LongString& out)
+{
+    out.Clear();
+    if (installedHooks.loginUserName)
+        installedHooks.loginUserName(out);
+}
+
+void connectionDatabaseName(adt::LongString& out)
+{
+    out.Clear();
+    if (installedHooks.databaseName)
+        installedHooks.databaseName(out);
 }
 
 void resetServerConnectionServices()

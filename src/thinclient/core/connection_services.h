@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace adt {
+class LongString;
+}
+
 namespace core {
 
 // False after the reconnect limit: new requests fail at once. Starts true.
@@ -24,6 +28,10 @@ struct ServerConnectionHooks {
     void (*step)() = nullptr;
     // The request id of the last reply header read, for diagnostics.
     uint32_t (*resultRequestId)() = nullptr;
+    // The logged-in user's name and the database logged in to, as the
+    // request trace files name them.
+    void (*loginUserName)(adt::LongString& out) = nullptr;
+    void (*databaseName)(adt::LongString& out) = nullptr;
 };
 
 // Installed by the connection when it is made, and the empty set again when
@@ -35,6 +43,9 @@ bool flushServerConnection();
 void stepServerConnection();
 // 0 while no connection exists.
 uint32_t connectionThreadResultRequestId();
+// Empty while no connection exists.
+void connectionLoginUserName(adt::LongString& out);
+void connectionDatabaseName(adt::LongString& out);
 
 // For tests: the flags and hooks as at start-up.
 void resetServerConnectionServices();

@@ -1,28 +1,14 @@
 // What the connection uses of the metadata node caches and the configuration
-// storage, which are built on top of this library: the version record, the
-// product update record, and the node content caches' refresh. The caches
-// install their refresh here when they are made; until then a refresh has
-// nothing to mark.
+// storage, which are built on top of this library: the product update record
+// and the node content caches' refresh. The caches install their refresh
+// here when they are made; until then a refresh has nothing to mark.
 #pragma once
-
-#include <cstdint>
-
-#include "adt/adt_string.h"
 
 namespace adt {
 class TaggedReader;
 }
 
 namespace core {
-
-// The four numbers are the 16-byte wire form of the login's version items.
-struct VersionInfo {
-    uint32_t major = 0;
-    uint32_t minor = 0;
-    uint32_t build = 0;
-    uint32_t channelNumber = 0;
-    adt::LongString channel;
-};
 
 // The product update record the server sends at login. Its fields belong to
 // the update service; until that service is built the record only knows

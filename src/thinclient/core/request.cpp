@@ -2,12 +2,16 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "adt/adt_date.h"
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
+#include "thinclient/core/chunk_container.h"
+#include "thinclient/core/chunk_queue.h"
 #include "thinclient/core/connection_services.h"
+#include "thinclient/core/error.h"
 #include "thinclient/core/notify_window.h"
 #include "thinclient/core/request_id.h"
 #include "thinclient/core/request_inspector.h"
@@ -278,11 +282,11 @@ void Request::trace(int new_state)
             errors.Append("\r\n");
         errors.Append(text->c_str());
     }
-    // TODO: the server's messages of the progress records, joined without a
-    // separator, once requests keep them.
-    const char* messages = nullptr;
+    adt::StringBuffer messages;
+    for (const adt::LongString& message : serverMessages)
+        messages.Append(message.c_str(), static_cast<size_t>(message.Length()));
     requestInspector.requestReady(query.nodeId, stat, traceParams, errors.Length() ? errors.c_str() : nullptr,
-                                  note.c_str(), messages);
+                                  note.c_str(), serverMessages.Count() ? messages.c_str() : nullptr);
 }
 
 void Request::chunkRecived()
@@ -555,6 +559,46 @@ void Request::breakRequest(const char* text, const char* extra, const char* deta
     if (detailing)
         errorDetailing.Add(detailing);
     failAndTellServer();
+}
+
+// Uploads.
+
+bool Request::sendChunk(char* data, int size)
+{
+    // A queued request has no wire id yet (or still the one of a broken
+    // link), and the sending step sends chunks ahead of new requests: a
+    // piece queued now would reach the server before its request, under
+    // the wrong id.
+    if (state < SENDING || state > PARTIAL_RESULT)
+        return false;
+    const bool hasBytes = data != nullptr && size > 0;
+    chunks_to_send.add(new ChunkedRequestParam(query.requestId, data, hasBytes ? static_cast<size_t>(size) : 0));
+    return true;
+}
+
+bool Request::sendChunk(adt::SharedPtr<IChunkContainer> container)
+{
+    if (state != SENT)
+        return false;
+    adt::OwnedPtr<IError> error;
+    ChunkedRequestParam* chunk = ChunkedRequestParam::create(query.requestId, std::move(container), error);
+    if (error) {
+        delete chunk;
+        breakOnError(*error);
+        return false;
+    }
+    if (chunk)
+        chunks_to_send.add(chunk);
+    return true;
+}
+
+void Request::breakOnError(IError& error)
+{
+    const char* text = error.getText();
+    errorText.Add("Запрос прерван");
+    if (text && *text)
+        errorText.Add(": ");
+    breakRequest(text, error.getExtraText(), error.getDetailing());
 }
 
 bool Request::waitIsOver(bool complete) const

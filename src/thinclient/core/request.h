@@ -8,11 +8,14 @@
 
 #include "adt/adt_buffer.h"
 #include "adt/adt_list.h"
+#include "adt/adt_rc.h"
 #include "adt/adt_stream.h"
 #include "adt/adt_string.h"
+#include "adt/adt_vector.h"
 #include "thinclient/core/input_stream.h"
 #include "thinclient/core/performance_request_stat.h"
 #include "thinclient/core/query.h"
+#include "thinclient/core/server_request_state.h"
 
 namespace adt {
 class StringBuffer;
@@ -20,6 +23,8 @@ class StringBuffer;
 
 namespace core {
 
+class IChunkContainer;
+class IError;
 class INotifyWindow;
 class RequestWaitState;
 
@@ -71,7 +76,8 @@ public:
     virtual void processResult(bool error);
     virtual void processChunck(char* data, unsigned size);
     virtual void processResultInfo(void* data, unsigned size);
-    // Place of the server's progress records: processServerRequestState(adt::MemoryBuffer&).
+    // Applies one progress record of the server's operation for this request.
+    virtual void processServerRequestState(adt::MemoryBuffer& record);
     // Runs when the request has been written; upload requests queue their chunks here.
     virtual void checkChunkSendings();
     // Completes the request at once with a reply obtained without the server.
@@ -100,6 +106,14 @@ public:
     void getError(adt::LongString& text, adt::LongString& detail) const;
     void getFullErrorText(adt::StringBuffer& out) const;
     void getPerformanceRequestStat(PerformanceRequestStat& out) const;
+
+    // The server's progress as a changes stream: what changed since the last
+    // call, for a reader that shows `levels` levels now; everything when
+    // `levels` is negative. Replaces out.
+    void getServerRequestState(adt::MemoryBuffer& out, int levels);
+    // Everything, when the request has any progress level; out stays as it
+    // is otherwise.
+    bool tryGetServerRequestState(adt::MemoryBuffer& out);
     void logWarning(const char* text) const;
 
     // Both fail the request at once unless it is finished, drop its upload
@@ -108,6 +122,17 @@ public:
     // failures of the client itself, whose caller has set the prefix.
     void cancel(const char* reason, const char* extra, const char* detailing);
     void breakRequest(const char* text, const char* extra, const char* detailing);
+
+    // Uploads after the request: chunks go out under the request's wire id,
+    // behind the request itself. The bytes are copied; a null or empty piece
+    // ends the upload. False, queueing nothing, unless the request has been
+    // handed to the sending step and is not finished.
+    bool sendChunk(char* data, int size);
+    // Only once the request is written: queues the container's first piece
+    // (the sending step asks it for the others). False when the request is
+    // in another state, or when the container fails, which breaks the
+    // request off.
+    bool sendChunk(adt::SharedPtr<IChunkContainer> container);
 
     // Waits until the request is finished or, when complete is false, until
     // it has at least a partial reply. True for a reply, false for a failure
@@ -152,8 +177,14 @@ public:
     adt::LongString errorText;
     adt::LongString errorExtraText;
     adt::LongString errorDetailing;
-    // Place of the server's progress records: serverStateNo, serverStateReadNo,
-    // serverStates, serverStateLines and serverMessages.
+    // The server's progress: the number of the last record processed, the
+    // highest change number a reader was given, the stack of levels (bottom
+    // first), log lines not yet read and the server's messages.
+    int32_t serverStateNo = 0;
+    int32_t serverStateReadNo = 0;
+    adt::VectorOfClass<ServerRequestState> serverStates;
+    adt::VectorOfClass<adt::LongString> serverStateLines;
+    adt::VectorOfClass<adt::LongString> serverMessages;
     // Clock readings in ms; each step also sets the later ones.
     uint32_t createdAt = 0;
     uint32_t queuedAt = 0;
@@ -176,6 +207,12 @@ protected:
     RequestWaitState* _waiter = nullptr;
     bool _silentErrorLog = false;
 
+    // Breaks the request off when its reply bytes could not be stored.
+    void storeFailed(std::exception_ptr failure);
+    // Breaks the request off when an upload or a reply piece failed on the
+    // client's side, with "Запрос прерван" ahead of the error's texts.
+    void breakOnError(IError& error);
+
 private:
     friend class RequestQueue;
     friend class RequestWaitState;
@@ -185,8 +222,6 @@ private:
     bool waitWithWindow(bool complete);
     // Fails the request after a cancelled wait, a cancel or a break.
     void failAndTellServer();
-    // Breaks the request off when its reply bytes could not be stored.
-    void storeFailed(std::exception_ptr failure);
 
     static INotifyWindow* _message_window;
 };

@@ -4,10 +4,15 @@
 #include <utility>
 #include <vector>
 
+#include "adt/adt_encoding.h"
 #include "adt/adt_log.h"
 #include "adt/adt_sort.h"
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
+#include "common/product_descriptor.h"
+#include "common/session_data.h"
+#include "common/zip.h"
+#include "thinclient/core/connection_services.h"
 #include "thinclient/core/date_time_text.h"
 #include "thinclient/core/query.h"
 #include "thinclient/core/request_id.h"
@@ -318,6 +323,14 @@ RequestInspectingItem* RequestInspector::find(adt::LinkedList<RequestInspectingI
     return nullptr;
 }
 
+RequestInspectingItem* RequestInspector::findSerial(adt::LinkedList<RequestInspectingItem>& list, int32_t serialNo)
+{
+    for (RequestInspectingItem* item = list.Head(); item; item = list.Next(item))
+        if (item->stat.serialNo == serialNo)
+            return item;
+    return nullptr;
+}
+
 RequestInspectingItem* RequestInspector::takeOut(adt::LinkedList<RequestInspectingItem>& list, int32_t& count,
                                                  int32_t id)
 {
@@ -371,6 +384,16 @@ void RequestInspector::requestExecuted(double nodeId, const PerformanceRequestSt
                                        const adt::MemoryBuffer& traceParams, const Query& query, const char* note)
 {
     RequestInspectingItem* item = takeOut(created, createdCount, stat.id);
+    // A request sent again after a reconnection comes back under a new wire
+    // id: its entry is the one already awaiting the reply, not a second one
+    // that nothing would ever take out of `executed`.
+    if (!item && stat.serialNo != 0) {
+        item = findSerial(executed, stat.serialNo);
+        if (item) {
+            executed.UnlinkItem(item);
+            --executedCount;
+        }
+    }
     if (!item)
         item = takeFreeItem();
     item->stat = stat;
@@ -659,6 +682,70 @@ void RequestInspector::getRequestInspector(IRequestInspector** out) const
     alignas(adt::SharedPtr<IRequestInspector>) unsigned char holder[sizeof(adt::SharedPtr<IRequestInspector>)];
     ::new (static_cast<void*>(holder)) adt::SharedPtr<IRequestInspector>(snapshot);
     *out = snapshot.get();
+}
+
+void RequestInspector::storeRQLToZip(zip::ZipWriter& zip) const
+{
+    RequestInspectorSlice slice;
+    getRequestInspectorSlice(slice, true);
+    storeRQLToZip(slice.all, zip);
+}
+
+namespace {
+
+// major[.minor].build, then the channel and its number when there is a channel.
+void appendClientVersion(adt::StringBuffer& out)
+{
+    const uint32_t major = client_version[0];
+    const uint32_t minor = client_version[1];
+    out << major;
+    if (major == 0 || minor != 0)
+        out << '.' << minor;
+    out << '.' << client_version[2];
+    const char* channel = productDescriptor.channel;
+    if (channel && *channel)
+        out.Append(channel) << client_version[3];
+}
+
+void appendLine(adt::StringBuffer& out, const char* caption, const adt::LongString& value)
+{
+    out << '\n';
+    out.Append(caption);
+    out.Append(value.c_str(), static_cast<size_t>(value.Length()));
+}
+
+} // namespace
+
+void RequestInspector::storeRQLToZip(RequestInspectingArray& entries, zip::ZipWriter& zip)
+{
+    const adt::DateTime now = adt::CurrentDateTime();
+    const uint32_t clock = clockNow();
+
+    zip.nextEntry(".data", adt::NoCompression, now);
+    {
+        RequestInspectorSlice slice;
+        slice.all = entries;
+        adt::StreamTaggedWriter writer(&zip);
+        slice.store(writer, now, clock);
+        writer.Flush();
+    }
+
+    adt::StringBuffer readme;
+    const adt::LongString date = dateTimeToString(now);
+    readme.Append(date.c_str(), static_cast<size_t>(date.Length()));
+    adt::LongString value;
+    connectionLoginUserName(value);
+    appendLine(readme, "Пользователь: ", value);
+    connectionDatabaseName(value);
+    appendLine(readme, "БД: ", value);
+    readme.Append("\nВерсия тонкого клиента: ");
+    appendClientVersion(readme);
+    readme.Append("\nКоличество запросов: ") << static_cast<unsigned long long>(entries.count());
+
+    adt::LongString ansi;
+    adt::Utf8CharsToAnsiLongString(readme.c_str(), ansi);
+    zip.nextEntry(".readme.txt", adt::NoCompression, now);
+    zip.Write(ansi.c_str(), static_cast<unsigned>(ansi.Length()));
 }
 
 void RequestInspector::deleteAll()

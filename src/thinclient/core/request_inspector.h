@@ -208,7 +208,10 @@ public:
     void clear();
 
     void getRequestInspectorSlice(RequestInspectorSlice& slice, bool sort) const;
-    // Writes a trace file of every entry, highest id first.
+    // Writes the entries of a trace file into the archive: ".data", the trace
+    // of every entry (highest id first), and ".readme.txt", the session it
+    // came from. Both are stored and stamped with the current time. The
+    // caller may add entries before and completes the archive (finish).
     void storeRQLToZip(zip::ZipWriter& zip) const;
     static void storeRQLToZip(RequestInspectingArray& entries, zip::ZipWriter& zip);
     // A snapshot for other components; the caller gets one reference to it
@@ -233,6 +236,7 @@ public:
 private:
     RequestInspectingItem* takeFreeItem();
     static RequestInspectingItem* find(adt::LinkedList<RequestInspectingItem>& list, int32_t id);
+    static RequestInspectingItem* findSerial(adt::LinkedList<RequestInspectingItem>& list, int32_t serialNo);
     RequestInspectingItem* takeOut(adt::LinkedList<RequestInspectingItem>& list, int32_t& count, int32_t id);
     RequestInspectingItem* makeTraceItem(int32_t code);
     void putReady(RequestInspectingItem* item);

@@ -49,6 +49,9 @@ public:
     // The first request with this wire id, or null.
     Request* get(uint32_t requestId) const;
     void getDebugInfo(adt::StringBuffer& out) const;
+    // The whole progress of the first request of this data model and
+    // datasource that has any; false when none has.
+    bool getServerRequestState(adt::MemoryBuffer& out, int dmId, int dsId);
 
     // False while the queue is locked or any request in it is referenced.
     bool canSafeFree() const;

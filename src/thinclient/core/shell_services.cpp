@@ -24,6 +24,11 @@ namespace core {
 
 int32_t globalFrameNo = 0;
 int netActivityCmdOption = 2;
+uint32_t frameTick = 0;
+uint16_t defaultServerPort = 5001;
+bool nagleOffCmdOption = false;
+adt::LongString webSocketPath;
+adt::LongString explicitAuthorizedKey;
 double applicationStartDateTime = 0;
 uint32_t applicationStartClock = 0;
 
@@ -31,6 +36,11 @@ void resetShellServices()
 {
     globalFrameNo = 0;
     netActivityCmdOption = 2;
+    frameTick = 0;
+    defaultServerPort = 5001;
+    nagleOffCmdOption = false;
+    webSocketPath.Clear();
+    explicitAuthorizedKey.Clear();
     applicationStartDateTime = 0;
     applicationStartClock = 0;
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "adt/adt_string.h"
+
 // The process exit codes. The shell names them; the core only passes numbers.
 enum ExitCodes : int32_t;
 
@@ -25,6 +27,18 @@ extern int32_t globalFrameNo;
 // The value of the option "--net-activity=": at 2 a queued request is sent at
 // once instead of on the next frame. Starts at 2.
 extern int netActivityCmdOption;
+// The frame loop's tick in milliseconds, taken at the start of every frame.
+extern uint32_t frameTick;
+// The server port used when a server text names none: 5001 unless the
+// system ini file sets another.
+extern uint16_t defaultServerPort;
+// "--nagle-off": the connection's socket sends without delay.
+extern bool nagleOffCmdOption;
+// "--ws-path=": the path the connection appends to the server's host.
+extern adt::LongString webSocketPath;
+// "--authorized-key=": the key file used when the login names none.
+extern adt::LongString explicitAuthorizedKey;
+
 // The local date-time and the clock value at start-up, taken by the shell
 // before anything is traced; the request trace turns clock values into
 // times of day with them. Both 0 until the shell sets them.

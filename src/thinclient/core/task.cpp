@@ -1,5 +1,9 @@
 #include "thinclient/core/task.h"
 
+#include "adt/adt_buffer.h"
+#include "adt/adt_tagged_reader.h"
+#include "thinclient/core/server_request_state.h"
+
 namespace core {
 
 void Task::caption(const adt::LongString& value)
@@ -32,6 +36,43 @@ void Task::progressMax(int value)
 void Task::progressPos(int value)
 {
     _progress.position = value;
+}
+
+void Task::processRequestState(const adt::MemoryBuffer& changes)
+{
+    adt::TaggedBufferReader reader(changes);
+    adt::LongString value;
+    for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag()) {
+        switch (tag) {
+        case ServerStateCaption:
+            reader.GetUtf8(value);
+            caption(value);
+            break;
+        case ServerStateText:
+            reader.GetUtf8(value);
+            text(value);
+            break;
+        case ServerStateLogLine:
+            reader.GetUtf8(value);
+            appendLogLine(value.c_str());
+            break;
+        case ServerStateInstruction:
+            reader.GetUtf8(value);
+            instruction(value);
+            break;
+        case ServerStateProgressMin:
+            progressMin(static_cast<int>(reader.GetUint32()));
+            break;
+        case ServerStateProgressMax:
+            progressMax(static_cast<int>(reader.GetUint32()));
+            break;
+        case ServerStateProgressPos:
+            progressPos(static_cast<int>(reader.GetUint32()));
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 } // namespace core

@@ -7,6 +7,10 @@
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 
+namespace adt {
+class MemoryBuffer;
+}
+
 namespace core {
 
 struct Progress {
@@ -26,6 +30,10 @@ public:
     virtual void progressMin(int value);
     virtual void progressMax(int value);
     virtual void progressPos(int value);
+
+    // Shows a changes stream of a request's server progress: captions, texts,
+    // instructions, log lines and the progress range of a flat task.
+    void processRequestState(const adt::MemoryBuffer& changes);
 
     const adt::LongString& caption() const { return _caption; }
     const adt::LongString& text() const { return _text; }

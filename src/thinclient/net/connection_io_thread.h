@@ -8,6 +8,7 @@
 #include "adt/adt_buffer.h"
 #include "adt/adt_exception.h"
 #include "adt/adt_list.h"
+#include "adt/adt_tagged.h"
 #include "thinclient/core/main_loop_iteration.h"
 #include "thinclient/net/loggable_tagged_stream.h"
 
@@ -61,6 +62,7 @@ public:
 };
 
 namespace core {
+class Request;
 class RequestQueue;
 }
 
@@ -110,6 +112,8 @@ private:
     void sendCancels();
     void rebalance();
     void handleError(const std::exception& e);
+
+    bool _sending = false;
 };
 
 class ReceivingThread : public ConnectionIOThread {
@@ -133,7 +137,10 @@ public:
     uint32_t yieldTick = 0;
 
 private:
-    void receiveData(uint32_t requestId, uint32_t flags);
+    void receiveData(const uint8_t* header);
+    // Reads the data item into buffer; false when damaged data broke the
+    // request off.
+    bool readData(adt::Tag tag, core::Request& request);
     void receiveResult(const uint8_t* header);
     void receiveError(const uint8_t* header);
     void receiveServerState(const uint8_t* header);

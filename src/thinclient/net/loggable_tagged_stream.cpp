@@ -1,5 +1,7 @@
 #include "thinclient/net/loggable_tagged_stream.h"
 
+#include <cstring>
+
 #include "adt/adt_stream.h"
 
 uint64_t trafficIn = 0;
@@ -47,4 +49,15 @@ void LoggableStreamTaggedReader::NextInput()
 {
     adt::StreamTaggedReader::NextInput();
     trafficIn += input_size;
+}
+
+void LoggableStreamTaggedReader::takeOver(LoggableStreamTaggedReader& other)
+{
+    Reset();
+    if (!other.tag_ready && other.input_size != 0 && other.input_size <= BlockSize) {
+        std::memmove(block, other.next_input, size_t(other.input_size));
+        next_input = block;
+        input_size = other.input_size;
+    }
+    other.Reset();
 }

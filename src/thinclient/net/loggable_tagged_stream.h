@@ -29,4 +29,9 @@ public:
 
     unsigned Read(void* buf, unsigned len) override;
     void NextInput() override;
+
+    // Continues where the other reader of the same stream stopped between two
+    // items: the bytes it had read ahead become this reader's, and it forgets
+    // them.
+    void takeOver(LoggableStreamTaggedReader& other);
 };

@@ -67,7 +67,9 @@ public:
     public:
         static constexpr unsigned WRITE_BUFFER_SIZE = 32768;
 
-        explicit ConnectionStepVars(ClientSocketStream& stream);
+        explicit ConnectionStepVars(ServerConnection& connection);
+        // Once logged in, what the login's reader read ahead belongs to the
+        // replies: the receiving step takes it over.
         ~ConnectionStepVars();
 
         // 0..6; see connectionStep.
@@ -81,6 +83,9 @@ public:
         adt::StringBuffer addressText;
         adt::StringBuffer adLoginText;
         adt::UniquePtr<Authentication> authentication;
+
+    private:
+        ServerConnection& _connection;
     };
 
     // Ping after this long without received data while replies are awaited,
@@ -205,6 +210,8 @@ private:
     void connectStep();
     void waitConnectStep();
     void reconnectLimitReached();
+    // Ends the sequence after a failed TCP connect.
+    [[noreturn]] void failConnect(const adt::SocketException& e);
     void runIOSteps();
     void handleStepException(const std::exception& e);
     void dropSocket();
@@ -222,9 +229,6 @@ extern uint32_t connectToServerCount;
 extern bool useTlsOverTcp;
 // This connection serves heavy requests.
 extern bool isHeavyConnection;
-// The server host as the user named it (UTF-8): the certificate name and
-// the TLS server name.
-extern adt::LongString stripServerHostName;
 // The two ends of the socket.
 extern adt::SocketAddress agent_address;
 extern adt::SocketAddress client_address;
@@ -232,3 +236,6 @@ extern adt::SocketAddress client_address;
 extern uint32_t sendedRequestCount;
 // The last result header read, for diagnostics.
 extern uint8_t connectionThreadResultHeader[44];
+
+// For tests: the globals above as at start-up (the connection object aside).
+void resetServerConnectionGlobals();

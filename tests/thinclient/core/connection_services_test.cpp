@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "adt/adt_string.h"
 #include "thinclient/core/shell_services.h"
 
 namespace {
@@ -24,6 +25,12 @@ TEST_F(ConnectionServices, WithoutAConnectionTheForwardersDoNothing)
     EXPECT_FALSE(core::flushServerConnection());
     core::stepServerConnection();
     EXPECT_EQ(core::connectionThreadResultRequestId(), 0u);
+    adt::LongString name("stale");
+    core::connectionLoginUserName(name);
+    EXPECT_STREQ(name.c_str(), "");
+    name = "stale";
+    core::connectionDatabaseName(name);
+    EXPECT_STREQ(name.c_str(), "");
     EXPECT_TRUE(core::is_connection_possible);
     EXPECT_FALSE(core::connection_active);
     EXPECT_FALSE(core::canRebalancingHeavyRequests);
@@ -39,6 +46,8 @@ TEST_F(ConnectionServices, TheInstalledConnectionIsCalledUntilItIsTakenAway)
     hooks.flush = [] { ++flushes; };
     hooks.step = [] { ++steps; };
     hooks.resultRequestId = [] { return 314u; };
+    hooks.loginUserName = [](adt::LongString& out) { out = "Иванов"; };
+    hooks.databaseName = [](adt::LongString& out) { out = "base"; };
     core::ServerConnectionHooks previous = core::installServerConnectionHooks(hooks);
     EXPECT_EQ(previous.flush, nullptr);
     EXPECT_TRUE(core::flushServerConnection());
@@ -47,12 +56,19 @@ TEST_F(ConnectionServices, TheInstalledConnectionIsCalledUntilItIsTakenAway)
     EXPECT_EQ(core::connectionThreadResultRequestId(), 314u);
     EXPECT_EQ(flushes, 1);
     EXPECT_EQ(steps, 2);
+    adt::LongString text;
+    core::connectionLoginUserName(text);
+    EXPECT_STREQ(text.c_str(), "Иванов");
+    core::connectionDatabaseName(text);
+    EXPECT_STREQ(text.c_str(), "base");
 
     previous = core::installServerConnectionHooks(core::ServerConnectionHooks());
     EXPECT_EQ(previous.step, hooks.step);
     EXPECT_FALSE(core::flushServerConnection());
     core::stepServerConnection();
     EXPECT_EQ(steps, 2);
+    core::connectionLoginUserName(text);
+    EXPECT_STREQ(text.c_str(), "");
 }
 
 TEST_F(ConnectionServices, ResetPutsTheStartValuesBack)

@@ -9,8 +9,11 @@
 
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
+#include "common/session_data.h"
+#include "common/zip.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
+#include "thinclient/core/connection_services.h"
 #include "thinclient/core/query.h"
 #include "thinclient/core/request_id.h"
 #include "thinclient/core/shell_services.h"
@@ -253,6 +256,31 @@ TEST_F(RequestInspectorTest, AnExecutedReportOfAnUnknownRequestMakesAFreshEntry)
     inspector.requestExecuted(3.0, statWithId(9), adt::MemoryBuffer(), core::Query(), "n");
     EXPECT_EQ(ids(inspector.executed), std::vector<int32_t>{9});
     EXPECT_EQ(inspector.freeItemsCount, 9);
+    expectCountsConsistent(inspector);
+}
+
+TEST_F(RequestInspectorTest, ARequestSentAgainKeepsOneEntryUnderItsNewId)
+{
+    PerformanceRequestStat stat = statWithId(5);
+    inspector.requestCreated(stat);
+    inspector.requestExecuted(0, stat, adt::MemoryBuffer(), core::Query(), nullptr);
+    // After a reconnection the same request (serial 5) goes out as id 9.
+    stat.id = 9;
+    stat.sendCount = 2;
+    inspector.requestExecuted(0, stat, adt::MemoryBuffer(), core::Query(), nullptr);
+    EXPECT_EQ(ids(inspector.executed), std::vector<int32_t>{9});
+    EXPECT_EQ(inspector.executed.Head()->stat.sendCount, 2);
+    inspector.requestReady(0, stat, adt::MemoryBuffer(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(inspector.executedCount, 0);
+    EXPECT_EQ(ids(inspector.ready), std::vector<int32_t>{9});
+
+    // Other requests awaiting replies are not touched.
+    PerformanceRequestStat other = statWithId(6);
+    inspector.requestCreated(other);
+    inspector.requestExecuted(0, other, adt::MemoryBuffer(), core::Query(), nullptr);
+    PerformanceRequestStat unknown = statWithId(7);
+    inspector.requestExecuted(0, unknown, adt::MemoryBuffer(), core::Query(), nullptr);
+    EXPECT_EQ(ids(inspector.executed), (std::vector<int32_t>{6, 7}));
     expectCountsConsistent(inspector);
 }
 
@@ -1127,6 +1155,190 @@ TEST_F(RequestDumpTest, SlicesLogTheSelectedEntriesUnderRql)
         EXPECT_EQ(log.lines()[0].text, "rql: 102 rq: 9004  13:02:03.456 time: 0(0) ms  records: 0 f: 0 n: 0 0 dm: 0 "
                                        "0 0 crc: 0 0 traffic: 0 0 note: diag");
     }
+}
+
+class RequestTraceFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core::requestIdGenerator = 0;
+        core::ServerConnectionHooks hooks;
+        hooks.loginUserName = [](adt::LongString& out) { out = "Иванов"; };
+        hooks.databaseName = [](adt::LongString& out) { out = "base"; };
+        core::installServerConnectionHooks(hooks);
+        setClientVersion(5, 2, 100, 1);
+    }
+    void TearDown() override
+    {
+        core::resetServerConnectionServices();
+        resetSessionData();
+        core::requestIdGenerator = 0;
+    }
+
+    static void setClientVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t channelNumber)
+    {
+        client_version[0] = major;
+        client_version[1] = minor;
+        client_version[2] = build;
+        client_version[3] = channelNumber;
+    }
+
+    // A whole trace file as the saving windows make it.
+    adt::MemoryBuffer traceFile(bool withServerTraces = false)
+    {
+        adt::MemoryBuffer archive;
+        zip::ZipWriter zip(archive, false);
+        if (withServerTraces) {
+            zip.nextEntry(".srql", adt::NoCompression, -1.0);
+            zip.Write("srv", 3);
+        }
+        inspector.storeRQLToZip(zip);
+        zip.finish();
+        return archive;
+    }
+
+    static std::string entryText(zip::ZipReader& reader, const char* name)
+    {
+        adt::MemoryBuffer content;
+        reader.getContentEntryByName(name, content);
+        return text(content);
+    }
+
+    vuro_test::FakeClock clock; // 2024-01-15 12:00:00.000, clock 1,000,000
+    RequestInspector inspector;
+};
+
+TEST_F(RequestTraceFile, HoldsTheTraceAndTheReadmeAsStoredEntriesOfTheCurrentTime)
+{
+    inspector.traceLabel("метка", 0);
+    zip::ZipReader reader(traceFile());
+    ASSERT_EQ(reader.entryCount(), 2u);
+    // The entry names, methods and times as python3's zipfile reads them
+    // from such a file: ".data" and ".readme.txt", method 0, 2024-01-15 12:00:00.
+    EXPECT_STREQ(reader.getEntry(0)->name.c_str(), ".data");
+    EXPECT_STREQ(reader.getEntry(1)->name.c_str(), ".readme.txt");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(reader.getEntry(i)->compressed);
+        EXPECT_EQ(static_cast<double>(reader.getEntry(i)->time), 45306.5);
+    }
+
+    static const char labelBytes[] =
+        "\x01\xE7" // item 1, 231 bytes
+        "\x01\x04\x01\x00\x00\x00"                 // id 1, from the request counter
+        "\x02\x08\x00\x00\x00\x00\x00\x00\x00\x00" // tableId
+        "\x03\x08\x00\x00\x00\x00\x00\x00\x00\x00" // filterId
+        "\x04\x08\x00\x00\x00\x00\x00\x00\x00\x00" // formId
+        "\x05\x08\x00\x00\x00\x00\x00\x00\x00\x00" // nodeId
+        "\x06\x04\x29\x23\x00\x00"                 // code 9001
+        "\x07\x04\x00\x00\x00\x00"                 // serialNo
+        "\x08\x04\x00\x00\x00\x00"                 // crc
+        "\x09\x04\x00\x00\x00\x00"                 // paramCrc
+        "\x0A\x04\x00\x00\x00\x00"                 // dmId
+        "\x0B\x04\x00\x00\x00\x00"                 // dsId
+        "\x0C\x04\x00\x00\x00\x00"                 // uid
+        "\x0D\x04\x40\x42\x0F\x00"                 // the six times: clock 1,000,000
+        "\x0E\x04\x40\x42\x0F\x00"
+        "\x0F\x04\x40\x42\x0F\x00"
+        "\x10\x04\x40\x42\x0F\x00"
+        "\x11\x04\x40\x42\x0F\x00"
+        "\x12\x04\x40\x42\x0F\x00"
+        "\x13\x08\x00\x00\x00\x00\x00\x00\x00\x00" // sentBytes
+        "\x14\x08\x00\x00\x00\x00\x00\x00\x00\x00" // receivedBytes
+        "\x15\x04\x00\x00\x00\x00"                 // recordCount
+        "\x25\x08\x00\x00\x00\x00\x00\x00\x00\x00" // searchStamp
+        "\x26\x08\x00\x00\x00\x00\x00\x00\x00\x00" // formStamp
+        "\x17\x04\x00\x00\x00\x00"                 // traceValue
+        "\x19\x04\x02\x00\x00\x00"                 // listState 2
+        "\x1C\x05\xEC\xE5\xF2\xEA\xE0"             // note in Windows-1251
+        "\x1D\x04\x00\x00\x00\x00"                 // server times
+        "\x1E\x04\x00\x00\x00\x00"
+        "\x1F\x04\x00\x00\x00\x00"
+        "\x21\x04\x00\x00\x00\x00"                 // frames
+        "\x22\x04\x00\x00\x00\x00"
+        "\x23\x04\x00\x00\x00\x00"
+        "\x24\x04\x00\x00\x00\x00"
+        "\x02\x08\x00\x00\x00\x00\x50\x1F\xE6\x40" // saved at 45306.5
+        "\x03\x04\x40\x42\x0F\x00";                // clock at saving
+    EXPECT_EQ(entryText(reader, ".data"), std::string(labelBytes, sizeof labelBytes - 1));
+
+    EXPECT_EQ(entryText(reader, ".readme.txt"),
+              "15.01.2024 12:00:00\n"
+              "\xCF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xE5\xEB\xFC: \xC8\xE2\xE0\xED\xEE\xE2\n" // Пользователь: Иванов
+              "\xC1\xC4: base\n"                                                          // БД: base
+              "\xC2\xE5\xF0\xF1\xE8\xFF \xF2\xEE\xED\xEA\xEE\xE3\xEE \xEA\xEB\xE8\xE5\xED\xF2\xE0: 5.2.100r1\n"
+              "\xCA\xEE\xEB\xE8\xF7\xE5\xF1\xF2\xE2\xEE \xE7\xE0\xEF\xF0\xEE\xF1\xEE\xE2: 1"); // Количество запросов: 1
+}
+
+TEST_F(RequestTraceFile, TheReadmeNamesTheVersionAndTheSession)
+{
+    // "Версия тонкого клиента: " in Windows-1251.
+    const std::string versionCaption =
+        "\xC2\xE5\xF0\xF1\xE8\xFF \xF2\xEE\xED\xEA\xEE\xE3\xEE \xEA\xEB\xE8\xE5\xED\xF2\xE0: ";
+    struct Case {
+        uint32_t major, minor, build, channelNumber;
+        std::string version;
+    } cases[] = {
+        {5, 2, 100, 1, "5.2.100r1"},
+        {5, 0, 12, 0, "5.12r0"},
+        {0, 0, 7, 3, "0.0.7r3"},
+        {0, 4, 7, 3, "0.4.7r3"},
+    };
+    for (const Case& c : cases) {
+        setClientVersion(c.major, c.minor, c.build, c.channelNumber);
+        zip::ZipReader reader(traceFile());
+        const std::string readme = entryText(reader, ".readme.txt");
+        EXPECT_NE(readme.find("\n" + versionCaption + c.version + "\n"), std::string::npos) << c.version;
+    }
+
+    // Without a connection the names are empty; the count is of the entries.
+    core::resetServerConnectionServices();
+    for (int32_t id = 1; id <= 12; ++id)
+        inspector.requestCreated(statWithId(id));
+    zip::ZipReader reader(traceFile());
+    const std::string readme = entryText(reader, ".readme.txt");
+    EXPECT_NE(readme.find("\n\xCF\xEE\xEB\xFC\xE7\xEE\xE2\xE0\xF2\xE5\xEB\xFC: \n\xC1\xC4: \n"), std::string::npos);
+    EXPECT_EQ(readme.substr(readme.size() - 4), ": 12");
+}
+
+TEST_F(RequestTraceFile, EntriesAreSavedHighestIdFirstAfterTheCallersOwn)
+{
+    inspector.requestCreated(statWithId(3));
+    PerformanceRequestStat failed = statWithId(8);
+    failed.failed = true;
+    inspector.requestCreated(failed);
+    inspector.requestReady(0, failed, adt::MemoryBuffer(), "Ошибка", nullptr, nullptr);
+    core::requestIdGenerator = 5;
+    inspector.traceLabel("label", 0); // 6
+
+    zip::ZipReader reader(traceFile(true));
+    ASSERT_EQ(reader.entryCount(), 3u);
+    EXPECT_STREQ(reader.getEntry(0)->name.c_str(), ".srql");
+    EXPECT_STREQ(reader.getEntry(1)->name.c_str(), ".data");
+    EXPECT_STREQ(reader.getEntry(2)->name.c_str(), ".readme.txt");
+    EXPECT_EQ(entryText(reader, ".srql"), "srv");
+
+    const std::string data = entryText(reader, ".data");
+    adt::TaggedBufferReader outer(data.data(), data.size());
+    std::vector<uint32_t> savedIds;
+    std::vector<std::string> errors;
+    adt::Tag tag;
+    while ((tag = outer.NextTag()) == 1) {
+        adt::MemoryTaggedReader nested;
+        outer.Get(nested);
+        for (adt::Tag item = nested.NextTag(); item != 0; item = nested.NextTag()) {
+            if (item == 1)
+                savedIds.push_back(nested.GetUint32());
+            else if (item == 27)
+                errors.push_back(nested.GetAnsi().c_str());
+        }
+    }
+    EXPECT_EQ(savedIds, (std::vector<uint32_t>{8, 6, 3}));
+    EXPECT_EQ(errors, std::vector<std::string>{"\xCE\xF8\xE8\xE1\xEA\xE0"}); // "Ошибка" in Windows-1251
+    EXPECT_EQ(tag, 2);
+    EXPECT_EQ(outer.GetDouble(), 45306.5);
+    EXPECT_EQ(outer.NextTag(), 3);
+    EXPECT_EQ(outer.GetUint32(), 1'000'000u);
+    EXPECT_EQ(outer.NextTag(), 0);
 }
 
 TEST(RequestInspectorGlobal, ResetForTestsRestoresTheStartingState)
