@@ -22,4 +22,11 @@ public:
     static void screen_work_area(int& X, int& Y, int& W, int& H, int mx, int my);
     // The mouse position in the window, in device pixels.
     static void get_mouse(int& x, int& y);
+
+    // Error hooks, printf-style, replaceable by the program. warning and
+    // error print the message and a newline on standard error; fatal then
+    // ends the process with exit code 1.
+    static void (*warning)(const char* format, ...);
+    static void (*error)(const char* format, ...);
+    static void (*fatal)(const char* format, ...);
 };
