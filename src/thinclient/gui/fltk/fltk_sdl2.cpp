@@ -13,6 +13,7 @@
 #include "thinclient/core/main_window_startup.h"
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/fl_utf8.h"
 #include "thinclient/gui/fltk/app_icons.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/fltk/test_services.h"
@@ -401,6 +402,9 @@ void resetGuiSystemState()
 
 bool InitGuiSystem(const char* title, const char* rootPath)
 {
+    // The core's text functions switch to the toolkit's tables, which decide
+    // case and malformed bytes the same way as the widgets do.
+    fl_install_text_functions();
     tools::MainWindowStartup& saved = tools::mainWindowStartup;
     fl_viewport_w = saved.width;
     fl_viewport_h = saved.height;
