@@ -13,7 +13,9 @@
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/app_icons.h"
+#include "support/log_capture.h"
 #include "thinclient/gui/fltk/paint_services.h"
+#include "thinclient/gui/fltk/test_services.h"
 
 namespace {
 
@@ -158,6 +160,54 @@ TEST(PixelWidthTest, ChosenFromTheLargestDpi)
     }
 }
 
+TEST_F(GuiSystemTest, DisplayDpiChangesThePixelWidthAndDropsTheCachesOnce)
+{
+    fl_viewport_damage = false;
+    fl_responsible_handle = false;
+    gui::applyDisplayDpi(UpdateMainWindowFrame, 192, 190, 191, 0);
+    EXPECT_EQ(fl_pixel_width, 2);
+    EXPECT_EQ(gui::viewport_dpi(), 96);
+    EXPECT_EQ(fl_paint_cache_change_no, 1u);
+    EXPECT_TRUE(fl_viewport_damage);
+    EXPECT_TRUE(fl_responsible_handle);
+
+    // The same reading again changes nothing, nor does a new reading that
+    // keeps the pixel width.
+    gui::applyDisplayDpi(UpdateMainWindowFrame, 192, 190, 191, 0);
+    gui::applyDisplayDpi(UpdateMainWindowFrame, 200, 0, 0, 0);
+    EXPECT_EQ(fl_pixel_width, 2);
+    EXPECT_EQ(gui::viewport_dpi(), 100);
+    EXPECT_EQ(fl_paint_cache_change_no, 1u);
+
+    gui::applyDisplayDpi(UpdateMainWindowFrame, 96, 96, 96, 0);
+    EXPECT_EQ(fl_pixel_width, 1);
+    EXPECT_EQ(fl_paint_cache_change_no, 2u);
+}
+
+TEST_F(GuiSystemTest, ScriptedTestsKeepThePixelWidth)
+{
+    test::needRunTest = true;
+    gui::applyDisplayDpi(UpdateMainWindowFrame, 288, 288, 288, 0);
+    test::needRunTest = false;
+    EXPECT_EQ(fl_pixel_width, 1);
+    EXPECT_EQ(gui::viewport_dpi(), 96);
+    EXPECT_EQ(fl_paint_cache_change_no, 0u);
+}
+
+TEST_F(GuiSystemTest, VerboseModeLogsAPixelWidthChange)
+{
+    core::globalVerboseMode = true;
+    vuro_test::LogCapture log;
+    gui::applyDisplayDpi(UpdateMainWindowStart, 96, 96, 96, 0);
+    gui::applyDisplayDpi(UpdateMainWindowMoved, 100, 192.5f, 120, 1);
+    core::resetStartupModes();
+    EXPECT_TRUE(log.contains(adt::LogInfo, "[verbose]Autodetect pixel width - dpi: 96(96, 96, 96), pixel width: 1 index: 0"))
+        << log.text();
+    EXPECT_TRUE(log.contains(adt::LogInfo,
+                             "[verbose]Autodetect change pixel width - dpi: 192.5(100, 192.5, 120), pixel width: 2 index: 1"))
+        << log.text();
+}
+
 // --- Viewport queries -------------------------------------------------------
 
 TEST_F(GuiSystemTest, LogicalViewportIsTheDeviceSizeDividedByThePixelWidth)
@@ -223,6 +273,28 @@ TEST_F(GuiSystemTest, DamageAndResponsibleFlags)
     gui::damage_viewport();
     EXPECT_TRUE(gui::viewport_damage());
     EXPECT_TRUE(fl_responsible_handle);
+}
+
+TEST_F(GuiSystemTest, DeactivatedMainLoopEndsEveryFrameStep)
+{
+    DeactivateMainLoop();
+    EXPECT_FALSE(GuiMainLoopActive());
+    bool painted = true, handled = true;
+    EXPECT_FALSE(GuiMainLoop(painted, handled));
+    EXPECT_FALSE(GuiMainLoop(painted, handled));
+}
+
+TEST_F(GuiSystemTest, BatchModeFrameStepDoesNothing)
+{
+    core::batchMode = true;
+    paintCount = 3;
+    bool painted = true, handled = true;
+    EXPECT_TRUE(GuiMainLoop(painted, handled));
+    core::resetStartupModes();
+    EXPECT_TRUE(painted);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(paintCount, 3);
+    EXPECT_TRUE(fl_viewport_damage);
 }
 
 TEST_F(GuiSystemTest, CaretBlinkTimeIs500UntilSet)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "adt/adt_string.h"
+#include "frame_capture.h"
 #include "support/log_capture.h"
 #include "thinclient/core/main_window_startup.h"
 #include "thinclient/core/startup_modes.h"
@@ -33,7 +34,7 @@ protected:
 
     void open(const char* title = "VURO Client")
     {
-        ASSERT_TRUE(InitGuiSystem(title, "/nonexistent-root")) << SDL_GetError();
+        ASSERT_TRUE(fltk_test::startGuiSystem(title)) << SDL_GetError();
         _open = true;
         ASSERT_NE(fl_window, nullptr);
     }
@@ -54,7 +55,7 @@ protected:
 TEST_F(GuiWindowTest, OpensAtTheSavedGeometryWithAGlesContext)
 {
     place(40, 30, 640, 480, 1);
-    open("Window test");
+    ASSERT_NO_FATAL_FAILURE(open("Window test"));
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(fl_window, &x, &y);
     SDL_GetWindowSize(fl_window, &w, &h);
@@ -95,7 +96,7 @@ TEST_F(GuiWindowTest, NeverPlacedWindowIsCentredOnItsDisplay)
 {
     place(0, 0, 600, 400, 0);
     tools::mainWindowStartup.displayIndex = 5; // no such display: the first one
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     int x = 0, y = 0;
     SDL_GetWindowPosition(fl_window, &x, &y);
     EXPECT_EQ(x, (1280 - 600) / 2);
@@ -105,7 +106,7 @@ TEST_F(GuiWindowTest, NeverPlacedWindowIsCentredOnItsDisplay)
 TEST_F(GuiWindowTest, NormalGeometryOffTheDisplayIsShrunkAndCentred)
 {
     place(5000, 10, 2000, 900, 1);
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(fl_window, &x, &y);
     SDL_GetWindowSize(fl_window, &w, &h);
@@ -122,7 +123,7 @@ TEST_F(GuiWindowTest, AssignedPixelWidthSetsTheMinimumSizeAndStays)
     fl_pixel_width = 2;
     fl_pixel_width_assigned = true;
     place(0, 0, 1001, 600, 1);
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     int minW = 0, minH = 0;
     SDL_GetWindowMinimumSize(fl_window, &minW, &minH);
     EXPECT_EQ(minW, 400);
@@ -139,7 +140,7 @@ TEST_F(GuiWindowTest, InstallerModeOpensTheFixedSizeWindow)
     core::installFile.Assign("/tmp/setup.inst");
     place(0, 0, 1024, 720, 1);
     fl_viewport_damage = false;
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     int w = 0, h = 0;
     SDL_GetWindowSize(fl_window, &w, &h);
     EXPECT_EQ(w, 746 * fl_pixel_width);
@@ -154,7 +155,7 @@ TEST_F(GuiWindowTest, VerboseModeLogsTheVideoSetup)
 {
     core::globalVerboseMode = true;
     vuro_test::LogCapture log;
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_TRUE(log.contains(adt::LogInfo, "[verbose] SDL Video info driver: x11 numDisplays: 1")) << log.text();
     EXPECT_TRUE(log.contains(adt::LogInfo, "\n\ndisplay: 0 ---------------\nname: ")) << log.text();
     EXPECT_TRUE(log.contains(adt::LogInfo, "\nbounds: 0 0 1280 1024\n")) << log.text();
@@ -173,7 +174,7 @@ TEST_F(GuiWindowTest, BatchModeOpensNoWindow)
 
 TEST_F(GuiWindowTest, CloseForgetsTheWindow)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     CloseGuiSystem();
     _open = false;
     EXPECT_EQ(fl_window, nullptr);
