@@ -620,7 +620,8 @@ bool InitGuiSystem(const char* title, const char* rootPath)
     updateMainWindowMetrics(UpdateMainWindowStart);
 
     loadFonts(rootPath);
-    if (!rendererBackEnd_Init())
+    // Without a context there is nothing the renderer could start on.
+    if (!sdl_gl_context || !rendererBackEnd_Init())
         throw adt::Exception("OpenGL init error");
     return true;
 }

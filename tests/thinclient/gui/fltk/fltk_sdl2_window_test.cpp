@@ -5,7 +5,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
 
+#include "adt/adt_exception.h"
 #include "adt/adt_string.h"
 #include "frame_capture.h"
 #include "support/log_capture.h"
@@ -159,6 +161,33 @@ TEST_F(GuiWindowTest, VerboseModeLogsTheVideoSetup)
     EXPECT_TRUE(log.contains(adt::LogInfo, "[verbose] SDL Video info driver: x11 numDisplays: 1")) << log.text();
     EXPECT_TRUE(log.contains(adt::LogInfo, "\n\ndisplay: 0 ---------------\nname: ")) << log.text();
     EXPECT_TRUE(log.contains(adt::LogInfo, "\nbounds: 0 0 1280 1024\n")) << log.text();
+}
+
+TEST_F(GuiWindowTest, WithoutAGlLibraryTheStartLogsAndFailsAtTheRenderer)
+{
+    setenv("SDL_OPENGL_LIBRARY", "/nonexistent/libGL.so", 1);
+    vuro_test::LogCapture log;
+    std::string thrown;
+    // As in startGuiSystem: SDL itself may fail to reach the display once.
+    for (int attempt = 0; attempt < 5 && thrown.empty(); ++attempt) {
+        try {
+            if (InitGuiSystem("no GL", "/nonexistent-root")) {
+                ADD_FAILURE() << "started without GL";
+                break;
+            }
+            SDL_Quit();
+        } catch (const adt::Exception& e) {
+            thrown = e.what();
+        }
+    }
+    EXPECT_EQ(thrown, "OpenGL init error");
+    unsetenv("SDL_OPENGL_LIBRARY");
+    _open = true;
+    EXPECT_EQ(fl_window, nullptr);
+    EXPECT_EQ(sdl_gl_context, nullptr);
+    EXPECT_TRUE(log.contains(adt::LogError, "SDL error SDL_CreateWindow Failed loading /nonexistent/libGL.so"))
+        << log.text();
+    EXPECT_TRUE(log.contains(adt::LogError, "GLError sdl_gl_context is null")) << log.text();
 }
 
 TEST_F(GuiWindowTest, BatchModeOpensNoWindow)
