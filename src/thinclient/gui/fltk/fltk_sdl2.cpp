@@ -159,31 +159,19 @@ void logPixelWidth(const char* prefix, const gui::PixelWidthChoice& choice, int 
     adt::WriteLog(adt::LogInfo, text.c_str());
 }
 
-// A window that reached a display of another size keeps its share of the
-// display; the window stays under the mouse when the display is narrower.
 void rescaleToDisplay(const SDL_Rect& display)
 {
-    int mouseX = 0, mouseY = 0, winX = 0, winY = 0, winW = 0, winH = 0;
-    SDL_GetGlobalMouseState(&mouseX, &mouseY);
-    SDL_GetWindowPosition(fl_window, &winX, &winY);
-    SDL_GetWindowSize(fl_window, &winW, &winH);
-    // Without a known previous display there is no share to keep.
-    if (display.w != metrics.lastDisplayW && metrics.lastDisplayW > 0) {
-        winW = int(int64_t(winW) * display.w / metrics.lastDisplayW);
-        if (display.w < metrics.lastDisplayW)
-            winX += int(int64_t(mouseX - winX) * display.w / metrics.lastDisplayW);
-    }
-    if (display.h != metrics.lastDisplayH && metrics.lastDisplayH > 0) {
-        winH = int(int64_t(winH) * display.h / metrics.lastDisplayH);
-        if (display.h < metrics.lastDisplayH)
-            winY += int(int64_t(mouseY - winY) * display.h / metrics.lastDisplayH);
-    }
-    winW = std::min(winW, display.w);
-    winH = std::min(winH, display.h);
-    SDL_SetWindowSize(fl_window, winW, winH);
-    SDL_SetWindowPosition(fl_window, winX, winY);
-    fl_viewport_w = winW;
-    fl_viewport_h = winH;
+    SDL_Point mouse{0, 0};
+    SDL_Rect window{0, 0, 0, 0};
+    SDL_GetGlobalMouseState(&mouse.x, &mouse.y);
+    SDL_GetWindowPosition(fl_window, &window.x, &window.y);
+    SDL_GetWindowSize(fl_window, &window.w, &window.h);
+    const SDL_Rect placed = gui::rescaleWindowToDisplay(window, mouse, display.w, display.h, metrics.lastDisplayW,
+                                                        metrics.lastDisplayH);
+    SDL_SetWindowSize(fl_window, placed.w, placed.h);
+    SDL_SetWindowPosition(fl_window, placed.x, placed.y);
+    fl_viewport_w = placed.w;
+    fl_viewport_h = placed.h;
 }
 
 // Reads the display's DPI and, when it changed, picks the pixel width again.
@@ -379,6 +367,26 @@ MainWindowPlacement placeMainWindow(const tools::MainWindowStartup& saved, const
         p.y = saved.y;
         return p;
     }
+}
+
+SDL_Rect rescaleWindowToDisplay(const SDL_Rect& window, const SDL_Point& mouse, int displayW, int displayH,
+                                int lastDisplayW, int lastDisplayH)
+{
+    SDL_Rect r = window;
+    // Without a known previous display there is no share to keep.
+    if (displayW != lastDisplayW && lastDisplayW > 0) {
+        r.w = int(int64_t(window.w) * displayW / lastDisplayW);
+        if (displayW < lastDisplayW)
+            r.x += int(int64_t(mouse.x - window.x) * displayW / lastDisplayW);
+    }
+    if (displayH != lastDisplayH && lastDisplayH > 0) {
+        r.h = int(int64_t(window.h) * displayH / lastDisplayH);
+        if (displayH < lastDisplayH)
+            r.y += int(int64_t(mouse.y - window.y) * displayH / lastDisplayH);
+    }
+    r.w = std::min(r.w, displayW);
+    r.h = std::min(r.h, displayH);
+    return r;
 }
 
 void applyDisplayDpi(UpdateMainWindowKind kind, float ddpi, float hdpi, float vdpi, int displayIndex)

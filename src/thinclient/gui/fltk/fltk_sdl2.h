@@ -188,6 +188,12 @@ struct MainWindowPlacement {
 MainWindowPlacement placeMainWindow(const tools::MainWindowStartup& saved, const SDL_Rect* displays,
                                     int displayCount);
 
+// A window that moved onto a display of another size keeps its share of the
+// display; on a narrower (lower) display it also moves by the same share of
+// its distance to the mouse. The size never exceeds the display's.
+SDL_Rect rescaleWindowToDisplay(const SDL_Rect& window, const SDL_Point& mouse, int displayW, int displayH,
+                                int lastDisplayW, int lastDisplayH);
+
 // The pixel width and logical DPI for a display's diagonal, horizontal and
 // vertical DPI on a display displayWidth device pixels wide.
 struct PixelWidthChoice {

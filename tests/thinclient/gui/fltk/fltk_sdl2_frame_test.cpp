@@ -85,6 +85,7 @@ protected:
     }
     void TearDown() override
     {
+        SDL_SetEventFilter(nullptr, nullptr);
         if (fl_window)
             CloseGuiSystem();
         gui::setRootWindowHooks(nullptr);
@@ -126,15 +127,26 @@ protected:
         return painted;
     }
 
-    // Settles, then drops the window system's own window events (focus,
-    // exposure) that other windows on the display cause at any time: the
-    // test counts repaints exactly. Answers how many frames painted.
+    // Settles, then lets in only the events the test pushes: other windows
+    // on the display and the mouse moved by other tests cause events (focus,
+    // exposure, motion) at any time, and the test counts repaints exactly.
+    // Answers how many frames painted.
     int settleQuietly()
     {
         const int painted = settle();
-        SDL_EventState(SDL_WINDOWEVENT, SDL_IGNORE);
+        SDL_SetEventFilter([](void*, SDL_Event*) { return int(acceptingEvents); }, nullptr);
         return painted;
     }
+
+    static int push(SDL_Event e)
+    {
+        acceptingEvents = true;
+        const int result = SDL_PushEvent(&e);
+        acceptingEvents = false;
+        return result;
+    }
+
+    static bool acceptingEvents;
 
     void pushWindowEvent(uint8_t kind, int data1 = 0, int data2 = 0)
     {
@@ -144,12 +156,14 @@ protected:
         e.window.event = kind;
         e.window.data1 = data1;
         e.window.data2 = data2;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        ASSERT_EQ(push(e), 1);
     }
 
     vuro_test::FakeClock _clock;
     TestRoot _root;
 };
+
+bool FrameStepTest::acceptingEvents = false;
 
 TEST_F(FrameStepTest, FrameIsClearedToWhiteDrawnAndPresented)
 {
@@ -240,10 +254,10 @@ TEST_F(FrameStepTest, DamagedViewportIsRepaintedOnceInTheNextFrame)
     // ends a poll: the next event polled asks for one more repaint.
     SDL_Event e{};
     e.type = SDL_USEREVENT;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_EQ(push(e), 1);
     EXPECT_TRUE(frame());
     EXPECT_FALSE(fl_responsible_handle);
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_EQ(push(e), 1);
     EXPECT_FALSE(frame());
 }
 
@@ -297,7 +311,7 @@ TEST_F(FrameStepTest, KeyEventsAskForFourPaintsUntilTheNextPoll)
     e.type = SDL_KEYDOWN;
     e.key.windowID = SDL_GetWindowID(fl_window);
     e.key.keysym.sym = SDLK_a;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_EQ(push(e), 1);
     GuiMainLoopProcessEvents();
     EXPECT_EQ(paintCount, 4);
     // The frame step polls again: without key events the four become one.
@@ -306,9 +320,9 @@ TEST_F(FrameStepTest, KeyEventsAskForFourPaintsUntilTheNextPoll)
     EXPECT_TRUE(painted);
     EXPECT_EQ(paintCount, 0);
 
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_EQ(push(e), 1);
     e.type = SDL_KEYUP;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_EQ(push(e), 1);
     _clock.advance(1);
     startFrame();
     GuiMainLoop(painted, handled); // the key events come in the frame step's own poll
@@ -326,7 +340,7 @@ TEST_F(FrameStepTest, ResponsibleFlagStopsPollingAfterTheEventInHand)
         SDL_Event e{};
         e.type = SDL_USEREVENT;
         e.user.code = i;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        ASSERT_EQ(push(e), 1);
     }
     fl_viewport_damage = false;
     gui::responsible_handle();
@@ -409,7 +423,7 @@ TEST_F(FrameStepTest, QuitAndCloseRequestsSetTheQuitFlag)
     settle();
     SDL_Event e{};
     e.type = SDL_QUIT;
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_EQ(push(e), 1);
     frame();
     EXPECT_TRUE(fl_quit);
     fl_quit = false;

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "adt/adt_exception.h"
 #include "adt/adt_string.h"
@@ -188,6 +189,30 @@ TEST_F(GuiWindowTest, WithoutAGlLibraryTheStartLogsAndFailsAtTheRenderer)
     EXPECT_TRUE(log.contains(adt::LogError, "SDL error SDL_CreateWindow Failed loading /nonexistent/libGL.so"))
         << log.text();
     EXPECT_TRUE(log.contains(adt::LogError, "GLError sdl_gl_context is null")) << log.text();
+}
+
+TEST_F(GuiWindowTest, SkippingClicksLeavesTheOtherEventsQueued)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const uint32_t types[] = {SDL_MOUSEBUTTONDOWN, SDL_KEYDOWN, SDL_MOUSEBUTTONUP, SDL_USEREVENT, SDL_MOUSEBUTTONDOWN};
+    for (uint32_t type : types) {
+        SDL_Event e{};
+        e.type = type;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    gui::skipClicks();
+    SDL_Event left[8];
+    const int count = SDL_PeepEvents(left, 8, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // The display may add its own window events; the clicks are gone and the
+    // others keep their order.
+    std::vector<uint32_t> kept;
+    for (int i = 0; i < count; ++i) {
+        if (left[i].type != SDL_WINDOWEVENT)
+            kept.push_back(left[i].type);
+    }
+    EXPECT_EQ(kept, (std::vector<uint32_t>{SDL_KEYDOWN, SDL_USEREVENT}));
 }
 
 TEST_F(GuiWindowTest, BatchModeOpensNoWindow)
