@@ -713,6 +713,8 @@ void updateMainWindowMetrics(UpdateMainWindowKind kind)
 
 bool GuiMainLoopProcessEvents()
 {
+    // Set when a widget handles a delivered event. The window tree does not
+    // take key, text and mouse events here yet: they only schedule paints.
     bool handled = false;
     bool sawKeyOrText = false;
     SDL_Event event;
