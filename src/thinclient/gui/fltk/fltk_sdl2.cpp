@@ -16,6 +16,7 @@
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/fl_utf8.h"
 #include "thinclient/gui/fltk/app_icons.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 #include "thinclient/gui/fltk/paint_services.h"
@@ -566,6 +567,9 @@ void resetGuiSystemState()
 
 bool InitGuiSystem(const char* title, const char* rootPath)
 {
+    // The core's text functions switch to the toolkit's tables, which decide
+    // case and malformed bytes the same way as the widgets do.
+    fl_install_text_functions();
     tools::MainWindowStartup& saved = tools::mainWindowStartup;
     fl_viewport_w = saved.width;
     fl_viewport_h = saved.height;

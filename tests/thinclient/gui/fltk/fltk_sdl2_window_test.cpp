@@ -14,6 +14,7 @@
 #include "support/log_capture.h"
 #include "thinclient/core/main_window_startup.h"
 #include "thinclient/core/startup_modes.h"
+#include "thinclient/core/toolkit_text.h"
 
 namespace {
 
@@ -235,6 +236,21 @@ TEST_F(GuiWindowTest, CloseForgetsTheWindow)
     EXPECT_EQ(sdl_gl_context, nullptr);
     EXPECT_STREQ(GetGuiTitle().c_str(), "");
     SetGuiTitle("nothing happens");
+}
+
+TEST_F(GuiWindowTest, StartConnectsTheCoreTextFunctionsToTheToolkit)
+{
+    const core::ToolkitTextFunctions* previous = core::setToolkitTextFunctions(nullptr);
+    // The core's own tables follow Unicode: script capital L has no lower case.
+    ASSERT_EQ(XUtf8Tolower(0x2112), 0x2112);
+    core::batchMode = true;
+    ASSERT_TRUE(InitGuiSystem("batch", "/nonexistent-root"));
+    _open = true;
+    EXPECT_EQ(XUtf8Tolower(0x2112), 0x2113);
+    char lower[4] = {};
+    EXPECT_EQ(fl_utf_tolower("\x80", 1, lower), 3);
+    EXPECT_STREQ(lower, "\xE2\x82\xAC");
+    core::setToolkitTextFunctions(previous);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The toolkit's static interface: state and services shared by every widget.
 #pragma once
 
+#include "thinclient/gui/fltk/FL/Enumerations.H"
+
 typedef void (*Fl_Timeout_Handler)(void* data);
 
 class Fl {
@@ -22,4 +24,14 @@ public:
     static void screen_work_area(int& X, int& Y, int& W, int& H, int mx, int my);
     // The mouse position in the window, in device pixels.
     static void get_mouse(int& x, int& y);
+
+    // The colour map. An index above 255 is a programming error (assertion
+    // "i<256"); the map is then left as it was.
+    static void set_color(Fl_Color i, unsigned c);
+    // Entry i & 255 becomes (r, g, b).
+    static void set_color(Fl_Color i, unsigned char r, unsigned char g, unsigned char b);
+    // 0xRRGGBB00 of a map entry; a value above 255 is already RGB and comes
+    // back as it is.
+    static unsigned get_color(Fl_Color i);
+    static void get_color(Fl_Color i, unsigned char& r, unsigned char& g, unsigned char& b);
 };
