@@ -12,7 +12,7 @@
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
 #include "thinclient/core/shell_services.h"
-#include "thinclient/gui/fltk/fltk_sdl2_gl_deps.h"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
 
 SDL_BlendMode renderer_BlendMode = SDL_BLENDMODE_NONE;
 int renderer_CurrentBlendMode = -1;

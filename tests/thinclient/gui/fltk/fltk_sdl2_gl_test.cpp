@@ -10,10 +10,8 @@
 #include "fltk_gl_test_window.h"
 #include "support/log_capture.h"
 #include "thinclient/core/shell_services.h"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
-#include "thinclient/gui/fltk/fltk_sdl2_gl_deps.h"
-
-extern bool testMainLoopActive;
 
 namespace fltk_test {
 namespace {
@@ -650,7 +648,7 @@ TEST_F(GlWindowTest, FourthSeriousGlErrorInOneFrameStopsTheMainLoop)
     }
     EXPECT_EQ(log.count(), 3u);
     EXPECT_TRUE(log.contains(adt::LogError, "OpenGL ERROR: 1282\nCall stack:\n\tat ")) << log.text();
-    EXPECT_TRUE(testMainLoopActive);
+    EXPECT_TRUE(GuiMainLoopActive());
 
     raiseInvalidOperation();
     try {
@@ -659,7 +657,7 @@ TEST_F(GlWindowTest, FourthSeriousGlErrorInOneFrameStopsTheMainLoop)
     } catch (const adt::Exception& e) {
         EXPECT_STREQ(e.what(), "OpenGL ERROR: 1282");
     }
-    EXPECT_FALSE(testMainLoopActive);
+    EXPECT_FALSE(GuiMainLoopActive());
 }
 
 TEST_F(GlWindowTest, SeriousGlErrorCountStartsAgainInANewFrame)
@@ -675,7 +673,7 @@ TEST_F(GlWindowTest, SeriousGlErrorCountStartsAgainInANewFrame)
         raiseInvalidOperation();
         EXPECT_NO_THROW(opengl_GetError(false));
     }
-    EXPECT_TRUE(testMainLoopActive);
+    EXPECT_TRUE(GuiMainLoopActive());
     EXPECT_EQ(log.count(), 6u);
 }
 
