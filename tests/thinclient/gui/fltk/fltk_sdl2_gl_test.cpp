@@ -501,6 +501,26 @@ TEST_F(GlWindowTest, PrimitiveDrawsNothingWhenNoProgramCanBeMade)
     EXPECT_EQ(countNotWhite(), 0);
 }
 
+TEST_F(GlWindowTest, StartingAgainForgetsTheProgramsOfTheEarlierContext)
+{
+    fillRect(SDL_Rect{0, 0, 2, 2});
+    ASSERT_GT(renderer_ProgramCacheCount, 0);
+    ASSERT_TRUE(rendererBackEnd_Init());
+    EXPECT_EQ(renderer_ProgramCacheCount, 0);
+    EXPECT_TRUE(renderer_ProgramCache.IsEmpty());
+    EXPECT_TRUE(renderer_ShaderCache.IsEmpty());
+    EXPECT_EQ(renderer_CurrentProgram, nullptr);
+    EXPECT_EQ(renderer_CurrentBlendMode, -1);
+    ASSERT_FALSE(renderer_ShaderFormats.empty());
+    EXPECT_EQ(renderer_ShaderFormats.back(), GLES2_SOURCE_SHADER);
+    EXPECT_FALSE(opengl_GetError(true));
+
+    rendererBackEnd_BeginPaint(255, 255, 255, 255);
+    gui::set_full_color(255, 0, 0, 255);
+    fillRect(SDL_Rect{4, 4, 2, 2});
+    EXPECT_EQ(pixel(4, 4), Red);
+}
+
 TEST_F(GlWindowTest, ColourUniformFollowsTheCurrentColour)
 {
     gui::set_full_color(10, 20, 30, 255);
