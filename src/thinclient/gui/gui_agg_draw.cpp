@@ -229,7 +229,7 @@ bool PaintInfo::updateForEllipsis(AggFont* font, char* text, int& length, int ca
             return true;
         }
         font->addInterval(pen);
-        lastFit = text + (chars.start - text);
+        lastFit = text + (chars.start - text);  // chars.start without its const
     }
     return false;
 }
