@@ -5,69 +5,14 @@
 
 #include <agg_scanline_storage_aa.h>
 
+#include "thinclient/gui/fltk/FL/fl_utf8.h"
+
 namespace gui {
 
 double paintGamma = 1.0;
 GammaLut globalGamma(1.0);
 
 namespace {
-
-// Stands in for the toolkit's decoder of the same name and contract until
-// this library is linked over it: one character at p that must end before
-// `end`; a byte that starts no valid sequence is one character, 0x80..0x9F
-// read as Windows-1252.
-const unsigned short cp1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-unsigned fl_utf8decode(const char* p, const char* end, int* len)
-{
-    const auto* s = reinterpret_cast<const unsigned char*>(p);
-    const unsigned c = s[0];
-    auto invalid = [&]() -> unsigned {
-        *len = 1;
-        return (c >= 0x80 && c <= 0x9F) ? cp1252[c - 0x80] : c;
-    };
-    if (c < 0x80) {
-        *len = 1;
-        return c;
-    }
-    int n;
-    unsigned code;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        code = c & 0x0F;
-        if (c == 0xE0)
-            lo = 0xA0;
-        else if (c == 0xED)
-            hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        code = c & 0x07;
-        if (c == 0xF0)
-            lo = 0x90;
-        else if (c == 0xF4)
-            hi = 0x8F;
-    } else {
-        return invalid();
-    }
-    if (end - p < n)
-        return invalid();
-    for (int i = 1; i < n; ++i) {
-        const unsigned b = s[i];
-        if (b < (i == 1 ? lo : 0x80) || b > (i == 1 ? hi : 0xBF))
-            return invalid();
-        code = (code << 6) | (b & 0x3F);
-    }
-    *len = n;
-    return code;
-}
 
 // Walks the text one character at a time up to `length` bytes or a NUL.
 class CharWalker {
