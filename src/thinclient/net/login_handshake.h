@@ -2,7 +2,8 @@
 // the client prelude, the server's prelude and its login items, the password
 // challenges. The steps themselves are ServerConnection's (sendClientPrelude,
 // receiveAgentPrelude, receiveLoginReply); the pieces below write and read the
-// items and keep no state of their own.
+// items. The only state kept here is whether the run's first login is still
+// to come.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ inline constexpr uint32_t LOGIN_PROTOCOL_VERSION = 10;
 
 // Items of the login dialogue, in either direction.
 enum LoginTag : adt::Tag {
+    LTAG_PROTOCOL_VERSION = 7,
     LTAG_HTTPS = 8,
     LTAG_END = 9,
     LTAG_LOGIN_OK = 10,
@@ -76,7 +78,6 @@ enum LoginTag : adt::Tag {
     LTAG_KEY_CHALLENGE = 136,
     LTAG_TIME_ZONE = 138,
     LTAG_JWT = 142,
-    LTAG_PROTOCOL_VERSION = 7,
 };
 
 // Bits of item 120.

@@ -52,12 +52,6 @@ adt::LongString utf8ToAnsi(const adt::LongString& utf8)
     return ansi;
 }
 
-} // namespace
-
-// --- the steps ---
-
-namespace {
-
 // Reads past an item whose payload means nothing here, so that bytes left in
 // the reader are always the start of the next item and never make the next
 // step wait on the socket for an item that is not coming.
@@ -135,11 +129,13 @@ void redirect(ServerConnection& c, adt::TaggedReader& reader)
     line.Append(ansiToUtf8(text).c_str());
     logInfo(line);
     const char* all = text.c_str();
-    if (const char* slash = std::strchr(all, '/')) {
-        if (slash != all)
-            c._info.currentServer = adt::LongString(all, static_cast<int>(slash - all));
+    const int length = text.Length();
+    if (const auto* slash = static_cast<const char*>(std::memchr(all, '/', static_cast<size_t>(length)))) {
+        const int before = static_cast<int>(slash - all);
+        if (before != 0)
+            c._info.currentServer = adt::LongString(all, before);
         // The database name is kept as UTF-8, as the user's own was.
-        c._info.currentDatabase = ansiToUtf8(adt::LongString(slash + 1));
+        c._info.currentDatabase = ansiToUtf8(adt::LongString(slash + 1, length - before - 1));
     } else {
         c._info.currentServer = text;
     }

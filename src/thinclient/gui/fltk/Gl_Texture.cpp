@@ -5,8 +5,8 @@
 
 #include <SDL.h>
 
+#include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
-#include "thinclient/gui/fltk/fltk_sdl2_gl_deps.h"
 #include "thinclient/gui/fltk/paint_services.h"
 
 int Gl_Texture::max_texture_size = 0;

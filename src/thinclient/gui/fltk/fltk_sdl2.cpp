@@ -7,13 +7,18 @@
 #include <cstdio>
 
 #include "adt/adt_buffer.h"
+#include "adt/adt_date.h"
+#include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "adt/adt_string.h"
 #include "adt/adt_string_buffer.h"
 #include "thinclient/core/main_window_startup.h"
+#include "thinclient/core/shell_services.h"
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/fl_utf8.h"
 #include "thinclient/gui/fltk/app_icons.h"
+#include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/fltk/test_services.h"
 
@@ -53,6 +58,33 @@ struct MetricsMemory {
 
 MetricsMemory metrics;
 int largestSurfaceEdge = 0;
+
+// The frame step's own memory.
+bool frameStepStarted = false;
+uint32_t lastRepaintTick = 0;
+
+// Without a repaint for this long the viewport is repainted anyway, so that
+// widget damage nobody announced still shows.
+constexpr uint32_t IDLE_REPAINT_MS = 500;
+
+// After a key or text event the caret and the edited text keep changing for
+// a few frames (blink restart, scrolling into view): paint that many frames.
+constexpr int32_t PAINTS_AFTER_KEY = 4;
+
+bool noRootWindow()
+{
+    return false;
+}
+
+bool flushNoRootWindow(int, int)
+{
+    return false;
+}
+
+void clearNoDamage() {}
+
+const gui::RootWindowHooks noRootWindowHooks{noRootWindow, flushNoRootWindow, clearNoDamage};
+const gui::RootWindowHooks* rootWindowHooks = &noRootWindowHooks;
 
 // Installer mode shows a small fixed window, in logical pixels.
 constexpr int INSTALLER_WINDOW_W = 746;
@@ -128,31 +160,19 @@ void logPixelWidth(const char* prefix, const gui::PixelWidthChoice& choice, int 
     adt::WriteLog(adt::LogInfo, text.c_str());
 }
 
-// A window that reached a display of another size keeps its share of the
-// display; the window stays under the mouse when the display is narrower.
 void rescaleToDisplay(const SDL_Rect& display)
 {
-    int mouseX = 0, mouseY = 0, winX = 0, winY = 0, winW = 0, winH = 0;
-    SDL_GetGlobalMouseState(&mouseX, &mouseY);
-    SDL_GetWindowPosition(fl_window, &winX, &winY);
-    SDL_GetWindowSize(fl_window, &winW, &winH);
-    // Without a known previous display there is no share to keep.
-    if (display.w != metrics.lastDisplayW && metrics.lastDisplayW > 0) {
-        winW = int(int64_t(winW) * display.w / metrics.lastDisplayW);
-        if (display.w < metrics.lastDisplayW)
-            winX += int(int64_t(mouseX - winX) * display.w / metrics.lastDisplayW);
-    }
-    if (display.h != metrics.lastDisplayH && metrics.lastDisplayH > 0) {
-        winH = int(int64_t(winH) * display.h / metrics.lastDisplayH);
-        if (display.h < metrics.lastDisplayH)
-            winY += int(int64_t(mouseY - winY) * display.h / metrics.lastDisplayH);
-    }
-    winW = std::min(winW, display.w);
-    winH = std::min(winH, display.h);
-    SDL_SetWindowSize(fl_window, winW, winH);
-    SDL_SetWindowPosition(fl_window, winX, winY);
-    fl_viewport_w = winW;
-    fl_viewport_h = winH;
+    SDL_Point mouse{0, 0};
+    SDL_Rect window{0, 0, 0, 0};
+    SDL_GetGlobalMouseState(&mouse.x, &mouse.y);
+    SDL_GetWindowPosition(fl_window, &window.x, &window.y);
+    SDL_GetWindowSize(fl_window, &window.w, &window.h);
+    const SDL_Rect placed = gui::rescaleWindowToDisplay(window, mouse, display.w, display.h, metrics.lastDisplayW,
+                                                        metrics.lastDisplayH);
+    SDL_SetWindowSize(fl_window, placed.w, placed.h);
+    SDL_SetWindowPosition(fl_window, placed.x, placed.y);
+    fl_viewport_w = placed.w;
+    fl_viewport_h = placed.h;
 }
 
 // Reads the display's DPI and, when it changed, picks the pixel width again.
@@ -161,22 +181,9 @@ void autodetectPixelWidth(UpdateMainWindowKind kind, int displayIndex)
     float ddpi = 0, hdpi = 0, vdpi = 0;
     if (SDL_GetDisplayDPI(displayIndex, &ddpi, &hdpi, &vdpi) != 0)
         return;
-    if (ddpi == metrics.lastDdpi && hdpi == metrics.lastHdpi && vdpi == metrics.lastVdpi)
-        return;
-    metrics.lastDdpi = ddpi;
-    metrics.lastHdpi = hdpi;
-    metrics.lastVdpi = vdpi;
-    const gui::PixelWidthChoice choice = gui::choosePixelWidth(ddpi, hdpi, vdpi, metrics.lastDisplayW);
-    fl_viewport_dpi = choice.dpi;
-    if (kind == UpdateMainWindowStart && core::globalVerboseMode)
-        logPixelWidth("[verbose]Autodetect pixel width - dpi: ", choice, displayIndex);
-    if (choice.pixelWidth == fl_pixel_width || test::needRunTest)
-        return;
-    fl_pixel_width = choice.pixelWidth;
-    if (kind != UpdateMainWindowStart && core::globalVerboseMode)
-        logPixelWidth("[verbose]Autodetect change pixel width - dpi: ", choice, displayIndex);
-    gui::drop_viewport_caches();
+    gui::applyDisplayDpi(kind, ddpi, hdpi, vdpi, displayIndex);
 }
+
 
 void enterInstallerMode(int displayIndex)
 {
@@ -195,6 +202,117 @@ void enterInstallerMode(int displayIndex)
 void loadFonts(const char* rootPath)
 {
     paint::toolkitPaintServices().loadFontFiles(rootPath);
+}
+
+// The toolkit's clock is the program's monotonic clock, as the frame loop
+// reads it into core::frameTick.
+uint32_t currentTick()
+{
+    return uint32_t(adt::Clock());
+}
+
+void updateSavedDisplayIndex()
+{
+    tools::mainWindowStartup.displayIndex = SDL_GetWindowDisplayIndex(fl_window);
+}
+
+void handleWindowEvent(const SDL_WindowEvent& event)
+{
+    tools::MainWindowStartup& saved = tools::mainWindowStartup;
+    switch (event.event) {
+    case SDL_WINDOWEVENT_MOVED:
+        saved.previousX = saved.x;
+        saved.previousY = saved.y;
+        saved.x = event.data1;
+        saved.y = event.data2;
+        saved.state = 1;
+        updateSavedDisplayIndex();
+        updateMainWindowMetrics(UpdateMainWindowMoved);
+        break;
+    case SDL_WINDOWEVENT_RESIZED:
+        saved.previousWidth = saved.width;
+        saved.previousHeight = saved.height;
+        saved.width = fl_viewport_w = event.data1;
+        saved.height = fl_viewport_h = event.data2;
+        saved.state = 1;
+        updateSavedDisplayIndex();
+        fl_viewport_damage = true;
+        break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        // Maximising moved and resized the window first: the record keeps
+        // the normal geometry to come back to.
+        saved.state = 2;
+        saved.x = saved.previousX;
+        saved.y = saved.previousY;
+        saved.width = saved.previousWidth;
+        saved.height = saved.previousHeight;
+        updateSavedDisplayIndex();
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+        saved.state = 1;
+        updateSavedDisplayIndex();
+        break;
+    default:
+        break;
+    }
+}
+
+void handleQuit()
+{
+    fl_quit = true;
+    if (!fl_window || core::batchMode)
+        return;
+    // The close confirmation must be seen.
+    if (SDL_GetWindowFlags(fl_window) & SDL_WINDOW_MINIMIZED) {
+        if (tools::mainWindowStartup.state == 2)
+            SDL_MaximizeWindow(fl_window);
+        else
+            SDL_RestoreWindow(fl_window);
+    }
+    SDL_RaiseWindow(fl_window);
+}
+
+void schedulePaintsAfterPolling(bool sawKeyOrText)
+{
+    if (fl_viewport_damage) {
+        ++paintCount;
+        fl_viewport_damage = false;
+    }
+    if (sawKeyOrText)
+        paintCount = PAINTS_AFTER_KEY;
+    else if (paintCount > 1)
+        paintCount = 1;
+}
+
+void ageCaches()
+{
+    paint::toolkitPaintServices().updateStandardImageCache();
+}
+
+class FlushDrawState {
+public:
+    FlushDrawState() : _saved(gui_is_flush_draw_state) { gui_is_flush_draw_state = 1; }
+    ~FlushDrawState() { gui_is_flush_draw_state = _saved; }
+    FlushDrawState(const FlushDrawState&) = delete;
+    FlushDrawState& operator=(const FlushDrawState&) = delete;
+
+private:
+    uint32_t _saved;
+};
+
+void paintViewport(bool& painted)
+{
+    rendererBackEnd_BeginPaint(255, 255, 255, 255);
+    FlushDrawState flushing;
+    const bool stillDamaged = rootWindowHooks->flush(gui::viewport_w(), gui::viewport_h());
+    ++mainFlushCount;
+    if (stillDamaged && paintCount == 0)
+        paintCount = 1;
+    rootWindowHooks->clearDamage();
+    rendererBackEnd_EndPaint();
+    painted = true;
+    lastRepaintTick = core::frameTick;
+    ageCaches();
 }
 
 } // namespace
@@ -250,6 +368,45 @@ MainWindowPlacement placeMainWindow(const tools::MainWindowStartup& saved, const
         p.y = saved.y;
         return p;
     }
+}
+
+SDL_Rect rescaleWindowToDisplay(const SDL_Rect& window, const SDL_Point& mouse, int displayW, int displayH,
+                                int lastDisplayW, int lastDisplayH)
+{
+    SDL_Rect r = window;
+    // Without a known previous display there is no share to keep.
+    if (displayW != lastDisplayW && lastDisplayW > 0) {
+        r.w = int(int64_t(window.w) * displayW / lastDisplayW);
+        if (displayW < lastDisplayW)
+            r.x += int(int64_t(mouse.x - window.x) * displayW / lastDisplayW);
+    }
+    if (displayH != lastDisplayH && lastDisplayH > 0) {
+        r.h = int(int64_t(window.h) * displayH / lastDisplayH);
+        if (displayH < lastDisplayH)
+            r.y += int(int64_t(mouse.y - window.y) * displayH / lastDisplayH);
+    }
+    r.w = std::min(r.w, displayW);
+    r.h = std::min(r.h, displayH);
+    return r;
+}
+
+void applyDisplayDpi(UpdateMainWindowKind kind, float ddpi, float hdpi, float vdpi, int displayIndex)
+{
+    if (ddpi == metrics.lastDdpi && hdpi == metrics.lastHdpi && vdpi == metrics.lastVdpi)
+        return;
+    metrics.lastDdpi = ddpi;
+    metrics.lastHdpi = hdpi;
+    metrics.lastVdpi = vdpi;
+    const PixelWidthChoice choice = choosePixelWidth(ddpi, hdpi, vdpi, metrics.lastDisplayW);
+    fl_viewport_dpi = choice.dpi;
+    if (kind == UpdateMainWindowStart && core::globalVerboseMode)
+        logPixelWidth("[verbose]Autodetect pixel width - dpi: ", choice, displayIndex);
+    if (choice.pixelWidth == fl_pixel_width || test::needRunTest)
+        return;
+    fl_pixel_width = choice.pixelWidth;
+    if (kind != UpdateMainWindowStart && core::globalVerboseMode)
+        logPixelWidth("[verbose]Autodetect change pixel width - dpi: ", choice, displayIndex);
+    drop_viewport_caches();
 }
 
 PixelWidthChoice choosePixelWidth(float ddpi, float hdpi, float vdpi, int displayWidth)
@@ -369,8 +526,17 @@ void skipClicks()
     SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
 }
 
+const RootWindowHooks* setRootWindowHooks(const RootWindowHooks* hooks)
+{
+    const RootWindowHooks* previous = rootWindowHooks;
+    rootWindowHooks = hooks ? hooks : &noRootWindowHooks;
+    return previous == &noRootWindowHooks ? nullptr : previous;
+}
+
 void resetGuiSystemState()
 {
+    frameStepStarted = false;
+    lastRepaintTick = 0;
     fl_window = nullptr;
     sdl_gl_context = nullptr;
     fl_viewport_w = 0;
@@ -401,6 +567,9 @@ void resetGuiSystemState()
 
 bool InitGuiSystem(const char* title, const char* rootPath)
 {
+    // The core's text functions switch to the toolkit's tables, which decide
+    // case and malformed bytes the same way as the widgets do.
+    fl_install_text_functions();
     tools::MainWindowStartup& saved = tools::mainWindowStartup;
     fl_viewport_w = saved.width;
     fl_viewport_h = saved.height;
@@ -463,11 +632,15 @@ bool InitGuiSystem(const char* title, const char* rootPath)
     updateMainWindowMetrics(UpdateMainWindowStart);
 
     loadFonts(rootPath);
+    // Without a context there is nothing the renderer could start on.
+    if (!sdl_gl_context || !rendererBackEnd_Init())
+        throw adt::Exception("OpenGL init error");
     return true;
 }
 
 void CloseGuiSystem()
 {
+    rendererBackEnd_Close();
     if (sdl_gl_context) {
         SDL_GL_DeleteContext(sdl_gl_context);
         sdl_gl_context = nullptr;
@@ -540,6 +713,78 @@ void updateMainWindowMetrics(UpdateMainWindowKind kind)
     }
     if (!fl_pixel_width_assigned)
         autodetectPixelWidth(kind, displayIndex);
+}
+
+bool GuiMainLoopProcessEvents()
+{
+    // Set when a widget handles a delivered event. The window tree does not
+    // take key, text and mouse events here yet: they only schedule paints.
+    bool handled = false;
+    bool sawKeyOrText = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        fl_sdl_event = event;
+        switch (event.type) {
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
+                handleQuit();
+            else
+                handleWindowEvent(event.window);
+            break;
+        case SDL_QUIT:
+            handleQuit();
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            sawKeyOrText = true;
+            break;
+        default:
+            break;
+        }
+        if (fl_responsible_handle) {
+            // The rest of the queue waits for the next frame, so that what
+            // this event changed is shown first.
+            ++paintCount;
+            fl_responsible_handle = false;
+            break;
+        }
+    }
+    schedulePaintsAfterPolling(sawKeyOrText);
+    return handled;
+}
+
+bool GuiMainLoop(bool& painted, bool& eventsHandled)
+{
+    if (!frameStepStarted) {
+        frameStepStarted = true;
+        lastRepaintTick = currentTick();
+    }
+    if (!mainLoopActive)
+        return false;
+    if (core::batchMode)
+        return true;
+    painted = false;
+    eventsHandled = GuiMainLoopProcessEvents();
+    if (!mainLoopActive)
+        return false;
+
+    bool paint = false;
+    if (rootWindowHooks->exists()) {
+        if (paintCount != 0) {
+            if (paintCount > 0)
+                --paintCount;
+            paint = true;
+        } else {
+            paint = eventsHandled;
+        }
+    }
+    if (paint) {
+        paintViewport(painted);
+        return mainLoopActive;
+    }
+    if (core::frameTick - lastRepaintTick > IDLE_REPAINT_MS)
+        ++paintCount;
+    return true;
 }
 
 bool GuiMainLoopActive()

@@ -112,6 +112,9 @@ void updateMainWindowMetrics(UpdateMainWindowKind kind);
 // viewport when a repaint is pending. Answers whether the main loop is
 // still active.
 bool GuiMainLoop(bool& painted, bool& eventsHandled);
+// The event step: turns the pending SDL events into toolkit events and
+// schedules the repaints they ask for. Answers whether a widget handled any.
+bool GuiMainLoopProcessEvents();
 void DeactivateMainLoop();
 bool GuiMainLoopActive();
 
@@ -156,6 +159,22 @@ bool is_flush_draw_state();
 // Drops the pending mouse button presses and releases from the SDL queue.
 void skipClicks();
 
+// The frame step's view of the root of the toolkit's window tree
+// (Fl_Window::current()). The window code installs it; until then there is
+// no root window and frames only count towards the idle repaint.
+struct RootWindowHooks {
+    // Whether there is a root window.
+    bool (*exists)();
+    // Draws the whole tree into the begun frame: sizes the root window to the
+    // logical viewport (w, h) when it differs, damages all of it and flushes.
+    // Answers whether something asked for another repaint while drawing.
+    bool (*flush)(int w, int h);
+    void (*clearDamage)();
+};
+// Null puts back "no root window". The table must stay alive while
+// installed; answers the previous one.
+const RootWindowHooks* setRootWindowHooks(const RootWindowHooks* hooks);
+
 // Where and how the main window opens, from the saved geometry and the
 // bounds of the displays.
 struct MainWindowPlacement {
@@ -169,6 +188,12 @@ struct MainWindowPlacement {
 MainWindowPlacement placeMainWindow(const tools::MainWindowStartup& saved, const SDL_Rect* displays,
                                     int displayCount);
 
+// A window that moved onto a display of another size keeps its share of the
+// display; on a narrower (lower) display it also moves by the same share of
+// its distance to the mouse. The size never exceeds the display's.
+SDL_Rect rescaleWindowToDisplay(const SDL_Rect& window, const SDL_Point& mouse, int displayW, int displayH,
+                                int lastDisplayW, int lastDisplayH);
+
 // The pixel width and logical DPI for a display's diagonal, horizontal and
 // vertical DPI on a display displayWidth device pixels wide.
 struct PixelWidthChoice {
@@ -178,6 +203,10 @@ struct PixelWidthChoice {
     float dpiUsed;
 };
 PixelWidthChoice choosePixelWidth(float ddpi, float hdpi, float vdpi, int displayWidth);
+// The metrics' answer to the DPI the display reports: when it differs from
+// the last reading, the DPI and (unless a scripted test runs) the pixel width
+// follow it; a new pixel width makes every cached pixel stale.
+void applyDisplayDpi(UpdateMainWindowKind kind, float ddpi, float hdpi, float vdpi, int displayIndex);
 
 // For tests: every value of the GUI system as before the start (the window
 // must be closed).

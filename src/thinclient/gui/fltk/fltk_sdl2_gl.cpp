@@ -12,7 +12,7 @@
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
 #include "thinclient/core/shell_services.h"
-#include "thinclient/gui/fltk/fltk_sdl2_gl_deps.h"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
 
 SDL_BlendMode renderer_BlendMode = SDL_BLENDMODE_NONE;
 int renderer_CurrentBlendMode = -1;
@@ -296,6 +296,20 @@ double transformDy(double, double y)
     return y;
 }
 
+// A new context starts without the programs and shaders of an earlier one:
+// their names meant nothing there, so they are forgotten, not deleted.
+void forgetEarlierContextObjects()
+{
+    for (GLES2_ProgramCacheEntry* e = renderer_ProgramCache.Head(); e; e = GLES2_ProgramCache::Next(e))
+        e->id = 0;
+    for (GLES2_ShaderCacheEntry* e = renderer_ShaderCache.Head(); e; e = GLES2_ShaderCache::Next(e))
+        e->id = 0;
+    renderer_ProgramCache.Clear();
+    renderer_ShaderCache.Clear();
+    renderer_ProgramCacheCount = 0;
+    renderer_CurrentProgram = nullptr;
+}
+
 void logError(const adt::StringBuffer& text)
 {
     adt::WriteLog(adt::LogError, text.c_str());
@@ -319,6 +333,7 @@ GLES2_ProgramCacheEntry::~GLES2_ProgramCacheEntry()
 
 bool rendererBackEnd_Init()
 {
+    forgetEarlierContextObjects();
     glActiveTexture_Ext = glActiveTexture;
 
     GLint binaryFormats = 0;

@@ -10,21 +10,8 @@
 #include <SDL_image.h>
 
 #include "thinclient/core/shell_services.h"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
-#include "thinclient/gui/fltk/fltk_sdl2_gl_deps.h"
-
-// TEMPORARY until the GUI system unit lands.
-SDL_Window* fl_window = nullptr;
-int32_t fl_viewport_w = 0;
-int32_t fl_viewport_h = 0;
-int32_t fl_pixel_width = 1;
-int32_t fl_global_alpha = 255;
-int32_t fl_max_texture_size = 0x0FFFFFFF;
-bool testMainLoopActive = true;
-void DeactivateMainLoop()
-{
-    testMainLoopActive = false;
-}
 
 namespace fltk_test {
 
@@ -87,7 +74,7 @@ void GlWindowTest::SetUp()
     fl_pixel_width = 1;
     fl_global_alpha = 255;
     core::frameTick = 0;
-    testMainLoopActive = true;
+    mainLoopActive = true;
     gui::set_full_color(0, 0, 0, 255);
     renderer_BlendMode = SDL_BLENDMODE_NONE;
     rendererBackEnd_BeginPaint(255, 255, 255, 255);

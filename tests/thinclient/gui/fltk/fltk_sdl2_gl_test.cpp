@@ -10,10 +10,8 @@
 #include "fltk_gl_test_window.h"
 #include "support/log_capture.h"
 #include "thinclient/core/shell_services.h"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
-#include "thinclient/gui/fltk/fltk_sdl2_gl_deps.h"
-
-extern bool testMainLoopActive;
 
 namespace fltk_test {
 namespace {
@@ -503,6 +501,26 @@ TEST_F(GlWindowTest, PrimitiveDrawsNothingWhenNoProgramCanBeMade)
     EXPECT_EQ(countNotWhite(), 0);
 }
 
+TEST_F(GlWindowTest, StartingAgainForgetsTheProgramsOfTheEarlierContext)
+{
+    fillRect(SDL_Rect{0, 0, 2, 2});
+    ASSERT_GT(renderer_ProgramCacheCount, 0);
+    ASSERT_TRUE(rendererBackEnd_Init());
+    EXPECT_EQ(renderer_ProgramCacheCount, 0);
+    EXPECT_TRUE(renderer_ProgramCache.IsEmpty());
+    EXPECT_TRUE(renderer_ShaderCache.IsEmpty());
+    EXPECT_EQ(renderer_CurrentProgram, nullptr);
+    EXPECT_EQ(renderer_CurrentBlendMode, -1);
+    ASSERT_FALSE(renderer_ShaderFormats.empty());
+    EXPECT_EQ(renderer_ShaderFormats.back(), GLES2_SOURCE_SHADER);
+    EXPECT_FALSE(opengl_GetError(true));
+
+    rendererBackEnd_BeginPaint(255, 255, 255, 255);
+    gui::set_full_color(255, 0, 0, 255);
+    fillRect(SDL_Rect{4, 4, 2, 2});
+    EXPECT_EQ(pixel(4, 4), Red);
+}
+
 TEST_F(GlWindowTest, ColourUniformFollowsTheCurrentColour)
 {
     gui::set_full_color(10, 20, 30, 255);
@@ -650,7 +668,7 @@ TEST_F(GlWindowTest, FourthSeriousGlErrorInOneFrameStopsTheMainLoop)
     }
     EXPECT_EQ(log.count(), 3u);
     EXPECT_TRUE(log.contains(adt::LogError, "OpenGL ERROR: 1282\nCall stack:\n\tat ")) << log.text();
-    EXPECT_TRUE(testMainLoopActive);
+    EXPECT_TRUE(GuiMainLoopActive());
 
     raiseInvalidOperation();
     try {
@@ -659,7 +677,7 @@ TEST_F(GlWindowTest, FourthSeriousGlErrorInOneFrameStopsTheMainLoop)
     } catch (const adt::Exception& e) {
         EXPECT_STREQ(e.what(), "OpenGL ERROR: 1282");
     }
-    EXPECT_FALSE(testMainLoopActive);
+    EXPECT_FALSE(GuiMainLoopActive());
 }
 
 TEST_F(GlWindowTest, SeriousGlErrorCountStartsAgainInANewFrame)
@@ -675,7 +693,7 @@ TEST_F(GlWindowTest, SeriousGlErrorCountStartsAgainInANewFrame)
         raiseInvalidOperation();
         EXPECT_NO_THROW(opengl_GetError(false));
     }
-    EXPECT_TRUE(testMainLoopActive);
+    EXPECT_TRUE(GuiMainLoopActive());
     EXPECT_EQ(log.count(), 6u);
 }
 

@@ -13,7 +13,9 @@
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/app_icons.h"
+#include "support/log_capture.h"
 #include "thinclient/gui/fltk/paint_services.h"
+#include "thinclient/gui/fltk/test_services.h"
 
 namespace {
 
@@ -158,6 +160,82 @@ TEST(PixelWidthTest, ChosenFromTheLargestDpi)
     }
 }
 
+TEST_F(GuiSystemTest, DisplayDpiChangesThePixelWidthAndDropsTheCachesOnce)
+{
+    fl_viewport_damage = false;
+    fl_responsible_handle = false;
+    gui::applyDisplayDpi(UpdateMainWindowFrame, 192, 190, 191, 0);
+    EXPECT_EQ(fl_pixel_width, 2);
+    EXPECT_EQ(gui::viewport_dpi(), 96);
+    EXPECT_EQ(fl_paint_cache_change_no, 1u);
+    EXPECT_TRUE(fl_viewport_damage);
+    EXPECT_TRUE(fl_responsible_handle);
+
+    // The same reading again changes nothing, nor does a new reading that
+    // keeps the pixel width.
+    gui::applyDisplayDpi(UpdateMainWindowFrame, 192, 190, 191, 0);
+    gui::applyDisplayDpi(UpdateMainWindowFrame, 200, 0, 0, 0);
+    EXPECT_EQ(fl_pixel_width, 2);
+    EXPECT_EQ(gui::viewport_dpi(), 100);
+    EXPECT_EQ(fl_paint_cache_change_no, 1u);
+
+    gui::applyDisplayDpi(UpdateMainWindowFrame, 96, 96, 96, 0);
+    EXPECT_EQ(fl_pixel_width, 1);
+    EXPECT_EQ(fl_paint_cache_change_no, 2u);
+}
+
+TEST_F(GuiSystemTest, ScriptedTestsKeepThePixelWidth)
+{
+    test::needRunTest = true;
+    gui::applyDisplayDpi(UpdateMainWindowFrame, 288, 288, 288, 0);
+    test::needRunTest = false;
+    EXPECT_EQ(fl_pixel_width, 1);
+    EXPECT_EQ(gui::viewport_dpi(), 96);
+    EXPECT_EQ(fl_paint_cache_change_no, 0u);
+}
+
+TEST_F(GuiSystemTest, VerboseModeLogsAPixelWidthChange)
+{
+    core::globalVerboseMode = true;
+    vuro_test::LogCapture log;
+    gui::applyDisplayDpi(UpdateMainWindowStart, 96, 96, 96, 0);
+    gui::applyDisplayDpi(UpdateMainWindowMoved, 100, 192.5f, 120, 1);
+    core::resetStartupModes();
+    EXPECT_TRUE(log.contains(adt::LogInfo, "[verbose]Autodetect pixel width - dpi: 96(96, 96, 96), pixel width: 1 index: 0"))
+        << log.text();
+    EXPECT_TRUE(log.contains(adt::LogInfo,
+                             "[verbose]Autodetect change pixel width - dpi: 192.5(100, 192.5, 120), pixel width: 2 index: 1"))
+        << log.text();
+}
+
+TEST(RescaleToDisplayTest, WindowKeepsItsShareOfTheDisplay)
+{
+    struct Case {
+        const char* name;
+        SDL_Rect window;
+        SDL_Point mouse;
+        int displayW, displayH, lastW, lastH;
+        SDL_Rect expected;
+    } cases[] = {
+        {"to a larger display", {100, 100, 800, 600}, {500, 400}, 3840, 2160, 1920, 1080, {100, 100, 1600, 1200}},
+        {"to a smaller display: moves by its share of the mouse distance",
+         {2000, 1000, 1600, 1200}, {2400, 1100}, 1920, 1080, 3840, 2160, {2200, 1050, 800, 600}},
+        {"only narrower", {10, 20, 900, 700}, {110, 20}, 1280, 1080, 1920, 1080, {76, 20, 600, 700}},
+        {"only lower", {10, 20, 900, 700}, {10, 120}, 1920, 540, 1920, 1080, {10, 70, 900, 350}},
+        {"never larger than the display", {0, 0, 3000, 900}, {0, 0}, 1920, 1080, 1000, 1080, {0, 0, 1920, 900}},
+        {"previous display unknown: only clamped", {5, 6, 3000, 2000}, {0, 0}, 1920, 1080, -1, -1,
+         {5, 6, 1920, 1080}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SDL_Rect r = gui::rescaleWindowToDisplay(c.window, c.mouse, c.displayW, c.displayH, c.lastW, c.lastH);
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.w, c.expected.w);
+        EXPECT_EQ(r.h, c.expected.h);
+    }
+}
+
 // --- Viewport queries -------------------------------------------------------
 
 TEST_F(GuiSystemTest, LogicalViewportIsTheDeviceSizeDividedByThePixelWidth)
@@ -223,6 +301,47 @@ TEST_F(GuiSystemTest, DamageAndResponsibleFlags)
     gui::damage_viewport();
     EXPECT_TRUE(gui::viewport_damage());
     EXPECT_TRUE(fl_responsible_handle);
+}
+
+TEST_F(GuiSystemTest, DeactivatedMainLoopEndsEveryFrameStep)
+{
+    DeactivateMainLoop();
+    EXPECT_FALSE(GuiMainLoopActive());
+    bool painted = true, handled = true;
+    EXPECT_FALSE(GuiMainLoop(painted, handled));
+    EXPECT_FALSE(GuiMainLoop(painted, handled));
+}
+
+TEST_F(GuiSystemTest, BatchModeFrameStepDoesNothing)
+{
+    core::batchMode = true;
+    paintCount = 3;
+    bool painted = true, handled = true;
+    EXPECT_TRUE(GuiMainLoop(painted, handled));
+    core::resetStartupModes();
+    EXPECT_TRUE(painted);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(paintCount, 3);
+    EXPECT_TRUE(fl_viewport_damage);
+}
+
+TEST_F(GuiSystemTest, LargestFontSurfaceFollowsTheViewportAndTheTextureLimit)
+{
+    // No display is known here: the viewport sets the size.
+    fl_viewport_w = 300;
+    fl_viewport_h = 500;
+    EXPECT_EQ(gui::maxFontSurfaceSize(1), 500);
+    EXPECT_EQ(gui::maxFontSurfaceSize(3), 1500);
+    // Remembered: a smaller viewport does not lower it...
+    fl_viewport_h = 100;
+    EXPECT_EQ(gui::maxFontSurfaceSize(1), 500);
+    // ...a larger one raises it, and the texture limit caps it.
+    fl_viewport_w = 800;
+    EXPECT_EQ(gui::maxFontSurfaceSize(2), 1600);
+    fl_max_texture_size = 640;
+    EXPECT_EQ(gui::maxFontSurfaceSize(2), 1280);
+    fl_max_texture_size = 0;
+    EXPECT_EQ(gui::maxFontSurfaceSize(1), 800);
 }
 
 TEST_F(GuiSystemTest, CaretBlinkTimeIs500UntilSet)

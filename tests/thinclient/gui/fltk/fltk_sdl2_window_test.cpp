@@ -5,11 +5,16 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
+#include "adt/adt_exception.h"
 #include "adt/adt_string.h"
+#include "frame_capture.h"
 #include "support/log_capture.h"
 #include "thinclient/core/main_window_startup.h"
 #include "thinclient/core/startup_modes.h"
+#include "thinclient/core/toolkit_text.h"
 
 namespace {
 
@@ -33,7 +38,7 @@ protected:
 
     void open(const char* title = "VURO Client")
     {
-        ASSERT_TRUE(InitGuiSystem(title, "/nonexistent-root")) << SDL_GetError();
+        ASSERT_TRUE(fltk_test::startGuiSystem(title)) << SDL_GetError();
         _open = true;
         ASSERT_NE(fl_window, nullptr);
     }
@@ -54,7 +59,7 @@ protected:
 TEST_F(GuiWindowTest, OpensAtTheSavedGeometryWithAGlesContext)
 {
     place(40, 30, 640, 480, 1);
-    open("Window test");
+    ASSERT_NO_FATAL_FAILURE(open("Window test"));
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(fl_window, &x, &y);
     SDL_GetWindowSize(fl_window, &w, &h);
@@ -95,7 +100,7 @@ TEST_F(GuiWindowTest, NeverPlacedWindowIsCentredOnItsDisplay)
 {
     place(0, 0, 600, 400, 0);
     tools::mainWindowStartup.displayIndex = 5; // no such display: the first one
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     int x = 0, y = 0;
     SDL_GetWindowPosition(fl_window, &x, &y);
     EXPECT_EQ(x, (1280 - 600) / 2);
@@ -105,7 +110,7 @@ TEST_F(GuiWindowTest, NeverPlacedWindowIsCentredOnItsDisplay)
 TEST_F(GuiWindowTest, NormalGeometryOffTheDisplayIsShrunkAndCentred)
 {
     place(5000, 10, 2000, 900, 1);
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(fl_window, &x, &y);
     SDL_GetWindowSize(fl_window, &w, &h);
@@ -122,7 +127,7 @@ TEST_F(GuiWindowTest, AssignedPixelWidthSetsTheMinimumSizeAndStays)
     fl_pixel_width = 2;
     fl_pixel_width_assigned = true;
     place(0, 0, 1001, 600, 1);
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     int minW = 0, minH = 0;
     SDL_GetWindowMinimumSize(fl_window, &minW, &minH);
     EXPECT_EQ(minW, 400);
@@ -139,7 +144,7 @@ TEST_F(GuiWindowTest, InstallerModeOpensTheFixedSizeWindow)
     core::installFile.Assign("/tmp/setup.inst");
     place(0, 0, 1024, 720, 1);
     fl_viewport_damage = false;
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     int w = 0, h = 0;
     SDL_GetWindowSize(fl_window, &w, &h);
     EXPECT_EQ(w, 746 * fl_pixel_width);
@@ -154,10 +159,61 @@ TEST_F(GuiWindowTest, VerboseModeLogsTheVideoSetup)
 {
     core::globalVerboseMode = true;
     vuro_test::LogCapture log;
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_TRUE(log.contains(adt::LogInfo, "[verbose] SDL Video info driver: x11 numDisplays: 1")) << log.text();
     EXPECT_TRUE(log.contains(adt::LogInfo, "\n\ndisplay: 0 ---------------\nname: ")) << log.text();
     EXPECT_TRUE(log.contains(adt::LogInfo, "\nbounds: 0 0 1280 1024\n")) << log.text();
+}
+
+TEST_F(GuiWindowTest, WithoutAGlLibraryTheStartLogsAndFailsAtTheRenderer)
+{
+    setenv("SDL_OPENGL_LIBRARY", "/nonexistent/libGL.so", 1);
+    vuro_test::LogCapture log;
+    std::string thrown;
+    // As in startGuiSystem: SDL itself may fail to reach the display once.
+    for (int attempt = 0; attempt < 5 && thrown.empty(); ++attempt) {
+        try {
+            if (InitGuiSystem("no GL", "/nonexistent-root")) {
+                ADD_FAILURE() << "started without GL";
+                break;
+            }
+            SDL_Quit();
+        } catch (const adt::Exception& e) {
+            thrown = e.what();
+        }
+    }
+    EXPECT_EQ(thrown, "OpenGL init error");
+    unsetenv("SDL_OPENGL_LIBRARY");
+    _open = true;
+    EXPECT_EQ(fl_window, nullptr);
+    EXPECT_EQ(sdl_gl_context, nullptr);
+    EXPECT_TRUE(log.contains(adt::LogError, "SDL error SDL_CreateWindow Failed loading /nonexistent/libGL.so"))
+        << log.text();
+    EXPECT_TRUE(log.contains(adt::LogError, "GLError sdl_gl_context is null")) << log.text();
+}
+
+TEST_F(GuiWindowTest, SkippingClicksLeavesTheOtherEventsQueued)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const uint32_t types[] = {SDL_MOUSEBUTTONDOWN, SDL_KEYDOWN, SDL_MOUSEBUTTONUP, SDL_USEREVENT, SDL_MOUSEBUTTONDOWN};
+    for (uint32_t type : types) {
+        SDL_Event e{};
+        e.type = type;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    gui::skipClicks();
+    SDL_Event left[8];
+    const int count = SDL_PeepEvents(left, 8, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+    // The display may add its own window events; the clicks are gone and the
+    // others keep their order.
+    std::vector<uint32_t> kept;
+    for (int i = 0; i < count; ++i) {
+        if (left[i].type != SDL_WINDOWEVENT)
+            kept.push_back(left[i].type);
+    }
+    EXPECT_EQ(kept, (std::vector<uint32_t>{SDL_KEYDOWN, SDL_USEREVENT}));
 }
 
 TEST_F(GuiWindowTest, BatchModeOpensNoWindow)
@@ -173,13 +229,28 @@ TEST_F(GuiWindowTest, BatchModeOpensNoWindow)
 
 TEST_F(GuiWindowTest, CloseForgetsTheWindow)
 {
-    open();
+    ASSERT_NO_FATAL_FAILURE(open());
     CloseGuiSystem();
     _open = false;
     EXPECT_EQ(fl_window, nullptr);
     EXPECT_EQ(sdl_gl_context, nullptr);
     EXPECT_STREQ(GetGuiTitle().c_str(), "");
     SetGuiTitle("nothing happens");
+}
+
+TEST_F(GuiWindowTest, StartConnectsTheCoreTextFunctionsToTheToolkit)
+{
+    const core::ToolkitTextFunctions* previous = core::setToolkitTextFunctions(nullptr);
+    // The core's own tables follow Unicode: script capital L has no lower case.
+    ASSERT_EQ(XUtf8Tolower(0x2112), 0x2112);
+    core::batchMode = true;
+    ASSERT_TRUE(InitGuiSystem("batch", "/nonexistent-root"));
+    _open = true;
+    EXPECT_EQ(XUtf8Tolower(0x2112), 0x2113);
+    char lower[4] = {};
+    EXPECT_EQ(fl_utf_tolower("\x80", 1, lower), 3);
+    EXPECT_STREQ(lower, "\xE2\x82\xAC");
+    core::setToolkitTextFunctions(previous);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The toolkit's static interface: state and services shared by every widget.
 #pragma once
 
+#include "thinclient/gui/fltk/FL/Enumerations.H"
+
 typedef void (*Fl_Timeout_Handler)(void* data);
 
 class Fl {
@@ -29,4 +31,14 @@ public:
     static void (*warning)(const char* format, ...);
     static void (*error)(const char* format, ...);
     static void (*fatal)(const char* format, ...);
+
+    // The colour map. An index above 255 is a programming error (assertion
+    // "i<256"); the map is then left as it was.
+    static void set_color(Fl_Color i, unsigned c);
+    // Entry i & 255 becomes (r, g, b).
+    static void set_color(Fl_Color i, unsigned char r, unsigned char g, unsigned char b);
+    // 0xRRGGBB00 of a map entry; a value above 255 is already RGB and comes
+    // back as it is.
+    static unsigned get_color(Fl_Color i);
+    static void get_color(Fl_Color i, unsigned char& r, unsigned char& g, unsigned char& b);
 };
