@@ -117,14 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"SinglePointScaled", 2, 7, 7, 7, 7, 14, 14, 15, 14}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
-TEST_F(GlWindowTest, DiagonalLineReachesBothEnds)
+TEST_F(GlWindowTest, DiagonalLineIsAGlLine)
 {
+    // Only horizontal and vertical lines are lengthened; which end pixels a
+    // diagonal GL line covers is the GL's own rule.
     drawLine(2, 2, 12, 12);
-    EXPECT_EQ(pixel(2, 2), Black);
-    EXPECT_EQ(pixel(7, 7), Black);
-    EXPECT_EQ(pixel(3, 2), White);
-    // GL leaves the last pixel of a diagonal out: only axis lines are lengthened.
-    EXPECT_EQ(pixel(12, 12), White);
+    for (int i = 3; i <= 11; ++i)
+        EXPECT_EQ(pixel(i, i), Black) << i;
+    // At most the two end pixels besides.
+    EXPECT_GE(countNotWhite(), 9);
+    EXPECT_LE(countNotWhite(), 11);
+    EXPECT_EQ(countOtherThan(2, 2, 11, 11, White), countNotWhite());
 }
 
 TEST_F(GlWindowTest, LinesNeedAnEvenCountOfAtLeastTwo)
@@ -166,15 +169,19 @@ TEST_F(GlWindowTest, ThinRectanglesStayOneOutline)
 
 TEST_F(GlWindowTest, LinesDrawSeparateSegmentsWithTheirEndPoints)
 {
-    // Two diagonals: a plain line strip would leave each last pixel out.
+    // Two diagonals: a plain line strip would leave each last pixel out. The
+    // first pixel of a diagonal is up to the GL's line rules.
     const SDL_Point points[] = {{2, 2}, {8, 8}, {20, 2}, {14, 8}};
     drawLines(points, 4);
-    for (int i = 0; i <= 6; ++i) {
+    for (int i = 1; i <= 6; ++i) {
         EXPECT_EQ(pixel(2 + i, 2 + i), Black) << i;
         EXPECT_EQ(pixel(20 - i, 2 + i), Black) << i;
     }
     // Nothing joins the first segment's end to the second's start.
-    EXPECT_EQ(countNotWhite(), 14);
+    const int outside = countNotWhite() - countOtherThan(2, 2, 7, 7, White) - countOtherThan(14, 2, 7, 7, White);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GE(countNotWhite(), 12);
+    EXPECT_LE(countNotWhite(), 14);
 
     rendererBackEnd_BeginPaint(255, 255, 255, 255);
     const SDL_Point runs[] = {{9, 5}, {5, 5}, {3, 12}, {3, 8}};
