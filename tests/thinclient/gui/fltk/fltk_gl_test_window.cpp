@@ -1,5 +1,6 @@
 #include "fltk_gl_test_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
