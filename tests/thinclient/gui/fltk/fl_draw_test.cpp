@@ -1,199 +1,50 @@
 // The driver's shapes and clip stack drawn on screen through the on-screen
 // painter, read back from the frame buffer.
 
-#include <cstdlib>
 #include <functional>
-#include <iostream>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include <unistd.h>
-
-#include <SDL.h>
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "fltk_gl_test_window.h"
 #include "recording_painter.h"
-#include "thinclient/core/shell_services.h"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
-#include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 
 namespace {
 
-constexpr int WindowW = 160;
-constexpr int WindowH = 120;
+using fltk_test::Rgba;
+using fltk_test::White;
+using fltk_test::WindowH;
+using fltk_test::WindowW;
 
-struct Rgba {
-    uint8_t r, g, b, a;
-    bool operator==(const Rgba&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Rgba& c)
-{
-    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
-}
-
-constexpr Rgba White{255, 255, 255, 255};
 constexpr Rgba Black{0, 0, 0, 255};
-
-// One window and renderer for the whole program, as in the client.
-void openWindowOnce()
-{
-    if (fl_window)
-        return;
-    // Without a display SDL would fall back silently to its off-screen driver.
-    setenv("SDL_VIDEODRIVER", "x11", 0);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_EGL, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_Window* window = SDL_CreateWindow("fltk_draw_tests", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                          WindowW, WindowH, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    ASSERT_NE(context, nullptr) << SDL_GetError();
-    ASSERT_EQ(SDL_GL_MakeCurrent(window, context), 0) << SDL_GetError();
-    fl_window = window;
-    sdl_gl_context = context;
-    SDL_GL_GetDrawableSize(window, &fl_viewport_w, &fl_viewport_h);
-    ASSERT_EQ(fl_viewport_w, WindowW);
-    ASSERT_EQ(fl_viewport_h, WindowH);
-    ASSERT_TRUE(rendererBackEnd_Init());
-}
-
-std::vector<uint8_t> readFrameTopDown()
-{
-    const size_t row = size_t(WindowW) * 4;
-    std::vector<uint8_t> bottomUp(row * WindowH);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, WindowW, WindowH, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<uint8_t> topDown(bottomUp.size());
-    for (int y = 0; y < WindowH; ++y)
-        std::copy_n(bottomUp.data() + (WindowH - 1 - y) * row, row, topDown.data() + y * row);
-    return topDown;
-}
 
 bool within(int v, int lo, int hi)
 {
     return v >= lo && v <= hi;
 }
 
-class DrawTest : public ::testing::Test {
+// Each test starts on a white, unclipped frame at pixel width 1 and draws
+// through the on-screen painter.
+class DrawTest : public fltk_test::GlWindowTest {
 protected:
     fltk_test::TestDriver driver;
 
-    void SetUp() override
-    {
-        openWindowOnce();
-        ASSERT_NE(fl_window, nullptr);
-        setPixelWidth(1);
-    }
-
-    void TearDown() override
-    {
-        if (!HasFailure() || !fl_window)
-            return;
-        std::vector<uint8_t> frame = readFrameTopDown();
-        SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(frame.data(), WindowW, WindowH, 32, WindowW * 4,
-                                                        0x000000FFu, 0x0000FF00u, 0x00FF0000u, 0xFF000000u);
-        const std::string path = framePath();
-        if (surface && IMG_SavePNG(surface, path.c_str()) == 0)
-            std::cout << "The frame of the failed test: " << path << std::endl;
-        else
-            std::cout << "The frame of the failed test could not be saved: " << SDL_GetError() << std::endl;
-        SDL_FreeSurface(surface);
-    }
-
-    // Starts the frame again, white and unclipped, at the pixel width.
-    void setPixelWidth(int p)
-    {
-        fl_pixel_width = p;
-        fl_global_alpha = 255;
-        core::frameTick = 0;
-        renderer_BlendMode = SDL_BLENDMODE_NONE;
-        rendererBackEnd_BeginPaint(255, 255, 255, 255);
-        gui::set_full_color(0, 0, 0, 255);
-    }
-
-    static std::string framePath()
-    {
-        const char* tmp = getenv("TMPDIR");
-        std::string folder = tmp && *tmp ? tmp : "/tmp";
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : name) {
-            if (c == '/')
-                c = '_';
-        }
-        return folder + "/fltk_draw_" + name + "_" + std::to_string(getpid()) + ".png";
-    }
-
-    static Rgba pixel(int x, int y)
-    {
-        uint8_t p[4] = {};
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x, WindowH - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        return Rgba{p[0], p[1], p[2], p[3]};
-    }
+    static void setPixelWidth(int p) { fl_pixel_width = p; }
 
     // Every device pixel of the window: black where covered, else white.
     static void expectCoverage(const std::function<bool(int, int)>& covered)
     {
-        std::vector<uint8_t> frame = readFrameTopDown();
-        int differences = 0;
-        std::ostringstream report;
-        for (int row = 0; row < WindowH; ++row) {
-            for (int col = 0; col < WindowW; ++col) {
-                const uint8_t* p = frame.data() + (size_t(row) * WindowW + col) * 4;
-                const Rgba actual{p[0], p[1], p[2], p[3]};
-                const Rgba expected = covered(col, row) ? Black : White;
-                if (actual == expected)
-                    continue;
-                if (++differences <= 8)
-                    report << "\n  (" << col << ", " << row << ") is " << actual << ", expected " << expected;
-            }
-        }
-        EXPECT_EQ(differences, 0) << "device pixels that differ:" << report.str();
+        GlWindowTest::expectCoverage(0, 0, WindowW, WindowH, covered, Black);
     }
 
-    // Device pixels inside (x, y, w, h) that are not white.
-    static int countNotWhite(int x, int y, int w, int h)
-    {
-        std::vector<uint8_t> frame = readFrameTopDown();
-        int count = 0;
-        for (int row = y; row < y + h; ++row) {
-            for (int col = x; col < x + w; ++col) {
-                const uint8_t* p = frame.data() + (size_t(row) * WindowW + col) * 4;
-                if (!(Rgba{p[0], p[1], p[2], p[3]} == White))
-                    ++count;
-            }
-        }
-        return count;
-    }
+    static int countNotWhite(int x, int y, int w, int h) { return countOtherThan(x, y, w, h, White); }
 
     // Device pixels outside (x, y, w, h) that are not white.
     static int countOutside(int x, int y, int w, int h)
     {
-        std::vector<uint8_t> frame = readFrameTopDown();
-        int count = 0;
-        for (int row = 0; row < WindowH; ++row) {
-            for (int col = 0; col < WindowW; ++col) {
-                if (within(col, x, x + w - 1) && within(row, y, y + h - 1))
-                    continue;
-                const uint8_t* p = frame.data() + (size_t(row) * WindowW + col) * 4;
-                if (!(Rgba{p[0], p[1], p[2], p[3]} == White))
-                    ++count;
-            }
-        }
-        return count;
+        return GlWindowTest::countNotWhite() - (w > 0 && h > 0 ? countNotWhite(x, y, w, h) : 0);
     }
 };
 
