@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache python3
-  libsdl2-dev libsdl2-image-dev libx11-dev libxtst-dev
+  libsdl2-dev libsdl2-image-dev libx11-dev libxtst-dev libxcomposite-dev
   libgles-dev libegl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils
   libfontconfig-dev libfreetype-dev libharfbuzz-dev fonts-dejavu-core
   fonts-paratype fonts-lato fonts-liberation2

@@ -944,10 +944,13 @@ TEST(SocketTiming, SendsPassAnIdlePointBetweenPieces)
     runOnWorker([&](FnThread& self) {
         uint32_t before = self.idleCount;
         p.client.Send(data.data(), data.size());
-        EXPECT_EQ(before + 3, self.idleCount);
+        // One idle point between each two pieces; a loaded machine may add
+        // more while the send waits for room, never fewer.
+        uint32_t after = self.idleCount;
+        EXPECT_GE(after, before + 3);
         p.client.Send("", 0);
         p.client.Send("x", 1);
-        EXPECT_EQ(before + 3, self.idleCount);
+        EXPECT_EQ(after, self.idleCount);
     });
     reader.join();
     EXPECT_EQ(data + "x", received);

@@ -6,6 +6,7 @@ namespace core {
 
 namespace {
 NodeContentCacheHooks installedHooks;
+LoginSessionHooks installedLoginHooks;
 }
 
 void ProductUpdateInfo::load(adt::TaggedReader& reader)
@@ -31,6 +32,27 @@ NodeContentCacheHooks installNodeContentCacheHooks(const NodeContentCacheHooks& 
 {
     NodeContentCacheHooks previous = installedHooks;
     installedHooks = hooks;
+    return previous;
+}
+
+LockedNodes globalLocks;
+
+NetTask* newGetUserUiSettingsRequest()
+{
+    return installedLoginHooks.newGetUserUiSettingsRequest ? installedLoginHooks.newGetUserUiSettingsRequest()
+                                                           : nullptr;
+}
+
+void LockedNodes::reLockAll()
+{
+    if (installedLoginHooks.reLockAll)
+        installedLoginHooks.reLockAll();
+}
+
+LoginSessionHooks installLoginSessionHooks(const LoginSessionHooks& hooks)
+{
+    LoginSessionHooks previous = installedLoginHooks;
+    installedLoginHooks = hooks;
     return previous;
 }
 

@@ -1,7 +1,9 @@
 // What the connection uses of the metadata node caches and the configuration
-// storage, which are built on top of this library: the product update record
-// and the node content caches' refresh. The caches install their refresh
-// here when they are made; until then a refresh has nothing to mark.
+// storage, which are built on top of this library: the product update record,
+// the node content caches' refresh, and what a login starts (the user's
+// settings request, the node locks taken again). The caches install their
+// operations here when they are made; until then there is nothing to mark,
+// to ask for or to lock.
 #pragma once
 
 namespace adt {
@@ -9,6 +11,8 @@ class TaggedReader;
 }
 
 namespace core {
+
+class NetTask;
 
 // The product update record the server sends at login. Its fields belong to
 // the update service; until that service is built the record only knows
@@ -39,5 +43,28 @@ struct NodeContentCacheHooks {
 
 // Answers the hooks installed before.
 NodeContentCacheHooks installNodeContentCacheHooks(const NodeContentCacheHooks& hooks);
+
+// A new GetUserUiSettingsRequest: the network task that asks the server for
+// the logged-in user's interface settings and keeps them. Null until the
+// caches install their factory: there is nowhere to keep the settings yet.
+NetTask* newGetUserUiSettingsRequest();
+
+// The node locks the client holds at the server.
+class LockedNodes {
+public:
+    // Takes every held lock again at the server, after every login. Until
+    // the caches are installed no lock can have been taken.
+    void reLockAll();
+};
+
+extern LockedNodes globalLocks;
+
+struct LoginSessionHooks {
+    NetTask* (*newGetUserUiSettingsRequest)() = nullptr;
+    void (*reLockAll)() = nullptr;
+};
+
+// Answers the hooks installed before.
+LoginSessionHooks installLoginSessionHooks(const LoginSessionHooks& hooks);
 
 } // namespace core

@@ -212,6 +212,23 @@ void RequestCallbackTask::processChunck(char* data, unsigned length)
     Request::processChunck(data, length);
 }
 
+void RequestCallbackTask::processServerRequestState(adt::MemoryBuffer& record)
+{
+    // Progress is only shown, never needed for the reply: a failure here is
+    // logged and the request goes on.
+    HookFailure failure;
+    try {
+        if (!_callback || !_callback->requestState(this, record))
+            Request::processServerRequestState(record);
+        return;
+    } catch (const adt::DetailedException& e) {
+        describe(e, failure);
+    } catch (const std::exception& e) {
+        describe(e, false, failure);
+    }
+    logFailure(failure);
+}
+
 void RequestCallbackTask::checkChunkSendings()
 {
     if (_callback)

@@ -57,6 +57,7 @@ public:
     virtual void cleanup();
 
     void processChunck(char* data, unsigned length) override;
+    void processServerRequestState(adt::MemoryBuffer& record) override;
     void checkChunkSendings() override;
 
     // Moves the task to another receiver (or to none); attaching a task in

@@ -67,3 +67,19 @@ ToolsHooks installToolsHooks(const ToolsHooks& hooks)
 }
 
 } // namespace tools
+
+namespace theme {
+
+CollectionIcons* CollectionIcons::instance()
+{
+    static CollectionIcons icons;
+    return &icons;
+}
+
+void CollectionIcons::init()
+{
+    if (tools::installedHooks.initCollectionIcons)
+        tools::installedHooks.initCollectionIcons();
+}
+
+} // namespace theme

@@ -1,6 +1,7 @@
 // What the connection uses of the application tools, which are built on top
-// of this library: the identifier template and the folders beside the
-// executable. The tools install their operations here at start-up.
+// of this library: the identifier template, the folders beside the
+// executable and the icon collections. The tools install their operations
+// here at start-up.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +25,23 @@ bool getNonEmptyRootFolder(const char* name, adt::LongString& path);
 struct ToolsHooks {
     void (*initIDTemplate)(int type, double id, int32_t max) = nullptr;
     bool (*getNonEmptyRootFolder)(const char* name, adt::LongString& path) = nullptr;
+    void (*initCollectionIcons)() = nullptr;
 };
 
 // Answers the hooks installed before; a null member keeps the default.
 ToolsHooks installToolsHooks(const ToolsHooks& hooks);
 
 } // namespace tools
+
+namespace theme {
+
+// The server's icon collections, kept by the application tools.
+class CollectionIcons {
+public:
+    static CollectionIcons* instance();
+    // Loads the collections again after a login. Until the tools are
+    // installed there are none to load.
+    void init();
+};
+
+} // namespace theme

@@ -162,14 +162,6 @@ void failConnection(ConnectionIOThread& thread, ServerConnection& connection, co
     scheduleReconnect(thread, connection);
 }
 
-// The server's progress records go to the request once it keeps them.
-template <class R>
-void handOverServerState(R& request, adt::MemoryBuffer& record)
-{
-    if constexpr (requires { request.processServerRequestState(record); })
-        request.processServerRequestState(record);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -636,7 +628,14 @@ void ReceivingThread::receiveServerState(const uint8_t* header)
     RequestRef ref(request);
     adt::MemoryBuffer record;
     reader.Get(record);
-    handOverServerState(*request, record);
+    // The record has been read whole: a malformed one costs only itself.
+    try {
+        request->processServerRequestState(record);
+    } catch (const adt::Exception& e) {
+        adt::StringBuffer line;
+        line.Append("ReceivingThread: progress record skipped: ").Append(e.what());
+        adt::WriteLog(adt::LogError, line.c_str());
+    }
 }
 
 void ReceivingThread::applyChangeNotification(adt::TaggedReader& nested)

@@ -9,6 +9,8 @@
 #include "adt/adt_log.h"
 #include "adt/adt_string_view.h"
 #include "adt/adt_vector.h"
+#include "common/authentication.h"
+#include "common/session_data.h"
 #include "thinclient/core/async_error_list.h"
 #include "thinclient/core/connection_params.h"
 #include "thinclient/core/connection_services.h"
@@ -16,7 +18,6 @@
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/tools_services.h"
-#include "thinclient/net/login_placeholder.h"
 #include "thinclient/net/proxy_auth.h"
 
 ServerConnection* serverConnection = nullptr;

@@ -70,6 +70,13 @@ public:
             onChunk();
         return consumeChunks;
     }
+    bool requestState(core::RequestCallbackTask*, adt::MemoryBuffer& record) override
+    {
+        journal.push_back("state " + std::to_string(record.Size()));
+        if (onState)
+            onState();
+        return consumeStates;
+    }
     void requestCheckChunkSending(core::RequestCallbackTask* task) override
     {
         checkedStates.push_back(task->state);
@@ -102,8 +109,10 @@ public:
     std::string failureDetail;
     bool callBase = true;
     bool consumeChunks = false;
+    bool consumeStates = false;
     std::function<void(core::RequestCallbackTask*)> onOutcome;
     std::function<void()> onChunk;
+    std::function<void()> onState;
 };
 
 // Sets a flag when it is destroyed, so that tests see the queue delete it.

@@ -774,6 +774,101 @@ TEST_F(CallbackTaskPieces, WrittenRequestAsksTheReceiverForItsNextUploads)
     EXPECT_EQ(alone.state, Request::SENT);
 }
 
+// --- server progress records ---
+
+using CallbackTaskProgress = core_test::RequestTaskTest;
+
+TEST_F(CallbackTaskProgress, RecordsGoToTheRequestUnlessTheReceiverConsumesThem)
+{
+    struct Row {
+        const char* name;
+        bool withReceiver;
+        bool consume;
+        int appliedRecords;
+    };
+    const Row rows[] = {
+        {"receiver consumes", true, true, 0},
+        {"receiver declines", true, false, 1},
+        {"no receiver", false, false, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingReceiver receiver;
+        receiver.consumeStates = row.consume;
+        RequestCallbackTask task(1, 0, row.withReceiver ? &receiver : nullptr);
+        task.asyncSend();
+        sendAndWrite(task);
+        // item 1: the caption "Load".
+        adt::MemoryBuffer record;
+        const std::string bytes = B("\x01\x04" "Load");
+        record.Assign(bytes.data(), bytes.size());
+        task.processServerRequestState(record);
+
+        EXPECT_EQ(task.serverStateNo, row.appliedRecords);
+        if (row.appliedRecords) {
+            ASSERT_EQ(task.serverStates.Count(), 1);
+            EXPECT_STREQ(task.serverStates[0].caption.c_str(), "Load");
+        } else {
+            EXPECT_EQ(task.serverStates.Count(), 0);
+        }
+        if (row.withReceiver) {
+            EXPECT_EQ(receiver.journal, Journal{"state 6"});
+        }
+        EXPECT_EQ(task.state, Request::SENT);
+    }
+}
+
+TEST_F(CallbackTaskProgress, FailuresAreOnlyLoggedAndTheRequestGoesOn)
+{
+    struct Row {
+        const char* name;
+        std::function<void()> thrower; // null: the request's own handling fails
+        std::string record;
+        std::string text;
+        std::string detailStart; // "": no detail line
+    };
+    const Row rows[] = {
+        {"out of memory keeps its own text", [] { throw std::bad_alloc(); }, B("\x01\x01" "a"),
+         std::bad_alloc().what(), ""},
+        {"standard exception", [] { throw std::runtime_error("сбой прогресса"); }, B("\x01\x01" "a"),
+         "сбой прогресса", ""},
+        {"detailed exception", [] { throw adt::DetailedException("Плохая запись", "extra", "detailing"); },
+         B("\x01\x01" "a"), "Плохая запись", "extra\nCallstack:"},
+        {"record the request cannot read", nullptr, B("\x04\x02\x01\x00"), "", "Callstack:"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingReceiver receiver;
+        receiver.onState = row.thrower;
+        NetTaskQueue queue;
+        auto* task = new RequestCallbackTask(1, 0, &receiver);
+        queue.add(task);
+        sendAndWrite(*task);
+        log.clear();
+        adt::MemoryBuffer record;
+        record.Assign(row.record.data(), row.record.size());
+        task->processServerRequestState(record);
+
+        EXPECT_EQ(task->state, Request::SENT);
+        EXPECT_EQ(task->errorText.Length(), 0);
+        size_t errorLines = 0;
+        for (const auto& line : log.lines())
+            errorLines += line.level == adt::LogError;
+        EXPECT_EQ(errorLines, row.detailStart.empty() ? 1u : 2u) << log.text();
+        if (!row.text.empty()) {
+            EXPECT_TRUE(log.contains(adt::LogError, row.text)) << log.text();
+        }
+        if (!row.detailStart.empty()) {
+            EXPECT_TRUE(log.contains(adt::LogError, row.detailStart)) << log.text();
+        }
+        EXPECT_TRUE(shownByIdle().empty()) << "nothing is queued for display";
+
+        answer(*task, "done");
+        queue.idle();
+        EXPECT_EQ(receiver.journal.back(), "complete 0");
+    }
+}
+
 // --- trace labels ---
 
 TEST(TraceLabel, FirstItemTwoOfANestedStream)

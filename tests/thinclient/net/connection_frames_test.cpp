@@ -439,10 +439,65 @@ TEST_F(ConnectionFrames, ProgressRecordsKeepTheFramesInStep)
     std::string frames;
     for (int i = 0; i < 200; ++i)
         frames += item(18, resultHeader(i % 2 ? request->serialNo : 9999, 10, 0)) + item(3, item(6, u32le(i)));
+    // A malformed record (a 2-byte position) is skipped on its own.
+    frames += item(18, resultHeader(request->serialNo, 10, 0)) + item(3, item(6, "xx"));
     frames += item(4, resultHeader(request->serialNo, 10, 0));
     serverSends(frames);
     frame();
     EXPECT_EQ(request->state, core::Request::COMPLETE_RESULT);
+    EXPECT_EQ(request->serverStateNo, 101);
+    ASSERT_EQ(request->serverStates.Count(), 1);
+    EXPECT_EQ(request->serverStates[0].progressPos, 199);
+    EXPECT_TRUE(log.contains(adt::LogError, "ReceivingThread: progress record skipped: "));
+}
+
+// Each progress record it takes costs two milliseconds of the test's clock.
+class SlowProgressRequest : public core::AutoRequest {
+public:
+    explicit SlowProgressRequest(vuro_test::FakeClock& clock) : _clock(clock) {}
+    void processServerRequestState(adt::MemoryBuffer& record) override
+    {
+        _clock.advance(2);
+        core::AutoRequest::processServerRequestState(record);
+    }
+
+private:
+    vuro_test::FakeClock& _clock;
+};
+
+TEST_F(ConnectionFrames, LongRunsOfProgressRecordsGiveWayToTheNextFrame)
+{
+    SlowProgressRequest request(clock);
+    request.query.requestCode = 10;
+    request.asyncSend();
+    frame();
+    std::string frames;
+    for (int i = 0; i < 200; ++i)
+        frames += item(18, resultHeader(request.serialNo, 10, 0)) + item(3, item(6, u32le(i)));
+    frames += item(4, resultHeader(request.serialNo, 10, 0));
+    serverSends(frames);
+    // The 97th record comes more than 97 ms after the first: the rest waits.
+    frame();
+    EXPECT_EQ(request.serverStateNo, 97);
+    EXPECT_EQ(request.state, core::Request::SENT);
+    // A new frame goes on, and gives way once more after another 97.
+    frame();
+    EXPECT_EQ(request.serverStateNo, 194);
+    frame();
+    EXPECT_EQ(request.serverStateNo, 200);
+    EXPECT_EQ(request.state, core::Request::COMPLETE_RESULT);
+}
+
+TEST_F(ConnectionFrames, FailedWriteFailsTheConnection)
+{
+    // The server takes nothing more, but has not closed its side.
+    ::shutdown(peer, SHUT_RD);
+    auto request = makeRequest(10, 1, "body");
+    request->asyncSend();
+    frame();
+    EXPECT_EQ(connection().getConnectionState(), CS_ERROR);
+    EXPECT_EQ(errorCode(), 1u);
+    EXPECT_TRUE(log.contains(adt::LogError, "send"));
 }
 
 TEST_F(ConnectionFrames, ChangeNotificationsReachTheCachesAndTheRowListener)

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "thinclient/core/metadata_services.h"
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/shell_services.h"
+#include "thinclient/core/tools_services.h"
 
 namespace net_test {
 namespace {
@@ -260,6 +262,47 @@ TEST_F(ServerConnectionTest, SixthAttemptEndsTheSequenceAndFailsTheQueuedRequest
     ASSERT_TRUE(pump([&] { return core::is_connection_possible; }));
     ASSERT_TRUE(pumpUntilState(CS_ERROR, 3000));
     EXPECT_EQ(countLines(receiveLog(*server), "event close-after-prelude"), 10);
+}
+
+TEST_F(ServerConnectionTest, ConnectAttemptsArePaced)
+{
+    start({"close-after-prelude"});
+    Login login;
+    login.server = localServer(server->port());
+    connectTo(login);
+    std::vector<int64_t> attempts;
+    auto countAttempts = [&] {
+        size_t n = 0;
+        for (const auto& line : log.lines())
+            n += line.text.rfind("connectToServer: Connecting to: ", 0) == 0;
+        while (attempts.size() < n)
+            attempts.push_back(clock.millis());
+        return connection().getConnectionState() == CS_ERROR;
+    };
+    ASSERT_TRUE(pump(countAttempts, 3000));
+    ASSERT_EQ(attempts.size(), 6u);
+    for (size_t i = 1; i < attempts.size(); ++i)
+        EXPECT_GE(attempts[i] - attempts[i - 1], 250) << i;
+}
+
+bool outOfMemory(const char*, adt::LongString&)
+{
+    throw std::bad_alloc();
+}
+
+TEST_F(ServerConnectionTest, ExhaustedMemoryDuringAStepIsTheConnectionError)
+{
+    start();
+    tools::ToolsHooks hooks;
+    hooks.getNonEmptyRootFolder = outOfMemory;
+    tools::installToolsHooks(hooks);
+    useTlsOverTcp = true;
+    Login login;
+    login.server = localServer(server->port());
+    connectTo(login);
+    ASSERT_TRUE(pumpUntilState(CS_ERROR));
+    EXPECT_EQ(errorText().rfind("Network Error: Недостаточно памяти для выполнения операции\n", 0), 0u) << errorText();
+    EXPECT_TRUE(log.contains(adt::LogError, "Network Error: Недостаточно памяти для выполнения операции"));
 }
 
 TEST_F(ServerConnectionTest, AnotherProtocolVersionIsRefused)

@@ -11,7 +11,6 @@
 #include "thinclient/core/async_error_queue.h"
 #include "thinclient/core/async_task_queue.h"
 #include "thinclient/core/connection_services.h"
-#include "thinclient/core/request_inspector.h"
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/tools_services.h"

@@ -259,7 +259,7 @@ TestCertificates::TestCertificates() : _dir(std::make_unique<vuro_test::TempDir>
         "openssl req" + ec + " -keyout server.key -out server.csr -subj '/CN=localhost' && "
         "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem"
         " -days 2 -extfile ext.cnf";
-    EXPECT_EQ(runCommand("( " + script + " ) > openssl.out 2>&1"), 0)
+    EXPECT_EQ(runCommand("( " + script + " ) > '" + d + "/openssl.out' 2>&1"), 0)
         << vuro_test::TempDir::read(d + "/openssl.out");
 }
 

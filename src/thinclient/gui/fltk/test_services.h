@@ -1,0 +1,11 @@
+// What the toolkit core uses of the scripted GUI test framework, which is
+// built much later and sets these while it runs a test script.
+#pragma once
+
+namespace test {
+
+// A scripted GUI test runs: the pixel width is never changed by itself, so
+// that the script sees the geometry it was written for.
+extern bool needRunTest;
+
+} // namespace test
