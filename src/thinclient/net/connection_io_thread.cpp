@@ -283,9 +283,10 @@ void SendingThread::send()
     setOperation(OP_SENDING);
     bool wrote = false;
 
-    if (core::chunks_to_send.isValid()) {
-        adt::UniquePtr<core::ChunkedRequestParam> chunk(core::chunks_to_send.list.PopFront());
-        --core::chunks_to_send.count;
+    // Taking a chunk asks its container for the following one; when that
+    // fails the request is cancelled and no chunk goes out this turn.
+    adt::UniquePtr<core::ChunkedRequestParam> chunk(core::chunks_to_send.getTop());
+    if (chunk) {
         writer.PutUint32(TAG_CHUNK_FOR, chunk->requestId);
         if (chunk->data.Size() != 0)
             writer.Put(TAG_CONTENT, chunk->data);

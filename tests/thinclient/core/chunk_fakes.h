@@ -85,6 +85,24 @@ private:
     size_t _next = 0;
 };
 
+// A reference-counted request made on the heap and held by the test: the
+// connection's steps take references of their own, and the last Release
+// deletes a finished request.
+template <class T>
+class HeldRequest {
+public:
+    HeldRequest() : _request(new T) { _request->AddRef(); }
+    ~HeldRequest() { _request->Release(); }
+    HeldRequest(const HeldRequest&) = delete;
+    HeldRequest& operator=(const HeldRequest&) = delete;
+
+    T* operator->() const { return _request; }
+    T& operator*() const { return *_request; }
+
+private:
+    T* _request;
+};
+
 inline adt::SharedPtr<ScriptedContainer> container(std::vector<Step> steps)
 {
     return adt::SharedPtr<ScriptedContainer>(new ScriptedContainer(std::move(steps)));

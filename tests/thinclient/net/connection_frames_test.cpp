@@ -15,10 +15,13 @@
 #include "adt/adt_buffer.h"
 #include "adt/adt_tagged_reader.h"
 #include "net_test_support.h"
+#include "thinclient/core/assync_request.h"
+#include "thinclient/core/chunk_fakes.h"
 #include "thinclient/core/async_error_list.h"
 #include "thinclient/core/chunk_queue.h"
 #include "thinclient/core/connection_services.h"
 #include "thinclient/core/metadata_services.h"
+#include "thinclient/core/request_id.h"
 #include "thinclient/core/record_storage_services.h"
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/shell_services.h"
@@ -676,6 +679,79 @@ TEST_F(ConnectionFrames, UploadChunksThenTheirEnd)
     frame();
     EXPECT_EQ(toHex(clientSent()), "58 04 05 00 00 00 59 00");
     EXPECT_FALSE(core::chunks_to_send.isValid());
+}
+
+// An upload fed by a container: one piece a step behind the request, the
+// container asked one piece ahead, the end marker last; a piece above 240
+// bytes takes the long item form.
+TEST_F(ConnectionFrames, ContainerUploadGoesOutOnePieceAStep)
+{
+    core::requestIdGenerator = 0x0A0B0C0C;
+    core_test::ScriptedContainer::live = 0;
+    core::AssyncRequest request;
+    request.query.requestCode = 67;
+    request.pendingContainer = core_test::container({core_test::piece("ab"), core_test::piece(std::string(241, 'z'))});
+    request.asyncSend();
+    frame();
+    ASSERT_EQ(request.query.requestId, 0x0A0B0C0Du);
+    ASSERT_EQ(request.state, core::Request::SENT);
+    EXPECT_EQ(toHex(clientSent()), toHex(hex("01 14") + requestHeader(0x0A0B0C0D, 67, 0) + hex("03 00")));
+    EXPECT_EQ(core::chunks_to_send.count, 1);
+    frame();
+    EXPECT_EQ(toHex(clientSent()), "58 04 0d 0c 0b 0a 03 02 61 62");
+    frame();
+    EXPECT_EQ(toHex(clientSent()), toHex(hex("58 04 0d 0c 0b 0a ff 03 f1 00 00 00") + std::string(241, 'z')));
+    frame();
+    EXPECT_EQ(toHex(clientSent()), "58 04 0d 0c 0b 0a 59 00");
+    frame();
+    EXPECT_EQ(clientSent(), "");
+    EXPECT_FALSE(core::chunks_to_send.isValid());
+    EXPECT_EQ(core_test::ScriptedContainer::live, 0);
+    EXPECT_EQ(request.state, core::Request::SENT);
+}
+
+TEST_F(ConnectionFrames, UploadsOfTwoRequestsTakeTurnsOnTheWire)
+{
+    core::requestIdGenerator = 0x20;
+    core::AssyncRequest a, b;
+    a.pendingContainer = core_test::container({core_test::piece("a1"), core_test::piece("a2")});
+    b.pendingContainer = core_test::container({core_test::piece("b1")});
+    a.asyncSend();
+    b.asyncSend();
+    frame();
+    ASSERT_EQ(a.query.requestId, 0x21u);
+    ASSERT_EQ(b.query.requestId, 0x22u);
+    clientSent();
+    const char* const steps[] = {
+        "58 04 21 00 00 00 03 02 61 31", "58 04 22 00 00 00 03 02 62 31", "58 04 21 00 00 00 03 02 61 32",
+        "58 04 22 00 00 00 59 00",       "58 04 21 00 00 00 59 00",
+    };
+    for (const char* expected : steps) {
+        frame();
+        EXPECT_EQ(toHex(clientSent()), expected);
+    }
+    EXPECT_FALSE(core::chunks_to_send.isValid());
+}
+
+// The failure shows when the piece before it is taken: that piece never
+// goes out, the request fails, and the next step tells the server.
+TEST_F(ConnectionFrames, AFailingPieceCancelsTheUploadOnTheWire)
+{
+    core::requestIdGenerator = 0x30;
+    core::AssyncRequest request;
+    request.pendingContainer =
+        core_test::container({core_test::piece("ok"), core_test::failure("Ошибка чтения файла")});
+    request.asyncSend();
+    frame();
+    ASSERT_EQ(request.query.requestId, 0x31u);
+    clientSent();
+    frame();
+    EXPECT_EQ(clientSent(), "");
+    EXPECT_EQ(request.state, core::Request::ERROR_RESULT);
+    EXPECT_EQ(std::string(request.errorText.c_str()), "Запрос прерван: Ошибка чтения файла");
+    EXPECT_FALSE(core::chunks_to_send.isValid());
+    frame();
+    EXPECT_EQ(toHex(clientSent()), "0f 04 31 00 00 00");
 }
 
 TEST_F(ConnectionFrames, NothingMovesWhileLoggingOut)

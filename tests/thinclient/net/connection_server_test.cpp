@@ -3,12 +3,17 @@
 // connection's recovery.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <new>
 #include <string>
 #include <vector>
 
 #include "adt/adt_socket.h"
 #include "net_test_support.h"
+#include "thinclient/core/assync_request.h"
+#include "thinclient/core/chunk_fakes.h"
+#include "thinclient/core/chunk_request.h"
 #include "thinclient/core/chunk_queue.h"
 #include "thinclient/core/connection_services.h"
 #include "thinclient/core/metadata_services.h"
@@ -438,6 +443,119 @@ TEST_F(ServerConnectionTest, ChunkedUploadReachesTheServerWhole)
     EXPECT_EQ(bytes, 4001u);
     EXPECT_EQ(chunks, 3u);
     EXPECT_EQ(countLines(receiveLog(*server), "88 chunk-for id=" + std::to_string(request.query.requestId)), 4);
+}
+
+TEST_F(ServerConnectionTest, ContainerUploadReachesTheServerWhole)
+{
+    start({"upload=67"});
+    loggedIn();
+    const std::string x(1000, 'x'), y(3000, 'y');
+    core_test::HeldRequest<core::AssyncRequest> held;
+    core::AssyncRequest& request = *held;
+    request.query.requestCode = 67;
+    request.pendingContainer =
+        core_test::container({core_test::piece(x), core_test::piece(y), core_test::piece("z")});
+    ASSERT_TRUE(complete(request));
+    ASSERT_EQ(request.state, core::Request::COMPLETE_RESULT) << request.errorText.c_str();
+    const std::string whole = x + y + "z";
+    const uint32_t adler = uint32_t(adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(whole.data()),
+                                            uInt(whole.size())));
+    adt::TaggedBufferReader reader(request.resultContent);
+    uint32_t bytes = 0, chunks = 0, checksum = 0;
+    reader.GetUint32(1, bytes);
+    reader.GetUint32(2, chunks);
+    reader.GetUint32(3, checksum);
+    EXPECT_EQ(bytes, 4001u);
+    EXPECT_EQ(chunks, 3u);
+    EXPECT_EQ(checksum, adler);
+    std::vector<std::string> lines = receiveLog(*server);
+    const std::string id = std::to_string(request.query.requestId);
+    EXPECT_EQ(countLines(lines, "88 chunk-for id=" + id), 4);
+    EXPECT_EQ(countLines(lines, "3 chunk "), 3);
+    EXPECT_EQ(countLines(lines, "89 chunk-end empty"), 1);
+    EXPECT_FALSE(logHas(lines, "chunk-ignored"));
+}
+
+TEST_F(ServerConnectionTest, AFailingUploadIsCancelledAtTheServer)
+{
+    core::nagleOffCmdOption = true;
+    start({"upload=67"});
+    loggedIn();
+    core_test::HeldRequest<core::AssyncRequest> held;
+    core::AssyncRequest& request = *held;
+    request.query.requestCode = 67;
+    request.pendingContainer = core_test::container(
+        {core_test::piece("1"), core_test::piece("2"), core_test::failure("Файл изменился", {}, "при чтении")});
+    ASSERT_TRUE(complete(request));
+    EXPECT_EQ(request.state, core::Request::ERROR_RESULT);
+    EXPECT_EQ(std::string(request.errorText.c_str()), "Запрос прерван: Файл изменился");
+    EXPECT_EQ(std::string(request.errorDetailing.c_str()), "при чтении");
+    ASSERT_TRUE(pump([&] { return !core::canceled_requests.isValid(); }));
+    std::vector<std::string> lines = receiveLog(*server);
+    const std::string id = std::to_string(request.query.requestId);
+    EXPECT_EQ(countLines(lines, "88 chunk-for id=" + id), 1);
+    EXPECT_FALSE(logHas(lines, "89 chunk-end"));
+    EXPECT_TRUE(logHas(lines, "15 cancel id=" + id));
+    EXPECT_TRUE(logHas(lines, "event cancelled id=" + id));
+}
+
+TEST_F(ServerConnectionTest, StreamedReplyPiecesStayApart)
+{
+    start({"chunked=700"});
+    loggedIn();
+    const std::string content = readFile(demo("nodes/102.content"));
+    ASSERT_GT(content.size(), 700u * 7);
+    core_test::HeldRequest<core::ChunkRequest> held;
+    core::ChunkRequest& request = *held;
+    request.query.requestCode = 10;
+    request.query.nodeId = 102;
+    ASSERT_TRUE(complete(request));
+    ASSERT_EQ(request.state, core::Request::COMPLETE_RESULT) << request.errorText.c_str();
+    EXPECT_EQ(request.resultContent.Size(), 0u);
+    EXPECT_EQ(request.pieceCount, int((content.size() + 699) / 700));
+    std::string joined;
+    while (request.hasChunk()) {
+        core::IInputStream* piece = request.getChunk();
+        char buf[1024];
+        const int got = piece->read(buf, sizeof buf);
+        EXPECT_GT(got, 0);
+        EXPECT_LE(got, 700);
+        joined.append(buf, size_t(got > 0 ? got : 0));
+        EXPECT_EQ(piece->read(buf, sizeof buf), 0);
+        piece->Release();
+    }
+    EXPECT_EQ(joined, content);
+}
+
+// Hands each piece on as it comes.
+class PieceCollector : public core::IChunkReceiver {
+public:
+    void requestChunk(const void* data, unsigned size, adt::OwnedPtr<core::IError>&) override
+    {
+        pieces.emplace_back(static_cast<const char*>(data), size);
+    }
+    std::vector<std::string> pieces;
+};
+
+TEST_F(ServerConnectionTest, AReceiverGetsTheReplyPiecesAsTheyCome)
+{
+    start({"chunked=2000"});
+    loggedIn();
+    adt::SharedPtr<PieceCollector> collector(new PieceCollector);
+    core_test::HeldRequest<core::AssyncRequest> held;
+    core::AssyncRequest& request = *held;
+    request.chunkReceiver = collector;
+    request.query.requestCode = 10;
+    request.query.nodeId = 102;
+    ASSERT_TRUE(complete(request));
+    ASSERT_EQ(request.state, core::Request::COMPLETE_RESULT) << request.errorText.c_str();
+    EXPECT_EQ(request.resultContent.Size(), 0u);
+    const std::string content = readFile(demo("nodes/102.content"));
+    std::string joined;
+    for (const std::string& piece : collector->pieces)
+        joined += piece;
+    EXPECT_EQ(joined, content);
+    EXPECT_EQ(collector->pieces.size(), size_t(3));
 }
 
 TEST_F(ServerConnectionTest, LogoutAndCloseEndQuietly)
