@@ -34,4 +34,11 @@ public:
     // back as it is.
     static unsigned get_color(Fl_Color i);
     static void get_color(Fl_Color i, unsigned char& r, unsigned char& g, unsigned char& b);
+
+    // Error hooks, printf-style, replaceable by the program. warning and
+    // error print the message and a newline on standard error; fatal then
+    // ends the process with exit code 1.
+    static void (*warning)(const char* format, ...);
+    static void (*error)(const char* format, ...);
+    static void (*fatal)(const char* format, ...);
 };

@@ -1,0 +1,107 @@
+// The toolkit's drawing functions: each forwards to the current graphics
+// driver (fl_graphics_driver). Logical coordinates, current colour.
+#pragma once
+
+#include "thinclient/gui/fltk/FL/Fl_Device.H"
+
+// Line styles: accepted for compatibility, lines are always drawn solid.
+enum {
+    FL_SOLID = 0,
+    FL_DASH = 1,
+    FL_DOT = 2,
+    FL_DASHDOT = 3,
+    FL_DASHDOTDOT = 4,
+
+    FL_CAP_FLAT = 0x100,
+    FL_CAP_ROUND = 0x200,
+    FL_CAP_SQUARE = 0x300,
+
+    FL_JOIN_MITER = 0x1000,
+    FL_JOIN_ROUND = 0x2000,
+    FL_JOIN_BEVEL = 0x3000,
+};
+
+// Clipping.
+inline void fl_push_clip(int x, int y, int w, int h) { fl_graphics_driver->push_clip(x, y, w, h); }
+inline void fl_push_no_clip() { fl_graphics_driver->push_no_clip(); }
+inline void fl_pop_clip() { fl_graphics_driver->pop_clip(); }
+inline int fl_not_clipped(int x, int y, int w, int h) { return fl_graphics_driver->not_clipped(x, y, w, h); }
+inline int fl_clip_box(int x, int y, int w, int h, int& X, int& Y, int& W, int& H)
+{
+    return fl_graphics_driver->clip_box(x, y, w, h, X, Y, W, H);
+}
+inline void fl_restore_clip() { fl_graphics_driver->restore_clip(); }
+inline void fl_clip_region(Fl_Region r) { fl_graphics_driver->clip_region(r); }
+inline Fl_Region fl_clip_region() { return fl_graphics_driver->clip_region(); }
+
+// Points, lines and rectangles.
+inline void fl_point(int x, int y) { fl_graphics_driver->point(x, y); }
+inline void fl_line_style(int style, int width = 0, char* dashes = nullptr)
+{
+    fl_graphics_driver->line_style(style, width, dashes);
+}
+inline void fl_rect(int x, int y, int w, int h) { fl_graphics_driver->rect(x, y, w, h); }
+inline void fl_rectf(int x, int y, int w, int h) { fl_graphics_driver->rectf(x, y, w, h); }
+inline void fl_line(int x, int y, int x1, int y1) { fl_graphics_driver->line(x, y, x1, y1); }
+inline void fl_line(int x, int y, int x1, int y1, int x2, int y2) { fl_graphics_driver->line(x, y, x1, y1, x2, y2); }
+inline void fl_loop(int x, int y, int x1, int y1, int x2, int y2) { fl_graphics_driver->loop(x, y, x1, y1, x2, y2); }
+inline void fl_loop(int x, int y, int x1, int y1, int x2, int y2, int x3, int y3)
+{
+    fl_graphics_driver->loop(x, y, x1, y1, x2, y2, x3, y3);
+}
+inline void fl_polygon(int x, int y, int x1, int y1, int x2, int y2)
+{
+    fl_graphics_driver->polygon(x, y, x1, y1, x2, y2);
+}
+inline void fl_polygon(int x, int y, int x1, int y1, int x2, int y2, int x3, int y3)
+{
+    fl_graphics_driver->polygon(x, y, x1, y1, x2, y2, x3, y3);
+}
+inline void fl_xyline(int x, int y, int x1) { fl_graphics_driver->xyline(x, y, x1); }
+inline void fl_xyline(int x, int y, int x1, int y2) { fl_graphics_driver->xyline(x, y, x1, y2); }
+inline void fl_xyline(int x, int y, int x1, int y2, int x3) { fl_graphics_driver->xyline(x, y, x1, y2, x3); }
+inline void fl_yxline(int x, int y, int y1) { fl_graphics_driver->yxline(x, y, y1); }
+inline void fl_yxline(int x, int y, int y1, int x2) { fl_graphics_driver->yxline(x, y, y1, x2); }
+inline void fl_yxline(int x, int y, int y1, int x2, int y3) { fl_graphics_driver->yxline(x, y, y1, x2, y3); }
+inline void fl_arc(int x, int y, int w, int h, double a1, double a2) { fl_graphics_driver->arc(x, y, w, h, a1, a2); }
+inline void fl_pie(int x, int y, int w, int h, double a1, double a2) { fl_graphics_driver->pie(x, y, w, h, a1, a2); }
+
+// The transformation matrix.
+inline void fl_push_matrix() { fl_graphics_driver->push_matrix(); }
+inline void fl_pop_matrix() { fl_graphics_driver->pop_matrix(); }
+inline void fl_scale(double x, double y) { fl_graphics_driver->scale(x, y); }
+inline void fl_scale(double x) { fl_graphics_driver->scale(x); }
+inline void fl_translate(double x, double y) { fl_graphics_driver->translate(x, y); }
+inline void fl_rotate(double d) { fl_graphics_driver->rotate(d); }
+inline void fl_mult_matrix(double a, double b, double c, double d, double x, double y)
+{
+    fl_graphics_driver->mult_matrix(a, b, c, d, x, y);
+}
+inline double fl_transform_x(double x, double y) { return fl_graphics_driver->transform_x(x, y); }
+inline double fl_transform_y(double x, double y) { return fl_graphics_driver->transform_y(x, y); }
+inline double fl_transform_dx(double x, double y) { return fl_graphics_driver->transform_dx(x, y); }
+inline double fl_transform_dy(double x, double y) { return fl_graphics_driver->transform_dy(x, y); }
+
+// Paths.
+inline void fl_begin_points() { fl_graphics_driver->begin_points(); }
+inline void fl_begin_line() { fl_graphics_driver->begin_line(); }
+inline void fl_begin_loop() { fl_graphics_driver->begin_loop(); }
+inline void fl_begin_polygon() { fl_graphics_driver->begin_polygon(); }
+inline void fl_vertex(double x, double y) { fl_graphics_driver->vertex(x, y); }
+inline void fl_curve(double X0, double Y0, double X1, double Y1, double X2, double Y2, double X3, double Y3)
+{
+    fl_graphics_driver->curve(X0, Y0, X1, Y1, X2, Y2, X3, Y3);
+}
+inline void fl_arc(double x, double y, double r, double start, double end)
+{
+    fl_graphics_driver->arc(x, y, r, start, end);
+}
+inline void fl_circle(double x, double y, double r) { fl_graphics_driver->circle(x, y, r); }
+inline void fl_end_points() { fl_graphics_driver->end_points(); }
+inline void fl_end_line() { fl_graphics_driver->end_line(); }
+inline void fl_end_loop() { fl_graphics_driver->end_loop(); }
+inline void fl_end_polygon() { fl_graphics_driver->end_polygon(); }
+inline void fl_begin_complex_polygon() { fl_graphics_driver->begin_complex_polygon(); }
+inline void fl_gap() { fl_graphics_driver->gap(); }
+inline void fl_end_complex_polygon() { fl_graphics_driver->end_complex_polygon(); }
+inline void fl_transformed_vertex(double xf, double yf) { fl_graphics_driver->transformed_vertex(xf, yf); }
