@@ -41,4 +41,15 @@ public:
     static void (*warning)(const char* format, ...);
     static void (*error)(const char* format, ...);
     static void (*fatal)(const char* format, ...);
+
+    // The text of the current event (UTF-8) and its length in bytes.
+    static char* e_text;
+    static int e_length;
+
+    // Input methods are not used: text arrives whole with text-input events,
+    // so composing never replaces anything and there is no state to keep.
+    static int compose_state;
+    // Sets del to 0 and returns e_length: the whole event text is inserted.
+    static int compose(int& del);
+    static void compose_reset();
 };
