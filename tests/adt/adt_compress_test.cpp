@@ -7,6 +7,8 @@
 #include "adt/adt_tagged_writer.h"
 
 #include <gtest/gtest.h>
+
+#include "support/hex_bytes.h"
 #include <zlib.h>
 
 #include <algorithm>
@@ -20,19 +22,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes hex(const char* text)
-{
-    Bytes out;
-    for (const char* p = text; *p;) {
-        if (*p == ' ') {
-            ++p;
-            continue;
-        }
-        out.push_back(static_cast<uint8_t>(std::stoul(std::string(p, 2), nullptr, 16)));
-        p += 2;
-    }
-    return out;
-}
+Bytes hex(const char* text) { return vuro_test::hexBytes(text); }
 
 Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/assert_text.h"
+
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,21 +57,7 @@ struct Mixed : FirstBase, adt::RcObject {
 };
 int Mixed::destroyed = 0;
 
-template <class F>
-std::string assertText(F f)
-{
-    try {
-        ::testing::internal::CaptureStderr();
-        f();
-        ::testing::internal::GetCapturedStderr();
-        return "no throw";
-    } catch (const adt::Exception& e) {
-        ::testing::internal::GetCapturedStderr();
-        std::string text = e.what();
-        size_t in = text.find(" in ");
-        return in == std::string::npos ? text : text.substr(0, in);
-    }
-}
+using vuro_test::assertText;
 
 class RcTest : public ::testing::Test {
 protected:

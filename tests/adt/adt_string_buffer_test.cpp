@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/assert_text.h"
+
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -12,21 +14,7 @@
 
 namespace {
 
-template <class F>
-std::string assertText(F f)
-{
-    try {
-        ::testing::internal::CaptureStderr();
-        f();
-        ::testing::internal::GetCapturedStderr();
-        return "no throw";
-    } catch (const adt::Exception& e) {
-        ::testing::internal::GetCapturedStderr();
-        std::string text = e.what();
-        size_t in = text.find(" in ");
-        return in == std::string::npos ? text : text.substr(0, in);
-    }
-}
+using vuro_test::assertText;
 
 std::string str(const adt::StringBuffer& b)
 {

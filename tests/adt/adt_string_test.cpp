@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/assert_text.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -26,22 +28,7 @@ int32_t blockLength(const adt::LongString& s)
     return length;
 }
 
-template <class F>
-std::string assertText(F f)
-{
-    try {
-        ::testing::internal::CaptureStderr();
-        f();
-        ::testing::internal::GetCapturedStderr();
-        return "no throw";
-    } catch (const adt::Exception& e) {
-        ::testing::internal::GetCapturedStderr();
-        std::string text = e.what();
-        // Keep "ASSERT: expr", drop the function and position.
-        size_t in = text.find(" in ");
-        return in == std::string::npos ? text : text.substr(0, in);
-    }
-}
+using vuro_test::assertText;
 
 std::string str(const adt::LongString& s)
 {

@@ -229,22 +229,14 @@ void Fl_Graphics_Driver::rounded_rect(int x, int y, int w, int h, int radius)
     line(x, y + r, x, y + h - r);
 }
 
-namespace {
-
-uchar greyBetween(uchar from, uchar to, int percentOfFrom)
-{
-    return uchar((from * percentOfFrom + to * (100 - percentOfFrom)) / 100);
-}
-
-} // namespace
-
-// Nothing in the program calls the two below; they keep their geometry with
-// plain greys: the shadow darkens with percent, the press shows a mid grey
-// with its light and dark edge colours left current.
+// Nothing in the program calls the two below. They keep their geometry; the
+// colours are weighted averages with weights between 0 and 1: the shadow
+// darkens as percent grows, and the press leaves its dark edge colour current
+// after passing through the light one.
 void Fl_Graphics_Driver::button_shadow(int x, int y, int w, int h, int radius, int percent)
 {
-    const uchar grey = greyBetween(0, 255, std::clamp(percent, 0, 100));
-    color(grey, grey, grey);
+    const float weight = float(std::clamp(percent, 0, 100)) / 100.0f;
+    color(fl_color_average(FL_BLACK, FL_WHITE, weight));
     if (radius > 0)
         rounded_rect(x, y, w + 2, h + 3, color(), radius);
     else
@@ -253,16 +245,13 @@ void Fl_Graphics_Driver::button_shadow(int x, int y, int w, int h, int radius, i
 
 void Fl_Graphics_Driver::animate_button_press(int x, int y, int w, int h, int radius)
 {
-    constexpr uchar Background = 0xC0;
-    constexpr uchar Dark3 = 0x80;
-    const uchar press = greyBetween(Background, Dark3, 50);
-    color(press, press, press);
-    if (radius > 0)
-        rounded_rect(x, y, w, h, color(), radius);
-    else
+    const Fl_Color press = fl_color_average(FL_BACKGROUND_COLOR, FL_DARK3, 0.5f);
+    if (radius > 0) {
+        rounded_rect(x, y, w, h, press, radius);
+    } else {
+        color(press);
         rect(x, y, w, h);
-    const uchar light = greyBetween(255, press, 50);
-    color(light, light, light);
-    const uchar dark = greyBetween(0, press, 50);
-    color(dark, dark, dark);
+    }
+    color(fl_color_average(FL_WHITE, press, 0.5f));
+    color(fl_color_average(FL_BLACK, press, 0.5f));
 }

@@ -12,6 +12,7 @@
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
 #include "thinclient/core/shell_services.h"
+#include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 
 SDL_BlendMode renderer_BlendMode = SDL_BLENDMODE_NONE;
@@ -653,6 +654,36 @@ void fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3)
     });
 }
 
+void fillTriangle(SDL_Point p1, Fl_Color color1, uint8_t alpha1, SDL_Point p2, Fl_Color color2, uint8_t alpha2,
+                  SDL_Point p3, Fl_Color color3, uint8_t alpha3)
+{
+    const SDL_Point points[3] = {p1, p2, p3};
+    const Fl_Color colors[3] = {color1, color2, color3};
+    const uint8_t alphas[3] = {alpha1, alpha2, alpha3};
+    GLfloat vertexColors[12];
+    bool opaque = true;
+    for (int i = 0; i < 3; ++i) {
+        gui::set_full_color(colors[i], alphas[i]);
+        vertexColors[i * 4 + 0] = fl_color_r / 255.0f;
+        vertexColors[i * 4 + 1] = fl_color_g / 255.0f;
+        vertexColors[i * 4 + 2] = fl_color_b / 255.0f;
+        vertexColors[i * 4 + 3] = fl_color_a / 255.0f;
+        // The alpha as drawn decides, so a global alpha also blends.
+        opaque = opaque && fl_color_a == 255;
+    }
+    PrimitiveBlendMode blend(opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    if (GLES2_SetDrawingState(SourceColors) < 0)
+        return;
+    std::vector<float>& v = emptyVertices();
+    for (const SDL_Point& point : points)
+        addCentre(v, point.x, point.y);
+    pointAtVertices();
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 0, vertexColors);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisableVertexAttribArray(2);
+}
+
 void fillQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
     drawSolid(GL_TRIANGLE_STRIP, [&](std::vector<float>& v) {
@@ -729,6 +760,27 @@ void set_full_color(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
     fl_color_g = g;
     fl_color_b = b;
     fl_color_a = fl_global_alpha == 255 ? a : uint8_t(a * fl_global_alpha / 255);
+}
+
+void set_full_color(Fl_Color c, uint8_t a)
+{
+    uint8_t r, g, b;
+    Fl::get_color(c, r, g, b);
+    set_full_color(r, g, b, a);
+}
+
+void set_inverse_color(Fl_Color c, bool invert)
+{
+    uint8_t r, g, b;
+    Fl::get_color(c, r, g, b);
+    if (invert) {
+        r = uint8_t(~r);
+        g = uint8_t(~g);
+        b = uint8_t(~b);
+    }
+    fl_color_r = r;
+    fl_color_g = g;
+    fl_color_b = b;
 }
 
 } // namespace gui

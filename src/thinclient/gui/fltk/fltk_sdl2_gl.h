@@ -16,6 +16,7 @@
 #include <SDL_rect.h>
 
 #include "adt/adt_list.h"
+#include "thinclient/gui/fltk/FL/Enumerations.H"
 #include "thinclient/gui/fltk/fltk_sdl2_gl_shaders.h"
 
 namespace adt {
@@ -117,6 +118,11 @@ void drawOverRect(const SDL_Rect& rect);
 void fillRect(const SDL_Rect& rect);
 void drawSelectionGradient(const SDL_Rect& rect);
 void fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3);
+// A triangle with a colour per vertex, each a toolkit colour with its alpha
+// resolved as set_full_color resolves it; the current colour is left at the
+// third.
+void fillTriangle(SDL_Point p1, Fl_Color color1, uint8_t alpha1, SDL_Point p2, Fl_Color color2, uint8_t alpha2,
+                  SDL_Point p3, Fl_Color color3, uint8_t alpha3);
 void fillQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
 // Angles in degrees, counter-clockwise on screen from three o'clock.
 void drawArc(int x, int y, int w, int h, double start, double sweep, bool fill);
@@ -136,6 +142,11 @@ bool opengl_GetError(bool logMinor);
 
 namespace gui {
 
+// The current drawing colour; the alpha is scaled by fl_global_alpha. The
+// toolkit's own current colour (fl_color()) is not changed.
 void set_full_color(uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+void set_full_color(Fl_Color c, uint8_t a);
+// Red, green and blue of c, inverted when asked; the alpha stays.
+void set_inverse_color(Fl_Color c, bool invert);
 
 } // namespace gui

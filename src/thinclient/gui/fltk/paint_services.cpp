@@ -1,18 +1,6 @@
 #include "thinclient/gui/fltk/paint_services.h"
 
-#include <SDL_surface.h>
-
 #include "thinclient/gui/fltk/fltk_sdl2.h"
-
-namespace gui {
-
-SdlSurface::~SdlSurface()
-{
-    if (_surface)
-        SDL_FreeSurface(_surface);
-}
-
-} // namespace gui
 
 namespace paint {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "adt/adt_rc.h"
+#include "thinclient/gui/fltk/gui_sdl_surface.h"
 
-struct SDL_Surface;
 // One font at one size in the paint layer's font registry.
 class Font;
 
@@ -17,24 +17,6 @@ namespace adt {
 class LongString;
 class MemoryBuffer;
 }
-
-namespace gui {
-
-// One SDL surface (possibly null), freed with the last reference.
-class SdlSurface : public adt::RcObject {
-public:
-    explicit SdlSurface(SDL_Surface* surface = nullptr) : _surface(surface) {}
-    ~SdlSurface() override;
-    SdlSurface(const SdlSurface&) = delete;
-    SdlSurface& operator=(const SdlSurface&) = delete;
-
-    SDL_Surface* surface() const { return _surface; }
-
-private:
-    SDL_Surface* _surface;
-};
-
-} // namespace gui
 
 // Decodes an ICO image into the surface of the image that best fits size
 // pixels; empty when it cannot.

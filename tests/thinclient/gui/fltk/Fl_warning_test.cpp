@@ -1,27 +1,30 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "thinclient/gui/fltk/FL/Fl.H"
 
 namespace {
 
-std::string captured(void (*hook)(const char*, ...), const char* format, int number, const char* text)
+TEST(ErrorHooks, WarningAndErrorPrintALineOnStandardError)
 {
-    testing::internal::CaptureStderr();
-    hook(format, number, text);
-    return testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    Fl::warning("fl_pop_clip: clip stack underflow!\n");
+    Fl::error("%s(): %d", "fl_push_matrix", 32);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "fl_pop_clip: clip stack underflow!\n\nfl_push_matrix(): 32\n");
 }
 
-TEST(ErrorHooksTest, WarningAndErrorPrintTheMessageAndANewline)
+TEST(ErrorHooksDeathTest, FatalEndsTheProcessWithCodeOne)
 {
-    EXPECT_EQ("clip 3 of \xD0\xBE\xD0\xBA\xD0\xBD\xD0\xBE\n",
-              captured(Fl::warning, "clip %d of %s", 3, "\xD0\xBE\xD0\xBA\xD0\xBD\xD0\xBE"));
-    EXPECT_EQ("bad value -12 in x\n", captured(Fl::error, "bad value %d in %s", -12, "x"));
-    // Messages that end in their own newline get a second one.
-    EXPECT_EQ("fl_pop_clip: clip stack underflow!\n\n",
-              captured(Fl::warning, "fl_pop_clip: clip stack underflow!\n%.0d%s", 0, ""));
+    EXPECT_EXIT(Fl::fatal("cannot go on: %s", "no display"), ::testing::ExitedWithCode(1), "cannot go on: no display\n");
+}
+
+TEST(ErrorHooks, ArgumentsAreFormattedPrintfStyle)
+{
+    ::testing::internal::CaptureStderr();
+    Fl::warning("clip %d of %s", 3, "\xD0\xBE\xD0\xBA\xD0\xBD\xD0\xBE");
+    Fl::error("%5.1f|%-3s|%x", 2.25, "a", 255u);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "clip 3 of \xD0\xBE\xD0\xBA\xD0\xBD\xD0\xBE\n  2.2|a  |ff\n");
 }
 
 std::string seen;
@@ -31,21 +34,15 @@ void recordWarning(const char* format, ...)
     seen = format;
 }
 
-TEST(ErrorHooksTest, TheProgramCanReplaceAHook)
+TEST(ErrorHooks, TheProgramCanReplaceAHook)
 {
     auto* saved = Fl::warning;
     Fl::warning = recordWarning;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     Fl::warning("replaced");
-    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("", ::testing::internal::GetCapturedStderr());
     EXPECT_EQ("replaced", seen);
     Fl::warning = saved;
-}
-
-TEST(ErrorHooksDeathTest, FatalPrintsAndExitsWithCodeOne)
-{
-    EXPECT_EXIT(Fl::fatal("cannot open %s (%d)", "display", 7), ::testing::ExitedWithCode(1),
-                "^cannot open display \\(7\\)\n$");
 }
 
 } // namespace

@@ -425,7 +425,28 @@ TEST_F(ClipTest, ShadowDarkensWithItsPercent)
     driver.button_shadow(0, 0, 10, 10, 0, 100);
     EXPECT_EQ(none, 0xFFFFFF00u);
     EXPECT_EQ(some, 0x99999900u);
-    EXPECT_EQ(driver.color(), 0u);
+    EXPECT_EQ(driver.color(), FL_BLACK);
+}
+
+class ColourTrail : public fltk_test::TestDriver {
+public:
+    void color(Fl_Color c) override
+    {
+        trail.push_back(c);
+        Fl_Graphics_Driver::color(c);
+    }
+    using Fl_Graphics_Driver::color;
+    std::vector<Fl_Color> trail;
+};
+
+TEST_F(ClipTest, PressEndsOnItsDarkEdgeColour)
+{
+    // Background 0xC0 grey and dark 0x55 grey average to 0x8A; its light and
+    // dark edges lie half way to white and to black.
+    ColourTrail trail;
+    trail.animate_button_press(1, 2, 10, 20, 0);
+    EXPECT_EQ(trail.trail, (std::vector<Fl_Color>{0x8A8A8A00u, 0xC4C4C400u, 0x45454500u}));
+    EXPECT_EQ(painter.calls, Calls{"rect 1 2 10 20"});
 }
 
 TEST_F(ClipTest, BaseDriverHasNoText)

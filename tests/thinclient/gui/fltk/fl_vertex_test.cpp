@@ -26,8 +26,8 @@ protected:
     Points path() const
     {
         Points out;
-        for (int i = 0; i < driver.point_count(); ++i)
-            out.emplace_back(driver.points()[i].x, driver.points()[i].y);
+        for (int i = 0; i < driver.n; ++i)
+            out.emplace_back(driver.p[i].x, driver.p[i].y);
         return out;
     }
 
@@ -184,13 +184,13 @@ TEST_F(PathTest, ManyPointsAreKeptInOrderAndBeginStartsAgain)
         expected.emplace_back(i, -i);
     }
     EXPECT_EQ(path(), expected);
-    const SDL_Point* storage = driver.points();
+    const SDL_Point* storage = driver.p;
     driver.begin_loop();
-    EXPECT_EQ(driver.point_count(), 0);
-    EXPECT_EQ(driver.path_mode(), Fl_Graphics_Driver::LOOP);
+    EXPECT_EQ(driver.n, 0);
+    EXPECT_EQ(driver.what, Fl_Graphics_Driver::LOOP);
     driver.vertex(5, 5);
     // The storage is reused, never shrunk.
-    EXPECT_EQ(driver.points(), storage);
+    EXPECT_EQ(driver.p, storage);
 }
 
 // --- Ending a path ---
@@ -434,7 +434,7 @@ TEST_F(PathTest, CircleInsideAPathDrawsAtOnceAndLeavesThePath)
     driver.circle(10, 10, 5);
     EXPECT_EQ(painter.calls, Calls{"pie 5 5 10 10 0 360"});
     EXPECT_EQ(path(), (Points{{1, 1}}));
-    EXPECT_EQ(driver.path_mode(), Fl_Graphics_Driver::LOOP);
+    EXPECT_EQ(driver.what, Fl_Graphics_Driver::LOOP);
 }
 
 TEST_F(PathTest, DeviceEllipsesNeedAPixel)

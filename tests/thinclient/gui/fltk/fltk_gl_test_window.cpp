@@ -1,5 +1,6 @@
 #include "fltk_gl_test_window.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ostream>
 #include <sstream>
@@ -9,6 +10,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "frame_capture.h"
+#include "thinclient/core/main_window_startup.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
@@ -17,35 +20,27 @@ namespace fltk_test {
 
 namespace {
 
-// One window for the whole test program: the renderer starts once per
-// process, as it does in the client.
+// One window for the whole test program, opened the way the client opens
+// it: the renderer starts once per process, as it does in the client.
 void openWindowOnce()
 {
     if (fl_window)
         return;
     // Without a display SDL would fall back silently to its off-screen driver.
-    setenv("SDL_VIDEODRIVER", "x11", 0);
-    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_EGL, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_Window* window = SDL_CreateWindow("fltk_gl_tests", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, WindowW,
-                                          WindowH, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    ASSERT_NE(context, nullptr) << SDL_GetError();
-    ASSERT_EQ(SDL_GL_MakeCurrent(window, context), 0) << SDL_GetError();
-    fl_window = window;
-    SDL_GL_GetDrawableSize(window, &fl_viewport_w, &fl_viewport_h);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    tools::MainWindowStartup& geometry = tools::mainWindowStartup;
+    geometry.width = WindowW;
+    geometry.height = WindowH;
+    geometry.state = 0;
+    ASSERT_TRUE(startGuiSystem("fltk_gl_tests")) << SDL_GetError();
+    ASSERT_NE(fl_window, nullptr);
+    ASSERT_NE(SDL_GL_GetCurrentContext(), nullptr);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(fl_window, &w, &h);
+    ASSERT_EQ(w, WindowW);
+    ASSERT_EQ(h, WindowH);
     ASSERT_EQ(fl_viewport_w, WindowW);
     ASSERT_EQ(fl_viewport_h, WindowH);
-    ASSERT_TRUE(rendererBackEnd_Init());
 }
 
 std::vector<uint8_t> readFrameTopDown()

@@ -1,5 +1,5 @@
-// A GLES2 window for the renderer's tests: one SDL window and context per
-// test program, the renderer started on it, and a fixture that begins each
+// A GLES2 window for the renderer's tests: the client's window, opened once
+// per test program with the renderer started on it, and a fixture that begins each
 // test on a white frame, reads device pixels back and saves the frame as a
 // PNG when the test fails.
 #pragma once
@@ -15,7 +15,7 @@ namespace fltk_test {
 
 // The device size of the test window.
 constexpr int WindowW = 200;
-constexpr int WindowH = 150;
+constexpr int WindowH = 200;
 
 struct Rgba {
     uint8_t r, g, b, a;

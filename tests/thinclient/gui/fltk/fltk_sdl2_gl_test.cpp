@@ -9,6 +9,7 @@
 #include "adt/adt_exception.h"
 #include "fltk_gl_test_window.h"
 #include "support/log_capture.h"
+#include "thinclient/gui/fltk/FL/Enumerations.H"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
@@ -116,14 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"SinglePointScaled", 2, 7, 7, 7, 7, 14, 14, 15, 14}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
-TEST_F(GlWindowTest, DiagonalLineReachesBothEnds)
+TEST_F(GlWindowTest, DiagonalLineIsAGlLine)
 {
+    // Only horizontal and vertical lines are lengthened; which end pixels a
+    // diagonal GL line covers is the GL's own rule.
     drawLine(2, 2, 12, 12);
-    EXPECT_EQ(pixel(2, 2), Black);
-    EXPECT_EQ(pixel(7, 7), Black);
-    EXPECT_EQ(pixel(3, 2), White);
-    // GL leaves the last pixel of a diagonal out: only axis lines are lengthened.
-    EXPECT_EQ(pixel(12, 12), White);
+    for (int i = 3; i <= 11; ++i)
+        EXPECT_EQ(pixel(i, i), Black) << i;
+    // At most the two end pixels besides.
+    EXPECT_GE(countNotWhite(), 9);
+    EXPECT_LE(countNotWhite(), 11);
+    EXPECT_EQ(countOtherThan(2, 2, 11, 11, White), countNotWhite());
 }
 
 TEST_F(GlWindowTest, LinesNeedAnEvenCountOfAtLeastTwo)
@@ -165,15 +169,19 @@ TEST_F(GlWindowTest, ThinRectanglesStayOneOutline)
 
 TEST_F(GlWindowTest, LinesDrawSeparateSegmentsWithTheirEndPoints)
 {
-    // Two diagonals: a plain line strip would leave each last pixel out.
+    // Two diagonals: a plain line strip would leave each last pixel out. The
+    // first pixel of a diagonal is up to the GL's line rules.
     const SDL_Point points[] = {{2, 2}, {8, 8}, {20, 2}, {14, 8}};
     drawLines(points, 4);
-    for (int i = 0; i <= 6; ++i) {
+    for (int i = 1; i <= 6; ++i) {
         EXPECT_EQ(pixel(2 + i, 2 + i), Black) << i;
         EXPECT_EQ(pixel(20 - i, 2 + i), Black) << i;
     }
     // Nothing joins the first segment's end to the second's start.
-    EXPECT_EQ(countNotWhite(), 14);
+    const int outside = countNotWhite() - countOtherThan(2, 2, 7, 7, White) - countOtherThan(14, 2, 7, 7, White);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GE(countNotWhite(), 12);
+    EXPECT_LE(countNotWhite(), 14);
 
     rendererBackEnd_BeginPaint(255, 255, 255, 255);
     const SDL_Point runs[] = {{9, 5}, {5, 5}, {3, 12}, {3, 8}};
@@ -305,6 +313,73 @@ TEST_F(GlWindowTest, GlobalAlphaMakesOpaqueColoursBlend)
     const Rgba grey = pixel(5, 5);
     EXPECT_NEAR(grey.r, 127, 1);
     EXPECT_NEAR(grey.g, 127, 1);
+}
+
+TEST_F(GlWindowTest, ToolkitColoursResolveThroughTheColourMap)
+{
+    struct Case {
+        Fl_Color color;
+        Rgba expected;
+    };
+    const Case cases[] = {{FL_RED, {255, 0, 0, 200}},
+                          {0x11223300u, {0x11, 0x22, 0x33, 200}},
+                          {0x112233FFu, {0x11, 0x22, 0x33, 200}},
+                          {FL_WHITE, {255, 255, 255, 200}}};
+    for (const Case& c : cases) {
+        gui::set_full_color(c.color, 200);
+        EXPECT_EQ((Rgba{fl_color_r, fl_color_g, fl_color_b, fl_color_a}), c.expected) << c.color;
+    }
+    fl_global_alpha = 128;
+    gui::set_full_color(FL_RED, 255);
+    EXPECT_EQ(fl_color_a, 128);
+}
+
+TEST_F(GlWindowTest, InverseColourKeepsTheAlpha)
+{
+    gui::set_full_color(1, 2, 3, 77);
+    gui::set_inverse_color(0x11223300u, true);
+    EXPECT_EQ((Rgba{fl_color_r, fl_color_g, fl_color_b, fl_color_a}), (Rgba{0xEE, 0xDD, 0xCC, 77}));
+    gui::set_inverse_color(0x11223300u, false);
+    EXPECT_EQ((Rgba{fl_color_r, fl_color_g, fl_color_b, fl_color_a}), (Rgba{0x11, 0x22, 0x33, 77}));
+    gui::set_inverse_color(FL_BLACK, true);
+    EXPECT_EQ((Rgba{fl_color_r, fl_color_g, fl_color_b, fl_color_a}), (Rgba{255, 255, 255, 77}));
+}
+
+// --- Triangles with a colour per vertex ---
+
+TEST_F(GlWindowTest, OpaqueColourTriangleFillsWithoutBlending)
+{
+    fillTriangle(SDL_Point{10, 10}, FL_RED, 255, SDL_Point{40, 10}, 0xFF000000u, 255, SDL_Point{10, 40}, FL_BLUE, 255);
+    EXPECT_EQ(renderer_CurrentBlendMode, int(SDL_BLENDMODE_NONE));
+    EXPECT_EQ(renderer_BlendMode, SDL_BLENDMODE_NONE);
+    // Near the first corner red, mixing towards blue; no vertex has green.
+    EXPECT_GT(pixel(11, 11).r, 230);
+    EXPECT_LT(pixel(11, 11).b, 25);
+    EXPECT_EQ(pixel(11, 12).g, 0);
+    EXPECT_GT(pixel(11, 12).r, 200);
+    // Blue grows towards the third corner.
+    EXPECT_GT(pixel(11, 35).b, 200);
+    EXPECT_EQ(pixel(35, 35), White);
+    // The current colour is the third vertex's.
+    EXPECT_EQ((Rgba{fl_color_r, fl_color_g, fl_color_b, fl_color_a}), (Rgba{0, 0, 255, 255}));
+    EXPECT_FALSE(opengl_GetError(true));
+    // Shapes in one colour draw on.
+    fillRect(SDL_Rect{60, 10, 2, 2});
+    EXPECT_EQ(pixel(60, 10), (Rgba{0, 0, 255, 255}));
+}
+
+TEST_F(GlWindowTest, ColourTriangleBlendsWhenAnAlphaIsBelowOpaque)
+{
+    fillTriangle(SDL_Point{10, 10}, FL_RED, 128, SDL_Point{40, 10}, FL_RED, 128, SDL_Point{10, 40}, FL_RED, 128);
+    EXPECT_EQ(renderer_CurrentBlendMode, int(SDL_BLENDMODE_BLEND));
+    const Rgba c = pixel(14, 14);
+    EXPECT_EQ(c.r, 255);
+    EXPECT_NEAR(c.g, 127, 1);
+
+    rendererBackEnd_BeginPaint(255, 255, 255, 255);
+    fl_global_alpha = 128;
+    fillTriangle(SDL_Point{10, 10}, FL_RED, 255, SDL_Point{40, 10}, FL_RED, 255, SDL_Point{10, 40}, FL_RED, 255);
+    EXPECT_NEAR(pixel(14, 14).g, 127, 1);
 }
 
 // --- Selection gradient ---

@@ -45,6 +45,9 @@ private:
 class TestDriver : public Fl_Graphics_Driver {
 public:
     TestDriver() = default;
+    using Fl_Graphics_Driver::n;
+    using Fl_Graphics_Driver::p;
+    using Fl_Graphics_Driver::what;
 };
 
 // Replaces Fl::warning and Fl::error with recorders for its lifetime.

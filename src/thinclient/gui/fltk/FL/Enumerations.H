@@ -3,6 +3,10 @@
 
 typedef unsigned char uchar;
 
+// A font index and a font size.
+typedef int Fl_Font;
+typedef int Fl_Fontsize;
+
 // A colour: below 256 an index into the colour map, otherwise 0xRRGGBB00
 // (the low byte is ignored). Black cannot be written in RGB form, since 0 is
 // index 0; the colour functions give index 56 (FL_BLACK) for it.

@@ -25,6 +25,13 @@ public:
     // The mouse position in the window, in device pixels.
     static void get_mouse(int& x, int& y);
 
+    // Error hooks, printf-style, replaceable by the program. warning and
+    // error print the message and a newline on standard error; fatal then
+    // ends the process with exit code 1.
+    static void (*warning)(const char* format, ...);
+    static void (*error)(const char* format, ...);
+    static void (*fatal)(const char* format, ...);
+
     // The colour map. An index above 255 is a programming error (assertion
     // "i<256"); the map is then left as it was.
     static void set_color(Fl_Color i, unsigned c);
@@ -34,13 +41,6 @@ public:
     // back as it is.
     static unsigned get_color(Fl_Color i);
     static void get_color(Fl_Color i, unsigned char& r, unsigned char& g, unsigned char& b);
-
-    // Error hooks, printf-style, replaceable by the program. warning and
-    // error print the message and a newline on standard error; fatal then
-    // ends the process with exit code 1.
-    static void (*warning)(const char* format, ...);
-    static void (*error)(const char* format, ...);
-    static void (*fatal)(const char* format, ...);
 
     // The text of the current event (UTF-8) and its length in bytes.
     static char* e_text;

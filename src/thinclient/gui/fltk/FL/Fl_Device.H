@@ -145,11 +145,6 @@ public:
     double transform_dx(double x, double y) const { return x * m.a + y * m.c; }
     double transform_dy(double x, double y) const { return x * m.b + y * m.d; }
 
-    // The path being built, in device pixels.
-    const SDL_Point* points() const { return p; }
-    int point_count() const { return n; }
-    int path_mode() const { return what; }
-
 protected:
     Fl_Graphics_Driver();
 
@@ -164,6 +159,7 @@ protected:
     int sptr = 0;
 
     int what = LINE;
+    // The path being built, in device pixels.
     SDL_Point* p = nullptr;
     int n = 0;
     int p_size = 0;
