@@ -28,6 +28,75 @@ const ToolkitPaintServices builtin{noIconDecoder, noFontCaches, clearNoImages, n
 
 const ToolkitPaintServices* installed = &builtin;
 
+Font* noFont(int)
+{
+    return nullptr;
+}
+
+Font* noFontOfSize(Font*, bool, int)
+{
+    return nullptr;
+}
+
+Font* noFontAtCharSize(Font*, bool, uint8_t, double)
+{
+    return nullptr;
+}
+
+void noFontInfo(Font*, ToolkitFontInfo& info)
+{
+    info = ToolkitFontInfo();
+}
+
+int noTextWidth(Font*, const char*, unsigned, int, double)
+{
+    return 0;
+}
+
+double noTextDoubleWidth(Font*, const char*, unsigned, int, double)
+{
+    return 0;
+}
+
+double noTextWidthInLine(Font*, const char*, unsigned, double&, double&, bool)
+{
+    return 0;
+}
+
+double noTextWidthInLineLong(Font*, const adt::LongString&, double&, double&, bool)
+{
+    return 0;
+}
+
+bool noEllipsis(Font*, char*, int&, int, int, const char*, int)
+{
+    return false;
+}
+
+bool noUnknownGlyph(Font*, const char*, unsigned)
+{
+    return false;
+}
+
+bool noOutline(Font*, double&, double&)
+{
+    return false;
+}
+
+const ToolkitFontServices builtinFonts{noFont,
+                                       noFontOfSize,
+                                       noFontAtCharSize,
+                                       noFontInfo,
+                                       noTextWidth,
+                                       noTextDoubleWidth,
+                                       noTextWidthInLine,
+                                       noTextWidthInLineLong,
+                                       noEllipsis,
+                                       noUnknownGlyph,
+                                       noOutline};
+
+const ToolkitFontServices* installedFonts = &builtinFonts;
+
 } // namespace
 
 const ToolkitPaintServices& builtinToolkitPaintServices()
@@ -45,6 +114,23 @@ const ToolkitPaintServices* setToolkitPaintServices(const ToolkitPaintServices* 
 const ToolkitPaintServices& toolkitPaintServices()
 {
     return *installed;
+}
+
+const ToolkitFontServices& builtinToolkitFontServices()
+{
+    return builtinFonts;
+}
+
+const ToolkitFontServices* setToolkitFontServices(const ToolkitFontServices* services)
+{
+    const ToolkitFontServices* previous = installedFonts;
+    installedFonts = services ? services : &builtinFonts;
+    return previous;
+}
+
+const ToolkitFontServices& toolkitFontServices()
+{
+    return *installedFonts;
 }
 
 } // namespace paint

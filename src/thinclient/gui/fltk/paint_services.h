@@ -5,10 +5,16 @@
 // icon is decoded, no font configuration is read, no cache holds anything).
 #pragma once
 
+#include <cstdint>
+
 #include "adt/adt_rc.h"
 #include "thinclient/gui/fltk/gui_sdl_surface.h"
 
+// One font at one size in the paint layer's font registry.
+class Font;
+
 namespace adt {
+class LongString;
 class MemoryBuffer;
 }
 
@@ -35,6 +41,52 @@ struct ToolkitPaintServices {
 };
 
 const ToolkitPaintServices& builtinToolkitPaintServices();
+
+// The fields of a Font the toolkit reads; sizes and metrics in device pixels.
+struct ToolkitFontInfo {
+    int index = 0;
+    // The point size of its description (one byte).
+    int size = 0;
+    uint8_t flags = 0;
+    double charSize = 0;
+    int ascent = 0;
+    int descent = 0;
+    int lineHeight = 0;
+    // Its file is still being fetched from the server.
+    bool inProcess = false;
+};
+
+// The font registry (fontCache) and the Font operations the text driver
+// uses. Without the paint layer there are no fonts: every lookup gives null
+// and the driver measures null fonts as 0.
+struct ToolkitFontServices {
+    // fontCache.getFont(number).
+    Font* (*getFont)(int number);
+    // fontCache.getFont(description): the description of font, or the face
+    // "system" with font's style flags when system is true, at point size.
+    Font* (*getFontOfSize)(Font* font, bool system, int size);
+    // fontCache.getFont(FontHandle(description, charSize)): the description of
+    // font (or "system"), point size 0 and the given style flags.
+    Font* (*getFontAtCharSize)(Font* font, bool system, uint8_t flags, double charSize);
+    void (*info)(Font* font, ToolkitFontInfo& info);
+    int (*textWidth)(Font* font, const char* str, unsigned len, int drawOffset, double scale);
+    double (*textDoubleWidth)(Font* font, const char* str, unsigned len, int drawOffset, double scale);
+    double (*textWidthInLine)(Font* font, const char* str, unsigned len, double& pos, double& extent, bool reset);
+    double (*textWidthInLineLong)(Font* font, const adt::LongString& text, double& pos, double& extent,
+                                  bool reset);
+    bool (*updateForEllipsis)(Font* font, char* buf, int& len, int capacity, int maxWidth, const char* ellipsis,
+                              int ellipsisLen);
+    bool (*existUnknownGlyph)(Font* font, const char* str, unsigned len);
+    // The internal leading and height of the outline font behind font; false
+    // for a bitmap font, which has none.
+    bool (*outlineMetrics)(Font* font, double& internalLeading, double& internalHeight);
+};
+
+const ToolkitFontServices& builtinToolkitFontServices();
+// Installs the font registry's operations; null puts back the built-in ones.
+// The table must stay alive while installed. Returns the previous table.
+const ToolkitFontServices* setToolkitFontServices(const ToolkitFontServices* services);
+const ToolkitFontServices& toolkitFontServices();
 // Installs the paint layer's operations; null puts back the built-in ones.
 // The table must stay alive while installed. Returns the previous table.
 const ToolkitPaintServices* setToolkitPaintServices(const ToolkitPaintServices* services);

@@ -11,6 +11,8 @@ typedef int Fl_Fontsize;
 // (the low byte is ignored). Black cannot be written in RGB form, since 0 is
 // index 0; the colour functions give index 56 (FL_BLACK) for it.
 typedef unsigned int Fl_Color;
+typedef int Fl_Font;
+typedef int Fl_Fontsize;
 
 // The fixed entries of the colour map: foreground, text field background,
 // inactive text and selection.

@@ -41,4 +41,15 @@ public:
     // back as it is.
     static unsigned get_color(Fl_Color i);
     static void get_color(Fl_Color i, unsigned char& r, unsigned char& g, unsigned char& b);
+
+    // The text of the current event (UTF-8) and its length in bytes.
+    static char* e_text;
+    static int e_length;
+
+    // Input methods are not used: text arrives whole with text-input events,
+    // so composing never replaces anything and there is no state to keep.
+    static int compose_state;
+    // Sets del to 0 and returns e_length: the whole event text is inserted.
+    static int compose(int& del);
+    static void compose_reset();
 };

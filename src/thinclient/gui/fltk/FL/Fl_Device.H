@@ -175,3 +175,45 @@ private:
 
 // The driver all drawing goes through.
 extern Fl_Graphics_Driver* fl_graphics_driver;
+
+class Fl_Display_Device;
+
+// A drawing target with its graphics driver; the current surface's driver
+// is fl_graphics_driver.
+class Fl_Surface_Device : public Fl_Device {
+public:
+    const char* class_name() override { return "Fl_Surface_Device"; }
+    ~Fl_Surface_Device() override = default;
+    Fl_Surface_Device(const Fl_Surface_Device&) = delete;
+    Fl_Surface_Device& operator=(const Fl_Surface_Device&) = delete;
+
+    // This surface becomes the current one and its driver fl_graphics_driver.
+    virtual void set_current();
+
+    Fl_Graphics_Driver* driver() { return _driver; }
+    void driver(Fl_Graphics_Driver* graphics_driver) { _driver = graphics_driver; }
+    static Fl_Surface_Device* surface() { return _surface; }
+    // The display device, made on first use.
+    static Fl_Display_Device* default_surface();
+
+protected:
+    explicit Fl_Surface_Device(Fl_Graphics_Driver* graphics_driver) : _driver(graphics_driver) {}
+
+private:
+    Fl_Graphics_Driver* _driver;
+    static Fl_Surface_Device* _surface;
+};
+
+// The screen. There is one, made before main runs, over the SDL driver.
+class Fl_Display_Device : public Fl_Surface_Device {
+public:
+    const char* class_name() override { return "Fl_Display_Device"; }
+    // Becomes the current surface at once.
+    explicit Fl_Display_Device(Fl_Graphics_Driver* graphics_driver);
+
+    // Made with its driver on the first call; the same device afterwards.
+    static Fl_Display_Device* display_device();
+
+private:
+    static Fl_Display_Device* _display;
+};

@@ -1,0 +1,4 @@
+#include "thinclient/gui/fltk/FL/Fl.H"
+
+char* Fl::e_text = const_cast<char*>("");
+int Fl::e_length = 0;
