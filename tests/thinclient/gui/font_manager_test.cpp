@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include "adt/adt_buffer.h"
 #include "adt/adt_exception.h"
+#include "adt/adt_system.h"
 #include "adt/adt_tagged_writer.h"
 #include "support/temp_dir.h"
 #include "thinclient/core/dialog_services.h"
@@ -179,6 +183,45 @@ TEST_F(FontRegistryTest, BuiltinFacesAreRegisteredInOrder)
     EXPECT_EQ(o.gamma, 1.2);
     EXPECT_EQ(o.weight, -0.1);
     EXPECT_EQ(FontFileType::monoDescFonts.count(), 0);
+}
+
+// The build puts the built-in faces and the local configuration beside the
+// program, as an installation must.
+TEST_F(FontRegistryTest, ShippedBuiltinFacesOpenFromTheProgramFolder)
+{
+    char exe[4096] = {};
+    adt::GetExeFileName(exe, sizeof exe);
+    std::string folder = exe;
+    folder.erase(folder.rfind('/'));
+    fontFileCache._rootPath = folder.c_str();
+    fontFileCache.loadSystemConf();
+    ASSERT_EQ(FontFileType::descFonts.count(), 7);
+    // The shipped configuration has no default section: the regular system
+    // face keeps its own tuning.
+    EXPECT_EQ(FontFileType::descFonts.at(0)->options.gamma, 1.2);
+
+    struct Expected {
+        const char* family;
+        const char* style;
+    };
+    const Expected expected[] = {
+        {"PT Sans", "Regular"}, {"PT Sans", "Bold"}, {"PT Sans", "Bold Italic"}, {"PT Sans", "Italic"},
+        {"Lato", "Regular"},    {"Lato", "Bold"},    {"Lato", "Italic"},
+    };
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    for (int i = 0; i < 7; ++i) {
+        const std::string path = folder + "/settings/fonts/" + str(FontFileType::descFonts.at(i)->file);
+        SCOPED_TRACE(path);
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+        EXPECT_STREQ(face->family_name, expected[i].family);
+        EXPECT_STREQ(face->style_name, expected[i].style);
+        // Russian text is what the client draws most.
+        EXPECT_NE(FT_Get_Char_Index(face, 0x0416), 0u);
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
 }
 
 TEST_F(FontRegistryTest, LoadingTwiceFailsAndAMissingFontIniThrowsAfterTheBuiltins)
