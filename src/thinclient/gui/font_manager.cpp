@@ -66,8 +66,14 @@ double fontSizeToHeight(int size, const FontOptions& options)
 
 int heightToFontSize(double height, const FontOptions& options)
 {
-    return static_cast<int>((height / fl_pixel_width / options.textYScale * 1000 - 505) * 72 / options.dpi / 1000 +
-                            0.5);
+    const double size =
+        (height / fl_pixel_width / options.textYScale * 1000 - 505) * 72 / options.dpi / 1000 + 0.5;
+    // Heights of absurd configured sizes give sizes beyond the integer.
+    if (!(size > INT_MIN))
+        return INT_MIN;
+    if (size >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    return static_cast<int>(size);
 }
 
 } // namespace gui

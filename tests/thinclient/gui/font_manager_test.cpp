@@ -139,6 +139,8 @@ TEST(FontSizeTest, PixelHeightOfPointSize)
     gui::FontOptions options;
     EXPECT_EQ(gui::heightToFontSize(13, options), 9);
     EXPECT_EQ(gui::heightToFontSize(16, options), 12);
+    EXPECT_EQ(gui::heightToFontSize(1e300, options), INT_MAX);
+    EXPECT_EQ(gui::heightToFontSize(-1e300, options), INT_MIN);
     fl_pixel_width = 2;
     EXPECT_EQ(gui::heightToFontSize(26, options), 9);
     fl_pixel_width = saved;
