@@ -39,8 +39,8 @@ public:
             "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
             "/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf",
             "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
-            // Its only style is "ExtraLight".
-            "/usr/share/fonts/truetype/dejavu/DejaVuSans-ExtraLight.ttf",
+            // Its only style is "Book".
+            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
         };
         for (const char* font : fonts) {
             const std::string name = std::string(font).substr(std::string(font).rfind('/') + 1);
@@ -514,7 +514,7 @@ TEST_F(FontRegistryTest, ServerConfigurationThenSystemFaces)
     ASSERT_NE(sansBoldItalic, nullptr);
     EXPECT_EQ(str(sansBoldItalic->file), fontconfig.font("LiberationSans-BoldItalic.ttf"));
     EXPECT_EQ(find("liberation sans", 1), nullptr);
-    // "ExtraLight" is no style the registry knows.
+    // "Book" is no style the registry knows.
     EXPECT_EQ(find("dejavu sans", 0), nullptr);
     // The monospaced face again in its own table.
     const Desc* mono = find("liberation mono", 0);
