@@ -14,6 +14,7 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_system.h"
 #include "adt/adt_tagged_writer.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "thinclient/core/dialog_services.h"
 #include "thinclient/core/request_task_catalogue.h"
@@ -228,6 +229,7 @@ TEST_F(FontRegistryTest, ShippedBuiltinFacesOpenFromTheProgramFolder)
 
 TEST_F(FontRegistryTest, LoadingTwiceFailsAndAMissingFontIniThrowsAfterTheBuiltins)
 {
+    vuro_test::LogCapture log;
     EXPECT_ANY_THROW(fontFileCache.loadSystemConf());
     EXPECT_EQ(FontFileType::descFonts.count(), 7);
     try {
@@ -455,6 +457,27 @@ TEST_F(FontRegistryTest, InsertKeepsTheFirstDescriptorOfANameAndStyle)
     EXPECT_EQ(FontFileType::descFonts.insert(std::move(again)), nullptr);
     EXPECT_EQ(FontFileType::descFonts.count(), 1);
     EXPECT_EQ(str(FontFileType::descFonts.find("a", 0)->file), "first");
+}
+
+TEST_F(FontRegistryTest, ATableHoldsAtMost65536Descriptors)
+{
+    for (int i = 0; i < 0x10000; ++i) {
+        Desc d;
+        d.id = static_cast<uint16_t>(i);
+        d.name = std::to_string(i).c_str();
+        ASSERT_NE(FontFileType::descFonts.insert(std::move(d)), nullptr);
+    }
+    Desc one = Desc();
+    one.name = "one too many";
+    vuro_test::LogCapture log;
+    try {
+        FontFileType::descFonts.insert(std::move(one));
+        FAIL() << "the table is full";
+    } catch (const adt::Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("ASSERT: fontId == count()", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(FontFileType::descFonts.count(), 0x10000);
+    EXPECT_EQ(FontFileType::descFonts.find("65535", 0)->id, 0xFFFF);
 }
 
 // The server's configuration arrives as the raw bytes of tag 3 of the reply.
