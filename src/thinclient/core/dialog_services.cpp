@@ -23,6 +23,13 @@ void logErrorDialog(const char* text, const char* detail, bool)
 
 std::atomic<ErrorDialogHook> errorDialogHook{logErrorDialog};
 
+WaitWindowState noWaitWindow()
+{
+    return WaitWindowState();
+}
+
+std::atomic<WaitWindowHook> waitWindowHook{noWaitWindow};
+
 } // namespace
 
 void error_dialog(const char* text, const char* detail, bool flag)
@@ -33,6 +40,16 @@ void error_dialog(const char* text, const char* detail, bool flag)
 ErrorDialogHook setErrorDialogHook(ErrorDialogHook hook)
 {
     return errorDialogHook.exchange(hook ? hook : logErrorDialog);
+}
+
+WaitWindowState currentWaitWindow()
+{
+    return waitWindowHook.load()();
+}
+
+WaitWindowHook setWaitWindowHook(WaitWindowHook hook)
+{
+    return waitWindowHook.exchange(hook ? hook : noWaitWindow);
 }
 
 } // namespace gui

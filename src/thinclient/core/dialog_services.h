@@ -3,6 +3,10 @@
 // defaults below stand in.
 #pragma once
 
+namespace core {
+class Task;
+}
+
 namespace gui {
 
 // Shows an error message box with the text and its detailing; a text that is
@@ -14,5 +18,21 @@ using ErrorDialogHook = void (*)(const char* text, const char* detail, bool flag
 // Installs the handler behind error_dialog; null puts the default back.
 // Returns the handler that was installed before.
 ErrorDialogHook setErrorDialogHook(ErrorDialogHook hook);
+
+// The shared wait window (the script wait-window package's waitDependencies)
+// and the current task of its task stack (WWTasks::current); the task is
+// null when the window has none.
+struct WaitWindowState {
+    bool exists = false;
+    core::Task* current = nullptr;
+};
+
+// No wait window exists until the dialogs install theirs.
+WaitWindowState currentWaitWindow();
+
+using WaitWindowHook = WaitWindowState (*)();
+// Installs the handler behind currentWaitWindow; null puts the default back.
+// Returns the handler that was installed before.
+WaitWindowHook setWaitWindowHook(WaitWindowHook hook);
 
 } // namespace gui
