@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/FL/fl_utf8.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"

@@ -60,11 +60,6 @@ public:
 extern Font* sdl_currentFont;
 extern bool sdl_currentFont_atCharSize;
 
-// The driver's draw at the coordinates truncated toward zero.
-void fl_draw(const char* str, int n, float x, float y);
-// 0 for null.
-double fl_width(const char* str);
-
 namespace gui {
 
 void set_font_charSize(int face, double charSize);

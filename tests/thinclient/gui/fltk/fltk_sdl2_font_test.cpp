@@ -12,6 +12,7 @@
 #include "adt/adt_string.h"
 #include "recording_painter.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 #include "thinclient/gui/fltk/paint_services.h"
@@ -315,7 +316,7 @@ TEST_F(SdlFontTest, FlWidthAndFlDraw)
     fltk_test::RecordingPainter painter;
     fltk_test::PainterScope scope(&painter);
     fl_draw("x", 1, 10.9f, 5.2f);
-    fl_draw("x", 1, -0.5f, 0);
+    fl_draw("x", 1, -0.5f, 0.0f);
     fl_draw("yz", 2, -3.7f, 2.99f);
     driver->draw(90, "ab", 2, 4, 6);
     driver->rtl_draw("ab", 2, 4, 6);
@@ -323,11 +324,30 @@ TEST_F(SdlFontTest, FlWidthAndFlDraw)
               painter.calls);
 }
 
+TEST_F(SdlFontTest, TheToolkitTextFunctionsGoThroughTheDriver)
+{
+    fl_font(3, 20);
+    EXPECT_EQ("desc arial 20", fonts.lookups.back());
+    EXPECT_EQ(20, fl_size());
+    EXPECT_EQ(sdl_currentFont->info.index, fl_font());
+    EXPECT_EQ(19, fl_height());
+    EXPECT_EQ(5, fl_descent());
+    EXPECT_EQ(20, fl_width("abc", 2));
+    EXPECT_EQ(20, fl_width(0x416u));
+
+    fltk_test::RecordingPainter painter;
+    fltk_test::PainterScope scope(&painter);
+    fl_draw("ab", 1, 7, 8);
+    fl_draw(45, "ab", 2, -1, 3);
+    fl_rtl_draw("ab", 2, 4, 6);
+    EXPECT_EQ((std::vector<std::string>{"text a 7 8", "text@45 ab -1 3"}), painter.calls);
+}
+
 TEST_F(SdlFontTest, TextExtentsLeavesItsOutputsAlone)
 {
     driver->font(3, 14);
     int dx = 1, dy = 2, w = 3, h = 4;
-    driver->text_extents("abc", 3, dx, dy, w, h);
+    fl_text_extents("abc", 3, dx, dy, w, h);
     EXPECT_EQ(1, dx);
     EXPECT_EQ(2, dy);
     EXPECT_EQ(3, w);

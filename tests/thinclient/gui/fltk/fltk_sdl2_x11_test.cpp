@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "frame_capture.h"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
 
 namespace {
 
@@ -24,6 +30,7 @@ protected:
         XSelectInput(watcher, DefaultRootWindow(watcher), SubstructureNotifyMask);
         XSync(watcher, False);
         window = XCreateSimpleWindow(display, root, 0, 0, 40, 30, 0, 0, 0);
+        ownWindow = window;
         XSync(display, False);
         drain();
     }
@@ -31,7 +38,7 @@ protected:
     void TearDown() override
     {
         if (display) {
-            XDestroyWindow(display, window);
+            XDestroyWindow(display, ownWindow);
             XCloseDisplay(display);
         }
         if (watcher)
@@ -83,7 +90,9 @@ protected:
     Display* display = nullptr;
     Display* watcher = nullptr;
     Window root = 0;
+    // The window the observations are about.
     Window window = 0;
+    Window ownWindow = 0;
 };
 
 TEST_F(RaiseAppTest, WithoutADesktopPropertyTheWindowIsOnlyActivatedAndRaised)
@@ -131,6 +140,52 @@ TEST_F(RaiseAppTest, GetPropertyReadsTheFirstItemOfTheRightTypeOnly)
     // Present as an atom but not set on this window.
     XInternAtom(display, "VURO_TEST_UNSET", False);
     EXPECT_FALSE(get_property(display, window, XA_CARDINAL, "VURO_TEST_UNSET", value));
+}
+
+// The application's own SDL window, raised through gui::raise_app.
+class RaiseSdlWindowTest : public RaiseAppTest {
+protected:
+    void SetUp() override
+    {
+        RaiseAppTest::SetUp();
+        if (IsSkipped())
+            return;
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        gui::resetGuiSystemState();
+    }
+
+    void TearDown() override
+    {
+        if (opened)
+            CloseGuiSystem();
+        gui::resetGuiSystemState();
+        RaiseAppTest::TearDown();
+    }
+
+    bool opened = false;
+};
+
+TEST_F(RaiseSdlWindowTest, WithoutAWindowNothingIsSent)
+{
+    ASSERT_EQ(nullptr, fl_window);
+    gui::raise_app();
+    EXPECT_TRUE(observed().empty());
+}
+
+TEST_F(RaiseSdlWindowTest, TheApplicationWindowIsActivated)
+{
+    ASSERT_TRUE(fltk_test::startGuiSystem("VURO Client")) << SDL_GetError();
+    opened = true;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(fl_window, &info));
+    window = info.info.x11.window;
+    drain();
+
+    gui::raise_app();
+    const std::vector<std::string> seen = observed();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ("_NET_ACTIVE_WINDOW window format 32 0 0 0 0 0", seen.front());
 }
 
 } // namespace

@@ -105,3 +105,26 @@ inline void fl_begin_complex_polygon() { fl_graphics_driver->begin_complex_polyg
 inline void fl_gap() { fl_graphics_driver->gap(); }
 inline void fl_end_complex_polygon() { fl_graphics_driver->end_complex_polygon(); }
 inline void fl_transformed_vertex(double xf, double yf) { fl_graphics_driver->transformed_vertex(xf, yf); }
+
+// Text in the current font, measured in logical units.
+inline void fl_font(Fl_Font face, Fl_Fontsize size) { fl_graphics_driver->font(face, size); }
+inline Fl_Font fl_font() { return fl_graphics_driver->font(); }
+inline Fl_Fontsize fl_size() { return fl_graphics_driver->size(); }
+inline int fl_height() { return fl_graphics_driver->height(); }
+inline int fl_descent() { return fl_graphics_driver->descent(); }
+inline double fl_width(const char* str, int n) { return fl_graphics_driver->width(str, n); }
+inline double fl_width(unsigned int c) { return fl_graphics_driver->width(c); }
+// 0 for null.
+double fl_width(const char* str);
+inline void fl_text_extents(const char* str, int n, int& dx, int& dy, int& w, int& h)
+{
+    fl_graphics_driver->text_extents(str, n, dx, dy, w, h);
+}
+inline void fl_draw(const char* str, int n, int x, int y) { fl_graphics_driver->draw(str, n, x, y); }
+inline void fl_draw(int angle, const char* str, int n, int x, int y)
+{
+    fl_graphics_driver->draw(angle, str, n, x, y);
+}
+inline void fl_rtl_draw(const char* str, int n, int x, int y) { fl_graphics_driver->rtl_draw(str, n, x, y); }
+// The coordinates are truncated toward zero.
+void fl_draw(const char* str, int n, float x, float y);
