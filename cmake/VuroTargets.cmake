@@ -34,10 +34,12 @@ function(vuro_add_executable name)
   vuro_apply_flags(${name})
 endfunction()
 
-# vuro_add_test(name SOURCES a_test.cpp DEPS lib1 [GUI])
-# GUI tests need a display and are left out of the sanitizer run.
+# vuro_add_test(name SOURCES a_test.cpp DEPS lib1 [GUI] [SERIAL])
+# GUI tests need a display and are left out of the sanitizer run. SERIAL
+# tests watch state every test shares (the X server's root window) and run
+# alone.
 function(vuro_add_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SERIAL" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vuro_test_support GTest::gtest GTest::gmock)
   vuro_apply_flags(${name})
@@ -46,9 +48,13 @@ function(vuro_add_test name)
   else()
     set(labels unit)
   endif()
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${labels}" TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
 
 # vuro_add_benchmark(name SOURCES a_bench.cpp DEPS lib1)

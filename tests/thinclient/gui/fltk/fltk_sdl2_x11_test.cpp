@@ -64,6 +64,11 @@ protected:
     {
         std::vector<std::string> seen;
         for (const XEvent& event : drain()) {
+            // Other tests share the X server: keep only messages about this
+            // test's window (the root's desktop switch names it nowhere, so
+            // root messages are kept too).
+            if (event.type == ClientMessage && event.xclient.window != root && event.xclient.window != window)
+                continue;
             if (event.type == ClientMessage) {
                 char* name = XGetAtomName(watcher, event.xclient.message_type);
                 std::string line = std::string(name) + (event.xclient.window == root ? " root" : " window") +
