@@ -1,9 +1,8 @@
 // What the connection uses of the metadata node caches and the configuration
 // storage, which are built on top of this library: the node content caches'
-// refresh, and what a login starts (the user's
-// settings request, the node locks taken again). The caches install their
-// operations here when they are made; until then there is nothing to mark,
-// to ask for or to lock.
+// refresh, and what a login starts (the user's interface settings request,
+// the node locks taken again). The caches install their operations here when
+// they are made; until then there is nothing to mark or to lock.
 #pragma once
 
 #include "thinclient/core/core_intf.h"
