@@ -16,7 +16,9 @@
 #include "thinclient/core/request_task.h"
 #include "thinclient/core/request_task_catalogue.h"
 #include "thinclient/core/core_intf.h"
+#include "thinclient/core/metadata_services.h"
 #include "thinclient/core/mtd_node_tasks.h"
+#include "thinclient/net/login_handshake.h"
 
 namespace net_test {
 namespace {
@@ -346,6 +348,20 @@ TEST_F(RequestTaskServerTest, UserRequestsReachTheServer)
     EXPECT_EQ(receiver.outcomes[2].reply, "") << "a user without settings gets an empty record";
     EXPECT_FALSE(receiver.outcomes[3].complete);
     EXPECT_FALSE(receiver.outcomes[3].text.empty());
+}
+
+TEST_F(RequestTaskServerTest, TheFirstLoginOfTheRunAsksForTheInterfaceSettings)
+{
+    core::installLoginSessionHooks(core::LoginSessionHooks());
+    resetLoginHandshake();
+    core::userUiSettings.editNavigator = false;
+    loggedIn();
+    ASSERT_TRUE(pump([&] { return core::userUiSettings.editNavigator; }));
+    EXPECT_EQ(core::userUiSettings.userId, 1001.0);
+    EXPECT_TRUE(core::userUiSettings.flag90);
+    EXPECT_TRUE(core::userUiSettings.editNamedConfigurations);
+    EXPECT_TRUE(logHas(receiveLog(*server), "code=115 node=1001 s=0"));
+    core::userUiSettings = core::UserUiSettings();
 }
 
 } // namespace
