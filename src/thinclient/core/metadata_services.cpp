@@ -1,19 +1,12 @@
 #include "thinclient/core/metadata_services.h"
 
-#include "adt/adt_tagged_reader.h"
+#include "thinclient/core/mtd_node_user_tasks.h"
 
 namespace core {
 
 namespace {
 NodeContentCacheHooks installedHooks;
 LoginSessionHooks installedLoginHooks;
-}
-
-void ProductUpdateInfo::load(adt::TaggedReader& reader)
-{
-    while (reader.NextTag() != 0) {
-    }
-    _loaded = true;
 }
 
 void NodeContentCache::refresh(double nodeId)
@@ -39,8 +32,9 @@ LockedNodes globalLocks;
 
 NetTask* newGetUserUiSettingsRequest()
 {
-    return installedLoginHooks.newGetUserUiSettingsRequest ? installedLoginHooks.newGetUserUiSettingsRequest()
-                                                           : nullptr;
+    if (installedLoginHooks.newGetUserUiSettingsRequest)
+        return installedLoginHooks.newGetUserUiSettingsRequest();
+    return new GetUserUiSettingsRequest();
 }
 
 void LockedNodes::reLockAll()

@@ -1,32 +1,15 @@
 // What the connection uses of the metadata node caches and the configuration
-// storage, which are built on top of this library: the product update record,
-// the node content caches' refresh, and what a login starts (the user's
-// settings request, the node locks taken again). The caches install their
-// operations here when they are made; until then there is nothing to mark,
-// to ask for or to lock.
+// storage, which are built on top of this library: the node content caches'
+// refresh, and what a login starts (the user's interface settings request,
+// the node locks taken again). The caches install their operations here when
+// they are made; until then there is nothing to mark or to lock.
 #pragma once
 
-namespace adt {
-class TaggedReader;
-}
+#include "thinclient/core/core_intf.h"
 
 namespace core {
 
 class NetTask;
-
-// The product update record the server sends at login. Its fields belong to
-// the update service; until that service is built the record only knows
-// whether it was loaded.
-class ProductUpdateInfo {
-public:
-    void clear() { _loaded = false; }
-    // Reads the record's items to the end of the stream.
-    void load(adt::TaggedReader& reader);
-    bool isLoaded() const { return _loaded; }
-
-private:
-    bool _loaded = false;
-};
 
 class NodeContentCache {
 public:
@@ -44,9 +27,9 @@ struct NodeContentCacheHooks {
 // Answers the hooks installed before.
 NodeContentCacheHooks installNodeContentCacheHooks(const NodeContentCacheHooks& hooks);
 
-// A new GetUserUiSettingsRequest: the network task that asks the server for
-// the logged-in user's interface settings and keeps them. Null until the
-// caches install their factory: there is nowhere to keep the settings yet.
+// A new GetUserUiSettingsRequest, the network task that asks the server for
+// the logged-in user's interface settings and keeps them in userUiSettings;
+// an installed factory (tests) makes it instead.
 NetTask* newGetUserUiSettingsRequest();
 
 // The node locks the client holds at the server.

@@ -547,7 +547,7 @@ void ServerConnection::processFailedLogin(const std::exception& e)
 
 const core::ProductUpdateInfo& ServerConnection::updateInfo()
 {
-    if (_hasUpdateInfo && !_updateInfo.isLoaded()) {
+    if (_hasUpdateInfo && !_updateInfo.loaded) {
         adt::TaggedBufferReader reader(_updateInfoData);
         try {
             _updateInfo.load(reader);

@@ -11,6 +11,7 @@
 #include "thinclient/core/async_error_queue.h"
 #include "thinclient/core/async_task_queue.h"
 #include "thinclient/core/connection_services.h"
+#include "thinclient/core/metadata_services.h"
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/tools_services.h"
@@ -166,6 +167,11 @@ void resetGlobals()
     async_error_list.resetForTests();
     core::Request::setMessageWindow(nullptr);
     tools::installToolsHooks(tools::ToolsHooks());
+    // These tests count the requests they send themselves; the interface
+    // settings request that the first login of a run queues is left out.
+    core::LoginSessionHooks session;
+    session.newGetUserUiSettingsRequest = []() -> core::NetTask* { return nullptr; };
+    core::installLoginSessionHooks(session);
 }
 
 } // namespace

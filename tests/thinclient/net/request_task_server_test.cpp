@@ -15,6 +15,10 @@
 #include "net_test_support.h"
 #include "thinclient/core/request_task.h"
 #include "thinclient/core/request_task_catalogue.h"
+#include "thinclient/core/core_intf.h"
+#include "thinclient/core/metadata_services.h"
+#include "thinclient/core/mtd_node_user_tasks.h"
+#include "thinclient/net/login_handshake.h"
 
 namespace net_test {
 namespace {
@@ -276,6 +280,88 @@ TEST_F(RequestTaskServerTest, ReceiverGoingAwayCancelsAtTheServerAndShowsNothing
     ASSERT_TRUE(pump([&] { return deleted; }));
     ASSERT_TRUE(pump([&] { return logHas(receiveLog(*server), "15 cancel id=" + std::to_string(wireId)); }, 200));
     EXPECT_FALSE(log.contains(adt::LogError, "Запрос прерван")) << log.text();
+}
+
+
+
+// Tells the test when the queue has read the reply.
+class WatchedSettingsRequest : public core::GetUserUiSettingsRequest {
+public:
+    explicit WatchedSettingsRequest(bool* done) : _done(done) {}
+    void execute() override
+    {
+        GetUserUiSettingsRequest::execute();
+        *_done = true;
+    }
+    void error(const adt::LongString& text, const adt::LongString& detail) override
+    {
+        GetUserUiSettingsRequest::error(text, detail);
+        *_done = true;
+    }
+
+private:
+    bool* _done;
+};
+
+
+TEST_F(RequestTaskServerTest, InterfaceSettingsOfTheLoggedInUserComeFromTheServer)
+{
+    loggedIn();
+    core::userUiSettings.userInterface = 1;
+    bool done = false;
+    connection().addNetTask(new WatchedSettingsRequest(&done));
+    EXPECT_EQ(core::userUiSettings.userInterface, 0) << "the request starts from the defaults";
+    EXPECT_EQ(core::userUiSettings.userId, 1001.0);
+    ASSERT_TRUE(pump([&] { return done; }));
+
+    // The admin's record: item 38 = 0, 90, 97 and 108 set.
+    EXPECT_EQ(core::userUiSettings.userInterface, 0);
+    EXPECT_TRUE(core::userUiSettings.flag90);
+    EXPECT_TRUE(core::userUiSettings.editNamedConfigurations);
+    EXPECT_TRUE(core::userUiSettings.editNavigator);
+    EXPECT_FALSE(core::userUiSettings.showRecordHistory);
+    EXPECT_FALSE(core::userUiSettings.hasRestrictedNodeTypes);
+    EXPECT_TRUE(logHas(receiveLog(*server), "code=115 node=1001 s=0"));
+    core::userUiSettings = core::UserUiSettings();
+}
+
+TEST_F(RequestTaskServerTest, UserRequestsReachTheServer)
+{
+    loggedIn();
+    Receiver receiver;
+    add(new core::GetUserNodeMetadataRequestTask(1002, &receiver), 1);
+    add(new core::GetUserNodeMetadataRequestTask(1003, &receiver), 2);
+    add(new core::GetUserNodeMetadataRequestTask(424242, &receiver), 3);
+    ASSERT_TRUE(finish(receiver, 3));
+
+    ASSERT_TRUE(receiver.outcomes[1].complete) << receiver.outcomes[1].text;
+    EXPECT_EQ(receiver.outcomes[1].reply, readFile(demo("nodes/1002.metadata")));
+    core::UserUiSettings settings;
+    adt::TaggedBufferReader reader(receiver.outcomes[1].reply.data(), receiver.outcomes[1].reply.size());
+    core::GetUserUiSettingsRequest::readReply(reader, settings);
+    EXPECT_EQ(settings.userInterface, 1);
+    ASSERT_EQ(settings.restrictedNodeTypes.count(), 2u);
+    EXPECT_EQ(settings.restrictedNodeTypes[0], 11);
+    EXPECT_EQ(settings.restrictedNodeTypes[1], 15);
+
+    ASSERT_TRUE(receiver.outcomes[2].complete) << receiver.outcomes[2].text;
+    EXPECT_EQ(receiver.outcomes[2].reply, "") << "a user without settings gets an empty record";
+    EXPECT_FALSE(receiver.outcomes[3].complete);
+    EXPECT_FALSE(receiver.outcomes[3].text.empty());
+}
+
+TEST_F(RequestTaskServerTest, TheFirstLoginOfTheRunAsksForTheInterfaceSettings)
+{
+    core::installLoginSessionHooks(core::LoginSessionHooks());
+    resetLoginHandshake();
+    core::userUiSettings.editNavigator = false;
+    loggedIn();
+    ASSERT_TRUE(pump([&] { return core::userUiSettings.editNavigator; }));
+    EXPECT_EQ(core::userUiSettings.userId, 1001.0);
+    EXPECT_TRUE(core::userUiSettings.flag90);
+    EXPECT_TRUE(core::userUiSettings.editNamedConfigurations);
+    EXPECT_TRUE(logHas(receiveLog(*server), "code=115 node=1001 s=0"));
+    core::userUiSettings = core::UserUiSettings();
 }
 
 } // namespace

@@ -792,9 +792,15 @@ TEST_F(LoginSteps, UpdateInfoIsReadOnceFromItsItem)
 {
     EXPECT_FALSE(connection->updateInfo().isLoaded());
     toLoginItems();
-    serverSends(item(62, item(1, "5.4") + item(2, "https://example/update")));
+    serverSends(item(62, u32(1, 5) + u32(2, 4) + u32(3, 77) + item(9, "https://example/update")));
     step();
-    EXPECT_TRUE(connection->updateInfo().isLoaded());
+    const core::ProductUpdateInfo& info = connection->updateInfo();
+    EXPECT_TRUE(info.isLoaded());
+    EXPECT_TRUE(info.hasUpdate);
+    EXPECT_EQ(info.major, 5);
+    EXPECT_EQ(info.minor, 4);
+    EXPECT_EQ(info.build, 77);
+    EXPECT_STREQ(info.text9.c_str(), "https://example/update");
     EXPECT_EQ(&connection->updateInfo(), &connection->_updateInfo);
 }
 
