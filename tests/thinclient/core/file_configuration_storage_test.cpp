@@ -390,4 +390,53 @@ TEST_F(NoHomeTest, ForeignOrOpenFallbackFolderIsRefused)
     }
 }
 
+// Counts what the receiver base asks of the global storage.
+class RecordingStorage : public core::ConfigurationStorage {
+public:
+    void requestConfiguration(ConfigurationType, double, core::Configurable*) override {}
+    void requestConfiguration(ConfigurationType, const adt::LongString&, core::Configurable*) override {}
+    void storeConfiguration(ConfigurationType, double, adt::MemoryBuffer&&) override {}
+    void storeConfiguration(ConfigurationType type, const adt::LongString& key, adt::MemoryBuffer&& content) override
+    {
+        stored.push_back({int(type), 0, key.c_str(),
+                          std::string(reinterpret_cast<const char*>(content.Data()), content.Size())});
+    }
+    void detach(core::Configurable* receiver) override { detached.push_back(receiver); }
+
+    std::vector<core::Configurable*> detached;
+    std::vector<Delivery> stored;
+};
+
+TEST(ConfigurableTest, DestroyedReceiverLeavesGlobalStorageOnlyWhenItWaits)
+{
+    auto* storage = new RecordingStorage;
+    core::globalConfigurationStorage.reset(storage);
+    core::Configurable* waiting = nullptr;
+    {
+        Receiver idle;
+        Receiver pending;
+        pending.pendingRequests = 2;
+        waiting = &pending;
+    }
+    ASSERT_EQ(1u, storage->detached.size());
+    EXPECT_EQ(waiting, storage->detached[0]);
+
+    core::globalConfigurationStorage.reset();
+    {
+        Receiver pending;
+        pending.pendingRequests = 1;
+    }
+}
+
+TEST(ConfigurableTest, StoreConfStringHandsTheTextBytesToTheKeyVariant)
+{
+    RecordingStorage storage;
+    storage.storeConfString(ConfigurationType(95), adt::LongString("LastAssemblyOutputFolder"),
+                            adt::LongString("/tmp/выход"));
+    ASSERT_EQ(1u, storage.stored.size());
+    EXPECT_EQ(95, storage.stored[0].type);
+    EXPECT_EQ("LastAssemblyOutputFolder", storage.stored[0].key);
+    EXPECT_EQ("/tmp/выход", storage.stored[0].content);
+}
+
 } // namespace
