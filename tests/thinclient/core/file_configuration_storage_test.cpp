@@ -243,6 +243,23 @@ TEST_F(FileConfigurationStorageTest, PlantedLinkIsNotFollowed)
     EXPECT_EQ("", receiver.deliveries[0].content);
 }
 
+TEST_F(FileConfigurationStorageTest, PipeWhereTheFileGoesIsNeitherReadNorWritten)
+{
+    FileConfigurationStorage storage(storeFolder().c_str());
+    adt::LongString path;
+    ASSERT_TRUE(storage.getFilePath(ConfigurationType(95), "Default", path, false));
+    ASSERT_EQ(0, mkfifo(path.c_str(), 0600));
+
+    storage.storeConfiguration(ConfigurationType(95), adt::LongString("Default"), bytes("x"));
+    Receiver receiver;
+    storage.requestConfiguration(ConfigurationType(95), adt::LongString("Default"), &receiver);
+    ASSERT_EQ(1u, receiver.deliveries.size());
+    EXPECT_EQ("", receiver.deliveries[0].content);
+    struct stat st;
+    ASSERT_EQ(0, lstat(path.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(FileConfigurationStorageTest, LinkedTypeFolderIsRefused)
 {
     FileConfigurationStorage storage(storeFolder().c_str());
