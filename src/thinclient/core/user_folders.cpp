@@ -1,0 +1,125 @@
+#include "thinclient/core/user_folders.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "adt/adt_path.h"
+
+namespace tools {
+
+namespace {
+
+struct FolderKind {
+    const char* firstLevel;
+    const char* name;
+    bool profileLevel;
+};
+
+FolderKind folderKind(FolderHint hint)
+{
+    switch (hint) {
+    case NodeContentFolder: return {".cache", "node-content", false};
+    case LocalConfigurationFolder: return {".config", "local-conf", true};
+    case ConfigurationsFolder: break;
+    }
+    return {".config", "configurations", false};
+}
+
+// The client profile's name; the profile option is not read yet.
+const char* profileName() { return "default"; }
+
+bool fits(const std::string& path) { return path.size() < size_t(adt::FilePath::Capacity); }
+
+// A folder that belongs to the user alone: made 0700, and never followed
+// through a link planted in its place.
+bool makePrivateFolder(const std::string& path)
+{
+    if (!fits(path))
+        return false;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The temporary folder is shared with every user: a folder there is ours only
+// when we own it and nobody else may enter it.
+bool makeCheckedPrivateFolder(const std::string& path)
+{
+    if (!makePrivateFolder(path))
+        return false;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return false;
+    return st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+std::string tempRoot()
+{
+    const char* tmp = getenv("TMPDIR");
+    std::string root = (tmp && *tmp && strlen(tmp) < size_t(adt::FilePath::Capacity)) ? tmp : "/tmp";
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    return root + "/vuro-client-" + std::to_string(geteuid());
+}
+
+// The levels below the first one; the whole path is built even when a level
+// can't be made, and the answer tells whether all of them are there.
+bool makeLevels(std::string& path, const FolderKind& kind)
+{
+    const char* levels[] = {"vuro-client", kind.name, kind.profileLevel ? profileName() : nullptr};
+    bool made = true;
+    for (const char* level : levels) {
+        if (!level)
+            break;
+        path += '/';
+        path += level;
+        made = made && makePrivateFolder(path);
+    }
+    return made;
+}
+
+bool buildFolder(FolderHint hint, bool underHome, std::string& path)
+{
+    FolderKind kind = folderKind(hint);
+    const char* home = getenv("HOME");
+    if (underHome && home && *home) {
+        path = home;
+        path += '/';
+        path += kind.firstLevel;
+        struct stat st;
+        // The home's own first level may be a link of the user's choosing.
+        bool haveFirst = fits(path) && (mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) &&
+                         stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (haveFirst)
+            return makeLevels(path, kind);
+    }
+    path = tempRoot();
+    if (!makeCheckedPrivateFolder(path)) {
+        path.clear();
+        return false;
+    }
+    return makeLevels(path, kind);
+}
+
+} // namespace
+
+void getFolder(FolderHint hint, adt::FilePath& path, bool& exists)
+{
+    std::string built;
+    exists = buildFolder(hint, true, built);
+    path.Assign(built.c_str());
+}
+
+void getTempFolder(FolderHint hint, adt::FilePath& path)
+{
+    std::string built;
+    buildFolder(hint, false, built);
+    path.Assign(built.c_str());
+}
+
+} // namespace tools
