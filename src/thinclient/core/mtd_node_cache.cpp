@@ -241,6 +241,10 @@ int NodeInfoCacheWithOptions::getNodeInfo(double id, unsigned int options, NodeI
         info.assign(item->info);
     }
     if (isStale(*item)) {
+        // The clock starts again with the first look after the answer;
+        // otherwise the old look would keep every later one stale and the
+        // entry would be asked for on every look, never served again.
+        item->lastAccess = 0;
         item->state = NodeCacheLoading;
         send(id, options);
         return NodeCacheLoading;
@@ -263,6 +267,7 @@ void NodeInfoCacheWithOptions::cacheNodeInfo(double id, unsigned int options)
     if (item->state == NodeCacheLoading)
         return;
     if (isStale(*item)) {
+        item->lastAccess = 0;
         item->state = NodeCacheLoading;
         send(id, options);
     }
