@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <bits/functional_hash.h>
+#include <functional>
 #include <string>
 #include <vector>
 
