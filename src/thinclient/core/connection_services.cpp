@@ -1,6 +1,7 @@
 #include "thinclient/core/connection_services.h"
 
 #include "adt/adt_string.h"
+#include "thinclient/core/net_task.h"
 
 namespace core {
 
@@ -51,6 +52,20 @@ void connectionDatabaseName(adt::LongString& out)
     out.Clear();
     if (installedHooks.databaseName)
         installedHooks.databaseName(out);
+}
+
+NetTaskQueue& connectionlessNetTasks()
+{
+    static NetTaskQueue queue;
+    return queue;
+}
+
+void addServerConnectionNetTask(::ServerConnection* connection, NetTask* task)
+{
+    if (installedHooks.addNetTask)
+        installedHooks.addNetTask(connection, task);
+    else
+        connectionlessNetTasks().add(task);
 }
 
 void resetServerConnectionServices()

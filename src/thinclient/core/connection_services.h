@@ -9,7 +9,13 @@ namespace adt {
 class LongString;
 }
 
+// The server connection is a later library's class.
+class ServerConnection;
+
 namespace core {
+
+class NetTask;
+class NetTaskQueue;
 
 // False after the reconnect limit: new requests fail at once. Starts true.
 extern bool is_connection_possible;
@@ -32,6 +38,9 @@ struct ServerConnectionHooks {
     // request trace files name them.
     void (*loginUserName)(adt::LongString& out) = nullptr;
     void (*databaseName)(adt::LongString& out) = nullptr;
+    // Hands the task to the connection's network task queue; a null
+    // connection means the global one.
+    void (*addNetTask)(::ServerConnection* connection, NetTask* task) = nullptr;
 };
 
 // Installed by the connection when it is made, and the empty set again when
@@ -46,6 +55,11 @@ uint32_t connectionThreadResultRequestId();
 // Empty while no connection exists.
 void connectionLoginUserName(adt::LongString& out);
 void connectionDatabaseName(adt::LongString& out);
+// Queues the task on the connection (the global one when null). While no
+// connection exists the task waits in connectionlessNetTasks(), whose
+// requests sit in the request queues until a connection sends them.
+void addServerConnectionNetTask(::ServerConnection* connection, NetTask* task);
+NetTaskQueue& connectionlessNetTasks();
 
 // For tests: the flags and hooks as at start-up.
 void resetServerConnectionServices();

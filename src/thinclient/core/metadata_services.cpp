@@ -21,6 +21,12 @@ void NodeContentCache::refresh()
         installedHooks.refreshAll();
 }
 
+void NodeContentCache::cacheNodeInfo(double nodeId)
+{
+    if (installedHooks.cacheNodeInfo)
+        installedHooks.cacheNodeInfo(nodeId);
+}
+
 NodeContentCacheHooks installNodeContentCacheHooks(const NodeContentCacheHooks& hooks)
 {
     NodeContentCacheHooks previous = installedHooks;

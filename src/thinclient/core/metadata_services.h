@@ -17,11 +17,15 @@ public:
     static void refresh(double nodeId);
     // Marks the cached contents of all nodes stale.
     static void refresh();
+    // Adds a record question to the runtime content cache's batch of this
+    // frame, when that cache batches for the server logged in to.
+    static void cacheNodeInfo(double nodeId);
 };
 
 struct NodeContentCacheHooks {
     void (*refreshNode)(double nodeId) = nullptr;
     void (*refreshAll)() = nullptr;
+    void (*cacheNodeInfo)(double nodeId) = nullptr;
 };
 
 // Answers the hooks installed before.

@@ -72,6 +72,16 @@ void stepForHook()
         serverConnection->iterate();
 }
 
+void addNetTaskForHook(ServerConnection* connection, core::NetTask* task)
+{
+    if (!connection)
+        connection = serverConnection;
+    if (connection)
+        connection->addNetTask(task);
+    else
+        core::connectionlessNetTasks().add(task);
+}
+
 uint32_t resultRequestIdForHook()
 {
     uint32_t id;
@@ -157,6 +167,7 @@ ServerConnection::ServerConnection()
     hooks.flush = flushForHook;
     hooks.step = stepForHook;
     hooks.resultRequestId = resultRequestIdForHook;
+    hooks.addNetTask = addNetTaskForHook;
     core::installServerConnectionHooks(hooks);
     _sendingTask.start();
     _receivingTask.start();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "adt/adt_string.h"
+#include "thinclient/core/net_task.h"
 #include "thinclient/core/shell_services.h"
 
 namespace {
@@ -69,6 +70,53 @@ TEST_F(ConnectionServices, TheInstalledConnectionIsCalledUntilItIsTakenAway)
     EXPECT_EQ(steps, 2);
     core::connectionLoginUserName(text);
     EXPECT_STREQ(text.c_str(), "");
+}
+
+// Counts its polls and finishes when told to.
+class PolledTask : public core::NetTask {
+public:
+    PolledTask(int& polls, bool& done) : _polls(polls), _done(done) {}
+    bool isComplete() override
+    {
+        ++_polls;
+        return _done;
+    }
+
+private:
+    int& _polls;
+    bool& _done;
+};
+
+TEST_F(ConnectionServices, NetTasksGoToTheConnectionOrWaitWithoutOne)
+{
+    int polls = 0;
+    bool done = false;
+    core::addServerConnectionNetTask(nullptr, new PolledTask(polls, done));
+    EXPECT_EQ(polls, 1) << "taken into the connectionless queue, which polls it at once";
+    EXPECT_TRUE(core::connectionlessNetTasks().isEmpty()) << "inverted: the queue holds the task";
+    core::connectionlessNetTasks().idle();
+    EXPECT_EQ(polls, 2);
+    done = true;
+    core::connectionlessNetTasks().idle();
+    EXPECT_FALSE(core::connectionlessNetTasks().isEmpty());
+
+    static ::ServerConnection* givenConnection;
+    static core::NetTask* givenTask;
+    givenConnection = nullptr;
+    givenTask = nullptr;
+    core::ServerConnectionHooks hooks;
+    hooks.addNetTask = [](::ServerConnection* connection, core::NetTask* task) {
+        givenConnection = connection;
+        givenTask = task;
+    };
+    core::installServerConnectionHooks(hooks);
+    int stand_in = 0;
+    auto* connection = reinterpret_cast<::ServerConnection*>(&stand_in);
+    PolledTask task(polls, done);
+    core::addServerConnectionNetTask(connection, &task);
+    EXPECT_EQ(givenConnection, connection);
+    EXPECT_EQ(givenTask, &task);
+    EXPECT_FALSE(core::connectionlessNetTasks().isEmpty());
 }
 
 TEST_F(ConnectionServices, ResetPutsTheStartValuesBack)
