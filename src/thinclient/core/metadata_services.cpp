@@ -34,8 +34,6 @@ NodeContentCacheHooks installNodeContentCacheHooks(const NodeContentCacheHooks& 
     return previous;
 }
 
-LockedNodes globalLocks;
-
 NetTask* newGetUserUiSettingsRequest()
 {
     if (installedLoginHooks.newGetUserUiSettingsRequest)
@@ -43,10 +41,9 @@ NetTask* newGetUserUiSettingsRequest()
     return new GetUserUiSettingsRequest();
 }
 
-void LockedNodes::reLockAll()
+const LoginSessionHooks& loginSessionHooks()
 {
-    if (installedLoginHooks.reLockAll)
-        installedLoginHooks.reLockAll();
+    return installedLoginHooks;
 }
 
 LoginSessionHooks installLoginSessionHooks(const LoginSessionHooks& hooks)

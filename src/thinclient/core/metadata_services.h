@@ -1,8 +1,8 @@
 // What the connection uses of the metadata node caches and the configuration
 // storage, which are built on top of this library: the node content caches'
 // refresh, and what a login starts (the user's interface settings request,
-// the node locks taken again). The caches install their operations here when
-// they are made; until then there is nothing to mark or to lock.
+// the node locks taken again, in core_locks.h). The caches install their
+// operations here when they are made; until then there is nothing to mark.
 #pragma once
 
 #include "thinclient/core/core_intf.h"
@@ -36,22 +36,14 @@ NodeContentCacheHooks installNodeContentCacheHooks(const NodeContentCacheHooks& 
 // an installed factory (tests) makes it instead.
 NetTask* newGetUserUiSettingsRequest();
 
-// The node locks the client holds at the server.
-class LockedNodes {
-public:
-    // Takes every held lock again at the server, after every login. Until
-    // the caches are installed no lock can have been taken.
-    void reLockAll();
-};
-
-extern LockedNodes globalLocks;
-
 struct LoginSessionHooks {
     NetTask* (*newGetUserUiSettingsRequest)() = nullptr;
+    // Stands in for globalLocks.reLockAll (core_locks.h) when installed.
     void (*reLockAll)() = nullptr;
 };
 
 // Answers the hooks installed before.
 LoginSessionHooks installLoginSessionHooks(const LoginSessionHooks& hooks);
+const LoginSessionHooks& loginSessionHooks();
 
 } // namespace core

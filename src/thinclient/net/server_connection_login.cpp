@@ -16,6 +16,7 @@
 #include "common/authentication.h"
 #include "common/session_data.h"
 #include "thinclient/core/connection_services.h"
+#include "thinclient/core/core_locks.h"
 #include "thinclient/core/login_services.h"
 #include "thinclient/core/metadata_services.h"
 #include "thinclient/core/request_queue.h"
