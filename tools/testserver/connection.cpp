@@ -1,6 +1,7 @@
 #include "testserver/connection.h"
 
 #include "testserver/fixtures.h"
+#include "testserver/lock_handlers.h"
 #include "testserver/server.h"
 #include "testserver/tag_codec.h"
 
@@ -926,6 +927,7 @@ void Connection::onRequest(std::string body)
         return;
     }
     _pending.emplace(_header.id, std::move(p));
+    setLockRequester(_user);
     reply(_header.id, answerRequest(_ctx.fixtures, _header, body));
 }
 

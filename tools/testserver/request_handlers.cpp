@@ -1,6 +1,7 @@
 #include "testserver/request_handlers.h"
 
 #include "testserver/fixtures.h"
+#include "testserver/lock_handlers.h"
 #include "testserver/tag_codec.h"
 
 #include <zlib.h>
@@ -174,6 +175,10 @@ RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& head
             return contentIfModified(fixtures, header, body);
         case kGetUserNodeMetadata:
             return userMetadata(fixtures, header, body);
+        case kLockNode:
+            return answerLockNode(fixtures, header, body);
+        case kUnlockNode:
+            return answerUnlockNode(fixtures, header, body);
         default:
             return fail("Неизвестный запрос", "Код запроса: " + std::to_string(header.code));
         }

@@ -33,6 +33,8 @@ enum RequestCode : uint32_t {
     kGetNodeInfo = 1,
     kGetNodeContent = 10,
     kGetTranslatedNodeContent = 13,
+    kLockNode = 70,
+    kUnlockNode = 71,
     kGetNodeContentIfModified = 88,
     kGetUserNodeMetadata = 115,
 };
