@@ -16,7 +16,7 @@ namespace core {
 
 LockedNodes globalLocks;
 
-size_t LockNodeHash::operator()(const LockNode& key) const
+unsigned lockNodeHash(const LockNode& key)
 {
     const unsigned node = adt::DoubleHashCode(key.nodeId);
     return adt::DoubleHashCode(key.objectId) ^ ((node << 16) | (node >> 16));
@@ -192,7 +192,14 @@ adt::SharedPtr<LockedItem> LockedNodes::findPendingLock(const LockNode& key)
         if (item->state == LockedItem::Waiting)
             return item;
         if (item->errorText.Length() == 0 && item->state != LockedItem::Failed) {
-            heldLocks[key] = item;
+            // A lock still being released under this key gives way: the
+            // server released it before it granted this one.
+            if (adt::SharedPtr<LockedItem>* old = heldLocks.FindKey(key)) {
+                (*old)->pendingUnlock = nullptr;
+                (*old)->state = LockedItem::Answered;
+                heldLocks.DeleteKey(key);
+            }
+            heldLocks.Insert(item);
             pendingLocks.erase(it);
         } else {
             it->frame = int32_t(frameTick);
@@ -216,9 +223,9 @@ adt::SharedPtr<LockedItem> LockedNodes::lookUp(const LockNode& key, bool restamp
     // A lock being released is not handed out as if it were to be held.
     if (pending && !pending->pendingUnlock)
         return pending;
-    auto held = heldLocks.find(key);
-    if (held != heldLocks.end() && !held->second->pendingUnlock)
-        return held->second;
+    adt::SharedPtr<LockedItem>* held = heldLocks.FindKey(key);
+    if (held && !(*held)->pendingUnlock)
+        return *held;
     return adt::SharedPtr<LockedItem>();
 }
 
@@ -247,10 +254,12 @@ void LockedNodes::reLockAll()
         return;
     }
     failedLocks.clear();
-    for (auto& [key, item] : heldLocks) {
+    for (LockedNodes::HeldTable::Iterator i(heldLocks); i; ++i) {
+        LockedItem* item = i->get();
+        const LockNode& key = item->lockNode;
         if (item->state == LockedItem::Waiting || item->isError())
             continue;
-        auto* task = new LockNodeCallbackTask(item.get(), key.nodeId, key.objectId, true);
+        auto* task = new LockNodeCallbackTask(item, key.nodeId, key.objectId, true);
         task->taskKind = LockedItem::ReLock;
         addServerConnectionNetTask(nullptr, task);
     }
@@ -259,7 +268,9 @@ void LockedNodes::reLockAll()
 void LockedNodes::unlockFinished(const UnlockRequestTask* task, bool refused)
 {
     std::vector<LockNode> released;
-    for (auto& [key, item] : heldLocks) {
+    for (LockedNodes::HeldTable::Iterator i(heldLocks); i; ++i) {
+        LockedItem* item = i->get();
+        const LockNode& key = item->lockNode;
         if (item->pendingUnlock != task)
             continue;
         item->pendingUnlock = nullptr;
@@ -269,7 +280,7 @@ void LockedNodes::unlockFinished(const UnlockRequestTask* task, bool refused)
             released.push_back(key);
     }
     for (const LockNode& key : released)
-        heldLocks.erase(key);
+        heldLocks.DeleteKey(key);
     // A lock released before it was ever taken into the table: the server
     // took and released it, so it ends answered and not held.
     pendingLocks.remove_if([task](const LockingListItem& i) {
@@ -283,16 +294,16 @@ void LockedNodes::unlockFinished(const UnlockRequestTask* task, bool refused)
 
 void LockedNodes::dropHeld(const LockedItem* item)
 {
-    auto it = heldLocks.find(item->lockNode);
-    if (it != heldLocks.end() && it->second.get() == item)
-        heldLocks.erase(it);
+    adt::SharedPtr<LockedItem>* held = heldLocks.FindKey(item->lockNode);
+    if (held && held->get() == item)
+        heldLocks.DeleteKey(item->lockNode);
 }
 
 void LockedNodes::clear()
 {
     pendingLocks.clear();
     failedLocks.clear();
-    heldLocks.clear();
+    heldLocks.Clear();
 }
 
 } // namespace core

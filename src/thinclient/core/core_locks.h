@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <list>
 #include <memory>
-#include <unordered_map>
 
+#include "adt/adt_hash_table.h"
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 #include "thinclient/core/request_task_catalogue.h"
@@ -24,9 +24,8 @@ struct LockNode {
     }
 };
 
-struct LockNodeHash {
-    size_t operator()(const LockNode& key) const;
-};
+// The hash of a key: both fields' double hashes, the node's turned by 16 bits.
+unsigned lockNodeHash(const LockNode& key);
 
 // What a refusing server told about the lock; userName points into the
 // owning item's holderName.
@@ -92,6 +91,15 @@ private:
 
 class LockedNodes {
 public:
+    struct HeldTraits {
+        typedef adt::SharedPtr<LockedItem> ItemType;
+        typedef LockNode KeyType;
+        static unsigned HashCode(const LockNode& key) { return lockNodeHash(key); }
+        static const LockNode& GetKey(const ItemType& item) { return item->lockNode; }
+        static bool EqualKeys(const LockNode& a, const LockNode& b) { return a == b; }
+    };
+    using HeldTable = adt::HashTable<HeldTraits, 4>;
+
     struct LockingListItem {
         adt::SharedPtr<LockedItem> item;
         int32_t frame = 0;
@@ -119,7 +127,7 @@ public:
 
     std::list<LockingListItem> pendingLocks;
     std::list<LockingListItem> failedLocks;
-    std::unordered_map<LockNode, adt::SharedPtr<LockedItem>, LockNodeHash> heldLocks;
+    HeldTable heldLocks;
 
 private:
     adt::SharedPtr<LockedItem> lookUp(const LockNode& key, bool restamp);

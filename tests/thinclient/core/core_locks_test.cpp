@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "adt/adt_exception.h"
+#include "adt/adt_hash.h"
 #include "request_task_fixture.h"
 #include "thinclient/core/connection_services.h"
 #include "thinclient/core/metadata_services.h"
@@ -85,7 +86,7 @@ protected:
         frame();
         answerSent(sent.size() - 1, "");
         EXPECT_EQ(globalLocks.findLock(key).get(), item.get());
-        EXPECT_EQ(globalLocks.heldLocks.count(key), 1u);
+        EXPECT_NE(globalLocks.heldLocks.FindKey(key), nullptr);
         return item;
     }
 
@@ -146,11 +147,11 @@ TEST_F(LocksTest, AnsweredLockMovesToHeldWhenAskedAgain)
     EXPECT_FALSE(item->isError());
     // Still pending until somebody asks.
     EXPECT_EQ(globalLocks.pendingLocks.size(), 1u);
-    EXPECT_TRUE(globalLocks.heldLocks.empty());
+    EXPECT_EQ(globalLocks.heldLocks.Count(), 0);
 
     EXPECT_EQ(globalLocks.findLock({0, 42}).get(), item.get());
     EXPECT_TRUE(globalLocks.pendingLocks.empty());
-    ASSERT_EQ(globalLocks.heldLocks.count({0, 42}), 1u);
+    ASSERT_EQ((globalLocks.heldLocks.FindKey(LockNode{0, 42}) ? 1u : 0u), 1u);
     core::frameTick += 5000;
     EXPECT_EQ(globalLocks.getLock({0, 42}, false).get(), item.get());
     EXPECT_EQ(sent.size(), 1u);
@@ -199,7 +200,7 @@ TEST_F(LocksTest, RefusalRepliesFailTheLockWithTheirDetails)
         // Handed out unchanged for the rest of the frame, never held.
         EXPECT_EQ(globalLocks.getLock({0, 42}, false).get(), item.get());
         EXPECT_EQ(globalLocks.failedLocks.size(), 1u);
-        EXPECT_TRUE(globalLocks.heldLocks.empty());
+        EXPECT_EQ(globalLocks.heldLocks.Count(), 0);
         EXPECT_EQ(sent.size(), 1u);
         // A later frame asks the server anew.
         core::frameTick += 16;
@@ -283,12 +284,12 @@ TEST_F(LocksTest, UnlockReleasesAHeldLock)
     EXPECT_EQ(item->state, 2);
     EXPECT_NE(item->pendingUnlock, nullptr);
     // Still in the table while the server has not answered.
-    EXPECT_EQ(globalLocks.heldLocks.count({1.5, 42}), 1u);
+    EXPECT_EQ((globalLocks.heldLocks.FindKey(LockNode{1.5, 42}) ? 1u : 0u), 1u);
     frame();
     answerSent(1, "");
     EXPECT_EQ(item->state, 1);
     EXPECT_EQ(item->pendingUnlock, nullptr);
-    EXPECT_TRUE(globalLocks.heldLocks.empty());
+    EXPECT_EQ(globalLocks.heldLocks.Count(), 0);
     EXPECT_FALSE(globalLocks.findLock({1.5, 42}));
     // Locking again asks the server.
     auto again = globalLocks.getLock({1.5, 42}, false);
@@ -315,7 +316,7 @@ TEST_F(LocksTest, UnlockDestroyedBeforeItsAnswerStillReleases)
     clearQueue();
     EXPECT_EQ(item->state, 1);
     EXPECT_EQ(item->pendingUnlock, nullptr);
-    EXPECT_TRUE(globalLocks.heldLocks.empty());
+    EXPECT_EQ(globalLocks.heldLocks.Count(), 0);
 }
 
 TEST_F(LocksTest, UnlockOfAPendingLockEndsUnheld)
@@ -332,7 +333,7 @@ TEST_F(LocksTest, UnlockOfAPendingLockEndsUnheld)
     answerSent(1, "");
     EXPECT_EQ(item->state, 1);
     EXPECT_TRUE(globalLocks.pendingLocks.empty());
-    EXPECT_TRUE(globalLocks.heldLocks.empty());
+    EXPECT_EQ(globalLocks.heldLocks.Count(), 0);
     EXPECT_FALSE(globalLocks.findLock({0, 42}));
 }
 
@@ -381,7 +382,7 @@ TEST_F(LocksTest, ReLockSendsHeldLocksOnlyAndKeepsThoseGranted)
     answerSent(1, "");
     EXPECT_EQ(held->state, 1);
     EXPECT_EQ(whole->state, 1);
-    EXPECT_EQ(globalLocks.heldLocks.size(), 2u);
+    EXPECT_EQ(globalLocks.heldLocks.Count(), 2);
     EXPECT_TRUE(shownByIdle().empty());
 }
 
@@ -420,7 +421,7 @@ TEST_F(LocksTest, ReLockRequestErrorFailsTheLock)
     frame();
     failSent(0, "Обрыв", "recv");
     EXPECT_EQ(lost->state, 0);
-    EXPECT_TRUE(globalLocks.heldLocks.empty());
+    EXPECT_EQ(globalLocks.heldLocks.Count(), 0);
     EXPECT_EQ(shownByIdle(), (std::vector<Dialog>{{"Обрыв", "recv"}}));
 }
 
@@ -444,8 +445,11 @@ TEST(LockNodeTest, KeysCompareBothFieldsAndHashApart)
     EXPECT_TRUE((LockNode{1, 2} == LockNode{1, 2}));
     EXPECT_FALSE((LockNode{1, 2} == LockNode{2, 1}));
     EXPECT_FALSE((LockNode{0, 2} == LockNode{1, 2}));
-    core::LockNodeHash hash;
-    EXPECT_NE(hash({1, 2}), hash({2, 1}));
+    // The node's hash turned left by 16 bits, against the object's.
+    auto rotl16 = [](unsigned v) { return (v << 16) | (v >> 16); };
+    EXPECT_EQ(core::lockNodeHash({1, 2}), adt::DoubleHashCode(1) ^ rotl16(adt::DoubleHashCode(2)));
+    EXPECT_EQ(core::lockNodeHash({0, 42}), adt::DoubleHashCode(0) ^ rotl16(adt::DoubleHashCode(42)));
+    EXPECT_NE(core::lockNodeHash({1, 2}), core::lockNodeHash({2, 1}));
 }
 
 } // namespace

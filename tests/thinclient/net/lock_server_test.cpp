@@ -62,13 +62,13 @@ TEST_F(LockServerTest, SecondUserIsRefusedUntilTheHolderUnlocks)
     ASSERT_FALSE(part->isError());
     EXPECT_EQ(globalLocks.findLock(node).get(), mine.get());
     EXPECT_EQ(globalLocks.findLock(object).get(), part.get());
-    EXPECT_EQ(globalLocks.heldLocks.size(), 2u);
+    EXPECT_EQ(globalLocks.heldLocks.Count(), 2);
 
     // Another user on a new connection: the held locks are taken again at
     // its login, and the server refuses them.
     logIn("operator", "operator");
     ASSERT_TRUE(pump([&] { return mine->state == 0 && part->state == 0; }));
-    EXPECT_TRUE(globalLocks.heldLocks.empty());
+    EXPECT_EQ(globalLocks.heldLocks.Count(), 0);
     core::FailLockNodeInfo info;
     mine->getFailInfo(info);
     EXPECT_EQ(info.userId, 1001);
