@@ -16,6 +16,11 @@ namespace core {
 
 LockedNodes globalLocks;
 
+namespace {
+// Unlock requests still queued at exit may outlive the global table.
+bool globalLocksGone = false;
+}
+
 unsigned lockNodeHash(const LockNode& key)
 {
     const unsigned node = adt::DoubleHashCode(key.nodeId);
@@ -163,7 +168,7 @@ UnlockRequestTask::UnlockRequestTask(const LockNode& key)
 
 UnlockRequestTask::~UnlockRequestTask()
 {
-    if (!_reported)
+    if (!_reported && !globalLocksGone)
         globalLocks.unlockFinished(this, false);
 }
 
@@ -177,6 +182,12 @@ void UnlockRequestTask::changeState(int newState)
 }
 
 // --- LockedNodes ---
+
+LockedNodes::~LockedNodes()
+{
+    if (this == &globalLocks)
+        globalLocksGone = true;
+}
 
 void LockedNodes::processDeletingLocks()
 {

@@ -106,6 +106,7 @@ public:
     };
 
     LockedNodes() = default;
+    ~LockedNodes();
     LockedNodes(const LockedNodes&) = delete;
     LockedNodes& operator=(const LockedNodes&) = delete;
 
