@@ -65,16 +65,25 @@ protected:
         frame();
     }
 
+    // The same for many requests at once: the reply arrives without the
+    // sending step, whose bookkeeping is not meant for thousands in a frame.
+    void answerManyFrom(size_t index)
+    {
+        for (size_t i = index; i < sent.size(); ++i)
+            sent[i].task->changeState(core::Request::COMPLETE_RESULT);
+        frame();
+    }
+
     // count new answered nodes, ids from first on, asked and answered now;
-    // in small rounds, as the pipeline's bookkeeping of requests in flight
-    // is meant for a few at a time.
+    // in small rounds, as the receiver's list of requests in flight is meant
+    // for a few at a time.
     void fillAnswered(double first, int count)
     {
         for (int done = 0; done < count;) {
             const size_t from = sent.size();
             for (int i = 0; i < 256 && done < count; ++i, ++done)
                 ASSERT_TRUE(cache.cacheDrawInfo(first + done));
-            answerFrom(from);
+            answerManyFrom(from);
         }
     }
 
@@ -251,10 +260,14 @@ TEST_F(DrawInfoCacheTest, PruningRunsOncePerMinuteUnlessTheTableIsLarge)
     NodeDrawInfo info;
     for (int id = 1; id <= 100; ++id)
         ASSERT_TRUE(cache.getDrawInfo(id, info));
+    for (int id = 16285; id <= 16384; ++id)
+        ASSERT_FALSE(cache.cacheDrawInfo(id));
     cache.checkUnused();
     EXPECT_EQ(NodeDrawInfoCache::count(), 10241) << "dropped down to, never below, 10241";
     for (int id = 1; id <= 100; ++id)
-        EXPECT_TRUE(present(id)) << id << " was used just now";
+        EXPECT_TRUE(present(id)) << id << " was drawn just now";
+    for (int id = 16285; id <= 16384; ++id)
+        EXPECT_TRUE(present(id)) << id << " was asked for just now";
 
     // Back to 16384 entries: a pass 10 s after the last does nothing, even
     // though old entries remain.
