@@ -71,7 +71,11 @@ void ServerConfigurationStorage::requestConfiguration(ConfigurationType type, do
 
     ConfigurationContent* entry = table->find(nodeId);
     if (entry && entry->loaded) {
-        notify(type, nodeId, entry->content);
+        // Handed over as a copy: a receiver that stores from its callback
+        // replaces or moves the cached entry while it still reads the content.
+        adt::MemoryBuffer cached;
+        cached.Assign(entry->content.Data(), entry->content.Size());
+        notify(type, nodeId, cached);
         return;
     }
     if (!entry)

@@ -297,6 +297,32 @@ TEST_F(ServerConfigurationStorageTest, ReceiverMayDetachOthersOrAskAgainFromItsC
     EXPECT_EQ(sent[3].nodeId, 2);
 }
 
+TEST_F(ServerConfigurationStorageTest, ReceiverStoringFromItsCallbackStillReadsTheContentItWasGiven)
+{
+    storage->storeConfiguration(ConfigurationType(67), 1, bufferOf("cached settings"));
+    class Rewriter : public core::Configurable {
+    public:
+        explicit Rewriter(ServerConfigurationStorage* storage) : _storage(storage) {}
+        void notifyConfigurationLoaded(ConfigurationType type, double nodeId, const adt::LongString&,
+                                       const adt::MemoryBuffer& content) override
+        {
+            _storage->storeConfiguration(type, nodeId, bufferOf("replaced while being read"));
+            // Enough further nodes that the type's table grows and moves its entries.
+            for (int i = 2; i < 200; ++i)
+                _storage->storeConfiguration(type, i, bufferOf("other"));
+            seen = bytesOf(content);
+        }
+        std::string seen;
+
+    private:
+        ServerConfigurationStorage* _storage;
+    } rewriter(storage);
+    storage->requestConfiguration(ConfigurationType(67), 1, &rewriter);
+    EXPECT_EQ(rewriter.seen, "cached settings");
+    EXPECT_EQ(bytesOf(ServerConfigurationStorage::contents(ConfigurationType(67))->find(1)->content),
+              "replaced while being read");
+}
+
 TEST_F(ServerConfigurationStorageTest, DestroyingTheStorageDropsTheCacheAndCancelsOutstandingRequests)
 {
     Receiver a(journal, "a");
