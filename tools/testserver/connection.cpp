@@ -792,6 +792,7 @@ void Connection::handleWorkItem(const TagItem& item)
         break;
     case tagExtraBlock:
         logItem(item.tag, "extra " + bodyText(item.payload));
+        _extraBlock = std::string(item.payload);
         if (_expect != Expect::ExtraBlock)
             out_of_order();
         _expect = Expect::HeaderAfterExtra;
@@ -907,6 +908,8 @@ void Connection::onUploadEnd()
 
 void Connection::onRequest(std::string body)
 {
+    ConfigRequest config{&_ctx.configs, _user ? _user->login : std::string(), std::move(_extraBlock)};
+    _extraBlock.clear();
     const uint32_t ordinal = ++_ctx.requestsSeen;
     if (_ctx.scenarios.dropAt == ordinal) {
         _ctx.log.event(_number, "drop pending=" + std::to_string(_pending.size() + 1));
@@ -928,7 +931,7 @@ void Connection::onRequest(std::string body)
     }
     _pending.emplace(_header.id, std::move(p));
     setLockRequester(_user);
-    reply(_header.id, answerRequest(_ctx.fixtures, _header, body));
+    reply(_header.id, answerRequest(_ctx.fixtures, _header, body, &config));
 }
 
 std::string Connection::resultHeader(uint8_t tag, const Pending& p, uint32_t flags) const

@@ -130,6 +130,7 @@ private:
     // Requests.
     Expect _expect = Expect::Nothing;
     RequestHeader _header, _extraHeader;
+    std::string _extraBlock;        // the parameter block of the request being read
     uint32_t _chunkFor = 0;
     std::map<uint32_t, Pending> _pending;
     std::vector<Scheduled> _scheduled;

@@ -12,6 +12,7 @@ namespace testserver {
 namespace {
 
 const char* const kBadParameters = "Неверные параметры запроса";
+const char* const kNotLoggedIn = "Пользователь не вошел в систему";
 const char* const kLockedByOther = "Блокировка принадлежит другому пользователю";
 
 struct Holder {
@@ -75,7 +76,7 @@ RequestOutcome answerLockNode(const Fixtures& fixtures, const RequestHeader& hea
     if (!fixtures.findNode(header.nodeId))
         return fail(kNodeNotFound);
     if (!requester)
-        return fail(kBadParameters, "нет пользователя");
+        return fail(kNotLoggedIn);
     auto [it, inserted] = lockTable.try_emplace({header.nodeId, object},
                                                 Holder{requester->id, requester->loginAnsi});
     RequestOutcome r;
@@ -97,7 +98,7 @@ RequestOutcome answerUnlockNode(const Fixtures& fixtures, const RequestHeader& h
     if (!fixtures.findNode(header.nodeId))
         return fail(kNodeNotFound);
     if (!requester)
-        return fail(kBadParameters, "нет пользователя");
+        return fail(kNotLoggedIn);
     auto it = lockTable.find({header.nodeId, object});
     if (it == lockTable.end())
         return RequestOutcome();

@@ -1,5 +1,6 @@
 #include "testserver/request_handlers.h"
 
+#include "testserver/config_handlers.h"
 #include "testserver/fixtures.h"
 #include "testserver/lock_handlers.h"
 #include "testserver/tag_codec.h"
@@ -161,7 +162,8 @@ bool operator==(const RequestHeader& a, const RequestHeader& b)
     return a.id == b.id && a.code == b.code && a.nodeId == b.nodeId && a.s == b.s;
 }
 
-RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& header, std::string_view body)
+RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& header, std::string_view body,
+                             const ConfigRequest* config)
 {
     try {
         switch (header.code) {
@@ -179,6 +181,8 @@ RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& head
             return answerLockNode(fixtures, header, body);
         case kUnlockNode:
             return answerUnlockNode(fixtures, header, body);
+        case kGetConfiguration: case kSetConfiguration:
+            return answerConfigRequest(header, body, config);
         default:
             return fail("Неизвестный запрос", "Код запроса: " + std::to_string(header.code));
         }

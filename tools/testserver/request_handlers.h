@@ -8,6 +8,7 @@
 namespace testserver {
 
 class Fixtures;
+struct ConfigRequest;
 
 // The 20-byte request header: id, code, node id, the fourth word.
 struct RequestHeader {
@@ -41,7 +42,9 @@ enum RequestCode : uint32_t {
 
 extern const char* const kNodeNotFound;
 
-RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& header, std::string_view body);
+// config: the connection's part of a configuration request, null for none.
+RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& header, std::string_view body,
+                             const ConfigRequest* config = nullptr);
 
 // The reply to a request whose upload has ended: item 1 the bytes received,
 // item 2 the number of data chunks, item 3 the Adler-32 of the bytes.

@@ -4,6 +4,7 @@
 // TCP on 127.0.0.1, optionally in TLS, and answers from a fixture folder.
 #pragma once
 
+#include "testserver/config_handlers.h"
 #include "testserver/fixtures.h"
 #include "testserver/receive_log.h"
 #include "testserver/scenarios.h"
@@ -37,6 +38,7 @@ struct ServerContext {
     ServerContext& operator=(const ServerContext&) = delete;
 
     Fixtures fixtures;
+    ConfigStore configs;            // what the users stored, by user
     Scenarios scenarios;
     ReceiveLog log;
     SSL_CTX* tls = nullptr;         // owned

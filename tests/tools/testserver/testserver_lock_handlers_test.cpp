@@ -108,6 +108,8 @@ TEST_F(LockHandlers, BadRequestsFail)
         EXPECT_TRUE(r.failed);
         EXPECT_EQ(r.errorText, c.text);
     }
+    EXPECT_EQ(lock(nullptr, 101, "").errorText, "Пользователь не вошел в систему");
+    EXPECT_EQ(unlock(nullptr, 101, "").errorText, "Пользователь не вошел в систему");
 }
 
 } // namespace
