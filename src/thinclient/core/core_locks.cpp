@@ -95,10 +95,10 @@ void LockedItem::requestComplete(RequestCallbackTask* task)
                 adt::StringBuffer text;
                 char node[64];
                 std::snprintf(node, sizeof node, "%.17g", lockNode.nodeId);
-                text.Append("The lock could not be taken again after reconnecting: node ");
+                text.Append("После переподключения не удалось снова заблокировать узел ");
                 text.Append(node);
                 if (holderName.Length() != 0)
-                    text.Append(", held by ").Append(holderName.c_str());
+                    text.Append(": он заблокирован пользователем ").Append(holderName.c_str());
                 errorText = text;
             }
             globalLocks.dropHeld(this);

@@ -408,7 +408,7 @@ TEST_F(LocksTest, ReLockRefusedByTheServerFailsAndReports)
     EXPECT_EQ(kept->state, 1);
     const std::vector<Dialog> shown = shownByIdle();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "The lock could not be taken again after reconnecting: node 42, held by Ivan");
+    EXPECT_EQ(shown[0].text, "После переподключения не удалось снова заблокировать узел 42: он заблокирован пользователем Ivan");
     // The next request asks the server again.
     EXPECT_NE(globalLocks.getLock({0, 42}, false).get(), lost.get());
 }
