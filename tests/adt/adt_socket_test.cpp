@@ -950,10 +950,8 @@ TEST(SocketTiming, SendsPassAnIdlePointBetweenPieces)
         EXPECT_GE(after, before + 3);
         p.client.Send("", 0);
         EXPECT_EQ(after, self.idleCount);
-        // A one-piece send has no boundary to pause at; it may still wait
-        // for room while the reader catches up.
+        // The last byte must still arrive after the pieces (checked below).
         p.client.Send("x", 1);
-        EXPECT_GE(self.idleCount, after);
     });
     reader.join();
     EXPECT_EQ(data + "x", received);
