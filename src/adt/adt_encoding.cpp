@@ -295,64 +295,50 @@ size_t ansiToUtf8BufferSize(const char* src)
     return src ? ansiToUtf8BufferSize(src, std::strlen(src)) + 1 : 0;
 }
 
-size_t utf16ToAnsiBuffer(const unsigned short* src, size_t srcUnits, char* dst, size_t dstLen)
+namespace {
+
+// One code unit in, one code unit out, cut at the shorter of the two sides.
+template <class Dst, class Src, class Map>
+size_t mapUnits(const Src* src, size_t srcLen, Dst* dst, size_t dstLen, Map map)
 {
     if (!src || !dst)
         return 0;
-    const size_t n = srcUnits < dstLen ? srcUnits : dstLen;
+    const size_t n = srcLen < dstLen ? srcLen : dstLen;
     for (size_t i = 0; i < n; ++i)
-        dst[i] = char(codePointToCp1251(src[i]));
+        dst[i] = map(src[i]);
     return n;
+}
+
+} // namespace
+
+size_t utf16ToAnsiBuffer(const unsigned short* src, size_t srcUnits, char* dst, size_t dstLen)
+{
+    return mapUnits(src, srcUnits, dst, dstLen, [](unsigned short u) { return char(codePointToCp1251(u)); });
 }
 
 size_t ansiToUtf16Buffer(const char* src, size_t srcLen, unsigned short* dst, size_t dstUnits)
 {
-    if (!src || !dst)
-        return 0;
-    const size_t n = srcLen < dstUnits ? srcLen : dstUnits;
-    for (size_t i = 0; i < n; ++i)
-        dst[i] = static_cast<unsigned short>(cp1251ToCodePoint(Byte(src[i])));
-    return n;
+    return mapUnits(src, srcLen, dst, dstUnits, [](char c) { return static_cast<unsigned short>(cp1251ToCodePoint(Byte(c))); });
 }
 
 size_t utf16ToKoi8rBuffer(const unsigned short* src, size_t srcUnits, char* dst, size_t dstLen)
 {
-    if (!src || !dst)
-        return 0;
-    const size_t n = srcUnits < dstLen ? srcUnits : dstLen;
-    for (size_t i = 0; i < n; ++i)
-        dst[i] = char(codePointToKoi8r(src[i]));
-    return n;
+    return mapUnits(src, srcUnits, dst, dstLen, [](unsigned short u) { return char(codePointToKoi8r(u)); });
 }
 
 size_t koi8rToUtf16Buffer(const char* src, size_t srcLen, unsigned short* dst, size_t dstUnits)
 {
-    if (!src || !dst)
-        return 0;
-    const size_t n = srcLen < dstUnits ? srcLen : dstUnits;
-    for (size_t i = 0; i < n; ++i)
-        dst[i] = static_cast<unsigned short>(koi8rToCodePoint(Byte(src[i])));
-    return n;
+    return mapUnits(src, srcLen, dst, dstUnits, [](char c) { return static_cast<unsigned short>(koi8rToCodePoint(Byte(c))); });
 }
 
 size_t utf16ToLatin1Buffer(const unsigned short* src, size_t srcUnits, char* dst, size_t dstLen)
 {
-    if (!src || !dst)
-        return 0;
-    const size_t n = srcUnits < dstLen ? srcUnits : dstLen;
-    for (size_t i = 0; i < n; ++i)
-        dst[i] = char(codePointToLatin1(src[i]));
-    return n;
+    return mapUnits(src, srcUnits, dst, dstLen, [](unsigned short u) { return char(codePointToLatin1(u)); });
 }
 
 size_t latin1ToUtf16Buffer(const char* src, size_t srcLen, unsigned short* dst, size_t dstUnits)
 {
-    if (!src || !dst)
-        return 0;
-    const size_t n = srcLen < dstUnits ? srcLen : dstUnits;
-    for (size_t i = 0; i < n; ++i)
-        dst[i] = static_cast<unsigned short>(latin1ToCodePoint(Byte(src[i])));
-    return n;
+    return mapUnits(src, srcLen, dst, dstUnits, [](char c) { return static_cast<unsigned short>(latin1ToCodePoint(Byte(c))); });
 }
 
 namespace {
