@@ -136,6 +136,8 @@ Fixtures Fixtures::load(const std::string& dir)
         f.loadNodes((root / "nodes").string());
     if (fs::is_directory(root / "messages"))
         f.loadMessages((root / "messages").string());
+    if (fs::is_directory(root / "fonts"))
+        f.loadFonts((root / "fonts").string());
     return f;
 }
 
@@ -305,6 +307,21 @@ void Fixtures::loadMessages(const std::string& dir)
     std::sort(paths.begin(), paths.end());
     for (const fs::path& p : paths)
         _messages.push_back(readFile(p));
+}
+
+// Loaded whole at start, so a requested name is only ever a map key and can
+// never reach a path outside the folder.
+void Fixtures::loadFonts(const std::string& dir)
+{
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.is_regular_file())
+            _fonts[entry.path().filename().string()] = readFile(entry.path());
+}
+
+const std::string* Fixtures::findFont(const std::string& name) const
+{
+    auto it = _fonts.find(name);
+    return it == _fonts.end() ? nullptr : &it->second;
 }
 
 const FixtureUser* Fixtures::findUser(std::string_view loginAnsi) const

@@ -65,17 +65,21 @@ public:
     const ServerSettings& settings() const { return _settings; }
     // Instant messages, in the order of their file names.
     const std::vector<std::string>& messages() const { return _messages; }
+    // A file of the fonts folder by its exact name (UTF-8); null when absent.
+    const std::string* findFont(const std::string& name) const;
 
 private:
     void loadServer(const std::string& path);
     void loadUsers(const std::string& path);
     void loadNodes(const std::string& dir);
     void loadMessages(const std::string& dir);
+    void loadFonts(const std::string& dir);
 
     ServerSettings _settings;
     std::vector<FixtureUser> _users;
     std::map<double, FixtureNode> _nodes;
     std::vector<std::string> _messages;
+    std::map<std::string, std::string> _fonts;
 };
 
 // Case-insensitive equality of Windows-1251 texts (A-Z, А-Я, Ё).

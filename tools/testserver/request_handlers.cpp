@@ -2,6 +2,7 @@
 
 #include "testserver/config_handlers.h"
 #include "testserver/fixtures.h"
+#include "testserver/font_handlers.h"
 #include "testserver/lock_handlers.h"
 #include "testserver/tag_codec.h"
 
@@ -183,6 +184,8 @@ RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& head
             return answerUnlockNode(fixtures, header, body);
         case kGetConfiguration: case kSetConfiguration:
             return answerConfigRequest(header, body, config);
+        case kGetFonts:
+            return answerGetFonts(fixtures, body);
         default:
             return fail("Неизвестный запрос", "Код запроса: " + std::to_string(header.code));
         }
