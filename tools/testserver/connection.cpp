@@ -908,7 +908,8 @@ void Connection::onUploadEnd()
 
 void Connection::onRequest(std::string body)
 {
-    ConfigRequest config{&_ctx.configs, _user ? _user->login : std::string(), std::move(_extraBlock)};
+    ConfigRequest config{&_ctx.configs, _user ? _user->login : std::string(), std::move(_extraBlock),
+                         _user ? _user->id : 0};
     _extraBlock.clear();
     const uint32_t ordinal = ++_ctx.requestsSeen;
     if (_ctx.scenarios.dropAt == ordinal) {

@@ -78,16 +78,19 @@ RequestOutcome nodeInfo(const Fixtures& f, const RequestHeader& h, std::string_v
     return ok(w.take());
 }
 
-RequestOutcome nodeContent(const Fixtures& f, const RequestHeader& h, std::string_view body, bool translated)
+RequestOutcome nodeContent(const Fixtures& f, const RequestHeader& h, std::string_view body, bool translated,
+                           const ConfigRequest* config)
 {
     TagReader r(body);
     TagItem item;
     while (r.next(item)) {
-        // Item 6 asks for the user's own configuration content, which the
-        // fixtures keep as the node's content.
+        // Item 6 asks for the user's own configuration content: a
+        // configuration node's, or what the fixtures keep as the node's content.
         if (translated || item.tag != 6 || !item.payload.empty())
             return unexpectedItem(item);
     }
+    if (const UserConfNode* conf = translated ? nullptr : findUserConfNode(h, config))
+        return ok(conf->content);
     const FixtureNode* node = f.findNode(h.nodeId);
     if (!node)
         return fail(kNodeNotFound);
@@ -171,9 +174,9 @@ RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& head
         case kGetNodeInfo:
             return nodeInfo(fixtures, header, body);
         case kGetNodeContent:
-            return nodeContent(fixtures, header, body, false);
+            return nodeContent(fixtures, header, body, false, config);
         case kGetTranslatedNodeContent:
-            return nodeContent(fixtures, header, body, true);
+            return nodeContent(fixtures, header, body, true, config);
         case kGetNodeContentIfModified:
             return contentIfModified(fixtures, header, body);
         case kGetUserNodeMetadata:
@@ -184,6 +187,8 @@ RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& head
             return answerUnlockNode(fixtures, header, body);
         case kGetConfiguration: case kSetConfiguration:
             return answerConfigRequest(header, body, config);
+        case kAddNode: case kGetNodeChildren: case kSetUserConfContent:
+            return answerUserConfRequest(fixtures, header, body, config);
         case kGetFonts:
             return answerGetFonts(fixtures, body);
         default:
