@@ -89,7 +89,12 @@ protected:
 
     int requests(int code)
     {
-        return countLines(receiveLog(*server), "code=" + std::to_string(code) + " ");
+        // The request line, not the parameter block's header line.
+        int count = 0;
+        for (const std::string& line : receiveLog(*server))
+            count += line.find(" 1 request ") != std::string::npos &&
+                     line.find(" code=" + std::to_string(code) + " ") != std::string::npos;
+        return count;
     }
 
     std::string topic(Configuration& conf, double nodeId, const char* name)
