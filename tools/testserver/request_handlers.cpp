@@ -287,8 +287,11 @@ std::string answerQuestion(const Fixtures& f, const BatchQuestion& q)
 RequestOutcome multipleNodeContents(const Fixtures& f, std::string_view body)
 {
     RequestOutcome out;
-    for (const BatchQuestion& q : parseBatch(body))
-        out.pieces.push_back(answerQuestion(f, q));
+    for (const BatchQuestion& q : parseBatch(body)) {
+        std::string piece = answerQuestion(f, q);
+        if (!piece.empty())
+            out.pieces.push_back(std::move(piece));
+    }
     return out;
 }
 
