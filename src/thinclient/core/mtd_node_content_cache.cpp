@@ -120,8 +120,15 @@ NodeContentCache::~NodeContentCache()
     // The base's destructor then detaches the requests still out.
 }
 
-void NodeContentCache::resetShared()
+void NodeContentCache::resetForTests()
 {
+    for (NodeContentCache* cache : _caches) {
+        cache->cleanup();
+        for (auto it = adt::HashTable<Traits>::Iterator(cache->items); it; ++it)
+            delete *it;
+        cache->items.Clear();
+        cache->diskCache = true;
+    }
     _batchRequest.reset();
     _diskCachePath = adt::LongString();
 }

@@ -114,9 +114,10 @@ public:
     static adt::LongString _diskCachePath;
     static adt::SharedPtr<NodeCacheCallback> _nullNodeCallback;
 
-    // For tests: forgets the cache folder (each test has its own HOME) and
-    // drops a pending batch.
-    static void resetShared();
+    // For tests: every cache empty, unlinked from its requests and with disk
+    // copies on again; no pending batch; the cache folder looked up afresh
+    // (each test has a HOME of its own).
+    static void resetForTests();
 
 private:
     struct Traits {

@@ -61,7 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        core::NodeContentCache::resetShared();
+        core::NodeContentCache::resetForTests();
         agentServerVersionNumber = 0;
         current = nullptr;
         RequestTaskTest::TearDown();
