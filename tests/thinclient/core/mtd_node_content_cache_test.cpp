@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -361,6 +363,38 @@ TEST_F(ContentCacheTest, DiskCopyPathsByKindAndId)
         cache.diskCache = false;
         EXPECT_FALSE(cache.getContentDiskCachePath(c.id, path, core::WriteRule));
     }
+}
+
+TEST_F(ContentCacheTest, WithoutAHomeCopiesGoToTheUsersOwnTemporaryFolderOnly)
+{
+    vuro_test::TempDir tmp;
+    const char* oldTmp = getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    unsetenv("HOME");
+    const std::string userFolder = tmp.path() + "/vuro-client-" + std::to_string(geteuid());
+
+    for (mode_t mode : {mode_t(0700), mode_t(0777)}) {
+        SCOPED_TRACE(mode);
+        NodeContentCache::resetForTests();
+        std::filesystem::remove_all(userFolder);
+        ASSERT_EQ(mkdir(userFolder.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(userFolder.c_str(), mode), 0);
+        NodeContentCache cache(core::PlainNodeContent, false);
+        adt::LongString path;
+        const bool built = cache.getContentDiskCachePath(105, path, core::WriteRule);
+        if (mode == 0700) {
+            ASSERT_TRUE(built);
+            EXPECT_EQ(std::string(path.c_str()), userFolder + "/vuro-client/node-content/82/105.node.bin");
+        } else {
+            EXPECT_FALSE(built) << "a folder others may enter is not ours";
+            EXPECT_FALSE(std::filesystem::exists(userFolder + "/vuro-client"));
+        }
+    }
+    if (oldTmp)
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TEST_F(ContentCacheTest, FailedWriteIsLoggedAndEndsDiskCopiesOfThatCache)
