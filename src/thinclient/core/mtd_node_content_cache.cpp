@@ -12,7 +12,6 @@
 
 #include "adt/adt_exception.h"
 #include "adt/adt_hash.h"
-#include "adt/adt_log.h"
 #include "adt/adt_path.h"
 #include "adt/adt_string_buffer.h"
 #include "adt/adt_tagged_reader.h"
@@ -454,6 +453,8 @@ void NodeContentCache::requestComplete(RequestCallbackTask* task)
     item->answerTick = frameTick;
     long stamp = 0;
     switch (code) {
+    // Newer servers are asked for the runtime and DSL kinds with codes of
+    // their own; the reply is the whole content all the same.
     case GetNodeContentCode:
     case GetTranslatedNodeContentCode:
     case GetDslNodeContentCode:
