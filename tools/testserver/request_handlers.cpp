@@ -5,6 +5,7 @@
 #include "testserver/font_handlers.h"
 #include "testserver/lock_handlers.h"
 #include "testserver/tag_codec.h"
+#include "testserver/tree_handlers.h"
 
 #include <zlib.h>
 
@@ -60,7 +61,7 @@ RequestOutcome nodeInfo(const Fixtures& f, const RequestHeader& h, std::string_v
     if (!node)
         return fail(kNodeNotFound);
     TagWriter w;
-    w.append(node->info);
+    w.append(f.record(*node));
     const auto chain = f.ancestors(*node);
     if (options & 0x1) {
         std::string path;
@@ -163,13 +164,19 @@ bool operator==(const RequestHeader& a, const RequestHeader& b)
     return a.id == b.id && a.code == b.code && a.nodeId == b.nodeId && a.s == b.s;
 }
 
-RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& header, std::string_view body,
+RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, std::string_view body,
                              const ConfigRequest* config)
 {
     try {
         switch (header.code) {
         case kGetNodeInfo:
             return nodeInfo(fixtures, header, body);
+        case kAddNode:
+            return answerAddNode(fixtures, header, body);
+        case kModifyNode:
+            return answerModifyNode(fixtures, header, body);
+        case kGetNodeChildren:
+            return answerGetChildren(fixtures, header, body);
         case kGetNodeContent:
             return nodeContent(fixtures, header, body, false);
         case kGetTranslatedNodeContent:
