@@ -441,9 +441,20 @@ void Fixtures::setRecordItem(double id, uint8_t tag, std::string_view payload)
     if (it == _nodes.end())
         throw std::logic_error("no node " + formatNumber(id));
     FixtureNode& node = it->second;
+    // In place when the record has the item, so that the record reads as before.
     TagWriter w;
-    w.append(withoutItem(node.info, tag));
-    w.put(tag, payload);
+    bool replaced = false;
+    TagReader r(node.info);
+    TagItem old;
+    while (r.next(old)) {
+        if (old.tag != tag)
+            w.put(old.tag, old.payload);
+        else if (!replaced)
+            w.put(tag, payload);
+        replaced = replaced || old.tag == tag;
+    }
+    if (!replaced)
+        w.put(tag, payload);
     TagItem item{tag, payload};
     if (tag == 2) {
         node.type = payloadI32(item);

@@ -74,7 +74,7 @@ public:
     // callers check the values; these keep the record and the lookups in step.
     // A new node under parentId, with the next free id.
     const FixtureNode& addNode(double parentId, int32_t type, const std::string& nameUtf8);
-    // Replaces the item of the node's record (appending it when absent);
+    // Replaces the item of the node's record in place (appending it when absent);
     // items 2, 3 and 4 also change the node's type, parent and name.
     void setRecordItem(double id, uint8_t tag, std::string_view payload);
 
