@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "adt/adt_assert.h"
 #include "adt/adt_buffer.h"
@@ -294,18 +295,16 @@ void MetadataNode::updateNode(adt::TaggedReader& reader)
     update(reader);
 }
 
-long MetadataNode::findChild(double childId) const
-{
-    for (size_t i = 0; i < children.count(); ++i)
-        if (children[i]->id == childId)
-            return long(i);
-    return -1;
-}
-
 void MetadataNode::updateChildren(adt::TaggedReader& reader)
 {
     for (MetadataNode* child : children)
         child->state |= removalMark;
+    // Children at `position` and after are the ones not yet listed by this
+    // reply. An unchanged list finds each child right there; otherwise the
+    // child is looked up by id, so that a large folder costs no search of its
+    // whole list per record.
+    std::unordered_map<double, MetadataNode*> byId;
+    bool indexed = false;
     size_t position = 0;
     MetadataNode* listedLast = nullptr;
     for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag()) {
@@ -314,20 +313,34 @@ void MetadataNode::updateChildren(adt::TaggedReader& reader)
         if (tag != 1)
             continue;
         const double childId = reader.GetDouble();
-        MetadataNode* child;
-        const long at = findChild(childId);
-        if (at >= 0) {
-            child = children[size_t(at)];
-            child->captionCache = adt::LongString();
-            child->state &= ~removalMark;
-            // A node listed twice in one reply keeps its first place.
-            if (size_t(at) >= position) {
-                if (size_t(at) != position) {
-                    children.deleteAt(size_t(at));
-                    children.insert(position, child);
-                }
-                ++position;
+        MetadataNode* child = nullptr;
+        if (position < children.count() && children[position]->id == childId) {
+            child = children[position];
+        } else {
+            if (!indexed) {
+                byId.reserve(children.count());
+                for (MetadataNode* existing : children)
+                    byId.emplace(existing->id, existing);
+                indexed = true;
             }
+            auto found = byId.find(childId);
+            if (found != byId.end())
+                child = found->second;
+        }
+        if (child && !(child->state & removalMark)) {
+            // Listed twice in one reply: it keeps its first place.
+        } else if (child) {
+            child->state &= ~removalMark;
+            // Not yet listed, so it stands at `position` or after.
+            size_t at = position;
+            while (at < children.count() && children[at] != child)
+                ++at;
+            ADT_ASSERT(at < children.count());
+            if (at != position) {
+                children.deleteAt(at);
+                children.insert(position, child);
+            }
+            ++position;
         } else {
             auto created = std::make_unique<MetadataNode>(connection);
             created->parent = this;
@@ -336,8 +349,11 @@ void MetadataNode::updateChildren(adt::TaggedReader& reader)
             created->nodeTypes = nodeTypes;
             children.insert(position, created.get());
             child = created.release();
+            if (indexed)
+                byId.emplace(childId, child);
             ++position;
         }
+        child->captionCache = adt::LongString();
         listedLast = child;
         child->update(reader);
     }

@@ -140,8 +140,6 @@ private:
     // before the task is queued: a queue that fails it at once clears them.
     bool sendChildrenRequest(uint32_t moreBits = 0);
     void readReply(RequestCallbackTask* task);
-    // Where the child with the id stands in `children`, or -1.
-    long findChild(double childId) const;
 };
 
 } // namespace core

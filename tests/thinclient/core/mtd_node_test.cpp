@@ -402,6 +402,25 @@ TEST_F(MetadataNodeTest, ChildrenReplyMovesKeepsAndRemovesNodes)
     // An empty reply removes everything.
     listChildren(lists, "");
     EXPECT_EQ(lists.children.count(), 0u);
+
+    // A long list reversed, with new nodes between: the old ones are moved,
+    // each new one is made once.
+    MetadataNode folder(noConnection);
+    std::string forward, backward;
+    for (int i = 1; i <= 50; ++i)
+        forward += record(i);
+    for (int i = 50; i >= 1; --i)
+        backward += record(i) + record(100 + i);
+    listChildren(folder, forward);
+    std::vector<MetadataNode*> before(folder.children.begin(), folder.children.end());
+    listChildren(folder, backward);
+    ASSERT_EQ(folder.children.count(), 100u);
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(folder.children[size_t(2 * i)], before[size_t(49 - i)]) << i;
+        EXPECT_EQ(folder.children[size_t(2 * i + 1)]->id, 150 - i) << i;
+    }
+    EXPECT_TRUE(folder.children[99]->state & MetadataNode::lastChild);
+    EXPECT_FALSE(before[49]->state & MetadataNode::lastChild);
 }
 
 TEST_F(MetadataNodeTest, ExpandingFollowsWhatIsKnownAndWhatIsOutstanding)
