@@ -89,8 +89,9 @@ bool MetadataNode::sendChildrenRequest(uint32_t moreBits)
     return true;
 }
 
-// Without a connection nothing is outstanding, so no loading bit is set:
-// one set with no request behind it would block the node for good.
+// The loading marks are set only with a request behind them: set without
+// one (no connection, or children already known), they would block the node
+// for good.
 void MetadataNode::mustBeLoaded()
 {
     if (!(state & (childrenKnown | childrenLoading)))
