@@ -11,9 +11,22 @@
 #include <unordered_map>
 #include <vector>
 
+#include "adt/adt_buffer.h"
+#include "adt/adt_hash_list.h"
+#include "adt/adt_hash_table.h"
+#include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 #include "thinclient/core/request_task.h"
 #include "thinclient/gui/gui_agg_freetype.h"
+
+namespace adt {
+class FilePath;
+class TaggedWriter;
+}
+
+namespace gui {
+class RasterFont;
+}
 
 namespace gui {
 
@@ -150,7 +163,91 @@ Desc* fontInternFileType(unsigned char style);
 // The descriptor that serves a request; records misses in absentFonts.
 Desc* findFontFileType(adt::LongString name, unsigned char style);
 
+// The whole bytes of one font file, read from disk or fetched from the
+// server by file name. Made the first time a file is needed, kept for the
+// run and never restarted: a failed fetch stays failed.
+class FileContentLoader : public adt::RcObject, public core::RequestCallback {
+public:
+    // Reads the file at once; a file that does not open leaves the loader
+    // done without content.
+    explicit FileContentLoader(adt::FilePath& path);
+    // Asks the server for the file; done when the reply or the failure comes.
+    explicit FileContentLoader(adt::LongString name);
+
+    void requestComplete(core::RequestCallbackTask* task) override;
+    void requestError(core::RequestCallbackTask* task) override;
+
+    adt::MemoryBuffer content;
+    // The server's error text, or one of the loader's own.
+    adt::LongString errorText;
+    bool done = false;
+    bool ok = false;
+    // Without folder.
+    adt::LongString fileName;
+    // The key in the loader table: the file name, or the full path of a
+    // system face, whose file names may repeat across folders.
+    adt::LongString key;
+};
+
+struct LoaderTraits {
+    using ItemType = adt::SharedPtr<FileContentLoader>;
+    using KeyType = adt::LongString;
+    static unsigned HashCode(const KeyType& key);
+    static const KeyType& GetKey(const ItemType& item) { return item->key; }
+    static bool EqualKeys(const KeyType& a, const KeyType& b);
+};
+
+// Every loader by key, at most one per key.
+extern adt::HashTable<LoaderTraits, 4> _fLoaderHash;
+
+// True, with the content size, when the file's loader finished with content.
+bool getSize(adt::LongString name, unsigned long& size);
+// False without a loader; otherwise inProcess = not done and, once done, the
+// error text ("Unknown error." for a failure without one).
+bool getResultLoader(adt::LongString name, bool& inProcess, adt::LongString& error);
+
 } // namespace FontFileType
+
+// One loaded font at one pixel height: the outline font, the bitmap font or
+// both that serve a descriptor, style and sizing mode. Neither font is owned:
+// they belong to the face caches.
+class FontFile : public adt::HashListItem {
+public:
+    // The top style bit: the height was given in pixels (font size 0).
+    static constexpr uint16_t charSizeFlag = 0x8000;
+
+    struct FontKey {
+        double height = 0.0;
+        uint16_t id = 0;
+        uint16_t style = 0;
+    };
+    using KeyType = FontKey;
+
+    // Also sets the outline font's glyph loading from its hinting option.
+    FontFile(gui::AggFont* font, unsigned short id, double height, unsigned char style);
+    FontFile(gui::RasterFont* font, unsigned short id, double height, unsigned char style);
+
+    unsigned HashCode() const override { return KeyHashCode(key()); }
+    static unsigned KeyHashCode(const FontKey& key);
+    bool KeyEquals(const FontKey& other) const
+    {
+        return height == other.height && id == other.id && style == other.style;
+    }
+    FontKey key() const { return FontKey{height, id, style}; }
+
+    double height;
+    uint16_t id;
+    uint16_t style;
+    gui::AggFont* aggFont = nullptr;
+    gui::RasterFont* rasterFont = nullptr;
+};
+
+namespace gui {
+
+// FreeType's load flags for a hinting option: 1 light, 2 none, else full.
+void setFontHinting(AggFont* font, int32_t hinting);
+
+} // namespace gui
 
 // The registry object.
 class FontFileCache : public core::RequestCallback {
@@ -193,6 +290,17 @@ public:
     // Registers the system faces through fontconfig, once per process.
     void loadLocalConf();
 
+    // The entry that serves a descriptor at a pixel height, sizing mode and
+    // requested style; never null. Sets inProcess when a file the answer
+    // depends on is still being fetched; meanwhile the built-in face of the
+    // style serves.
+    FontFile* getFile(FontFileType::Desc& desc, double height, bool charSize, unsigned char style,
+                      bool& inProcess);
+    // Drops the fonts of every entry (the entries stay); the next resolution
+    // attaches them again.
+    void clear();
+    static void clearItem(adt::HashListItem* item);
+
     bool serverConfAnswered() const { return _serverConfAnswered; }
     bool systemFontsLoaded() const { return _systemFontsLoaded; }
     void resetForTests()
@@ -202,6 +310,8 @@ public:
     }
 
     adt::LongString _rootPath;
+    // Entries are made on first resolution and kept for the run.
+    adt::HashList<FontFile> fontFiles;
 
 private:
     void registerBuiltinFaces();
@@ -220,6 +330,13 @@ void clearAbsentFontList();
 // request of the used-fonts record.
 void showAbsentFontsLog();
 
+// True when every font file loader has finished (or there is none).
+bool isUsedFontsDone();
+// The used-fonts record of a scheme export: for each file loaded with
+// content, its name (2), bytes (3) and the family and style using it (4).
+void storeUsedFontsToWriter(adt::TaggedWriter& writer);
+
 // For tests: the registry as at program start (descriptors, bitmap entries,
-// absent fonts, flags, global options).
+// absent fonts, flags, global options, file entries, loaders and the faces
+// opened over their bytes).
 void resetFontRegistryForTests();
