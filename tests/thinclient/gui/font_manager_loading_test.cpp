@@ -20,7 +20,6 @@
 #include "adt/adt_tagged_writer.h"
 #include "font_registry_support.h"
 #include "gui_test_fonts.h"
-#include "net_test_support.h"
 #include "thinclient/core/request_task_catalogue.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/gui_bitmap_font.h"
@@ -58,82 +57,11 @@ std::string u32le(uint32_t v)
     return out;
 }
 
-struct LoaderState {
-    bool exists = false;
-    bool inProcess = false;
-    std::string error;
-};
+using gui_test::loaderState;
+using gui_test::LoaderState;
 
-LoaderState loaderState(const std::string& name)
-{
-    LoaderState state;
-    adt::LongString error;
-    state.exists = FontFileType::getResultLoader(name.c_str(), state.inProcess, error);
-    state.error = str(error);
-    return state;
-}
-
-class FontLoadingTest : public net_test::ConnectionFixture {
+class FontLoadingTest : public gui_test::FontRegistryFixture {
 protected:
-    void SetUp() override
-    {
-        ConnectionFixture::SetUp();
-        resetFontRegistryForTests();
-        _savedPixelWidth = fl_pixel_width;
-        fl_pixel_width = 1;
-    }
-    void TearDown() override
-    {
-        resetFontRegistryForTests();
-        fl_pixel_width = _savedPixelWidth;
-        ConnectionFixture::TearDown();
-    }
-
-    // Built-in faces and this "font.ini" from a program folder of the test's.
-    void load(const std::string& fontIni = "")
-    {
-        _program = std::make_unique<gui_test::ProgramFolder>(fontIni);
-        fontFileCache._rootPath = _program->path().c_str();
-        fontFileCache.loadSystemConf();
-    }
-
-    // The server configuration counts as answered without a server: the
-    // system faces come from the pinned fontconfig.
-    void answerWithoutServer()
-    {
-        auto* task = new core::GetFontsTask(&fontFileCache, adt::MemoryBuffer());
-        task->error("The request is completed with an error", "");
-        delete task;
-        ASSERT_TRUE(fontFileCache.serverConfAnswered());
-    }
-
-    // Logs in to a test server that serves these files as fonts and reads
-    // its "fonts.ini".
-    void connectWithFonts(const std::vector<std::pair<std::string, std::string>>& files)
-    {
-        _serverFonts = std::make_unique<gui_test::ServerFonts>(files);
-        _server = std::make_unique<testserver_test::ServerProcess>(
-            std::vector<std::string>{"--fixtures", _serverFonts->path()});
-        net_test::Login login;
-        login.server = net_test::localServer(_server->port());
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
-        fontFileCache.loadConf();
-        ASSERT_TRUE(pump([] { return fontFileCache.serverConfAnswered(); })) << log.text();
-    }
-
-    bool pumpUntilLoaded(const std::vector<std::string>& names)
-    {
-        return pump([&] {
-            for (const std::string& name : names) {
-                const LoaderState state = loaderState(name);
-                if (!state.exists || state.inProcess)
-                    return false;
-            }
-            return true;
-        });
-    }
-
     FontFile* resolve(Desc* desc, double height, bool& inProcess, unsigned char style = 0, bool charSize = false)
     {
         return fontFileCache.getFile(*desc, height, charSize, style, inProcess);
@@ -144,14 +72,6 @@ protected:
         bool inProcess = false;
         return resolve(desc, height, inProcess);
     }
-
-    std::unique_ptr<gui_test::ProgramFolder> _program;
-    std::unique_ptr<gui_test::ServerFonts> _serverFonts;
-    std::unique_ptr<testserver_test::ServerProcess> _server;
-    gui_test::PinnedFontconfig _fontconfig;
-
-private:
-    int32_t _savedPixelWidth = 1;
 };
 
 TEST_F(FontLoadingTest, LocalLoaderReadsTheWholeFileOrFinishesEmpty)

@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "adt/adt_buffer.h"
 #include "adt/adt_system.h"
+#include "thinclient/core/request_task_catalogue.h"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/font_manager.h"
 #include "tools/testserver/testserver_harness.h"
 
 namespace gui_test {
@@ -73,6 +77,70 @@ ServerFonts::ServerFonts(const std::vector<std::pair<std::string, std::string>>&
     std::filesystem::create_directories(_dir.file("fonts"));
     for (const auto& [name, bytes] : files)
         _dir.write("fonts/" + name, bytes);
+}
+
+LoaderState loaderState(const std::string& name)
+{
+    LoaderState state;
+    adt::LongString error;
+    state.exists = FontFileType::getResultLoader(name.c_str(), state.inProcess, error);
+    state.error = error.c_str();
+    return state;
+}
+
+void FontRegistryFixture::SetUp()
+{
+    ConnectionFixture::SetUp();
+    resetFontRegistryForTests();
+    _savedPixelWidth = fl_pixel_width;
+    fl_pixel_width = 1;
+}
+
+void FontRegistryFixture::TearDown()
+{
+    resetFontRegistryForTests();
+    fl_pixel_width = _savedPixelWidth;
+    ConnectionFixture::TearDown();
+}
+
+void FontRegistryFixture::load(const std::string& fontIni)
+{
+    _program = std::make_unique<ProgramFolder>(fontIni);
+    fontFileCache._rootPath = _program->path().c_str();
+    fontFileCache.loadSystemConf();
+}
+
+void FontRegistryFixture::answerWithoutServer()
+{
+    auto* task = new core::GetFontsTask(&fontFileCache, adt::MemoryBuffer());
+    task->error("The request is completed with an error", "");
+    delete task;
+    ASSERT_TRUE(fontFileCache.serverConfAnswered());
+}
+
+void FontRegistryFixture::connectWithFonts(const std::vector<std::pair<std::string, std::string>>& files)
+{
+    _serverFonts = std::make_unique<ServerFonts>(files);
+    _server = std::make_unique<testserver_test::ServerProcess>(
+        std::vector<std::string>{"--fixtures", _serverFonts->path()});
+    net_test::Login login;
+    login.server = net_test::localServer(_server->port());
+    connectTo(login);
+    ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
+    fontFileCache.loadConf();
+    ASSERT_TRUE(pump([] { return fontFileCache.serverConfAnswered(); })) << log.text();
+}
+
+bool FontRegistryFixture::pumpUntilLoaded(const std::vector<std::string>& names)
+{
+    return pump([&] {
+        for (const std::string& name : names) {
+            const LoaderState state = loaderState(name);
+            if (!state.exists || state.inProcess)
+                return false;
+        }
+        return true;
+    });
 }
 
 } // namespace gui_test

@@ -3,9 +3,12 @@
 // folder serves font files.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "net_test_support.h"
 #include "support/temp_dir.h"
 
 namespace gui_test {
@@ -56,6 +59,41 @@ public:
 
 private:
     vuro_test::TempDir _dir;
+};
+
+// The state of a font file's loader, as the monitor window reads it.
+struct LoaderState {
+    bool exists = false;
+    bool inProcess = false;
+    std::string error;
+};
+LoaderState loaderState(const std::string& name);
+
+// A registry as at program start, around each test, with the connection
+// machinery of the client for fetching from the test server.
+class FontRegistryFixture : public net_test::ConnectionFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Built-in faces and this "font.ini" from a program folder of the test's.
+    void load(const std::string& fontIni = "");
+    // The server configuration counts as answered without a server: the
+    // system faces come from the pinned fontconfig.
+    void answerWithoutServer();
+    // Logs in to a test server that serves these files as fonts and reads
+    // its "fonts.ini".
+    void connectWithFonts(const std::vector<std::pair<std::string, std::string>>& files);
+    // Frames until every named file has finished loading.
+    bool pumpUntilLoaded(const std::vector<std::string>& names);
+
+    std::unique_ptr<ProgramFolder> _program;
+    std::unique_ptr<ServerFonts> _serverFonts;
+    std::unique_ptr<testserver_test::ServerProcess> _server;
+    PinnedFontconfig _fontconfig;
+
+private:
+    int32_t _savedPixelWidth = 1;
 };
 
 } // namespace gui_test
