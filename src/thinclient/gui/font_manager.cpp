@@ -1399,6 +1399,10 @@ int32_t saturate(double value)
     return static_cast<int32_t>(value);
 }
 
+// Set while the table goes at exit: the toolkit's timeout list may be gone
+// by then, and nothing fires any more.
+bool fontTableGone = false;
+
 void armRetry(Font* font)
 {
     // One pending retry per font, however often it is checked meanwhile.
@@ -1426,7 +1430,8 @@ Font::Font(int number, const FontHandle& handle, FontFileType::Desc& desc)
 
 Font::~Font()
 {
-    Fl::remove_timeout(checkInProcessTimeout, this);
+    if (!fontTableGone)
+        Fl::remove_timeout(checkInProcessTimeout, this);
 }
 
 void Font::resolveFile()
@@ -1600,6 +1605,7 @@ FontCache fontCache;
 
 FontCache::~FontCache()
 {
+    fontTableGone = true;
     destroyFonts();
 }
 
@@ -1852,6 +1858,8 @@ void loadFontFiles(const char* rootPath)
     const FontDesc system{core::S_SYSTEMFONTNAME, static_cast<uint8_t>(std::clamp(FL_NORMAL_SIZE, 0, 255)), 0};
     sdl_currentFont = fontCache.getFont(system);
     sdl_currentFont_atCharSize = false;
+    // The driver reports the numbers of what is current.
+    driver()->Fl_Graphics_Driver::font(sdl_currentFont->number, system.size);
 }
 
 const char* serviceName(Font* font, bool system)

@@ -112,6 +112,8 @@ TEST_F(FontTableTest, StartMakesFontZeroCurrentAndNumbersFollowCreation)
     EXPECT_EQ(zero->handle.desc.style, 0);
     EXPECT_EQ(sdl_currentFont, zero);
     EXPECT_FALSE(sdl_currentFont_atCharSize);
+    EXPECT_EQ(fl_graphics_driver->font(), 0);
+    EXPECT_EQ(fl_graphics_driver->size(), 14);
     // 14 points at 96 dpi, scaled by the regular system face's 1.05.
     EXPECT_EQ(zero->handle.height, 19);
 
@@ -259,6 +261,20 @@ TEST_F(FontTableTest, TheToolkitMeasuresThroughTheTable)
     EXPECT_LE(lato->textWidth(buffer, static_cast<unsigned>(length), gui::drawOffsetInk, 1.0), 31);
     EXPECT_FALSE(lato->existUnknownGlyph(text, static_cast<unsigned>(n)));
     EXPECT_TRUE(lato->existUnknownGlyph("\xE4\xB8\x80", 3));
+
+    // A fractional pixel height: a font of size 0 over an entry of its own.
+    gui::set_font_charSize(lato->number, 10.5);
+    ASSERT_TRUE(sdl_currentFont_atCharSize);
+    Font* byPixels = sdl_currentFont;
+    EXPECT_EQ(str(byPixels->name), "lato");
+    EXPECT_EQ(byPixels->handle.desc.size, 0);
+    EXPECT_EQ(byPixels->handle.height, 10.5);
+    EXPECT_EQ(byPixels->file->style, FontFile::charSizeFlag);
+    EXPECT_EQ(byPixels->aggFont()->key.size, 10.5);
+    double charSize = 0;
+    EXPECT_TRUE(gui::get_font_charSize(charSize));
+    EXPECT_EQ(charSize, 10.5);
+    EXPECT_LT(fl_width(text), width);
 }
 
 TEST_F(FontTableTest, TextSurfaceHoldsTheTextOneRowTaller)
