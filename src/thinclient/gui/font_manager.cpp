@@ -1121,8 +1121,9 @@ public:
             } else if (_entry->aggFont && _entry->rasterFont) {
                 if (!_mode)
                     return _entry;
-                // A height in pixels that a bitmap face also serves: the
-                // entry at the point size of that height takes over.
+                // A height in pixels that a bitmap face also serves: an
+                // entry keyed by the point size of that height serves when
+                // there is one, else the resolution goes on as by point size.
                 _key.height = gui::heightToFontSize(_height, _use->options);
                 if (FontFile* bySize = _cache.fontFiles.FindKey(_key))
                     return bySize;

@@ -352,6 +352,17 @@ TEST_F(FontTableTest, BitmapFacesMeasureAndDrawWhenTheyServe)
     // Metrics still come from the outline font.
     EXPECT_EQ(t->ascent, static_cast<int>(t->aggFont()->ascender));
 
+    // Asked for by pixel height, the bitmap's height first gets an entry of
+    // its own; once that has both fonts, the entry of the point size serves.
+    FontFileType::Desc* tDesc = FontFileType::fontFileType("t", 0);
+    bool inProcess = false;
+    FontFile* byPixels = fontFileCache.getFile(*tDesc, 4, true, 0, inProcess);
+    EXPECT_EQ(byPixels->style, FontFile::charSizeFlag);
+    EXPECT_NE(byPixels->rasterFont, nullptr);
+    EXPECT_NE(byPixels->aggFont, nullptr);
+    EXPECT_EQ(fontFileCache.getFile(*tDesc, 4, true, 0, inProcess), t->file);
+    EXPECT_FALSE(inProcess);
+
     // The bitmap face draws unless an outline is preferred and the face is
     // scaled horizontally.
     struct Case {
