@@ -7,6 +7,10 @@ typedef unsigned char uchar;
 typedef int Fl_Font;
 typedef int Fl_Fontsize;
 
+// The normal font size: font 0's and every label's; 14 unless the font
+// configuration's "default" section sets another.
+extern Fl_Fontsize FL_NORMAL_SIZE;
+
 // A colour: below 256 an index into the colour map, otherwise 0xRRGGBB00
 // (the low byte is ignored). Black cannot be written in RGB form, since 0 is
 // index 0; the colour functions give index 56 (FL_BLACK) for it.
