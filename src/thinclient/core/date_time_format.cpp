@@ -1,7 +1,6 @@
 #include "thinclient/core/date_time_format.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "adt/adt_buffer.h"
 #include "adt/adt_exception.h"
@@ -101,31 +100,58 @@ bool isDateOnly(FormatID id)
 
 bool isTimeOnly(FormatID id) { return id == 404 || id == 405 || id == 407; }
 
-void append2(adt::StringBuffer& out, int value)
-{
-    char text[16];
-    const int n = snprintf(text, sizeof text, "%02d", value);
-    out.Append(text, size_t(n));
-}
-
-void appendDate(adt::StringBuffer& out, const adt::TimeInfo& ti)
-{
-    append2(out, ti.day);
-    out << '.';
-    append2(out, ti.month);
-    out << '.' << ti.year;
-}
-
-void appendTime(adt::StringBuffer& out, const adt::TimeInfo& ti, bool withSeconds)
-{
-    append2(out, ti.hour);
-    out << ':';
-    append2(out, ti.minute);
-    if (withSeconds) {
-        out << ':';
-        append2(out, ti.second);
+// The numeric patterns are written straight into a small buffer: they are
+// what grids show by the thousand.
+class Digits {
+public:
+    void two(int value)
+    {
+        if (value >= 0 && value < 100) {
+            _text[_length++] = char('0' + value / 10);
+            _text[_length++] = char('0' + value % 10);
+        } else
+            number(value);
     }
-}
+    void number(int value)
+    {
+        char reversed[12];
+        int n = 0;
+        unsigned magnitude = value < 0 ? 0u - unsigned(value) : unsigned(value);
+        do {
+            reversed[n++] = char('0' + magnitude % 10);
+            magnitude /= 10;
+        } while (magnitude);
+        if (value < 0)
+            _text[_length++] = '-';
+        while (n)
+            _text[_length++] = reversed[--n];
+    }
+    void put(char c) { _text[_length++] = c; }
+    void date(const adt::TimeInfo& ti)
+    {
+        two(ti.day);
+        put('.');
+        two(ti.month);
+        put('.');
+        number(ti.year);
+    }
+    void time(const adt::TimeInfo& ti, bool withSeconds)
+    {
+        two(ti.hour);
+        put(':');
+        two(ti.minute);
+        if (withSeconds) {
+            put(':');
+            two(ti.second);
+        }
+    }
+    adt::LongString text() const { return adt::LongString(_text, _length); }
+
+private:
+    // Room for the longest pattern with every field at its widest.
+    char _text[96];
+    int _length = 0;
+};
 
 adt::TimeInfo currentTimeInfo()
 {
@@ -228,60 +254,68 @@ adt::LongString DateTimeFormat::toString(double value)
         return adt::LongString();
     adt::TimeInfo ti;
     adt::DateTime(value).Decode(&ti);
-    adt::StringBuffer out;
+    Digits d;
     switch (id) {
     case 401:
-        appendDate(out, ti);
-        break;
+        d.date(ti);
+        return d.text();
     case 402:
-        append2(out, ti.month);
-        out << '.' << ti.year;
-        break;
+        d.two(ti.month);
+        d.put('.');
+        d.number(ti.year);
+        return d.text();
     case 403:
-        out << ti.year;
-        break;
+        d.number(ti.year);
+        return d.text();
     case 404:
-        appendTime(out, ti, false);
-        break;
+        d.time(ti, false);
+        return d.text();
     case 405:
-        appendTime(out, ti, true);
-        break;
+        d.time(ti, true);
+        return d.text();
     case 406:
-        appendDate(out, ti);
-        out << ' ';
-        appendTime(out, ti, false);
-        break;
+        d.date(ti);
+        d.put(' ');
+        d.time(ti, false);
+        return d.text();
     case 407:
-        append2(out, ti.hour);
-        break;
+        d.two(ti.hour);
+        return d.text();
     case 408:
-        append2(out, ti.day);
-        break;
+        d.two(ti.day);
+        return d.text();
     case 409:
-        append2(out, ti.day);
-        out << '.';
-        append2(out, ti.month);
-        break;
+        d.two(ti.day);
+        d.put('.');
+        d.two(ti.month);
+        return d.text();
     case 410:
-        appendDate(out, ti);
-        out << ' ';
-        appendTime(out, ti, true);
+        d.date(ti);
+        d.put(' ');
+        d.time(ti, true);
+        return d.text();
+    case 412:
+        d.number(ti.year);
+        d.put('.');
+        d.two(ti.month);
+        d.put('.');
+        d.two(ti.day);
+        return d.text();
+    case 413:
+        if (monthLeadingZero)
+            d.two(ti.month);
+        else
+            d.number(ti.month);
+        return d.text();
+    default:
         break;
+    }
+
+    adt::StringBuffer out;
+    switch (id) {
     case 411:
         out.Append(getQuarterString(ti.month).c_str());
         out << ' ' << ti.year;
-        break;
-    case 412:
-        out << ti.year << '.';
-        append2(out, ti.month);
-        out << '.';
-        append2(out, ti.day);
-        break;
-    case 413:
-        if (monthLeadingZero)
-            append2(out, ti.month);
-        else
-            out << ti.month;
         break;
     case 451:
         out << ti.day << ' ';
