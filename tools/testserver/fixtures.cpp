@@ -234,6 +234,12 @@ void Fixtures::loadUsers(const std::string& path)
     }
 }
 
+void Fixtures::setVersion(const uint32_t (&version)[4])
+{
+    for (int i = 0; i < 4; ++i)
+        _settings.version[i] = version[i];
+}
+
 void Fixtures::loadNodes(const std::string& dir)
 {
     std::map<double, std::map<std::string, std::string>> files;
@@ -245,7 +251,8 @@ void Fixtures::loadNodes(const std::string& dir)
         if (dot == std::string::npos)
             throw FixtureError(entry.path().string() + ": node files are named ID.KIND");
         const std::string kind = name.substr(dot + 1);
-        if (kind != "info" && kind != "content" && kind != "translated" && kind != "metadata")
+        if (kind != "info" && kind != "content" && kind != "translated" && kind != "metadata"
+            && kind != "stamp")
             throw FixtureError(entry.path().string() + ": unknown node file kind " + kind);
         files[parseId(name.substr(0, dot), entry.path().string())][kind] = readFile(entry.path());
     }
@@ -283,6 +290,17 @@ void Fixtures::loadNodes(const std::string& dir)
             node.content = c->second;
         if (auto t = kinds.find("translated"); t != kinds.end())
             node.translated = t->second;
+        if (auto s = kinds.find("stamp"); s != kinds.end()) {
+            std::string text = s->second;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                text.pop_back();
+            char* end = nullptr;
+            errno = 0;
+            const long long stamp = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || errno != 0)
+                throw FixtureError(where + ".stamp: must hold a decimal number");
+            node.stamp = stamp;
+        }
         _nodes.emplace(id, std::move(node));
     }
     for (const auto& [id, node] : _nodes) {

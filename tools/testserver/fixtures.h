@@ -35,6 +35,9 @@ struct FixtureNode {
     std::optional<std::string> content;
     std::optional<std::string> translated;
     std::optional<std::string> metadata;
+    // The content's version stamp (nodes/ID.stamp, a decimal number), sent
+    // with the content when the node has one.
+    std::optional<int64_t> stamp;
     std::string name;                   // item 4 of the record, UTF-8
     std::optional<double> parentId;     // item 3 of the record
 };
@@ -63,6 +66,8 @@ public:
     std::vector<const FixtureNode*> ancestors(const FixtureNode& node) const;
 
     const ServerSettings& settings() const { return _settings; }
+    // The version a scenario announces instead of server.txt's.
+    void setVersion(const uint32_t (&version)[4]);
     // Instant messages, in the order of their file names.
     const std::vector<std::string>& messages() const { return _messages; }
     // A file of the fonts folder by its exact name (UTF-8); null when absent.

@@ -42,7 +42,6 @@ int32_t fl_max_texture_size = (1 << 28) - 1;
 uint32_t gui_caret_blink_time = 0;
 gui::Window* sdl2_modal_window = nullptr;
 SDL_Event fl_sdl_event;
-bool fl_mobile = false;
 uint32_t fl_mobile_types = 0;
 
 namespace {
