@@ -14,24 +14,22 @@ namespace core {
 
 namespace {
 
-using namespace format_types;
-
 bool isNumberType(dm::DataType type)
 {
     switch (type) {
-    case NUMBER:
-    case DATETIME:
-    case INTERVAL:
-    case REFERENCE:
-    case NODE:
-    case KEY:
+    case dm::FLOAT:
+    case dm::DATETIME:
+    case dm::INTERVAL:
+    case dm::REFERENCE:
+    case dm::METATREENODE:
+    case dm::PRIMARYKEY:
         return true;
     default:
         return false;
     }
 }
 
-bool isTextType(dm::DataType type) { return type == TEXT || type == TEXT2 || type == UNICODE_TEXT; }
+bool isTextType(dm::DataType type) { return type == dm::STRING || type == dm::BIGNUMBER || type == dm::UNICODE; }
 
 void readInteger(const adt::LongString& text, dm::DefaultValue& value)
 {
@@ -90,15 +88,15 @@ void BaseFormat::format(int field, adt::SharedPtr<dm::Row> row, bool& isNull, ad
     }
     isNull = false;
     const dm::DataType type = getDataType();
-    if (type == INTEGER)
+    if (type == dm::INTEGER)
         out = toString(double(row->getInt(field)));
     else if (isNumberType(type))
         out = toString(row->getNumber(field));
     else if (isTextType(type))
         out = row->getString(field);
-    else if (type == BOOLEAN)
+    else if (type == dm::BOOLEAN)
         out = toString(row->getBool(field) ? 1.0 : 0.0);
-    else if (type != VARIANT)
+    else if (type != dm::VARIANT)
         out.Clear();
 }
 
@@ -109,7 +107,7 @@ void BaseFormat::fromString(const adt::LongString& text, dm::DefaultValue& value
         return;
     }
     const dm::DataType type = getDataType();
-    if (type == INTEGER)
+    if (type == dm::INTEGER)
         readInteger(text, value);
     else if (isNumberType(type))
         readNumber(text, value);
@@ -123,7 +121,7 @@ void BaseFormat::fromString(const adt::LongString& text, dm::DefaultValue& value
 void BaseFormat::fromString(const adt::LongString& text, int field, adt::SharedPtr<dm::Row> row)
 {
     const dm::DataType type = getDataType();
-    if (type != INTEGER && !isNumberType(type) && !isTextType(type))
+    if (type != dm::INTEGER && !isNumberType(type) && !isTextType(type))
         return;
     dm::DefaultValue value;
     BaseFormat::fromString(text, value);

@@ -28,23 +28,6 @@ using FormatID = int32_t;
 
 inline constexpr const char VALUE_TYPE_MISMATCH[] = "Введенное значение не соответствует типу данных";
 
-// The field data types the formats tell apart.
-namespace format_types {
-inline constexpr dm::DataType VARIANT_HOLDER = dm::DataType(0);
-inline constexpr dm::DataType INTEGER = dm::DataType(1);
-inline constexpr dm::DataType NUMBER = dm::DataType(2);
-inline constexpr dm::DataType TEXT = dm::DataType(3);
-inline constexpr dm::DataType DATETIME = dm::DataType(4);
-inline constexpr dm::DataType INTERVAL = dm::DataType(5);
-inline constexpr dm::DataType REFERENCE = dm::DataType(6);
-inline constexpr dm::DataType BOOLEAN = dm::DataType(7);
-inline constexpr dm::DataType NODE = dm::DataType(10);
-inline constexpr dm::DataType VARIANT = dm::DataType(11);
-inline constexpr dm::DataType TEXT2 = dm::DataType(12);
-inline constexpr dm::DataType UNICODE_TEXT = dm::DataType(13);
-inline constexpr dm::DataType KEY = dm::DataType(255);
-} // namespace format_types
-
 class BaseFormat : public adt::RcObject, public ScriptableObject {
 public:
     BaseFormat(FormatID id, dm::DataType dataType) : _id(id), _dataType(dataType) {}
@@ -112,7 +95,7 @@ void BaseFormat::readSettings(const adt::MemoryBuffer& settings, Read read)
 // of its own.
 class DefaultFormat : public BaseFormat {
 public:
-    DefaultFormat() : BaseFormat(0, format_types::TEXT) {}
+    DefaultFormat() : BaseFormat(0, dm::STRING) {}
 };
 
 } // namespace core

@@ -9,11 +9,29 @@
 
 namespace dm {
 
-// Data type of a field. Codes are stored and compared as numbers: 1 integer,
-// 2 number, 3 text, 4 date-time, 5 interval, 6 record reference, 7 boolean,
-// 8 and 9 blobs, 10 metadata node, 11 variant, 12 text, 13 Unicode text,
-// 255 key.
-enum DataType : uint8_t {};
+// Data type of a field; codes are stored and compared as numbers. Scripts
+// see the key as -1: the code is one signed byte there.
+enum DataType : uint8_t {
+    NONE = 0,
+    INTEGER = 1,
+    FLOAT = 2,
+    STRING = 3,
+    DATETIME = 4,
+    TIMESPAN = 5,
+    INTERVAL = 5,
+    DIRECTORY = 6,
+    REFERENCE = 6,
+    BOOLEAN = 7,
+    BLOB = 8,
+    FILE = 9,
+    METATREENODE = 10,
+    VARIANT = 11,
+    // Numbers too long for a double, held as text.
+    BIGNUMBER = 12,
+    UNICODE = 13,
+    GEOMETRY = 14,
+    PRIMARYKEY = 255,
+};
 
 // What a format made of typed text; which of the fields holds the value
 // depends on the kind.

@@ -177,7 +177,7 @@ int correctShortYear(int year, int currentYear)
     return std::abs(currentYear - y0) < std::abs(y1 - currentYear) ? y0 : y1;
 }
 
-DateTimeFormat::DateTimeFormat(FormatID id) : BaseFormat(id, format_types::DATETIME) {}
+DateTimeFormat::DateTimeFormat(FormatID id) : BaseFormat(id, dm::DATETIME) {}
 
 DateTimeFormat::DateTimeFormat(FormatID id, const adt::MemoryBuffer& settings) : DateTimeFormat(id)
 {

@@ -126,7 +126,7 @@ bool isNullText(const adt::LongString& text)
 
 } // namespace
 
-IntervalFormat::IntervalFormat(FormatID id) : BaseFormat(id, format_types::INTERVAL) {}
+IntervalFormat::IntervalFormat(FormatID id) : BaseFormat(id, dm::INTERVAL) {}
 
 IntervalFormat::IntervalFormat(FormatID id, const adt::MemoryBuffer& settings) : IntervalFormat(id)
 {

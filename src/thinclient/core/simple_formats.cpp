@@ -23,7 +23,7 @@ bool isNullPresentation(const adt::LongString& text) { return text.Equals(getStr
 } // namespace
 
 BoolFormat::BoolFormat(FormatID id)
-    : BaseFormat(id, format_types::BOOLEAN), falseText(getString(String(3))), trueText(getString(String(2)))
+    : BaseFormat(id, dm::BOOLEAN), falseText(getString(String(3))), trueText(getString(String(2)))
 {
 }
 
@@ -122,7 +122,7 @@ void DefaultUnicodeFormat::fromString(const adt::LongString& text, int field, ad
     row->setString(field, text);
 }
 
-FilteredStringFormat::FilteredStringFormat(FormatID id) : BaseFormat(id, format_types::TEXT) {}
+FilteredStringFormat::FilteredStringFormat(FormatID id) : BaseFormat(id, dm::STRING) {}
 
 FilteredStringFormat::FilteredStringFormat(FormatID id, const adt::MemoryBuffer& settings)
     : FilteredStringFormat(id)
@@ -150,7 +150,7 @@ void FilteredStringFormat::fromString(const adt::LongString& text, int field, ad
     row->setString(field, text);
 }
 
-MetatreeNodeFormat::MetatreeNodeFormat(FormatID id) : BaseFormat(id, format_types::NODE) {}
+MetatreeNodeFormat::MetatreeNodeFormat(FormatID id) : BaseFormat(id, dm::METATREENODE) {}
 
 MetatreeNodeFormat::MetatreeNodeFormat(FormatID id, const adt::MemoryBuffer&) : MetatreeNodeFormat(id) {}
 

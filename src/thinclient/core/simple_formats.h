@@ -34,7 +34,7 @@ public:
 // Record keys shown as numbers.
 class DefaultKeyFormat : public BaseFormat {
 public:
-    DefaultKeyFormat() : BaseFormat(0, format_types::TEXT) {}
+    DefaultKeyFormat() : BaseFormat(0, dm::STRING) {}
 
     using BaseFormat::fromString;
     void format(int field, adt::SharedPtr<dm::Row> row, bool& isNull, adt::LongString& out) override;
@@ -44,7 +44,7 @@ public:
 // Texts that are stored as typed, an empty one too.
 class DefaultUnicodeFormat : public BaseFormat {
 public:
-    DefaultUnicodeFormat() : BaseFormat(0, format_types::UNICODE_TEXT) {}
+    DefaultUnicodeFormat() : BaseFormat(0, dm::UNICODE) {}
 
     using BaseFormat::toString;
     adt::LongString toString(const adt::LongString& value) override;
