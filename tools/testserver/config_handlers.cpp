@@ -214,6 +214,30 @@ RequestOutcome answerUserConfRequest(const Fixtures& fixtures, const RequestHead
     }
 }
 
+bool isUserConfRequest(const Fixtures& fixtures, const RequestHeader& header, std::string_view body)
+{
+    if (header.code != kAddNode && header.code != kGetNodeChildren)
+        return false;
+    bool confItem = false;
+    double target = header.nodeId;
+    try {
+        TagReader r(body);
+        TagItem item;
+        while (r.next(item)) {
+            if (header.code == kGetNodeChildren && item.tag == 6)
+                confItem = true;
+            if (header.code == kAddNode && item.tag == 2)
+                confItem = payloadI32(item) == kConfigurationNodeType;
+            if (header.code == kAddNode && item.tag == 3)
+                target = payloadF64(item);
+        }
+    } catch (const ProtocolError&) {
+        // A broken body is the tree handlers' to refuse.
+        return false;
+    }
+    return confItem && fixtures.findUserById(target) != nullptr;
+}
+
 const UserConfNode* findUserConfNode(const RequestHeader& header, const ConfigRequest* request)
 {
     if (!request || !request->store)

@@ -53,8 +53,6 @@ struct ConfigRequest {
     double userId = 0;
 };
 
-constexpr uint32_t kAddNode = 2;
-constexpr uint32_t kGetNodeChildren = 5;
 constexpr uint32_t kSetUserConfContent = 134;
 constexpr uint32_t kGetConfiguration = 137;
 constexpr uint32_t kSetConfiguration = 138;
@@ -71,6 +69,12 @@ RequestOutcome answerConfigRequest(const RequestHeader& header, std::string_view
 // the requester's own user node, oldest first.
 // Set content (134): the body replaces the content of the requester's own
 // configuration node.
+// Whether an add (2) or children (5) request is about a user's configuration
+// nodes: an add of type 16 under a user's node, or a children request with
+// item 6 on a user's node. The rest of those requests belong to the
+// metadata tree.
+bool isUserConfRequest(const Fixtures& fixtures, const RequestHeader& header, std::string_view body);
+
 RequestOutcome answerUserConfRequest(const Fixtures& fixtures, const RequestHeader& header, std::string_view body,
                                      const ConfigRequest* request);
 // The content of a configuration node for request 10; null when the id is

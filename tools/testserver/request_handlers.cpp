@@ -5,6 +5,7 @@
 #include "testserver/font_handlers.h"
 #include "testserver/lock_handlers.h"
 #include "testserver/tag_codec.h"
+#include "testserver/tree_handlers.h"
 
 #include <zlib.h>
 
@@ -104,7 +105,7 @@ RequestOutcome nodeInfo(const Fixtures& f, const RequestHeader& h, std::string_v
     if (!node)
         return fail(kNodeNotFound);
     TagWriter w;
-    w.append(node->info);
+    w.append(f.record(*node));
     const auto chain = f.ancestors(*node);
     if (options & 0x1) {
         std::string path;
@@ -267,7 +268,7 @@ std::string answerQuestion(const Fixtures& f, const BatchQuestion& q)
         // The record of an unknown node is simply left out.
         if (node) {
             w.putF64(5, q.id);
-            w.put(6, node->info);
+            w.put(6, f.record(*node));
         }
         return w.take();
     }
@@ -322,13 +323,23 @@ bool operator==(const RequestHeader& a, const RequestHeader& b)
     return a.id == b.id && a.code == b.code && a.nodeId == b.nodeId && a.s == b.s;
 }
 
-RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& header, std::string_view body,
+RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, std::string_view body,
                              const ConfigRequest* config)
 {
     try {
         switch (header.code) {
         case kGetNodeInfo:
             return nodeInfo(fixtures, header, body);
+        case kAddNode:
+            if (isUserConfRequest(fixtures, header, body))
+                return answerUserConfRequest(fixtures, header, body, config);
+            return answerAddNode(fixtures, header, body);
+        case kModifyNode:
+            return answerModifyNode(fixtures, header, body);
+        case kGetNodeChildren:
+            if (isUserConfRequest(fixtures, header, body))
+                return answerUserConfRequest(fixtures, header, body, config);
+            return answerGetChildren(fixtures, header, body);
         case kGetNodeContent:
             return nodeContent(fixtures, header, body, false, config);
         case kGetTranslatedNodeContent:
@@ -355,7 +366,7 @@ RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& head
             return answerUnlockNode(fixtures, header, body);
         case kGetConfiguration: case kSetConfiguration:
             return answerConfigRequest(header, body, config);
-        case kAddNode: case kGetNodeChildren: case kSetUserConfContent:
+        case kSetUserConfContent:
             return answerUserConfRequest(fixtures, header, body, config);
         case kGetFonts:
             return answerGetFonts(fixtures, body);

@@ -38,6 +38,9 @@ struct RequestOutcome {
 // Request codes the server knows.
 enum RequestCode : uint32_t {
     kGetNodeInfo = 1,
+    kAddNode = 2,
+    kModifyNode = 4,
+    kGetNodeChildren = 5,
     kGetNodeContent = 10,
     kGetTranslatedNodeContent = 13,
     kLockNode = 70,
@@ -58,7 +61,8 @@ extern const char* const kRequestFailed;
 uint32_t packVersion(const uint32_t (&version)[4]);
 
 // config: the connection's part of a configuration request, null for none.
-RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& header, std::string_view body,
+// The tree requests change the fixtures.
+RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, std::string_view body,
                              const ConfigRequest* config = nullptr);
 
 // The reply to a request whose upload has ended: item 1 the bytes received,
