@@ -6,7 +6,6 @@
 // (Mesa's llvmpipe renders there).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,16 +16,14 @@
 #include <SDL.h>
 
 #include "adt/adt_encoding.h"
+#include "adt/adt_system.h"
 #include "thinclient/core/main_window_startup.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_font.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 #include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
 #include "thinclient/gui/fltk/paint_painter.h"
-#include "thinclient/gui/fltk/paint_services.h"
-#include "thinclient/gui/gui_agg_draw.h"
-#include "thinclient/gui/gui_agg_freetype.h"
-#include "thinclient/gui/gui_paint_info.h"
+#include "thinclient/gui/font_manager.h"
 
 namespace {
 
@@ -64,56 +61,6 @@ const std::vector<std::string>& labels()
     return strings;
 }
 
-const char* const fontPath = "/usr/share/fonts/truetype/paratype/PTS55F.ttf";
-constexpr double fontSize = 13.0;
-
-// The text of an outline font into a new surface, as the font table renders
-// the toolkit's texts: measured, transparent white, drawn by the canvas.
-SDL_Surface* renderText(Font* font, const adt::LongString& text, const SDL_Color& c, int offset, double scale, bool,
-                        int factor, unsigned flags)
-{
-    gui::AggFont* agg = reinterpret_cast<gui::AggFont*>(font);
-    int w = 0, h = 0;
-    gui::PaintInfo::calcTextSize(agg, text.c_str(), text.Length(), gui::DrawOffset(offset), w, h, scale);
-    const int limit = gui::maxFontSurfaceSize(factor);
-    w = std::min(w, limit);
-    h = std::min(h, limit);
-    SDL_Surface* s = SDL_CreateRGBSurface(0, w, h + 1, 32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u);
-    if (!s)
-        return nullptr;
-    gui::Painter painter(s->pixels, s->w, s->h, s->pitch);
-    painter.clear(255, 255, 255, 0);
-    painter.textOut(agg, text.c_str(), text.Length(), 0, 0, gui::DrawOffset(offset), scale, c.r, c.g, c.b, c.a,
-                    flags);
-    return s;
-}
-
-void fontInfo(Font* font, paint::ToolkitFontInfo& info)
-{
-    info = paint::ToolkitFontInfo();
-    info.ascent = int(reinterpret_cast<gui::AggFont*>(font)->ascender);
-}
-
-const paint::ToolkitTextServices textServices{renderText, nullptr, nullptr};
-const paint::ToolkitFontServices fontServices = [] {
-    paint::ToolkitFontServices s = paint::builtinToolkitFontServices();
-    s.info = fontInfo;
-    return s;
-}();
-
-void selectFont()
-{
-    static gui::AggFont* font = [] {
-        gui::FontOptions options;
-        gui::AggFont* f = gui::fontFaceCache->getFont(options, fontPath, nullptr, 0, 0, fontSize, 0, false);
-        f->loadFlags = FT_LOAD_TARGET_LIGHT;
-        return f;
-    }();
-    paint::setToolkitTextServices(&textServices);
-    paint::setToolkitFontServices(&fontServices);
-    sdl_currentFont = reinterpret_cast<Font*>(font);
-}
-
 bool openWindow()
 {
     static bool opened = false;
@@ -128,7 +75,15 @@ bool openWindow()
     geometry.state = 0;
     fl_pixel_width_assigned = true;
     fl_pixel_width = 1;
-    if (!InitGuiSystem("gui_text_texture_bench", nullptr)) {
+    // The client's start: the font table loads the built-in faces from the
+    // program folder (the build puts them beside this program) and makes
+    // font 0, the system face at the normal size, current.
+    gui::installFontServices();
+    char exe[4096] = {};
+    adt::GetExeFileName(exe, sizeof exe);
+    std::string folder = exe;
+    folder.erase(folder.rfind('/'));
+    if (!InitGuiSystem("gui_text_texture_bench", folder.c_str())) {
         std::fprintf(stderr, "no window: %s\n", SDL_GetError());
         return false;
     }
@@ -158,7 +113,10 @@ bool setUp(benchmark::State& state)
         state.SkipWithError("no GLES2 window");
         return false;
     }
-    selectFont();
+    if (!sdl_currentFont) {
+        state.SkipWithError("no font");
+        return false;
+    }
     state.counters["viewport_w"] = fl_viewport_w;
     state.counters["viewport_h"] = fl_viewport_h;
     return true;
