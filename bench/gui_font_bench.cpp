@@ -1,5 +1,6 @@
-// Measuring short Cyrillic strings with the outline fonts' glyph cache,
-// against FreeType's own advance look-up for the same strings.
+// Measuring short Cyrillic strings with the outline fonts' glyph cache, and
+// through the font table as the toolkit measures them, against FreeType's
+// own advance look-up for the same strings.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include FT_ADVANCES_H
 
 #include "adt/adt_encoding.h"
+#include "adt/adt_system.h"
+#include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/gui_agg_freetype.h"
 
 namespace {
@@ -92,6 +95,33 @@ void BM_MeasureWithGlyphCache(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(strings.size()));
 }
 BENCHMARK(BM_MeasureWithGlyphCache)->Unit(benchmark::kMillisecond);
+
+// What the toolkit's text width costs: a font of the table (the built-in
+// regular face beside the program, 13 pixels) measuring each string.
+void BM_MeasureThroughFontTable(benchmark::State& state)
+{
+    const std::vector<std::string>& strings = cyrillicStrings();
+    static const bool loaded = [] {
+        char exe[4096] = {};
+        adt::GetExeFileName(exe, sizeof exe);
+        std::string folder = exe;
+        folder.erase(folder.rfind('/'));
+        fontFileCache._rootPath = folder.c_str();
+        fontFileCache.loadSystemConf();
+        return true;
+    }();
+    benchmark::DoNotOptimize(loaded);
+    Font* font = fontCache.getFont(gui::FontDesc{"system", 10, 0});
+    for (auto _ : state) {
+        int64_t total = 0;
+        for (const std::string& text : strings)
+            total += font->textWidth(text.data(), static_cast<unsigned>(text.size()), gui::drawOffsetInk, 1.0);
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["height"] = font->handle.height;
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(strings.size()));
+}
+BENCHMARK(BM_MeasureThroughFontTable)->Unit(benchmark::kMillisecond);
 
 class ReferenceFace {
 public:

@@ -21,6 +21,10 @@ namespace testserver {
 namespace {
 
 constexpr uint32_t kProtocolVersion = 10;
+// Flags of a data frame's result header.
+constexpr uint32_t kResultNoData = 1;
+constexpr uint32_t kResultPartial = 2;
+constexpr uint32_t kResultHasInfo = 4;
 constexpr auto kDrainTime = std::chrono::seconds(2);
 
 // Tags of the login dialogue and of the frames.
@@ -56,6 +60,7 @@ enum : uint8_t {
     tagChangeNotification = 58,
     tagInstantMessage = 63,
     tagServerVersion = 71,
+    tagResultInfo = 79,
     tagKilled = 72,
     tagZlibData = 86,
     tagChunkFor = 88,
@@ -908,7 +913,8 @@ void Connection::onUploadEnd()
 
 void Connection::onRequest(std::string body)
 {
-    ConfigRequest config{&_ctx.configs, _user ? _user->login : std::string(), std::move(_extraBlock)};
+    ConfigRequest config{&_ctx.configs, _user ? _user->login : std::string(), std::move(_extraBlock),
+                         _user ? _user->id : 0};
     _extraBlock.clear();
     const uint32_t ordinal = ++_ctx.requestsSeen;
     if (_ctx.scenarios.dropAt == ordinal) {
@@ -931,6 +937,14 @@ void Connection::onRequest(std::string body)
     }
     _pending.emplace(_header.id, std::move(p));
     setLockRequester(_user);
+    if (_ctx.scenarios.failCodes.count(_header.code)) {
+        RequestOutcome failed;
+        failed.failed = true;
+        failed.errorText = kRequestFailed;
+        failed.errorDetail = "Код запроса: " + std::to_string(_header.code);
+        reply(_header.id, failed);
+        return;
+    }
     reply(_header.id, answerRequest(_ctx.fixtures, _header, body, &config));
 }
 
@@ -999,7 +1013,10 @@ void Connection::reply(uint32_t id, const RequestOutcome& outcome)
     } else {
         std::vector<std::string_view> pieces;
         std::string_view data = outcome.data;
-        if (s.chunkSize) {
+        if (!outcome.pieces.empty()) {
+            for (const std::string& piece : outcome.pieces)
+                pieces.push_back(piece);
+        } else if (s.chunkSize) {
             for (size_t at = 0; at < data.size(); at += s.chunkSize)
                 pieces.push_back(data.substr(at, s.chunkSize));
         } else if (s.partial && data.size() >= 2) {
@@ -1008,11 +1025,23 @@ void Connection::reply(uint32_t id, const RequestOutcome& outcome)
         } else if (!data.empty()) {
             pieces.push_back(data);
         }
+        const bool split = outcome.pieces.empty() && s.partial && pieces.size() > 1;
         for (size_t i = 0; i < pieces.size(); ++i) {
-            if (i == 0 && s.partial && pieces.size() > 1)
-                early += dataFrames(p, pieces[i], 2);
+            const bool last = i + 1 == pieces.size();
+            const uint32_t infoFlag = last && !outcome.info.empty() ? kResultHasInfo : 0;
+            if (i == 0 && split)
+                early += dataFrames(p, pieces[i], kResultPartial);
             else
-                rest += dataFrames(p, pieces[i], 0);
+                rest += dataFrames(p, pieces[i], infoFlag);
+        }
+        if (!outcome.info.empty()) {
+            // A reply without data carries its information block in a frame
+            // flagged as holding no data.
+            if (pieces.empty())
+                rest += resultHeader(tagResultData, p, kResultNoData | kResultHasInfo);
+            TagWriter w;
+            w.put(tagResultInfo, outcome.info);
+            rest += w.bytes();
         }
         rest += resultHeader(tagResultEnd, p, 0);
     }

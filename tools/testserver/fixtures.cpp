@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -234,6 +235,12 @@ void Fixtures::loadUsers(const std::string& path)
     }
 }
 
+void Fixtures::setVersion(const uint32_t (&version)[4])
+{
+    for (int i = 0; i < 4; ++i)
+        _settings.version[i] = version[i];
+}
+
 void Fixtures::loadNodes(const std::string& dir)
 {
     std::map<double, std::map<std::string, std::string>> files;
@@ -245,7 +252,8 @@ void Fixtures::loadNodes(const std::string& dir)
         if (dot == std::string::npos)
             throw FixtureError(entry.path().string() + ": node files are named ID.KIND");
         const std::string kind = name.substr(dot + 1);
-        if (kind != "info" && kind != "content" && kind != "translated" && kind != "metadata")
+        if (kind != "info" && kind != "content" && kind != "translated" && kind != "metadata"
+            && kind != "stamp")
             throw FixtureError(entry.path().string() + ": unknown node file kind " + kind);
         files[parseId(name.substr(0, dot), entry.path().string())][kind] = readFile(entry.path());
     }
@@ -269,6 +277,8 @@ void Fixtures::loadNodes(const std::string& dir)
                     node.name = decodeWireText(item.payload);
                 else if (item.tag == 3)
                     node.parentId = payloadF64(item);
+                else if (item.tag == 2)
+                    node.type = payloadI32(item);
             }
             if (auto m = kinds.find("metadata"); m != kinds.end()) {
                 TagReader mr(m->second);
@@ -283,6 +293,19 @@ void Fixtures::loadNodes(const std::string& dir)
             node.content = c->second;
         if (auto t = kinds.find("translated"); t != kinds.end())
             node.translated = t->second;
+        if (auto s = kinds.find("stamp"); s != kinds.end()) {
+            std::string text = s->second;
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                text.pop_back();
+            char* end = nullptr;
+            errno = 0;
+            const long long stamp = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || *end != '\0' || errno != 0)
+                throw FixtureError(where + ".stamp: must hold a decimal number");
+            node.stamp = stamp;
+        }
+        if (node.parentId)
+            _childIds[*node.parentId].insert(id);
         _nodes.emplace(id, std::move(node));
     }
     for (const auto& [id, node] : _nodes) {
@@ -358,6 +381,111 @@ std::vector<const FixtureNode*> Fixtures::ancestors(const FixtureNode& node) con
     }
     std::reverse(chain.begin(), chain.end());
     return chain;
+}
+
+std::vector<const FixtureNode*> Fixtures::children(double id) const
+{
+    std::vector<const FixtureNode*> list;
+    auto it = _childIds.find(id);
+    if (it == _childIds.end())
+        return list;
+    for (double child : it->second)
+        if (const FixtureNode* node = findNode(child))
+            list.push_back(node);
+    std::stable_sort(list.begin(), list.end(),
+                     [](const FixtureNode* a, const FixtureNode* b) { return a->name < b->name; });
+    return list;
+}
+
+bool Fixtures::hasChildren(double id) const
+{
+    auto it = _childIds.find(id);
+    if (it == _childIds.end())
+        return false;
+    for (double child : it->second)
+        if (findNode(child))
+            return true;
+    return false;
+}
+
+namespace {
+
+// The record without any item `tag`.
+std::string withoutItem(std::string_view record, uint8_t tag)
+{
+    TagWriter w;
+    TagReader r(record);
+    TagItem item;
+    while (r.next(item))
+        if (item.tag != tag)
+            w.put(item.tag, item.payload);
+    return w.take();
+}
+
+} // namespace
+
+std::string Fixtures::record(const FixtureNode& node) const
+{
+    std::string out = withoutItem(node.info, 10);
+    if (hasChildren(node.id)) {
+        TagWriter w;
+        w.putEmpty(10);
+        out += w.bytes();
+    }
+    return out;
+}
+
+const FixtureNode& Fixtures::addNode(double parentId, int32_t type, const std::string& nameUtf8)
+{
+    const double id = _nodes.empty() ? 1 : std::max(1.0, std::floor(_nodes.rbegin()->first) + 1);
+    FixtureNode node;
+    node.id = id;
+    node.type = type;
+    node.parentId = parentId;
+    node.name = nameUtf8;
+    TagWriter w;
+    w.putF64(1, id);
+    w.putI32(2, type);
+    w.putF64(3, parentId);
+    w.putWireText(4, nameUtf8);
+    node.info = w.take();
+    _childIds[parentId].insert(id);
+    return _nodes.emplace(id, std::move(node)).first->second;
+}
+
+void Fixtures::setRecordItem(double id, uint8_t tag, std::string_view payload)
+{
+    auto it = _nodes.find(id);
+    if (it == _nodes.end())
+        throw std::logic_error("no node " + formatNumber(id));
+    FixtureNode& node = it->second;
+    // In place when the record has the item, so that the record reads as before.
+    TagWriter w;
+    bool replaced = false;
+    TagReader r(node.info);
+    TagItem old;
+    while (r.next(old)) {
+        if (old.tag != tag)
+            w.put(old.tag, old.payload);
+        else if (!replaced)
+            w.put(tag, payload);
+        replaced = replaced || old.tag == tag;
+    }
+    if (!replaced)
+        w.put(tag, payload);
+    TagItem item{tag, payload};
+    if (tag == 2) {
+        node.type = payloadI32(item);
+    } else if (tag == 3) {
+        const double parent = payloadF64(item);
+        if (node.parentId)
+            _childIds[*node.parentId].erase(id);
+        node.parentId = parent;
+        _childIds[parent].insert(id);
+    } else if (tag == 4) {
+        node.name = decodeWireText(payload);
+    }
+    node.info = w.take();
 }
 
 } // namespace testserver

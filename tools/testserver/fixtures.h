@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -35,8 +36,12 @@ struct FixtureNode {
     std::optional<std::string> content;
     std::optional<std::string> translated;
     std::optional<std::string> metadata;
+    // The content's version stamp (nodes/ID.stamp, a decimal number), sent
+    // with the content when the node has one.
+    std::optional<int64_t> stamp;
     std::string name;                   // item 4 of the record, UTF-8
     std::optional<double> parentId;     // item 3 of the record
+    int32_t type = 0;                   // item 2 of the record
 };
 
 struct ServerSettings {
@@ -61,8 +66,24 @@ public:
     const FixtureNode* findNode(double id) const;
     // Ancestors of a node, outermost first, the node itself not included.
     std::vector<const FixtureNode*> ancestors(const FixtureNode& node) const;
+    // The nodes whose item 3 names this node, by name (UTF-8 bytes), then by id.
+    std::vector<const FixtureNode*> children(double id) const;
+    bool hasChildren(double id) const;
+    // The node's record as the server hands it out: as stored, with item 10
+    // (the node has children) present exactly when the node has children.
+    std::string record(const FixtureNode& node) const;
+
+    // The tree changes that requests 2 and 4 make (tree_handlers.h). The
+    // callers check the values; these keep the record and the lookups in step.
+    // A new node under parentId, with the next free id.
+    const FixtureNode& addNode(double parentId, int32_t type, const std::string& nameUtf8);
+    // Replaces the item of the node's record in place (appending it when absent);
+    // items 2, 3 and 4 also change the node's type, parent and name.
+    void setRecordItem(double id, uint8_t tag, std::string_view payload);
 
     const ServerSettings& settings() const { return _settings; }
+    // The version a scenario announces instead of server.txt's.
+    void setVersion(const uint32_t (&version)[4]);
     // Instant messages, in the order of their file names.
     const std::vector<std::string>& messages() const { return _messages; }
     // A file of the fonts folder by its exact name (UTF-8); null when absent.
@@ -78,6 +99,8 @@ private:
     ServerSettings _settings;
     std::vector<FixtureUser> _users;
     std::map<double, FixtureNode> _nodes;
+    // Child ids by parent id, kept with item 3 of the records.
+    std::map<double, std::set<double>> _childIds;
     std::vector<std::string> _messages;
     std::map<std::string, std::string> _fonts;
 };

@@ -5,14 +5,23 @@
 #include "testserver/font_handlers.h"
 #include "testserver/lock_handlers.h"
 #include "testserver/tag_codec.h"
+#include "testserver/tree_handlers.h"
 
 #include <zlib.h>
 
 #include <optional>
+#include <vector>
 
 namespace testserver {
 
 const char* const kNodeNotFound = "Узел не найден";
+const char* const kUnknownRequest = "Неизвестный запрос";
+const char* const kRequestFailed = "Ошибка выполнения запроса";
+
+uint32_t packVersion(const uint32_t (&version)[4])
+{
+    return (version[0] & 15) << 24 | (version[1] & 15) << 16 | (version[2] & 65535);
+}
 
 namespace {
 
@@ -46,6 +55,42 @@ uint32_t adler32Of(std::string_view bytes)
                                          static_cast<uInt>(bytes.size())));
 }
 
+// Item 3 of the result information: the content's stamp, for nodes that have one.
+std::string stampInfo(const FixtureNode& node)
+{
+    if (!node.stamp)
+        return {};
+    TagWriter w;
+    w.putU64(3, static_cast<uint64_t>(*node.stamp));
+    return w.take();
+}
+
+RequestOutcome withStamp(RequestOutcome outcome, const FixtureNode& node)
+{
+    outcome.info = stampInfo(node);
+    return outcome;
+}
+
+// The bytes a content question is answered with: the translated content
+// when it is asked for and the node has one, else the content.
+const std::string& contentOf(const FixtureNode& node, bool translated)
+{
+    static const std::string none;
+    if (translated && node.translated)
+        return *node.translated;
+    return node.content ? *node.content : none;
+}
+
+uint32_t versionNumber(const Fixtures& f)
+{
+    return packVersion(f.settings().version);
+}
+
+RequestOutcome unknownRequest(uint32_t code)
+{
+    return fail(kUnknownRequest, "Код запроса: " + std::to_string(code));
+}
+
 RequestOutcome nodeInfo(const Fixtures& f, const RequestHeader& h, std::string_view body)
 {
     uint32_t options = 0;
@@ -60,7 +105,7 @@ RequestOutcome nodeInfo(const Fixtures& f, const RequestHeader& h, std::string_v
     if (!node)
         return fail(kNodeNotFound);
     TagWriter w;
-    w.append(node->info);
+    w.append(f.record(*node));
     const auto chain = f.ancestors(*node);
     if (options & 0x1) {
         std::string path;
@@ -78,22 +123,37 @@ RequestOutcome nodeInfo(const Fixtures& f, const RequestHeader& h, std::string_v
     return ok(w.take());
 }
 
-RequestOutcome nodeContent(const Fixtures& f, const RequestHeader& h, std::string_view body, bool translated)
+RequestOutcome nodeContent(const Fixtures& f, const RequestHeader& h, std::string_view body, bool translated,
+                           const ConfigRequest* config)
 {
     TagReader r(body);
     TagItem item;
     while (r.next(item)) {
-        // Item 6 asks for the user's own configuration content, which the
-        // fixtures keep as the node's content.
+        // Item 6 asks for the user's own configuration content: a
+        // configuration node's, or what the fixtures keep as the node's content.
         if (translated || item.tag != 6 || !item.payload.empty())
             return unexpectedItem(item);
     }
+    if (const UserConfNode* conf = translated ? nullptr : findUserConfNode(h, config))
+        return ok(conf->content);
     const FixtureNode* node = f.findNode(h.nodeId);
     if (!node)
         return fail(kNodeNotFound);
-    if (translated && node->translated)
-        return ok(*node->translated);
-    return ok(node->content.value_or(std::string()));
+    return withStamp(ok(contentOf(*node, translated)), *node);
+}
+
+// Requests 572 and 574: the node's content in the form the request names;
+// the fixtures keep one form, the content. Neither takes a body.
+RequestOutcome plainNodeContent(const Fixtures& f, const RequestHeader& h, std::string_view body)
+{
+    TagReader r(body);
+    TagItem item;
+    if (r.next(item))
+        return unexpectedItem(item);
+    const FixtureNode* node = f.findNode(h.nodeId);
+    if (!node)
+        return fail(kNodeNotFound);
+    return withStamp(ok(contentOf(*node, false)), *node);
 }
 
 RequestOutcome contentIfModified(const Fixtures& f, const RequestHeader& h, std::string_view body)
@@ -121,14 +181,12 @@ RequestOutcome contentIfModified(const Fixtures& f, const RequestHeader& h, std:
     const FixtureNode* node = f.findNode(h.nodeId);
     if (!node)
         return fail(kNodeNotFound);
-    const bool translated = translatedFlag || *type == 1;
-    const std::string& current = translated && node->translated ? *node->translated
-                                                                 : node->content ? *node->content : std::string();
+    const std::string& current = contentOf(*node, translatedFlag || *type == 1);
     if (current.size() == *length && adler32Of(current) == *checksum)
-        return ok({});
+        return withStamp(ok({}), *node);
     TagWriter w;
     w.put(2, current);
-    return ok(w.take());
+    return withStamp(ok(w.take()), *node);
 }
 
 RequestOutcome userMetadata(const Fixtures& f, const RequestHeader& h, std::string_view body)
@@ -143,6 +201,108 @@ RequestOutcome userMetadata(const Fixtures& f, const RequestHeader& h, std::stri
         return ok({});
     return fail(kNodeNotFound);
 }
+
+struct BatchQuestion {
+    uint32_t kind = 0;
+    bool translated = false;
+    std::optional<uint32_t> size, checksum;
+    double id = 0;
+};
+
+// The questions of a batch body, each items 1, [2], [4, 3], 5 in this order;
+// anything else is a ProtocolError naming what was wrong.
+std::vector<BatchQuestion> parseBatch(std::string_view body)
+{
+    std::vector<BatchQuestion> questions;
+    TagReader r(body);
+    TagItem item;
+    std::optional<BatchQuestion> open;
+    while (r.next(item)) {
+        if (!open) {
+            if (item.tag != 1)
+                throw ProtocolError("вопрос начинается с элемента " + std::to_string(item.tag));
+            open = BatchQuestion{};
+            open->kind = payloadU32(item);
+            if (open->kind != 1 && open->kind != 2 && open->kind != 4)
+                throw ProtocolError("неизвестный вид вопроса " + std::to_string(open->kind));
+            continue;
+        }
+        switch (item.tag) {
+        case 2:
+            if (open->kind == 4 || open->translated || open->size || !item.payload.empty())
+                throw ProtocolError("элемент 2 не на своем месте");
+            open->translated = true;
+            break;
+        case 4:
+            if (open->kind != 2 || open->size)
+                throw ProtocolError("элемент 4 не на своем месте");
+            open->size = payloadU32(item);
+            break;
+        case 3:
+            if (open->kind != 2 || !open->size || open->checksum)
+                throw ProtocolError("элемент 3 не на своем месте");
+            open->checksum = payloadU32(item);
+            break;
+        case 5:
+            if (open->kind == 2 && !open->checksum)
+                throw ProtocolError("вопросу 2 нужны элементы 4 и 3");
+            open->id = payloadF64(item);
+            questions.push_back(*open);
+            open.reset();
+            break;
+        default:
+            throw ProtocolError("неизвестный элемент " + std::to_string(item.tag));
+        }
+    }
+    if (open)
+        throw ProtocolError("вопрос без элемента 5");
+    return questions;
+}
+
+// One reply chunk per question, so that every chunk names its node first.
+std::string answerQuestion(const Fixtures& f, const BatchQuestion& q)
+{
+    TagWriter w;
+    const FixtureNode* node = f.findNode(q.id);
+    if (q.kind == 4) {
+        // The record of an unknown node is simply left out.
+        if (node) {
+            w.putF64(5, q.id);
+            w.put(6, f.record(*node));
+        }
+        return w.take();
+    }
+    w.putF64(q.translated ? 9 : 1, q.id);
+    if (!node) {
+        w.putWireText(7, kNodeNotFound);
+        w.putWireText(8, "");
+        return w.take();
+    }
+    if (node->stamp)
+        w.putU64(4, static_cast<uint64_t>(*node->stamp));
+    const std::string& current = contentOf(*node, q.translated);
+    if (q.kind == 2 && current.size() == *q.size && adler32Of(current) == *q.checksum)
+        w.putEmpty(2);
+    else
+        w.put(3, current);
+    return w.take();
+}
+
+RequestOutcome multipleNodeContents(const Fixtures& f, std::string_view body)
+{
+    RequestOutcome out;
+    for (const BatchQuestion& q : parseBatch(body)) {
+        std::string piece = answerQuestion(f, q);
+        if (!piece.empty())
+            out.pieces.push_back(std::move(piece));
+    }
+    return out;
+}
+
+// Version gates of the requests newer servers added.
+constexpr uint32_t kVersion_5_2_546 = 5u << 24 | 2u << 16 | 546u;
+constexpr uint32_t kVersion_5_2_3000 = 5u << 24 | 2u << 16 | 3000u;
+constexpr uint32_t kVersion_5_2_3034 = 5u << 24 | 2u << 16 | 3034u;
 
 } // namespace
 
@@ -163,31 +323,55 @@ bool operator==(const RequestHeader& a, const RequestHeader& b)
     return a.id == b.id && a.code == b.code && a.nodeId == b.nodeId && a.s == b.s;
 }
 
-RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& header, std::string_view body,
+RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, std::string_view body,
                              const ConfigRequest* config)
 {
     try {
         switch (header.code) {
         case kGetNodeInfo:
             return nodeInfo(fixtures, header, body);
+        case kAddNode:
+            if (isUserConfRequest(fixtures, header, body))
+                return answerUserConfRequest(fixtures, header, body, config);
+            return answerAddNode(fixtures, header, body);
+        case kModifyNode:
+            return answerModifyNode(fixtures, header, body);
+        case kGetNodeChildren:
+            if (isUserConfRequest(fixtures, header, body))
+                return answerUserConfRequest(fixtures, header, body, config);
+            return answerGetChildren(fixtures, header, body);
         case kGetNodeContent:
-            return nodeContent(fixtures, header, body, false);
+            return nodeContent(fixtures, header, body, false, config);
         case kGetTranslatedNodeContent:
-            return nodeContent(fixtures, header, body, true);
+            return nodeContent(fixtures, header, body, true, config);
         case kGetNodeContentIfModified:
             return contentIfModified(fixtures, header, body);
         case kGetUserNodeMetadata:
             return userMetadata(fixtures, header, body);
+        case kGetMultipleNodeContents:
+            if (versionNumber(fixtures) <= kVersion_5_2_546)
+                return unknownRequest(header.code);
+            return multipleNodeContents(fixtures, body);
+        case kGetDslNodeContent:
+            if (versionNumber(fixtures) <= kVersion_5_2_3000)
+                return unknownRequest(header.code);
+            return plainNodeContent(fixtures, header, body);
+        case kGetRuntimeNodeContent:
+            if (versionNumber(fixtures) < kVersion_5_2_3034)
+                return unknownRequest(header.code);
+            return plainNodeContent(fixtures, header, body);
         case kLockNode:
             return answerLockNode(fixtures, header, body);
         case kUnlockNode:
             return answerUnlockNode(fixtures, header, body);
         case kGetConfiguration: case kSetConfiguration:
             return answerConfigRequest(header, body, config);
+        case kSetUserConfContent:
+            return answerUserConfRequest(fixtures, header, body, config);
         case kGetFonts:
             return answerGetFonts(fixtures, body);
         default:
-            return fail("Неизвестный запрос", "Код запроса: " + std::to_string(header.code));
+            return unknownRequest(header.code);
         }
     } catch (const ProtocolError& e) {
         return fail(kBadParameters, e.what());

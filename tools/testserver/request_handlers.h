@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testserver {
 
@@ -25,6 +26,11 @@ bool operator==(const RequestHeader& a, const RequestHeader& b);
 struct RequestOutcome {
     bool failed = false;
     std::string data;                 // the reply bytes of a request that succeeded
+    // When not empty, the reply's data goes out as these pieces, one data
+    // frame each, whatever the chunking scenarios say: each is a whole
+    // tagged stream the client reads on its own.
+    std::vector<std::string> pieces;
+    std::string info;                 // the result information block (item 79), a tagged stream
     std::string errorText;            // UTF-8
     std::string errorDetail;          // UTF-8, may be empty
 };
@@ -32,18 +38,31 @@ struct RequestOutcome {
 // Request codes the server knows.
 enum RequestCode : uint32_t {
     kGetNodeInfo = 1,
+    kAddNode = 2,
+    kModifyNode = 4,
+    kGetNodeChildren = 5,
     kGetNodeContent = 10,
     kGetTranslatedNodeContent = 13,
     kLockNode = 70,
     kUnlockNode = 71,
     kGetNodeContentIfModified = 88,
     kGetUserNodeMetadata = 115,
+    kGetMultipleNodeContents = 554,
+    kGetDslNodeContent = 572,
+    kGetRuntimeNodeContent = 574,
 };
 
 extern const char* const kNodeNotFound;
+extern const char* const kUnknownRequest;
+extern const char* const kRequestFailed;
+
+// A version as the client packs it: major in bits 24-27, minor in 16-19,
+// build in 0-15.
+uint32_t packVersion(const uint32_t (&version)[4]);
 
 // config: the connection's part of a configuration request, null for none.
-RequestOutcome answerRequest(const Fixtures& fixtures, const RequestHeader& header, std::string_view body,
+// The tree requests change the fixtures.
+RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, std::string_view body,
                              const ConfigRequest* config = nullptr);
 
 // The reply to a request whose upload has ended: item 1 the bytes received,

@@ -19,6 +19,25 @@ uint32_t parseCount(const std::string& name, const std::string& value, bool allo
     return static_cast<uint32_t>(v);
 }
 
+std::array<uint32_t, 4> parseVersion(const std::string& value)
+{
+    std::array<uint32_t, 4> version{0, 0, 0, 1};
+    size_t part = 0, start = 0;
+    for (;;) {
+        const size_t dot = value.find('.', start);
+        const std::string piece = value.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (part == 4)
+            throw std::invalid_argument("scenario server-version needs A.B.C or A.B.C.D, not \"" + value + "\"");
+        version[part++] = parseCount("server-version", piece, true);
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    if (part < 3)
+        throw std::invalid_argument("scenario server-version needs A.B.C or A.B.C.D, not \"" + value + "\"");
+    return version;
+}
+
 void applyOne(const std::string& name, const std::optional<std::string>& value, Scenarios& s)
 {
     auto needValue = [&]() -> const std::string& {
@@ -79,6 +98,10 @@ void applyOne(const std::string& name, const std::optional<std::string>& value, 
         s.compressReplies = true;
     } else if (name == "upload") {
         s.uploadCodes.insert(parseCount(name, needValue(), false));
+    } else if (name == "fail") {
+        s.failCodes.insert(parseCount(name, needValue(), false));
+    } else if (name == "server-version") {
+        s.serverVersion = parseVersion(needValue());
     } else if (name == "notify") {
         noValue();
         s.notify = true;

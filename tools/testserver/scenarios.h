@@ -3,6 +3,7 @@
 // README.md beside this file describes every one.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -23,6 +24,9 @@ struct Scenarios {
     bool tlsDemand = false;                   // tls: item 131 sub-code 3 on a plain connection
     bool tlsFlag = false;                     // tls-flag: item 120 with bit 3 during the login
     bool noCompression = false;               // nocompress: caps without bit 0; item 86 is refused
+    // server-version=A.B.C[.D]: item 71 and the requests the server knows
+    // follow this version instead of server.txt's (channel 1 when not given).
+    std::optional<std::array<uint32_t, 4>> serverVersion;
 
     // Replies.
     uint32_t delayMs = 0;                     // delay=MS: replies complete MS ms late
@@ -32,6 +36,7 @@ struct Scenarios {
     uint32_t progressSteps = 0;               // progress=N: N progress frames before the reply
     bool compressReplies = false;             // zreply: data above 255 bytes as item 86
     std::set<uint32_t> uploadCodes;           // upload=CODE: requests that wait for an upload
+    std::set<uint32_t> failCodes;             // fail=CODE: requests with this code fail
 
     // Pushed items and breaks.
     bool notify = false;                      // notify: item 58 naming the node after each reply

@@ -62,6 +62,11 @@ Server::Server(const ServerOptions& options) : _options(options)
     if (!options.fixturesDir.empty())
         _ctx.fixtures = Fixtures::load(options.fixturesDir);
     _ctx.scenarios = options.scenarios;
+    if (_ctx.scenarios.serverVersion) {
+        const auto& v = *_ctx.scenarios.serverVersion;
+        const uint32_t version[4] = {v[0], v[1], v[2], v[3]};
+        _ctx.fixtures.setVersion(version);
+    }
     if (_ctx.scenarios.redirect) {
         std::string ansi;
         if (!utf8ToCp1251(*_ctx.scenarios.redirect, ansi))

@@ -21,6 +21,8 @@ ServerConnectionHooks installServerConnectionHooks(const ServerConnectionHooks& 
     return previous;
 }
 
+bool hasServerConnection() { return installedHooks.addNetTask != nullptr; }
+
 bool flushServerConnection()
 {
     if (!installedHooks.flush)

@@ -47,6 +47,8 @@ struct ServerConnectionHooks {
 // it goes; answers the previous set.
 ServerConnectionHooks installServerConnectionHooks(const ServerConnectionHooks& hooks);
 
+// Whether a connection exists (its operations are installed).
+bool hasServerConnection();
 // False, doing nothing, while no connection exists.
 bool flushServerConnection();
 void stepServerConnection();

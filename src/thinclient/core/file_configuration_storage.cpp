@@ -29,20 +29,10 @@ void appendComponent(std::string& path, const char* component)
         throw adt::LastError(ENAMETOOLONG, path.c_str());
 }
 
-// Configurations are the user's own: folders are made 0700. An existing
-// folder is fine as long as it is a folder.
+// Configurations are the user's own: folders are made 0700.
 void makeFolder(const std::string& path, bool followLink)
 {
-    if (mkdir(path.c_str(), 0700) == 0)
-        return;
-    if (errno != EEXIST)
-        throw adt::LastError(path.c_str());
-    struct stat st;
-    int rc = followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st);
-    if (rc != 0)
-        throw adt::LastError(path.c_str());
-    if (!S_ISDIR(st.st_mode))
-        throw adt::LastError(ENOTDIR, path.c_str());
+    tools::makeUserFolder(path.c_str(), followLink);
 }
 
 std::string md5Hex(const char* key)
@@ -68,35 +58,11 @@ adt::LongString nodeIdKey(double nodeId)
     return adt::LongString(text);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : _fd(fd) {}
-    ~Descriptor()
-    {
-        if (_fd >= 0)
-            close(_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return _fd; }
+using Descriptor = tools::FileDescriptor;
 
-private:
-    int _fd;
-};
-
-// A regular file or nothing: a link planted where the file goes is not
-// followed, and a device or pipe there is not ours to read or write.
 int openRegular(const char* path, int flags, mode_t mode)
 {
-    int fd = open(path, flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
-    if (fd < 0)
-        return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return tools::openRegularFile(path, flags, mode);
 }
 
 } // namespace

@@ -5,33 +5,7 @@
 namespace core {
 
 namespace {
-NodeContentCacheHooks installedHooks;
 LoginSessionHooks installedLoginHooks;
-}
-
-void NodeContentCache::refresh(double nodeId)
-{
-    if (installedHooks.refreshNode)
-        installedHooks.refreshNode(nodeId);
-}
-
-void NodeContentCache::refresh()
-{
-    if (installedHooks.refreshAll)
-        installedHooks.refreshAll();
-}
-
-void NodeContentCache::cacheNodeInfo(double nodeId)
-{
-    if (installedHooks.cacheNodeInfo)
-        installedHooks.cacheNodeInfo(nodeId);
-}
-
-NodeContentCacheHooks installNodeContentCacheHooks(const NodeContentCacheHooks& hooks)
-{
-    NodeContentCacheHooks previous = installedHooks;
-    installedHooks = hooks;
-    return previous;
 }
 
 NetTask* newGetUserUiSettingsRequest()

@@ -5,7 +5,7 @@
 
 #include "adt/adt_tagged_reader.h"
 #include "thinclient/core/connection_services.h"
-#include "thinclient/core/metadata_services.h"
+#include "thinclient/core/mtd_node_content_cache.h"
 #include "thinclient/core/mtd_node_tasks.h"
 #include "thinclient/core/shell_services.h"
 
@@ -137,7 +137,7 @@ void NodeInfoCache::cacheNodeInfo(double id)
 {
     if (id == 0 || find(id))
         return;
-    NodeContentCache::cacheNodeInfo(id);
+    globalRuntimeContentCache.cacheNodeInfo(id);
 }
 
 void NodeInfoCache::completeCallbacks(Item& item)

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "adt/adt_exception.h"
 #include "adt/adt_path.h"
 
 namespace tools {
@@ -107,6 +109,39 @@ bool buildFolder(FolderHint hint, bool underHome, std::string& path)
 }
 
 } // namespace
+
+void makeUserFolder(const char* path, bool followLink)
+{
+    if (mkdir(path, 0700) == 0)
+        return;
+    if (errno != EEXIST)
+        throw adt::LastError(path);
+    struct stat st;
+    int rc = followLink ? stat(path, &st) : lstat(path, &st);
+    if (rc != 0)
+        throw adt::LastError(path);
+    if (!S_ISDIR(st.st_mode))
+        throw adt::LastError(ENOTDIR, path);
+}
+
+int openRegularFile(const char* path, int flags, unsigned mode)
+{
+    int fd = open(path, flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode_t(mode));
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+FileDescriptor::~FileDescriptor()
+{
+    if (_fd >= 0)
+        close(_fd);
+}
 
 void getFolder(FolderHint hint, adt::FilePath& path, bool& exists)
 {

@@ -11,7 +11,7 @@
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_thread.h"
 #include "thinclient/core/connection_services.h"
-#include "thinclient/core/metadata_services.h"
+#include "thinclient/core/mtd_node_content_cache.h"
 #include "thinclient/core/record_storage_services.h"
 #include "thinclient/core/request.h"
 #include "thinclient/core/request_id.h"

@@ -91,6 +91,7 @@ TEST_F(ConnectionServices, NetTasksGoToTheConnectionOrWaitWithoutOne)
 {
     int polls = 0;
     bool done = false;
+    EXPECT_FALSE(core::hasServerConnection());
     core::addServerConnectionNetTask(nullptr, new PolledTask(polls, done));
     EXPECT_EQ(polls, 1) << "taken into the connectionless queue, which polls it at once";
     EXPECT_TRUE(core::connectionlessNetTasks().isEmpty()) << "inverted: the queue holds the task";
@@ -110,6 +111,7 @@ TEST_F(ConnectionServices, NetTasksGoToTheConnectionOrWaitWithoutOne)
         givenTask = task;
     };
     core::installServerConnectionHooks(hooks);
+    EXPECT_TRUE(core::hasServerConnection());
     int stand_in = 0;
     auto* connection = reinterpret_cast<::ServerConnection*>(&stand_in);
     PolledTask task(polls, done);

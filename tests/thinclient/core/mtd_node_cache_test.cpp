@@ -9,7 +9,8 @@
 #include "adt/adt_tagged_reader.h"
 #include "request_task_fixture.h"
 #include "thinclient/core/connection_services.h"
-#include "thinclient/core/metadata_services.h"
+#include "common/session_data.h"
+#include "thinclient/core/mtd_node_content_cache.h"
 #include "thinclient/core/mtd_node_tasks.h"
 #include "thinclient/core/net_task.h"
 #include "thinclient/core/shell_services.h"
@@ -60,7 +61,8 @@ protected:
     }
     void TearDown() override
     {
-        core::installNodeContentCacheHooks(core::NodeContentCacheHooks());
+        core::NodeContentCache::resetForTests();
+        agentServerVersionNumber = 0;
         current = nullptr;
         RequestTaskTest::TearDown();
     }
@@ -337,23 +339,25 @@ TEST_F(NodeCacheTest, UpdateStoresRecordsButSkipsLoadingEntriesAndNodeZero)
 
 TEST_F(NodeCacheTest, CacheNodeInfoGoesThroughTheContentBatch)
 {
-    static std::vector<double> batched;
-    batched.clear();
     NodeInfoCache cache;
     cache.cacheNodeInfo(42);
     EXPECT_TRUE(sent.empty()) << "without batching nothing is sent";
+    EXPECT_EQ(core::NodeContentCache::_batchRequest, nullptr);
 
-    core::NodeContentCacheHooks hooks;
-    hooks.cacheNodeInfo = [](double id) { batched.push_back(id); };
-    core::installNodeContentCacheHooks(hooks);
+    agentServerVersionNumber = agentVersionNumber(5, 2, 547);
     cache.cacheNodeInfo(0);
     cache.cacheNodeInfo(42);
     NodeInfo info;
     cache.getNodeInfo(43, info);
     cache.cacheNodeInfo(43);
-    EXPECT_EQ(batched, std::vector<double>{42});
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_FALSE(cache.isNodeInfoLoaded(42)) << "no entry until the batch answers";
+    ASSERT_NE(core::NodeContentCache::_batchRequest, nullptr);
+    core::GetMultipleNodeContentsCallbackTask& batch = *core::NodeContentCache::_batchRequest;
+    batch.writer.Flush();
+    // One record question: item 1 = 4, item 5 = the node id.
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(batch.body.Data()), batch.body.Size()),
+              B("\x01\x04\x04\x00\x00\x00" "\x05\x08" D_42));
 }
 
 TEST_F(NodeCacheTest, DestroyedCacheLeavesItsRequestsDetached)

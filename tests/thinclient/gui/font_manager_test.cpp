@@ -14,6 +14,7 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_system.h"
 #include "adt/adt_tagged_writer.h"
+#include "font_registry_support.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "thinclient/core/dialog_services.h"
@@ -30,48 +31,7 @@ std::string str(const adt::LongString& text)
     return std::string(text.c_str(), static_cast<size_t>(text.Length()));
 }
 
-// Points fontconfig at a folder of known fonts, copied from Debian's font
-// packages, so that the system faces do not depend on the machine.
-class PinnedFontconfig {
-public:
-    PinnedFontconfig()
-    {
-        const char* const fonts[] = {
-            "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-            "/usr/share/fonts/truetype/liberation2/LiberationSans-BoldItalic.ttf",
-            "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
-            // Its only style is "Book".
-            "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-        };
-        for (const char* font : fonts) {
-            const std::string name = std::string(font).substr(std::string(font).rfind('/') + 1);
-            _dir.write("fonts/" + name, vuro_test::TempDir::read(font));
-        }
-        _conf = _dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
-                                         "<fontconfig>\n  <dir>" + _dir.file("fonts") + "</dir>\n  <cachedir>" +
-                                             _dir.file("cache") + "</cachedir>\n</fontconfig>\n");
-        if (const char* old = std::getenv("FONTCONFIG_FILE")) {
-            _had = true;
-            _saved = old;
-        }
-        setenv("FONTCONFIG_FILE", _conf.c_str(), 1);
-    }
-    ~PinnedFontconfig()
-    {
-        if (_had)
-            setenv("FONTCONFIG_FILE", _saved.c_str(), 1);
-        else
-            unsetenv("FONTCONFIG_FILE");
-    }
-
-    std::string font(const char* name) const { return _dir.file(std::string("fonts/") + name); }
-
-private:
-    vuro_test::TempDir _dir;
-    std::string _conf;
-    bool _had = false;
-    std::string _saved;
-};
+using gui_test::PinnedFontconfig;
 
 class FontRegistryTest : public ::testing::Test {
 protected:

@@ -30,6 +30,10 @@ inline const char* const liberationSans = "/usr/share/fonts/truetype/liberation2
 
 std::string readFile(const char* path);
 
+// A Windows FNT 2.0 raster font of three glyphs, 4 pixels high (described
+// where it is defined).
+extern const std::vector<uint8_t> fntBytes;
+
 // A FreeType library and face of the test's own, independent of the code
 // under test.
 class ReferenceFace {

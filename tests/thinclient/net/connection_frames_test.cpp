@@ -20,7 +20,8 @@
 #include "thinclient/core/async_error_list.h"
 #include "thinclient/core/chunk_queue.h"
 #include "thinclient/core/connection_services.h"
-#include "thinclient/core/metadata_services.h"
+#include "thinclient/core/mtd_node_content_cache.h"
+#include "thinclient/core/request_task_catalogue.h"
 #include "thinclient/core/request_id.h"
 #include "thinclient/core/record_storage_services.h"
 #include "thinclient/core/request_queue.h"
@@ -500,18 +501,26 @@ TEST_F(ConnectionFrames, FailedWriteFailsTheConnection)
     EXPECT_TRUE(log.contains(adt::LogError, "send"));
 }
 
+// An entry of the cache as an answer leaves it: ready, and not due for a check.
+void answeredEntry(core::NodeContentCache& cache, double id)
+{
+    core::GetNodeContentCallbackTask task(&cache, id, core::PlainNodeContent);
+    cache.requestComplete(&task);
+}
+
+bool isStale(core::NodeContentCache& cache, double id)
+{
+    const core::NodeContentCache::Item* entry = cache.findItem(id);
+    return entry && entry->stale;
+}
+
 TEST_F(ConnectionFrames, ChangeNotificationsReachTheCachesAndTheRowListener)
 {
-    static std::vector<double> refreshed;
-    static int refreshedAll;
     static std::vector<std::string> replicated;
-    refreshed.clear();
-    refreshedAll = 0;
     replicated.clear();
-    core::NodeContentCacheHooks hooks;
-    hooks.refreshNode = [](double id) { refreshed.push_back(id); };
-    hooks.refreshAll = [] { ++refreshedAll; };
-    core::NodeContentCacheHooks previous = core::installNodeContentCacheHooks(hooks);
+    core::NodeContentCache cache(core::PlainNodeContent, false);
+    for (double id : {12345.0, 54321.0, 777.0})
+        answeredEntry(cache, id);
     auto previousHandler = dm::serverDataChangeListener.setHandler(
         [](double tableId, const dm::RowChangingInfo* records, size_t count) {
             replicated.push_back(std::to_string(tableId) + ":" +
@@ -519,18 +528,22 @@ TEST_F(ConnectionFrames, ChangeNotificationsReachTheCachesAndTheRowListener)
         });
 
     std::string rows = std::string(32, 'a') + std::string(32, 'b');
-    std::string good = item(1, f64le(7) + u32le(2)) + item(2, rows) + item(3, f64le(12345)) + item(5, "") +
-                       item(6, "ignored") + item(3, f64le(1)) + item(77, "unknown");
+    std::string good = item(1, f64le(7) + u32le(2)) + item(2, rows) + item(3, f64le(12345)) + item(6, "ignored") +
+                       item(77, "unknown");
     std::string malformed = item(1, f64le(8) + u32le(3)) + item(2, rows);
     serverSends(item(58, good) + item(58, malformed) + item(58, item(3, f64le(54321))));
     frame();
     EXPECT_EQ(replicated, std::vector<std::string>{"7.000000:" + rows});
-    EXPECT_EQ(refreshed, (std::vector<double>{12345, 54321}));
-    EXPECT_EQ(refreshedAll, 1);
+    EXPECT_TRUE(isStale(cache, 12345));
+    EXPECT_TRUE(isStale(cache, 54321));
+    EXPECT_FALSE(isStale(cache, 777)) << "only the named nodes are marked";
     EXPECT_TRUE(log.contains(adt::LogError, "change notification skipped"));
+
+    serverSends(item(58, item(5, "")));
+    frame();
+    EXPECT_TRUE(isStale(cache, 777)) << "item 5 marks everything";
     EXPECT_EQ(connection().getConnectionState(), CS_CONNECTED);
 
-    core::installNodeContentCacheHooks(previous);
     dm::serverDataChangeListener.setHandler(previousHandler);
 }
 

@@ -17,6 +17,7 @@
 #include "thinclient/core/chunk_queue.h"
 #include "thinclient/core/connection_services.h"
 #include "thinclient/core/metadata_services.h"
+#include "thinclient/core/mtd_node_content_cache.h"
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/tools_services.h"
@@ -376,21 +377,17 @@ TEST_F(ServerConnectionTest, InstantMessagesAreKeptForTheShell)
     delete message;
 }
 
-std::vector<double> refreshedNodes;
-
 TEST_F(ServerConnectionTest, ChangeNotificationRefreshesTheNode)
 {
-    refreshedNodes.clear();
-    core::NodeContentCacheHooks hooks;
-    hooks.refreshNode = [](double id) { refreshedNodes.push_back(id); };
-    core::NodeContentCacheHooks previous = core::installNodeContentCacheHooks(hooks);
+    core::NodeContentCache cache(core::PlainNodeContent, false);
     start({"notify"});
     loggedIn();
-    auto request = makeRequest(10, 102);
-    ASSERT_TRUE(complete(*request));
-    ASSERT_TRUE(pump([&] { return !refreshedNodes.empty(); }));
-    EXPECT_EQ(refreshedNodes, std::vector<double>{102});
-    core::installNodeContentCacheHooks(previous);
+    adt::MemoryBuffer content;
+    ASSERT_EQ(cache.getContent(101, content, nullptr), 1);
+    const core::NodeContentCache::Item* entry = cache.findItem(101);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_FALSE(entry->stale);
+    ASSERT_TRUE(pump([&] { return entry->state == 0 && entry->stale; }));
 }
 
 TEST_F(ServerConnectionTest, CancelledRequestIsToldToTheServer)

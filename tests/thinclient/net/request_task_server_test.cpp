@@ -173,10 +173,8 @@ TEST_F(RequestTaskServerTest, RuntimeContentUsesTheCodeOfThisServerVersion)
     Receiver receiver;
     add(new core::GetNodeContentCallbackTask(&receiver, 102, core::RuntimeNodeContent), 1);
     ASSERT_TRUE(finish(receiver, 1));
-    // The stand-in server does not know request 574: the failure reaches the receiver.
-    EXPECT_FALSE(receiver.outcomes[1].complete);
-    EXPECT_EQ(receiver.outcomes[1].text, "Неизвестный запрос");
-    EXPECT_EQ(receiver.outcomes[1].detail, "Код запроса: 574");
+    EXPECT_TRUE(receiver.outcomes[1].complete);
+    EXPECT_EQ(receiver.outcomes[1].reply, readFile(demo("nodes/102.content")));
     EXPECT_TRUE(logHas(receiveLog(*server), "code=574 node=102 s=0"));
 }
 

@@ -587,8 +587,22 @@ Reply readReply(WireClient& c)
             r.code = readU32(item->payload, 4);
             const uint32_t flags = readU32(item->payload, 8);
             r.flags.push_back(flags);
-            if (flags & 1)
+            auto readInfo = [&] {
+                if (!(flags & 4))
+                    return true;
+                auto info = c.readItem();
+                if (!info || info->tag != 79) {
+                    ADD_FAILURE() << "no item 79 after a data frame flagged with information";
+                    return false;
+                }
+                r.info = info->payload;
+                return true;
+            };
+            if (flags & 1) {
+                if (!readInfo())
+                    return r;
                 break;
+            }
             auto data = expectData("item 2");
             if (!data)
                 return r;
@@ -603,6 +617,8 @@ Reply readReply(WireClient& c)
                           Z_OK);
                 r.data.append(out.data(), size);
             }
+            if (!readInfo())
+                return r;
             break;
         }
         case 4:

@@ -175,6 +175,7 @@ struct Reply {
     std::vector<uint32_t> flags;      // of each item 2
     std::string data;                 // item 3 / inflated item 86 pieces joined
     std::vector<Item> pieces;         // the raw data items
+    std::string info;                 // the result information block (item 79), when sent
     bool failed = false;
     std::vector<Item> errorItems;     // after item 5
     std::vector<Item> progress;       // the item 3 of each item 18

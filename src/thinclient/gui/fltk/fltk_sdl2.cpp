@@ -16,8 +16,10 @@
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Device.H"
 #include "thinclient/gui/fltk/FL/fl_utf8.h"
 #include "thinclient/gui/fltk/app_icons.h"
+#include "thinclient/gui/fltk/fltk_sdl2_font.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/fltk/test_services.h"
@@ -42,7 +44,6 @@ int32_t fl_max_texture_size = (1 << 28) - 1;
 uint32_t gui_caret_blink_time = 0;
 gui::Window* sdl2_modal_window = nullptr;
 SDL_Event fl_sdl_event;
-bool fl_mobile = false;
 uint32_t fl_mobile_types = 0;
 
 namespace {
@@ -460,6 +461,11 @@ void drop_viewport_caches()
     const paint::ToolkitPaintServices& paint = paint::toolkitPaintServices();
     paint.clearStandardImageCache();
     paint.clearFontAndTextureCache(true);
+    // The rebuilt font table keeps the numbers, not the fonts.
+    if (sdl_currentFont) {
+        sdl_currentFont = paint::toolkitFontServices().getFont(fl_graphics_driver->font());
+        sdl_currentFont_atCharSize = false;
+    }
     ++fl_paint_cache_change_no;
     damage_viewport();
 }

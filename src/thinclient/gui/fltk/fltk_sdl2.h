@@ -67,6 +67,7 @@ extern uint32_t gui_caret_blink_time;
 extern gui::Window* sdl2_modal_window;
 // The SDL event being processed, for code that needs the raw event.
 extern SDL_Event fl_sdl_event;
+// Defined in the core, whose form settings read it.
 extern bool fl_mobile;
 // Bit i set: entry i of mobileTypeNames() applies.
 extern uint32_t fl_mobile_types;

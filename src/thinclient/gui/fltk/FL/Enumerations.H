@@ -7,6 +7,10 @@ typedef unsigned char uchar;
 typedef int Fl_Font;
 typedef int Fl_Fontsize;
 
+// The normal font size: font 0's and every label's; 14 unless the font
+// configuration's "default" section sets another.
+extern Fl_Fontsize FL_NORMAL_SIZE;
+
 // A colour: below 256 an index into the colour map, otherwise 0xRRGGBB00
 // (the low byte is ignored). Black cannot be written in RGB form, since 0 is
 // index 0; the colour functions give index 56 (FL_BLACK) for it.
@@ -64,3 +68,203 @@ Fl_Color fl_color_average(Fl_Color c1, Fl_Color c2, float weight);
 Fl_Color fl_inactive(Fl_Color c);
 // fg when it is readable on bg, otherwise black or white.
 Fl_Color fl_contrast(Fl_Color fg, Fl_Color bg);
+
+// Event numbers. 100 and above are the program's own: they travel like any
+// event the dispatch does not list, and groups offer them to their children
+// from the first one.
+enum Fl_Event {
+    FL_NO_EVENT = 0,
+    FL_PUSH = 1,
+    FL_RELEASE = 2,
+    FL_ENTER = 3,
+    FL_LEAVE = 4,
+    FL_DRAG = 5,
+    FL_FOCUS = 6,
+    FL_UNFOCUS = 7,
+    FL_KEYDOWN = 8,
+    FL_KEYBOARD = 8,
+    FL_KEYUP = 9,
+    FL_CLOSE = 10,
+    FL_MOVE = 11,
+    FL_SHORTCUT = 12,
+    FL_DEACTIVATE = 13,
+    FL_ACTIVATE = 14,
+    FL_HIDE = 15,
+    FL_SHOW = 16,
+    FL_PASTE = 17,
+    FL_SELECTIONCLEAR = 18,
+    FL_MOUSEWHEEL = 19,
+    FL_DND_ENTER = 20,
+    FL_DND_DRAG = 21,
+    FL_DND_LEAVE = 22,
+    FL_DND_RELEASE = 23,
+    // The second key of a two-key shortcut.
+    FL_NEXT_SHORTCUT = 101,
+};
+
+// When a widget does its callback.
+enum Fl_When {
+    FL_WHEN_NEVER = 0,
+    FL_WHEN_CHANGED = 1,
+    FL_WHEN_NOT_CHANGED = 2,
+    FL_WHEN_RELEASE = 4,
+    FL_WHEN_RELEASE_ALWAYS = 6,
+    FL_WHEN_ENTER_KEY = 8,
+    FL_WHEN_ENTER_KEY_ALWAYS = 10,
+    FL_WHEN_ENTER_KEY_CHANGED = 11,
+};
+
+// Key codes (X keysyms) of the keys the toolkit itself looks at.
+const int FL_Button = 0xfee8;
+const int FL_BackSpace = 0xff08;
+const int FL_Tab = 0xff09;
+const int FL_Enter = 0xff0d;
+const int FL_Pause = 0xff13;
+const int FL_Scroll_Lock = 0xff14;
+const int FL_Escape = 0xff1b;
+const int FL_Home = 0xff50;
+const int FL_Left = 0xff51;
+const int FL_Up = 0xff52;
+const int FL_Right = 0xff53;
+const int FL_Down = 0xff54;
+const int FL_Page_Up = 0xff55;
+const int FL_Page_Down = 0xff56;
+const int FL_End = 0xff57;
+const int FL_Print = 0xff61;
+const int FL_Insert = 0xff63;
+const int FL_Menu = 0xff67;
+const int FL_Help = 0xff68;
+const int FL_Num_Lock = 0xff7f;
+const int FL_KP = 0xff80;
+const int FL_KP_Enter = 0xff8d;
+const int FL_KP_Last = 0xffbd;
+const int FL_F = 0xffbd;
+const int FL_F_Last = 0xffe0;
+const int FL_Shift_L = 0xffe1;
+const int FL_Shift_R = 0xffe2;
+const int FL_Control_L = 0xffe3;
+const int FL_Control_R = 0xffe4;
+const int FL_Caps_Lock = 0xffe5;
+const int FL_Meta_L = 0xffe7;
+const int FL_Meta_R = 0xffe8;
+const int FL_Alt_L = 0xffe9;
+const int FL_Alt_R = 0xffea;
+const int FL_Delete = 0xffff;
+
+// Mouse buttons, as event_button() answers them.
+const int FL_LEFT_MOUSE = 1;
+const int FL_MIDDLE_MOUSE = 2;
+const int FL_RIGHT_MOUSE = 3;
+
+// Modifier and button bits of the event state.
+const int FL_SHIFT = 0x00010000;
+const int FL_CAPS_LOCK = 0x00020000;
+const int FL_CTRL = 0x00040000;
+const int FL_ALT = 0x00080000;
+const int FL_NUM_LOCK = 0x00100000;
+const int FL_META = 0x00400000;
+const int FL_SCROLL_LOCK = 0x00800000;
+const int FL_BUTTON1 = 0x01000000;
+const int FL_BUTTON2 = 0x02000000;
+const int FL_BUTTON3 = 0x04000000;
+const int FL_BUTTONS = 0x7f000000;
+const int FL_KEY_MASK = 0x0000ffff;
+const int FL_COMMAND = FL_CTRL;
+const int FL_CONTROL = FL_META;
+inline int FL_BUTTON(int n)
+{
+    return 0x00800000 << n;
+}
+
+// Damage bits of a widget.
+enum Fl_Damage {
+    FL_DAMAGE_CHILD = 0x01,
+    FL_DAMAGE_EXPOSE = 0x02,
+    FL_DAMAGE_SCROLL = 0x04,
+    FL_DAMAGE_OVERLAY = 0x08,
+    FL_DAMAGE_USER1 = 0x10,
+    FL_DAMAGE_USER2 = 0x20,
+    FL_DAMAGE_ALL = 0x80,
+};
+
+// Label alignment: where the label goes relative to its box.
+typedef unsigned Fl_Align;
+const Fl_Align FL_ALIGN_CENTER = 0x0000;
+const Fl_Align FL_ALIGN_TOP = 0x0001;
+const Fl_Align FL_ALIGN_BOTTOM = 0x0002;
+const Fl_Align FL_ALIGN_LEFT = 0x0004;
+const Fl_Align FL_ALIGN_RIGHT = 0x0008;
+const Fl_Align FL_ALIGN_INSIDE = 0x0010;
+const Fl_Align FL_ALIGN_TEXT_OVER_IMAGE = 0x0020;
+const Fl_Align FL_ALIGN_IMAGE_OVER_TEXT = 0x0000;
+const Fl_Align FL_ALIGN_CLIP = 0x0040;
+const Fl_Align FL_ALIGN_WRAP = 0x0080;
+const Fl_Align FL_ALIGN_IMAGE_NEXT_TO_TEXT = 0x0100;
+const Fl_Align FL_ALIGN_TEXT_NEXT_TO_IMAGE = 0x0120;
+const Fl_Align FL_ALIGN_IMAGE_BACKDROP = 0x0200;
+const Fl_Align FL_ALIGN_TOP_LEFT = FL_ALIGN_TOP | FL_ALIGN_LEFT;
+const Fl_Align FL_ALIGN_TOP_RIGHT = FL_ALIGN_TOP | FL_ALIGN_RIGHT;
+const Fl_Align FL_ALIGN_BOTTOM_LEFT = FL_ALIGN_BOTTOM | FL_ALIGN_LEFT;
+const Fl_Align FL_ALIGN_BOTTOM_RIGHT = FL_ALIGN_BOTTOM | FL_ALIGN_RIGHT;
+const Fl_Align FL_ALIGN_LEFT_TOP = 0x0007;
+const Fl_Align FL_ALIGN_RIGHT_TOP = 0x000b;
+const Fl_Align FL_ALIGN_LEFT_BOTTOM = 0x000d;
+const Fl_Align FL_ALIGN_RIGHT_BOTTOM = 0x000e;
+const Fl_Align FL_ALIGN_NOWRAP = 0x0000;
+const Fl_Align FL_ALIGN_POSITION_MASK = 0x000f;
+const Fl_Align FL_ALIGN_IMAGE_MASK = 0x0320;
+
+// Box types. A widget keeps its box type in one byte.
+enum Fl_Boxtype {
+    FL_NO_BOX = 0,
+    FL_FLAT_BOX,
+    FL_UP_BOX,
+    FL_DOWN_BOX,
+    FL_UP_FRAME,
+    FL_DOWN_FRAME,
+    FL_THIN_UP_BOX,
+    FL_THIN_DOWN_BOX,
+    FL_THIN_UP_FRAME,
+    FL_THIN_DOWN_FRAME,
+    FL_ENGRAVED_BOX,
+    FL_EMBOSSED_BOX,
+    FL_ENGRAVED_FRAME,
+    FL_EMBOSSED_FRAME,
+    FL_BORDER_BOX,
+    _FL_SHADOW_BOX,
+    FL_BORDER_FRAME,
+    _FL_SHADOW_FRAME,
+    _FL_ROUNDED_BOX,
+    _FL_RSHADOW_BOX,
+    _FL_ROUNDED_FRAME,
+    _FL_RFLAT_BOX,
+    _FL_ROUND_UP_BOX,
+    _FL_ROUND_DOWN_BOX,
+    _FL_DIAMOND_UP_BOX,
+    _FL_DIAMOND_DOWN_BOX,
+    _FL_OVAL_BOX,
+    _FL_OSHADOW_BOX,
+    _FL_OVAL_FRAME,
+    _FL_OFLAT_BOX,
+    FL_FREE_BOXTYPE = 75,
+};
+
+// Label types.
+enum Fl_Labeltype {
+    FL_NORMAL_LABEL = 0,
+    FL_NO_LABEL,
+    _FL_SHADOW_LABEL,
+    _FL_ENGRAVED_LABEL,
+    _FL_EMBOSSED_LABEL,
+    _FL_MULTI_LABEL,
+    _FL_ICON_LABEL,
+    _FL_IMAGE_LABEL,
+    FL_FREE_LABELTYPE,
+};
+const Fl_Labeltype FL_SYMBOL_LABEL = FL_NORMAL_LABEL;
+
+// Mouse cursor shapes; the cursor code adds the other shapes.
+enum Fl_Cursor {
+    FL_CURSOR_DEFAULT = 0,
+};
+

@@ -3,7 +3,19 @@
 
 #include "thinclient/gui/fltk/FL/Enumerations.H"
 
+class Fl_Widget;
+class Fl_Window;
+
 typedef void (*Fl_Timeout_Handler)(void* data);
+typedef int (*Fl_Event_Handler)(int event);
+typedef int (*Fl_System_Handler)(void* event, void* data);
+typedef int (*Fl_Event_Dispatch)(int event, Fl_Window* w);
+typedef void (*Fl_Atclose_Handler)(Fl_Window* window, void* data);
+typedef void (*Fl_Idle_Handler)(void* data);
+struct Fl_Label;
+typedef void(Fl_Box_Draw_F)(int x, int y, int w, int h, Fl_Color color);
+typedef void(Fl_Label_Draw_F)(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align);
+typedef void(Fl_Label_Measure_F)(const Fl_Label* label, int& width, int& height);
 
 class Fl {
 public:
@@ -52,4 +64,202 @@ public:
     // Sets del to 0 and returns e_length: the whole event text is inserted.
     static int compose(int& del);
     static void compose_reset();
+
+    // --- Event state, as the handlers read it.
+    static int e_number;
+    // Relative to the window receiving the event.
+    static int e_x;
+    static int e_y;
+    // Relative to the viewport.
+    static int e_x_root;
+    static int e_y_root;
+    // Wheel amounts.
+    static int e_dx;
+    static int e_dy;
+    static int e_state;
+    // Clicks after the first one.
+    static int e_clicks;
+    static int e_is_click;
+    static int e_keysym;
+    static int e_original_keysym;
+    static void* e_clipboard_data;
+    static const char* e_clipboard_type;
+
+    static int event() { return e_number; }
+    static int event_x() { return e_x; }
+    static int event_y() { return e_y; }
+    static int event_x_root() { return e_x_root; }
+    static int event_y_root() { return e_y_root; }
+    static int event_dx() { return e_dx; }
+    static int event_dy() { return e_dy; }
+    static int event_clicks() { return e_clicks; }
+    static void event_clicks(int i) { e_clicks = i; }
+    static int event_is_click() { return e_is_click; }
+    static void event_is_click(int i) { e_is_click = i; }
+    static int event_button() { return e_keysym - FL_Button; }
+    static int event_state() { return e_state; }
+    static int event_state(int mask) { return e_state & mask; }
+    static int event_key() { return e_keysym; }
+    static int event_original_key() { return e_original_keysym; }
+    static int event_buttons() { return e_state & 0x7f000000; }
+    static int event_button1() { return e_state & FL_BUTTON1; }
+    static int event_button2() { return e_state & FL_BUTTON2; }
+    static int event_button3() { return e_state & FL_BUTTON3; }
+    static int event_shift() { return e_state & FL_SHIFT; }
+    static int event_ctrl() { return e_state & FL_CTRL; }
+    static int event_command() { return e_state & FL_COMMAND; }
+    static int event_alt() { return e_state & FL_ALT; }
+    static const char* event_text() { return e_text; }
+    static int event_length() { return e_length; }
+    static void* event_clipboard() { return e_clipboard_data; }
+    static const char* event_clipboard_type() { return e_clipboard_type; }
+    // Whether the event point lies in [x, x + w) x [y, y + h).
+    static int event_inside(int x, int y, int w, int h);
+    static int event_inside(const Fl_Widget* w);
+
+    // --- Dispatch.
+    // Through the dispatch hook when one is installed, else handle_.
+    static int handle(int event, Fl_Window* window);
+    static int handle_(int event, Fl_Window* window);
+    static void event_dispatch(Fl_Event_Dispatch d) { e_dispatch = d; }
+    static Fl_Event_Dispatch event_dispatch() { return e_dispatch; }
+    static Fl_Event_Dispatch e_dispatch;
+
+    // --- Focus, pointer widgets, grab and modal window.
+    static Fl_Widget* focus() { return focus_; }
+    static void focus(Fl_Widget* w);
+    static Fl_Widget* belowmouse() { return belowmouse_; }
+    static void belowmouse(Fl_Widget* w);
+    static Fl_Widget* pushed() { return pushed_; }
+    static void pushed(Fl_Widget* w) { pushed_ = w; }
+    static Fl_Widget* selection_owner() { return selection_owner_; }
+    static void selection_owner(Fl_Widget* w) { selection_owner_ = w; }
+    static Fl_Window* grab() { return grab_; }
+    static void grab(Fl_Window* w) { grab_ = w; }
+    static void grab(Fl_Window& w) { grab_ = &w; }
+    static Fl_Window* modal() { return modal_; }
+
+    static Fl_Widget* focus_;
+    static Fl_Widget* pushed_;
+    static Fl_Widget* belowmouse_;
+    static Fl_Widget* selection_owner_;
+    static Fl_Window* modal_;
+    static Fl_Window* grab_;
+
+    // --- Shown windows.
+    static Fl_Window* first_window();
+    static void first_window(Fl_Window* w);
+    static Fl_Window* next_window(const Fl_Window* w);
+
+    // --- Damage and flushing: non-zero when some window needs a flush.
+    static int damage_;
+    static int damage() { return damage_; }
+    static void damage(int d) { damage_ = d; }
+    static void redraw();
+    static void flush();
+
+    // --- Widget lifetime.
+    static void delete_widget(Fl_Widget* w);
+    static void do_widget_deletion();
+    static void watch_widget_pointer(Fl_Widget*& w);
+    static void release_widget_pointer(Fl_Widget*& w);
+    static void clear_widget_pointer(const Fl_Widget* w);
+
+    // --- Waiting. The frame loop steps events, timeouts and painting; these
+    // only run the deferred deletions.
+    static double wait(double time);
+    static int wait();
+    static int check();
+    static int run();
+    static int ready();
+
+    // --- Global event handlers, newest first.
+    static void add_handler(Fl_Event_Handler h);
+    static void remove_handler(Fl_Event_Handler h);
+    static void add_system_handler(Fl_System_Handler h, void* data);
+    static void remove_system_handler(Fl_System_Handler h);
+
+    // --- Check callbacks: kept, never run by the frame loop.
+    static void add_check(Fl_Timeout_Handler cb, void* arg = nullptr);
+    static void remove_check(Fl_Timeout_Handler cb, void* arg = nullptr);
+    static int has_check(Fl_Timeout_Handler cb, void* arg = nullptr);
+
+    // --- Closing a window: the window's default callback calls atclose.
+    static Fl_Atclose_Handler atclose;
+    static void default_atclose(Fl_Window* window, void* data);
+    static void set_atclose(Fl_Atclose_Handler f) { atclose = f; }
+
+    // The oldest widget queued by Fl_Widget::default_callback, removed from
+    // the queue; null when it is empty.
+    static Fl_Widget* readqueue();
+
+    // --- Options.
+    enum Fl_Option {
+        OPTION_ARROW_FOCUS = 0,
+        OPTION_VISIBLE_FOCUS,
+        OPTION_DND_TEXT,
+        OPTION_SHOW_TOOLTIPS,
+        OPTION_FNFC_USES_GTK,
+        OPTION_LAST
+    };
+    static bool option(Fl_Option opt);
+    static void option(Fl_Option opt, bool val);
+
+    // --- Box and label type tables: a box type's drawing function and the
+    // room its frame takes (left, top, total width, total height).
+    static int box_dx(Fl_Boxtype t);
+    static int box_dy(Fl_Boxtype t);
+    static int box_dw(Fl_Boxtype t);
+    static int box_dh(Fl_Boxtype t);
+    static Fl_Box_Draw_F* get_boxtype(Fl_Boxtype t);
+    static void set_boxtype(Fl_Boxtype t, Fl_Box_Draw_F* f, uchar dx, uchar dy, uchar dw, uchar dh);
+    static void set_boxtype(Fl_Boxtype to, Fl_Boxtype from);
+    static void set_labeltype(Fl_Labeltype t, Fl_Label_Draw_F* f, Fl_Label_Measure_F* m);
+
+    static double version() { return 1.0304; }
+    static int api_version() { return 10304; }
+    static int abi_version() { return 10300; }
+    static int scrollbar_size();
+    static void scrollbar_size(int size);
+
+    // For tests: the dispatch state, the handler lists, the window list and
+    // the deletion and watch lists as at start-up (widgets are not deleted).
+    static void reset_dispatch_state();
+};
+
+// Calls the system handlers with the event, newest first, until one answers
+// non-zero; answers whether one did.
+int fl_send_system_handlers(void* event);
+
+// Keeps the focus, the widget below the mouse and the window pointers
+// consistent after windows and widgets changed.
+void fl_fix_focus();
+// o is going away or being hidden: nothing may keep pointing into it.
+void fl_throw_focus(Fl_Widget* o);
+
+// The window with keyboard focus and the window under the mouse.
+extern Fl_Window* fl_xfocus;
+extern Fl_Window* fl_xmousewin;
+// The widget that had the focus before the last change.
+extern Fl_Widget* fl_oldfocus;
+// Consulted before the dispatch when set.
+extern int (*fl_local_grab)(int event);
+// A drag and drop is in progress.
+extern int dnd_flag;
+
+// A pointer that becomes null when the widget it points to is deleted.
+// Placed around callbacks that may delete their own widget.
+class Fl_Widget_Tracker {
+public:
+    explicit Fl_Widget_Tracker(Fl_Widget* wi);
+    ~Fl_Widget_Tracker();
+    Fl_Widget_Tracker(const Fl_Widget_Tracker&) = delete;
+    Fl_Widget_Tracker& operator=(const Fl_Widget_Tracker&) = delete;
+
+    Fl_Widget* widget() { return wp_; }
+    int deleted() { return wp_ == nullptr; }
+    int exists() { return wp_ != nullptr; }
+
+private:
+    Fl_Widget* wp_;
 };

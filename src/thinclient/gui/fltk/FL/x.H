@@ -1,0 +1,30 @@
+// The registration record of a shown window and the list of them.
+#pragma once
+
+#include <SDL_rect.h>
+
+class Fl_Window;
+
+class Fl_X {
+public:
+    // A sequence number: the first window shown gets 1.
+    int id;
+    Fl_Window* window;
+    // The pending damage rectangle; null: none.
+    SDL_Rect* region;
+    Fl_X* next;
+    // Nothing sets it: no window waits for an expose.
+    int waitForExpose;
+
+    static Fl_X* first;
+    static int _idGenerator;
+
+    static Fl_X* i(const Fl_Window* w);
+    // No icons are shown: these do nothing.
+    static void set_default_icons(const void* icons[], int count);
+    void set_icons();
+};
+
+// The listed window with that id, moved to the head of the list unless a
+// modal window exists; null when none.
+Fl_Window* fl_find(unsigned id);
