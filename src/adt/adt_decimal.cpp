@@ -46,6 +46,38 @@ inline int bitLength(u128 c)
     return lo ? 64 - __builtin_clzll(lo) : 0;
 }
 
+// q = c / d; returns the remainder. The 128-by-64 step is one hardware
+// division where the platform has it, instead of a library call.
+inline u128 divSmall(u128 c, uint64_t d, u128& q)
+{
+    uint64_t hi = uint64_t(c >> 64);
+    uint64_t lo = uint64_t(c);
+    if (hi == 0) {
+        q = lo / d;
+        return lo % d;
+    }
+#if defined(__x86_64__)
+    uint64_t qhi = hi / d;
+    uint64_t r = hi % d;
+    uint64_t qlo;
+    // r < d, so the quotient fits 64 bits.
+    __asm__("divq %[d]" : "=a"(qlo), "=d"(r) : [d] "rm"(d), "a"(lo), "d"(r));
+    q = (u128(qhi) << 64) | qlo;
+    return r;
+#else
+    q = c / d;
+    return c - q * d;
+#endif
+}
+
+inline u128 divide128(u128 c, u128 d, u128& q)
+{
+    if ((d >> 64) == 0)
+        return divSmall(c, uint64_t(d), q);
+    q = c / d;
+    return c - q * d;
+}
+
 // Decimal digits of c; zero has one.
 inline int countDigits(u128 c)
 {
@@ -201,10 +233,8 @@ void finish(DecimalNumber& r, bool negative, u128 c, int64_t exp, bool sticky, D
         int64_t k = lowest - exp;
         u128 kept = 0;
         u128 dropped = c;
-        if (k <= MaxPow) {
-            kept = c / pow10(int(k));
-            dropped = c % pow10(int(k));
-        }
+        if (k <= MaxPow)
+            dropped = divide128(c, pow10(int(k)), kept);
         residue = residueOf(dropped, int(k > MaxPow ? MaxPow + 1 : k), sticky);
         if (roundsUp(context.round, negative, kept, residue)) {
             ++kept;
@@ -359,10 +389,8 @@ void addExact(DecimalNumber& r, const DecimalNumber& a, const DecimalNumber& b, 
     const int k = MaxPow - nx;
     const int64_t down = shift - k;
     u128 q = 0, rem = cy;
-    if (down <= MaxPow) {
-        q = cy / pow10(int(down));
-        rem = cy % pow10(int(down));
-    }
+    if (down <= MaxPow)
+        rem = divide128(cy, pow10(int(down)), q);
     const bool sticky = rem != 0;
     u128 big = cx * pow10(k);
     if (!subtract)
@@ -562,13 +590,12 @@ void multiply(DecimalNumber& r, const DecimalNumber& a, const DecimalNumber& b, 
     const int64_t exp = int64_t(a.exponent) + b.exponent;
     // Both coefficients split at 10^15: the partial products fit 128 bits,
     // and the product comes out as high * 10^30 + low.
-    const u128 a1 = a.coefficient / Limb, a0 = a.coefficient % Limb;
-    const u128 b1 = b.coefficient / Limb, b0 = b.coefficient % Limb;
-    u128 t = a0 * b0;
-    const u128 l0 = t % Limb;
-    t = a1 * b0 + a0 * b1 + t / Limb;
-    const u128 l1 = t % Limb;
-    const u128 high = a1 * b1 + t / Limb;
+    u128 a1, b1, carry;
+    const u128 a0 = divSmall(a.coefficient, Limb, a1);
+    const u128 b0 = divSmall(b.coefficient, Limb, b1);
+    const u128 l0 = divSmall(a0 * b0, Limb, carry);
+    const u128 l1 = divSmall(a1 * b0 + a0 * b1 + carry, Limb, carry);
+    const u128 high = a1 * b1 + carry;
     const u128 low = l1 * Limb + l0;
     if (high == 0) {
         finish(r, negative, low, exp, false, context);
@@ -581,8 +608,9 @@ void multiply(DecimalNumber& r, const DecimalNumber& a, const DecimalNumber& b, 
     }
     // Keep 32 digits and fold the rest into the sticky bit.
     const int drop = h - 2;
-    const u128 kept = high * pow10(30 - drop) + low / pow10(drop);
-    const bool sticky = low % pow10(drop) != 0;
+    u128 lowKept;
+    const bool sticky = divide128(low, pow10(drop), lowKept) != 0;
+    const u128 kept = high * pow10(30 - drop) + lowKept;
     finish(r, negative, kept, exp + drop, sticky, context);
 }
 
@@ -621,8 +649,8 @@ void divide(DecimalNumber& r, const DecimalNumber& a, const DecimalNumber& b, De
         return;
     }
     const u128 divisor = b.coefficient;
-    u128 q = a.coefficient / divisor;
-    u128 rem = a.coefficient % divisor;
+    u128 q;
+    u128 rem = divide128(a.coefficient, divisor, q);
     int64_t exp = ideal;
     // Long division in steps of up to eight digits: rem < divisor < 10^30,
     // so rem * 10^8 stays below 2^128.
@@ -634,9 +662,9 @@ void divide(DecimalNumber& r, const DecimalNumber& a, const DecimalNumber& b, De
         int step = wanted - have;
         if (step > 8)
             step = 8;
-        const u128 scaled = rem * pow10(step);
-        q = q * pow10(step) + scaled / divisor;
-        rem = scaled % divisor;
+        u128 digits;
+        rem = divide128(rem * pow10(step), divisor, digits);
+        q = q * pow10(step) + digits;
         exp -= step;
     }
     if (rem != 0) {
