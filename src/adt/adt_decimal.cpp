@@ -839,6 +839,10 @@ Decimal& Decimal::fromDouble(double x)
     return *this;
 }
 
+namespace {
+constexpr int64_t kMaxPlainZeros = 1000;
+}
+
 void Decimal::DecToStr(const DecimalNumber& source, DecimalContext& context, StringBuffer& buffer)
 {
     if (source.isSpecial()) {
@@ -853,6 +857,13 @@ void Decimal::DecToStr(const DecimalNumber& source, DecimalContext& context, Str
     }
     if (number.coefficient == 0) {
         buffer << '0';
+        return;
+    }
+    // Plain text of an exponent near the limits would be a gigabyte of
+    // zeros; such a number (only ever typed or received, no double reaches
+    // it) is written in exponent form instead.
+    if (number.exponent > kMaxPlainZeros || number.exponent < -kMaxPlainZeros) {
+        decimal::toSciString(number, buffer);
         return;
     }
     if (number.isNegative())

@@ -238,6 +238,14 @@ TEST(Decimal, PlainTextHasNoExponentSignOrTrailingZeros)
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.plain, plainText(Decimal(row.text))) << row.text;
+
+    // Up to a thousand zeros are written out; beyond that a number near the
+    // exponent limits would be a gigabyte of text, so it keeps its exponent.
+    EXPECT_EQ("1" + std::string(1000, '0'), plainText(Decimal("1E+1000")));
+    EXPECT_EQ("0." + std::string(998, '0') + "25", plainText(Decimal("2.5E-999")));
+    EXPECT_EQ("1E+1001", plainText(Decimal("1E+1001")));
+    EXPECT_EQ("-2.5E-1002", plainText(Decimal("-2.5E-1002")));
+    EXPECT_EQ("1E+999999999", plainText(Decimal("1E+999999999")));
 }
 
 TEST(Decimal, SpecialValueTests)
