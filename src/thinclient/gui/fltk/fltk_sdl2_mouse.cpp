@@ -81,6 +81,8 @@ void finishDoubleClick(Fl_Window* root, unsigned buttons, int x, int y, uint32_t
     if (late)
         return;
     handleMouseEvent(root, MousePress, SDL_BUTTON_LEFT, 2, buttons, x, y, tick);
+    // A request made during the double click's own press starts nothing.
+    _waitDoubleClick = false;
     handleMouseEvent(root, MouseRelease, SDL_BUTTON_LEFT, 1, buttons, x, y, core::frameTick);
 }
 
@@ -95,6 +97,8 @@ int buttonDown(Fl_Window* root, const SDL_MouseButtonEvent& b)
     if (b.button != SDL_BUTTON_LEFT) {
         resetDoubleClick();
         handleMouseEvent(root, MousePress, b.button, b.clicks, currentButtons(), b.x, b.y, tick);
+        // Only left clicks become double clicks.
+        _waitDoubleClick = false;
         return 2;
     }
     handleMouseEvent(root, MousePress, SDL_BUTTON_LEFT, 1, currentButtons(), b.x, b.y, tick);
