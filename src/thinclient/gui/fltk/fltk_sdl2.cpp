@@ -21,6 +21,7 @@
 #include "thinclient/gui/fltk/app_icons.h"
 #include "thinclient/gui/fltk/fltk_sdl2_font.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
+#include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/fltk/test_services.h"
 
@@ -211,6 +212,9 @@ uint32_t currentTick()
 void ageCaches()
 {
     paint::toolkitPaintServices().updateStandardImageCache();
+    textureCache.update();
+    schemeFontCache.update();
+    scanlineFontCache.update();
 }
 
 class FlushDrawState {
@@ -569,6 +573,9 @@ bool InitGuiSystem(const char* title, const char* rootPath)
 
 void CloseGuiSystem()
 {
+    textureCache.clear();
+    schemeFontCache.clear();
+    scanlineFontCache.clear();
     rendererBackEnd_Close();
     if (sdl_gl_context) {
         SDL_GL_DeleteContext(sdl_gl_context);
