@@ -1,0 +1,122 @@
+#include "fake_font_services.h"
+
+#include "thinclient/gui/fltk/FL/Fl_Device.H"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/fltk/fltk_sdl2_font.h"
+
+namespace fltk_test {
+
+namespace {
+
+FakeFonts* current = nullptr;
+
+FakeFont* fake(Font* font)
+{
+    return reinterpret_cast<FakeFont*>(font);
+}
+
+Font* real(FakeFont* font)
+{
+    return reinterpret_cast<Font*>(font);
+}
+
+Font* getFont(int number)
+{
+    return number >= 0 && number < 4 ? real(current->find(number, 14)) : nullptr;
+}
+
+Font* getFontOfSize(Font* font, bool, int size)
+{
+    return real(current->find(fake(font)->info.index, size));
+}
+
+Font* getFontAtCharSize(Font* font, bool, uint8_t, double)
+{
+    return font;
+}
+
+void info(Font* font, paint::ToolkitFontInfo& out)
+{
+    out = fake(font)->info;
+}
+
+int textWidth(Font* font, const char*, unsigned len, int, double scale)
+{
+    return int(len * fake(font)->perByte * scale);
+}
+
+double textDoubleWidth(Font* font, const char*, unsigned len, int, double scale)
+{
+    return len * fake(font)->perByte * scale;
+}
+
+double textWidthInLine(Font* font, const char*, unsigned len, double& pos, double& extent, bool)
+{
+    const double w = len * fake(font)->perByte;
+    pos += w;
+    extent = pos > extent ? pos : extent;
+    return w;
+}
+
+double textWidthInLineLong(Font*, const adt::LongString&, double&, double&, bool)
+{
+    return 0;
+}
+
+bool updateForEllipsis(Font*, char*, int&, int, int, const char*, int)
+{
+    return false;
+}
+
+bool existUnknownGlyph(Font*, const char*, unsigned)
+{
+    return false;
+}
+
+bool outlineMetrics(Font*, double&, double&)
+{
+    return false;
+}
+
+const paint::ToolkitFontServices services{getFont,           getFontOfSize,       getFontAtCharSize,
+                                          info,              textWidth,           textDoubleWidth,
+                                          textWidthInLine,   textWidthInLineLong, updateForEllipsis,
+                                          existUnknownGlyph, outlineMetrics};
+
+} // namespace
+
+FakeFonts::FakeFonts() : _savedPixelWidth(fl_pixel_width)
+{
+    current = this;
+    _previous = paint::setToolkitFontServices(&services);
+    fl_pixel_width = 1;
+    sdl_currentFont = nullptr;
+    sdl_currentFont_atCharSize = false;
+    Fl_Display_Device::display_device()->set_current();
+}
+
+FakeFonts::~FakeFonts()
+{
+    sdl_currentFont = nullptr;
+    sdl_currentFont_atCharSize = false;
+    fl_pixel_width = _savedPixelWidth;
+    paint::setToolkitFontServices(_previous);
+    current = nullptr;
+}
+
+FakeFont* FakeFonts::find(int face, int size)
+{
+    std::unique_ptr<FakeFont>& slot = _fonts[{face, size}];
+    if (!slot) {
+        slot = std::make_unique<FakeFont>();
+        slot->info.index = face;
+        slot->info.size = size;
+        slot->info.lineHeight = size + 2;
+        slot->info.descent = size / 4;
+        slot->info.ascent = size + 2 - size / 4;
+        slot->perByte = perByte(face);
+    }
+    return slot.get();
+}
+
+} // namespace fltk_test

@@ -1,0 +1,39 @@
+// Fonts for text layout tests without a window: every font measures a fixed
+// number of device pixels per byte, so a width or a position tells exactly
+// which bytes were measured or placed. Installed into the text driver for
+// the lifetime of a FakeFonts object.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "thinclient/gui/fltk/paint_services.h"
+
+namespace fltk_test {
+
+struct FakeFont {
+    paint::ToolkitFontInfo info;
+    int perByte = 0;
+};
+
+class FakeFonts {
+public:
+    // Face f at size s measures perByte(f) pixels per byte, has the line
+    // height s + 2 and the descent s / 4. Every face's own size is 14.
+    FakeFonts();
+    ~FakeFonts();
+    FakeFonts(const FakeFonts&) = delete;
+    FakeFonts& operator=(const FakeFonts&) = delete;
+
+    static int perByte(int face) { return face == 1 ? 8 : 6; }
+
+    FakeFont* find(int face, int size);
+
+private:
+    std::map<std::pair<int, int>, std::unique_ptr<FakeFont>> _fonts;
+    const paint::ToolkitFontServices* _previous;
+    int _savedPixelWidth;
+};
+
+} // namespace fltk_test
