@@ -206,6 +206,17 @@ TEST_F(LabelTest, InactiveWidgetsDimTheirLabel)
     EXPECT_EQ(painter.colours[0], Fl::get_color(fl_inactive(FL_RED)));
     EXPECT_EQ(painter.colours[1], Fl::get_color(FL_RED));
     EXPECT_NE(painter.colours[0], painter.colours[1]);
+
+    // An inactive widget shows its inactive image: with an empty text, only
+    // an image makes the (empty) line drawn.
+    LabelWidget imageOnly(0, 0, 100, 16, "");
+    imageOnly.deimage(reinterpret_cast<Fl_Image*>(&painter));
+    painter.calls.clear();
+    imageOnly.draw();
+    EXPECT_TRUE(painter.calls.empty());
+    imageOnly.deactivate();
+    imageOnly.draw();
+    EXPECT_EQ(painter.calls, std::vector<std::string>{"text  50 13"});
 }
 
 TEST_F(LabelTest, ShortcutLabelsUnderlineTheirMarkedLetter)
