@@ -256,4 +256,27 @@ TEST_F(BoxWindowTest, WidgetBoxesTakeTheWidgetsRectangleOrTheGivenOne)
     EXPECT_EQ(countNotWhite(), 0);
 }
 
+// A widget drawn as Fl_Box draws: its box, then its label.
+class LabelledBox : public BoxWidget {
+public:
+    LabelledBox(Fl_Boxtype t, const char* l) : BoxWidget(t) { label(l); }
+    void draw() override
+    {
+        draw_box();
+        draw_label();
+    }
+};
+
+TEST_F(BoxWindowTest, AClippedLabelLeavesLaterDrawingUnclipped)
+{
+    LabelledBox labelled(FL_FLAT_BOX, "a label far wider than its box");
+    labelled.align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_CLIP | FL_ALIGN_WRAP);
+    labelled.draw();
+    // Drawn after the label, outside the label's box.
+    fl_draw_box(FL_FLAT_BOX, 100, 100, 20, 10, Fill);
+    EXPECT_EQ(countOtherThan(BoxX, BoxY, BoxW, BoxH, activeLetters.at('.')), 0);
+    EXPECT_EQ(countOtherThan(100, 100, 20, 10, activeLetters.at('.')), 0);
+    EXPECT_EQ(countNotWhite(), BoxW * BoxH + 200);
+}
+
 } // namespace
