@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_font_services.h"
+#include "measuring_font_services.h"
 #include "recording_painter.h"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 
@@ -71,7 +71,7 @@ protected:
         return std::string(buf, size_t(count));
     }
 
-    fltk_test::FakeFonts fonts;
+    fltk_test::MeasuringFonts fonts;
 };
 
 TEST_F(TextLayoutTest, ExpansionOfTabsControlCharactersAndMarks)

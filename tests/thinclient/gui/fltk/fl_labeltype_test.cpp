@@ -1,5 +1,5 @@
 // Labels through the label type table and the widget's label drawing, with
-// the fonts of fake_font_services.h (face 0 at 14: 6 pixels a byte, line 16,
+// the fonts of measuring_font_services.h (face 0 at 14: 6 pixels a byte, line 16,
 // descent 3).
 
 #include "thinclient/gui/fltk/fl_labeltype.h"
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_font_services.h"
+#include "measuring_font_services.h"
 #include "recording_painter.h"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/fl_boxtype.h"
@@ -52,7 +52,7 @@ protected:
         return Fl_Label{text, image, nullptr, 0, 14, FL_RED, FL_ALIGN_CENTER, type};
     }
 
-    fltk_test::FakeFonts fonts;
+    fltk_test::MeasuringFonts fonts;
     ColourPainter painter;
     fltk_test::PainterScope scope{&painter};
 };

@@ -1,4 +1,4 @@
-#include "fake_font_services.h"
+#include "measuring_font_services.h"
 
 #include "thinclient/gui/fltk/FL/Fl_Device.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
@@ -8,14 +8,14 @@ namespace fltk_test {
 
 namespace {
 
-FakeFonts* current = nullptr;
+MeasuringFonts* current = nullptr;
 
-FakeFont* fake(Font* font)
+MeasuringFont* fake(Font* font)
 {
-    return reinterpret_cast<FakeFont*>(font);
+    return reinterpret_cast<MeasuringFont*>(font);
 }
 
-Font* real(FakeFont* font)
+Font* real(MeasuringFont* font)
 {
     return reinterpret_cast<Font*>(font);
 }
@@ -85,7 +85,7 @@ const paint::ToolkitFontServices services{getFont,           getFontOfSize,     
 
 } // namespace
 
-FakeFonts::FakeFonts() : _savedPixelWidth(fl_pixel_width)
+MeasuringFonts::MeasuringFonts() : _savedPixelWidth(fl_pixel_width)
 {
     current = this;
     _previous = paint::setToolkitFontServices(&services);
@@ -95,7 +95,7 @@ FakeFonts::FakeFonts() : _savedPixelWidth(fl_pixel_width)
     Fl_Display_Device::display_device()->set_current();
 }
 
-FakeFonts::~FakeFonts()
+MeasuringFonts::~MeasuringFonts()
 {
     sdl_currentFont = nullptr;
     sdl_currentFont_atCharSize = false;
@@ -104,11 +104,11 @@ FakeFonts::~FakeFonts()
     current = nullptr;
 }
 
-FakeFont* FakeFonts::find(int face, int size)
+MeasuringFont* MeasuringFonts::find(int face, int size)
 {
-    std::unique_ptr<FakeFont>& slot = _fonts[{face, size}];
+    std::unique_ptr<MeasuringFont>& slot = _fonts[{face, size}];
     if (!slot) {
-        slot = std::make_unique<FakeFont>();
+        slot = std::make_unique<MeasuringFont>();
         slot->info.index = face;
         slot->info.size = size;
         slot->info.lineHeight = size + 2;

@@ -1,7 +1,7 @@
 // Fonts for text layout tests without a window: every font measures a fixed
 // number of device pixels per byte, so a width or a position tells exactly
 // which bytes were measured or placed. Installed into the text driver for
-// the lifetime of a FakeFonts object.
+// the lifetime of a MeasuringFonts object.
 #pragma once
 
 #include <map>
@@ -12,26 +12,26 @@
 
 namespace fltk_test {
 
-struct FakeFont {
+struct MeasuringFont {
     paint::ToolkitFontInfo info;
     int perByte = 0;
 };
 
-class FakeFonts {
+class MeasuringFonts {
 public:
     // Face f at size s measures perByte(f) pixels per byte, has the line
     // height s + 2 and the descent s / 4. Every face's own size is 14.
-    FakeFonts();
-    ~FakeFonts();
-    FakeFonts(const FakeFonts&) = delete;
-    FakeFonts& operator=(const FakeFonts&) = delete;
+    MeasuringFonts();
+    ~MeasuringFonts();
+    MeasuringFonts(const MeasuringFonts&) = delete;
+    MeasuringFonts& operator=(const MeasuringFonts&) = delete;
 
     static int perByte(int face) { return face == 1 ? 8 : 6; }
 
-    FakeFont* find(int face, int size);
+    MeasuringFont* find(int face, int size);
 
 private:
-    std::map<std::pair<int, int>, std::unique_ptr<FakeFont>> _fonts;
+    std::map<std::pair<int, int>, std::unique_ptr<MeasuringFont>> _fonts;
     const paint::ToolkitFontServices* _previous;
     int _savedPixelWidth;
 };
