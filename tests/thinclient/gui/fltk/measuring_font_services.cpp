@@ -1,5 +1,9 @@
 #include "measuring_font_services.h"
 
+#include <SDL_surface.h>
+
+#include "adt/adt_string.h"
+#include "fake_text_services.h"
 #include "thinclient/gui/fltk/FL/Fl_Device.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_font.h"
@@ -78,6 +82,27 @@ bool outlineMetrics(Font*, double&, double&)
     return false;
 }
 
+SDL_Surface* createSurface(Font* font, const adt::LongString& text, const SDL_Color& c, int, double, bool, int,
+                           unsigned)
+{
+    const MeasuringFont* f = fake(font);
+    if (text.Length() == 0)
+        return nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurface(0, int(text.Length()) * f->perByte, f->info.lineHeight + 1, 32,
+                                          0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+    return s;
+}
+
+bool rasterizeText(Font*, const char*, int, double, adt::MemoryBuffer&)
+{
+    return false;
+}
+
+void paintCoverage(SDL_Surface*, const uint8_t*, unsigned, int, int, uint8_t, uint8_t, uint8_t, uint8_t) {}
+
+const paint::ToolkitTextServices textServices{createSurface, rasterizeText, paintCoverage};
+
 const paint::ToolkitFontServices services{getFont,           getFontOfSize,       getFontAtCharSize,
                                           info,              textWidth,           textDoubleWidth,
                                           textWidthInLine,   textWidthInLineLong, updateForEllipsis,
@@ -89,6 +114,8 @@ MeasuringFonts::MeasuringFonts() : _savedPixelWidth(fl_pixel_width)
 {
     current = this;
     _previous = paint::setToolkitFontServices(&services);
+    _previousText = paint::setToolkitTextServices(&textServices);
+    clearTextCaches();
     fl_pixel_width = 1;
     sdl_currentFont = nullptr;
     sdl_currentFont_atCharSize = false;
@@ -100,6 +127,8 @@ MeasuringFonts::~MeasuringFonts()
     sdl_currentFont = nullptr;
     sdl_currentFont_atCharSize = false;
     fl_pixel_width = _savedPixelWidth;
+    clearTextCaches();
+    paint::setToolkitTextServices(_previousText);
     paint::setToolkitFontServices(_previous);
     current = nullptr;
 }

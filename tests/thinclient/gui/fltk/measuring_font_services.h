@@ -1,13 +1,16 @@
 // Fonts for text layout tests without a window: every font measures a fixed
 // number of device pixels per byte, so a width or a position tells exactly
-// which bytes were measured or placed. Installed into the text driver for
-// the lifetime of a MeasuringFonts object.
+// which bytes were measured or placed. Drawn on screen, a text is a solid
+// block of its colour, as wide as measured, from the ascent above the
+// baseline to one row below the descent. Installed into the text driver and
+// the text caches for the lifetime of a MeasuringFonts object.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <utility>
 
+#include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
 #include "thinclient/gui/fltk/paint_services.h"
 
 namespace fltk_test {
@@ -33,6 +36,7 @@ public:
 private:
     std::map<std::pair<int, int>, std::unique_ptr<MeasuringFont>> _fonts;
     const paint::ToolkitFontServices* _previous;
+    const paint::ToolkitTextServices* _previousText;
     int _savedPixelWidth;
 };
 
