@@ -173,7 +173,8 @@ void drawUnderline(const char* line, int n, int xpos, int ypos, void (*callthis)
 
 const char* fl_expand_text(const char* from, char* buf, int maxbuf, double maxw, int& n, double& width, int wrap)
 {
-    if (maxbuf == 0 || !buf)
+    // A buffer that cannot hold even the terminator is no buffer.
+    if (maxbuf <= 0 || !buf)
         return expandLine(from, &expandBuffer, nullptr, 0, maxw, n, width, wrap, false);
     return expandLine(from, nullptr, buf, maxbuf, maxw, n, width, wrap, false);
 }

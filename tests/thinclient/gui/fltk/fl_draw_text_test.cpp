@@ -251,6 +251,15 @@ TEST_F(TextLayoutTest, CallersBufferStopsFourBytesShortOfItsEnd)
     EXPECT_EQ(std::string(buf), "abcdef^A");
     EXPECT_EQ(next, text + 7);
 
+    // Without a size the caller's buffer is left alone: the line goes to the
+    // toolkit's own buffer, whole.
+    char untouched[4] = {'x', 'x', 'x', 0};
+    text = "abcdef";
+    next = fl_expand_text(text, untouched, -1, 0, n, width, 0);
+    EXPECT_STREQ(untouched, "xxx");
+    EXPECT_EQ(n, 6);
+    EXPECT_EQ(next, text + 6);
+
     // Wrapping with a caller's buffer.
     text = "ab cd ef";
     next = fl_expand_text(text, buf, sizeof buf, 20, n, width, 1);
