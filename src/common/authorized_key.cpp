@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <openssl/crypto.h>
+
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "adt/adt_string.h"
@@ -75,11 +77,15 @@ bool readKeyFile(const std::string& realPath, const std::string& path, adt::Long
         ssize_t n;
         while ((n = ::read(fd, chunk, sizeof chunk)) > 0 && content.size() <= size_t(MAX_KEY_FILE_SIZE))
             content.append(chunk, size_t(n));
+        OPENSSL_cleanse(chunk, sizeof chunk);
         ok = n == 0;
         if (ok)
             text.Assign(content.data(), int(content.size()));
         else
             logError("Невозможно открыть сертификат: " + path);
+        // The private key is in there.
+        if (!content.empty())
+            OPENSSL_cleanse(content.data(), content.size());
     }
     ::close(fd);
     return ok;

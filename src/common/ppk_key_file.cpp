@@ -276,9 +276,22 @@ bool isEncrypted(std::string_view text)
     return parseKeyFile(text, file, error) && file.encryption != "none";
 }
 
+namespace {
+
+// The private blob is wiped however the load ends.
+struct WipedKeyFile : KeyFile {
+    ~WipedKeyFile()
+    {
+        if (!privateBlob.empty())
+            OPENSSL_cleanse(privateBlob.data(), privateBlob.size());
+    }
+};
+
+} // namespace
+
 bool loadPrivateKey(std::string_view text, Ed25519Key& key, std::string& error)
 {
-    KeyFile file;
+    WipedKeyFile file;
     if (!parseKeyFile(text, file, error))
         return false;
     if (file.encryption != "none") {
