@@ -21,6 +21,7 @@
 #include "thinclient/gui/fltk/app_icons.h"
 #include "thinclient/gui/fltk/fltk_sdl2_font.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
+#include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/fltk/test_services.h"
 
@@ -288,6 +289,9 @@ void schedulePaintsAfterPolling(bool sawKeyOrText)
 void ageCaches()
 {
     paint::toolkitPaintServices().updateStandardImageCache();
+    textureCache.update();
+    schemeFontCache.update();
+    scanlineFontCache.update();
 }
 
 class FlushDrawState {
@@ -646,6 +650,9 @@ bool InitGuiSystem(const char* title, const char* rootPath)
 
 void CloseGuiSystem()
 {
+    textureCache.clear();
+    schemeFontCache.clear();
+    scanlineFontCache.clear();
     rendererBackEnd_Close();
     if (sdl_gl_context) {
         SDL_GL_DeleteContext(sdl_gl_context);
