@@ -19,6 +19,7 @@
 #include "thinclient/gui/fltk/FL/Fl_Device.H"
 #include "thinclient/gui/fltk/FL/fl_utf8.h"
 #include "thinclient/gui/fltk/app_icons.h"
+#include "thinclient/gui/fltk/fltk_sdl2_clipboard.h"
 #include "thinclient/gui/fltk/fltk_sdl2_font.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 #include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
@@ -563,6 +564,7 @@ bool InitGuiSystem(const char* title, const char* rootPath)
     else
         fl_viewport_dpi = 96;
     updateMainWindowMetrics(UpdateMainWindowStart);
+    gui::installSdlClipboard();
 
     loadFonts(rootPath);
     // Without a context there is nothing the renderer could start on.
@@ -573,6 +575,7 @@ bool InitGuiSystem(const char* title, const char* rootPath)
 
 void CloseGuiSystem()
 {
+    gui::removeSdlClipboard();
     textureCache.clear();
     schemeFontCache.clear();
     scanlineFontCache.clear();
