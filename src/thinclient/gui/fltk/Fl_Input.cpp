@@ -103,7 +103,7 @@ void Fl_Input::draw()
     Fl_Boxtype b = box();
     const bool framed = !isUnframed(b);
     if (framed && type() != FL_NORMAL_OUTPUT)
-        b = isHover() ? FL_VURO_HOVER_BORDER_BOX : FL_VURO_BORDER_BOX;
+        b = isHover() ? _FL_VURO_HOVER_BORDER_BOX : _FL_VURO_BORDER_BOX;
     if (damage() & FL_DAMAGE_ALL) {
         const bool active = active_r() != 0;
         if (isSet(disabledColor) && !active) {

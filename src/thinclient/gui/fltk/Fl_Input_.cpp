@@ -63,7 +63,7 @@ Fl_Input_::Fl_Input_(int x, int y, int w, int h, const char* label)
 {
     set_flag(SHORTCUT_LABEL | MAC_USE_ACCENTS_MENU);
     color(FL_BACKGROUND2_COLOR, FL_SELECTION_COLOR);
-    box(FL_VURO_BORDER_BOX);
+    box(_FL_VURO_BORDER_BOX);
     align(FL_ALIGN_LEFT);
 }
 
