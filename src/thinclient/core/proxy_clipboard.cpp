@@ -50,7 +50,7 @@ void ProxyClipboard::clear()
 int ProxyClipboard::loadFromClipboard(const adt::Array<Clipboard::Format, true>& formats, Clipboard::Format& loaded,
                                       bool)
 {
-    loaded = Clipboard::None;
+    loaded = Clipboard::NoFormat;
     if (!wantsText(formats))
         return 0;
     if (_hasText) {

@@ -15,7 +15,7 @@ namespace core {
 struct Clipboard {
     // Bit values of the clipboard formats.
     enum Format : unsigned {
-        None = 0,
+        NoFormat = 0,
         // UTF-8 text.
         Text = 2,
     };
@@ -53,7 +53,7 @@ public:
     void clear();
     // Loads the first of the formats the desktop offers. 0: nothing can be
     // loaded; 2: still on its way, ask again later; 1: done, loaded names the
-    // stored format (None when none).
+    // stored format (NoFormat when none).
     int loadFromClipboard(const adt::Array<Clipboard::Format, true>& formats, Clipboard::Format& loaded, bool);
     // The stored data of the format; empty with a null data pointer when none.
     adt::MemoryBuffer read(Clipboard::Format format) const;

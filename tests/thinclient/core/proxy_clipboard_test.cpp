@@ -101,7 +101,7 @@ TEST_F(ProxyClipboardTest, NothingToLoadGivesZeroAndAnEmptyRead)
 {
     core::Clipboard::Format loaded = core::Clipboard::Text;
     EXPECT_EQ(load(loaded), 0);
-    EXPECT_EQ(loaded, core::Clipboard::None);
+    EXPECT_EQ(loaded, core::Clipboard::NoFormat);
     adt::MemoryBuffer b = core::globalClipboard.read(core::Clipboard::Text);
     EXPECT_EQ(b.Data(), nullptr);
     EXPECT_EQ(b.Size(), 0u);
@@ -115,7 +115,7 @@ TEST_F(ProxyClipboardTest, WithoutADesktopTheTextStaysInTheProcess)
 {
     core::setSystemClipboard(nullptr);
     core::globalClipboard.copy("kept", 4);
-    core::Clipboard::Format loaded = core::Clipboard::None;
+    core::Clipboard::Format loaded = core::Clipboard::NoFormat;
     EXPECT_EQ(load(loaded), 1);
     EXPECT_EQ(stored(), "kept");
     core::globalClipboard.clear();

@@ -745,7 +745,7 @@ void Fl_Input_::pasteStep(bool)
     core::ProxyClipboard& clipboard = core::globalClipboard;
     adt::Array<core::Clipboard::Format, true> formats;
     formats.pushBack(core::Clipboard::Text);
-    core::Clipboard::Format loaded = core::Clipboard::None;
+    core::Clipboard::Format loaded = core::Clipboard::NoFormat;
     const int answer = clipboard.loadFromClipboard(formats, loaded, false);
     if (answer == 2) {
         Fl::repeat_timeout(0, beginPasteTextTimeout, this);
