@@ -412,6 +412,7 @@ void Fl_Preferences::makeTop()
     node = new Node(".");
     rootNode = new RootNode(this);
     node->setRoot(rootNode);
+    ownsTree_ = true;
 }
 
 Fl_Preferences::Fl_Preferences(Root, const char*, const char*)
@@ -465,7 +466,7 @@ Fl_Preferences& Fl_Preferences::operator=(const Fl_Preferences& other)
     // An object that owns its tree keeps owning it: dropping it here would
     // leave the other copies dangling, and taking another tree in its place
     // would free that tree twice.
-    if (this != &other && !(rootNode && rootNode->owner() == this)) {
+    if (this != &other && !ownsTree_) {
         node = other.node;
         rootNode = other.rootNode;
     }
@@ -475,7 +476,7 @@ Fl_Preferences& Fl_Preferences::operator=(const Fl_Preferences& other)
 Fl_Preferences::~Fl_Preferences()
 {
     // Only the object that made the tree frees it: copies and groups share it.
-    if (rootNode && rootNode->owner() == this)
+    if (ownsTree_)
         delete rootNode;
     node = nullptr;
     rootNode = nullptr;

@@ -212,6 +212,9 @@ protected:
 
 private:
     Fl_Preferences() : node(nullptr), rootNode(nullptr) {}
+    // Set in the object that made the tree, so that objects sharing it never
+    // look at the root record, which may be gone before them.
+    bool ownsTree_ = false;
     static Fl_Preferences* runtime();
     void makeTop();
 
