@@ -1,6 +1,7 @@
 #include "testserver/connection.h"
 
 #include "testserver/fixtures.h"
+#include "testserver/kerberos_acceptor.h"
 #include "testserver/lock_handlers.h"
 #include "testserver/server.h"
 #include "testserver/tag_codec.h"
@@ -671,6 +672,8 @@ void Connection::finishPrelude()
         beginDrain("login-error");
         return;
     }
+    if (s.kerberos)
+        return startKerberos();
     if (_osLogin)
         return refuse("Вход с учетной записью операционной системы не поддерживается", "refused os-login");
     if (!_keyName.empty())
@@ -731,6 +734,8 @@ void Connection::startChallenge()
 
 void Connection::handleChallengeItem(const TagItem& item)
 {
+    if (_kerberos)
+        return handleKerberosItem(item);
     switch (item.tag) {
     case tagAnswer:
         logItem(item.tag, "answer " + std::to_string(item.payload.size()));
