@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -18,7 +17,6 @@
 #include "common/gss.h"
 #include "support/kerberos_realm.h"
 #include "support/log_capture.h"
-#include "support/temp_dir.h"
 
 namespace {
 
@@ -130,33 +128,9 @@ TEST(GssError, GuardsPutThePreviousTextsBack)
     EXPECT_EQ(error.context, nullptr);
 }
 
-// A realm configuration whose KDC does not exist: every ticket request fails.
-class KerberosWithoutKdc : public vuro_test::TempDirTest {
+class KerberosWithoutKdc : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const std::string conf = _dir.write("krb5.conf", "[libdefaults]\n  default_realm = NOWHERE.TEST\n"
-                                                         "  dns_lookup_kdc = false\n  udp_preference_limit = 1\n"
-                                                         "[realms]\n  NOWHERE.TEST = {\n    kdc = 127.0.0.1:9\n  }\n");
-        save("KRB5_CONFIG", conf);
-        save("KRB5CCNAME", "FILE:" + file("no-cache"));
-    }
-    void TearDown() override
-    {
-        for (auto& [name, value] : _saved) {
-            if (value.first)
-                ::setenv(name.c_str(), value.second.c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-    void save(const std::string& name, const std::string& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        _saved[name] = {old != nullptr, old ? old : ""};
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    std::map<std::string, std::pair<bool, std::string>> _saved;
+    vuro_test::UnreachableKerberosRealm realm;
 };
 
 TEST_F(KerberosWithoutKdc, PasswordLoginFailsNamingTheCredential)

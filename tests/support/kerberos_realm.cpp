@@ -156,6 +156,32 @@ bool KerberosRealm::kinit(const std::string& principal, const std::string& pass)
     return run("echo '" + pass + "' | kinit " + principal);
 }
 
+UnreachableKerberosRealm::UnreachableKerberosRealm() : _dir(std::make_unique<TempDir>())
+{
+    const std::string conf = _dir->write("krb5.conf", "[libdefaults]\n  default_realm = NOWHERE.TEST\n"
+                                                      "  dns_lookup_kdc = false\n  dns_lookup_realm = false\n"
+                                                      "  udp_preference_limit = 1\n"
+                                                      "[realms]\n  NOWHERE.TEST = {\n    kdc = 127.0.0.1:9\n  }\n");
+    const std::string values[3] = {conf, "FILE:" + _dir->file("no-cache"), "FILE:" + _dir->file("no-keytab")};
+    for (int i = 0; i < 3; ++i) {
+        if (const char* old = std::getenv(_saved[i].name)) {
+            _saved[i].had = true;
+            _saved[i].value = old;
+        }
+        ::setenv(_saved[i].name, values[i].c_str(), 1);
+    }
+}
+
+UnreachableKerberosRealm::~UnreachableKerberosRealm()
+{
+    for (const Saved& s : _saved) {
+        if (s.had)
+            ::setenv(s.name, s.value.c_str(), 1);
+        else
+            ::unsetenv(s.name);
+    }
+}
+
 void KerberosRealm::kdestroy() const
 {
     run("kdestroy");

@@ -61,4 +61,24 @@ private:
                        {"KRB5_KTNAME", false, {}}};
 };
 
+// A realm configuration whose KDC does not exist (a closed port on
+// 127.0.0.1) and an empty ticket cache: every ticket request fails at once,
+// and nothing reaches the servers the installed configuration names.
+class UnreachableKerberosRealm {
+public:
+    UnreachableKerberosRealm();
+    ~UnreachableKerberosRealm();
+    UnreachableKerberosRealm(const UnreachableKerberosRealm&) = delete;
+    UnreachableKerberosRealm& operator=(const UnreachableKerberosRealm&) = delete;
+
+private:
+    std::unique_ptr<TempDir> _dir;
+    struct Saved {
+        const char* name;
+        bool had;
+        std::string value;
+    };
+    Saved _saved[3] = {{"KRB5_CONFIG", false, {}}, {"KRB5CCNAME", false, {}}, {"KRB5_KTNAME", false, {}}};
+};
+
 } // namespace vuro_test
