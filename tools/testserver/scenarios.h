@@ -31,6 +31,7 @@ struct Scenarios {
     // text SERVICE ("name/host@REALM"), accepted with the default keytab.
     std::optional<std::string> kerberos;
     bool kerberosNoReply = false;             // kerberos-no-reply: LoginOK without the server's token
+    std::optional<uint16_t> httpPort;         // http-port=N: item 49 with N among the session items
 
     // Replies.
     uint32_t delayMs = 0;                     // delay=MS: replies complete MS ms late
