@@ -308,6 +308,14 @@ public:
         }
     }
 
+    // Lets go of the object without deleting it and hands it to the caller.
+    T* release() noexcept
+    {
+        T* p = _ptr;
+        _ptr = nullptr;
+        return p;
+    }
+
     T* operator->()
     {
         ADT_ASSERT(_ptr);

@@ -677,8 +677,9 @@ void Connection::finishPrelude()
         return startKerberos();
     if (_osLogin)
         return refuse("Вход с учетной записью операционной системы не поддерживается", "refused os-login");
-    if (!_keyName.empty())
-        return refuse("Вход по ключу не поддерживается", "refused key-login");
+    const FixtureUser* user = _ctx.fixtures.findUser(_userAnsi);
+    if (!_keyName.empty() || (user && !user->publicKey.empty()))
+        return startKeyChallenge();
     startChallenge();
 }
 
@@ -739,6 +740,8 @@ void Connection::handleChallengeItem(const TagItem& item)
 {
     if (_kerberos)
         return handleKerberosItem(item);
+    if (_keyLogin)
+        return handleKeyChallengeItem(item);
     switch (item.tag) {
     case tagAnswer:
         logItem(item.tag, "answer " + std::to_string(item.payload.size()));

@@ -89,6 +89,8 @@ private:
     void sendLoginError(std::optional<uint32_t> code, const std::string& text);
     void startChallenge();
     void handleChallengeItem(const TagItem& item);
+    void startKeyChallenge();
+    void handleKeyChallengeItem(const TagItem& item);
     void failLogin();
     void loginOk();
     // The Kerberos branch of the login (kerberos_login.cpp).
@@ -132,6 +134,8 @@ private:
     std::string _expectedAnswer, _answer;
     bool _gotAnswer = false;
     std::unique_ptr<KerberosAcceptor> _kerberos;  // while a Kerberos exchange runs
+    bool _keyLogin = false;
+    std::string _keyChallenge;
 
     // Requests.
     Expect _expect = Expect::Nothing;

@@ -17,4 +17,18 @@ ServerDataChangeListener::Handler ServerDataChangeListener::setHandler(Handler h
     return previous;
 }
 
+bool VariantValue::equals(const VariantValue& other) const
+{
+    return reference == other.reference && formatId == other.formatId && dataType == other.dataType &&
+           value.equals(other.value);
+}
+
+void VariantValue::assign(const VariantValue& other)
+{
+    value.assign(other.value);
+    reference = other.reference;
+    formatId = other.formatId;
+    dataType = other.dataType;
+}
+
 } // namespace dm

@@ -226,4 +226,97 @@ adt::LongString MD5HashStringOf(adt::StringView text)
     return adt::LongString(hex, int(sizeof hex));
 }
 
+adt::LongString trim(const adt::LongString& text, int mode)
+{
+    const char* p = text.c_str();
+    int begin = 0;
+    int end = text.Length();
+    if (mode == 0 || mode == 1)
+        while (begin < end && p[begin] == ' ')
+            ++begin;
+    if (mode == 0 || mode == 2)
+        while (end > begin && p[end - 1] == ' ')
+            --end;
+    if (begin == 0 && end == text.Length())
+        return text;
+    return adt::LongString(p + begin, end - begin);
+}
+
+adt::Array<adt::LongString> splitString(const adt::LongString& text, char separator)
+{
+    adt::Array<adt::LongString> pieces;
+    const char* p = text.c_str();
+    const char* end = p + text.Length();
+    const char* piece = p;
+    while (p < end) {
+        const int length = fl_utf8len1(*p);
+        if (*p == separator) {
+            if (p > piece)
+                pieces.pushBack(adt::LongString(piece, int(p - piece)));
+            piece = p + length;
+        }
+        p += length < end - p ? length : end - p;
+    }
+    if (end > piece)
+        pieces.pushBack(adt::LongString(piece, int(end - piece)));
+    return pieces;
+}
+
+namespace {
+
+// The text without the single-byte characters that drop says so; the text
+// itself when there are none.
+template <class Drop>
+adt::LongString withoutCharacters(const adt::LongString& text, Drop drop)
+{
+    const char* p = text.c_str();
+    const char* end = p + text.Length();
+    const char* q = p;
+    while (q < end && !drop(*q))
+        ++q;
+    if (q == end)
+        return text;
+    adt::StringBuffer out(text.Length());
+    while (p < end) {
+        const int length = fl_utf8len1(*p);
+        const int n = length < end - p ? length : int(end - p);
+        if (!(n == 1 && drop(*p)))
+            out.Append(p, size_t(n));
+        p += n;
+    }
+    return adt::LongString(out);
+}
+
+} // namespace
+
+adt::LongString delSpaces(adt::LongString text)
+{
+    return withoutCharacters(text, [](char c) { return c == ' '; });
+}
+
+void upperFirst(adt::LongString& text)
+{
+    if (text.Length() == 0)
+        return;
+    const int length = validCharLength(text.c_str(), size_t(text.Length()));
+    if (length == 0)
+        return;
+    char mapped[32];
+    const int written = fl_utf_toupper(text.c_str(), length, mapped);
+    adt::StringBuffer out(text.Length() + written);
+    out.Append(mapped, size_t(written));
+    out.Append(text.c_str() + length, size_t(text.Length() - length));
+    text = adt::LongString(out);
+}
+
+adt::LongString optimizeLineEnds(const adt::LongString& text)
+{
+    return withoutCharacters(text, [](char c) { return c == '\r'; });
+}
+
+adt::LongString removeLineEnds(const adt::LongString& text)
+{
+    return withoutCharacters(text, [](char c) { return c == '\r' || c == '\n'; });
+}
+
 } // namespace core

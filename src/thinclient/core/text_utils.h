@@ -54,6 +54,21 @@ adt::LongString fromEscapedString(char escape, const char* begin, const char* en
 // other character is skipped. Digits beyond 32 bits shift the high ones out.
 uint32_t HexToInt(adt::StringView text);
 
+// Blanks (code 32 only) removed: mode 0 at both ends, 1 at the start, 2 at
+// the end.
+adt::LongString trim(const adt::LongString& text, int mode);
+// The non-empty pieces between characters whose first byte is the separator.
+adt::Array<adt::LongString> splitString(const adt::LongString& text, char separator);
+// The text without blanks.
+adt::LongString delSpaces(adt::LongString text);
+// The first character upper-cased in place.
+void upperFirst(adt::LongString& text);
+// The text without carriage returns; the text itself when it has none.
+adt::LongString optimizeLineEnds(const adt::LongString& text);
+// The text without carriage returns and line feeds; the text itself when it
+// has none.
+adt::LongString removeLineEnds(const adt::LongString& text);
+
 // The MD5 digest of the bytes as 32 lower-case hexadecimal digits.
 adt::LongString MD5HashStringOf(adt::StringView text);
 

@@ -297,3 +297,49 @@ TEST(MD5HashStringOf, GivesLowerCaseHexDigest)
 }
 
 } // namespace
+
+TEST(FormatTextFunctions, TrimOnlyBlanksAtTheAskedEnds)
+{
+    const adt::LongString text("  a  b  ");
+    EXPECT_STREQ(core::trim(text, 0).c_str(), "a  b");
+    EXPECT_STREQ(core::trim(text, 1).c_str(), "a  b  ");
+    EXPECT_STREQ(core::trim(text, 2).c_str(), "  a  b");
+    EXPECT_STREQ(core::trim(adt::LongString("   "), 0).c_str(), "");
+    EXPECT_STREQ(core::trim(adt::LongString("\ta\t"), 0).c_str(), "\ta\t");
+}
+
+TEST(FormatTextFunctions, SplitStringLeavesOutEmptyPieces)
+{
+    const auto pieces = core::splitString(adt::LongString(";a;;b;"), ';');
+    ASSERT_EQ(pieces.count(), 2u);
+    EXPECT_STREQ(pieces[0].c_str(), "a");
+    EXPECT_STREQ(pieces[1].c_str(), "b");
+    const auto russian = core::splitString(adt::LongString("да,нет"), ',');
+    ASSERT_EQ(russian.count(), 2u);
+    EXPECT_STREQ(russian[1].c_str(), "нет");
+    EXPECT_EQ(core::splitString(adt::LongString(""), ',').count(), 0u);
+    EXPECT_EQ(core::splitString(adt::LongString(",,,"), ',').count(), 0u);
+}
+
+TEST(FormatTextFunctions, RemovingCharacters)
+{
+    EXPECT_STREQ(core::delSpaces(adt::LongString(" 1 234 567 ")).c_str(), "1234567");
+    EXPECT_STREQ(core::optimizeLineEnds(adt::LongString("a\r\nb\r")).c_str(), "a\nb");
+    EXPECT_STREQ(core::removeLineEnds(adt::LongString("a\r\nb\nс")).c_str(), "abс");
+    const adt::LongString clean("no line ends");
+    EXPECT_EQ(core::optimizeLineEnds(clean).c_str(), clean.c_str());
+    EXPECT_EQ(core::removeLineEnds(clean).c_str(), clean.c_str());
+}
+
+TEST(FormatTextFunctions, UpperFirst)
+{
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {{"иванов", "Иванов"}, {"ёж", "Ёж"}, {"abc", "Abc"}, {"1a", "1a"}, {"", ""}};
+    for (const auto& c : cases) {
+        adt::LongString text(c.text);
+        core::upperFirst(text);
+        EXPECT_STREQ(text.c_str(), c.expected) << c.text;
+    }
+}

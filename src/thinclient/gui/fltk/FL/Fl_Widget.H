@@ -29,8 +29,11 @@ struct Fl_Label {
     Fl_Align align;
     uchar type;
 
-    // Through the label type table.
+    // Through the label type table; nothing without a text or an image.
     void draw(int x, int y, int w, int h, Fl_Align align) const;
+    // As draw, but a type that draws as a normal label interprets @-symbols.
+    void draw_with_special_symbols(int x, int y, int w, int h, Fl_Align align) const;
+    // On entry w is the wrap width (0: none). 0 x 0 without a text or an image.
     void measure(int& w, int& h) const;
 };
 
@@ -244,6 +247,23 @@ public:
     bool tab_stop() const { return (flags_ & TAB_STOP) != 0; }
     int take_focus();
 
+    // --- Label shortcuts: a '&' in the label marks the character after it.
+    unsigned int shortcut_label() const { return flags_ & SHORTCUT_LABEL; }
+    void shortcut_label(int value)
+    {
+        if (value)
+            set_flag(SHORTCUT_LABEL);
+        else
+            clear_flag(SHORTCUT_LABEL);
+    }
+    // The character after the first single '&' ("&&" is a literal '&'), or 0.
+    static unsigned int label_shortcut(const char* text);
+    // Whether the event text starts with the label's '&' character; with
+    // requireAlt (menu bars) only while Alt is held.
+    static int test_shortcut(const char* text, bool requireAlt = false);
+    // The same on the widget's own label, when its shortcut-label flag is set.
+    int test_shortcut();
+
     // --- Family.
     Fl_Group* parent() const { return parent_; }
     void parent(Fl_Group* p) { parent_ = p; }
@@ -261,8 +281,12 @@ public:
     void redraw();
 
     // --- Drawing.
+    // The box functions see the widget's active state (active_r()) through
+    // Fl::draw_box_active(); a type without a drawing function draws nothing.
     void draw_box() const;
     void draw_box(Fl_Boxtype t, Fl_Color c) const;
+    // For a part drawn in a state of its own rather than the widget's.
+    void draw_box(Fl_Boxtype t, Fl_Color c, bool active) const;
     void draw_box(Fl_Boxtype t, int x, int y, int w, int h, Fl_Color c) const;
     // Nothing is drawn behind the box.
     void draw_backdrop() const {}

@@ -1,0 +1,80 @@
+// Arbitrary bytes as a format's settings record from the server and as typed
+// text. The first byte picks the format; the second gives the length of the
+// settings, the rest is the text. Whatever comes, the formats refuse only
+// with adt::Exception (settings also with the reader's std::bad_alloc),
+// never read outside their input, and what a date-time
+// format shows of a value it read is again readable.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "adt/adt_buffer.h"
+#include "adt/adt_exception.h"
+#include "adt/adt_rc.h"
+#include "thinclient/core/date_time_format.h"
+#include "thinclient/core/interval_format.h"
+#include "thinclient/core/simple_formats.h"
+
+namespace {
+
+adt::SharedPtr<core::BaseFormat> makeFormat(uint8_t pick, const adt::MemoryBuffer& settings)
+{
+    if (pick < 60)
+        return adt::makeShared<core::DateTimeFormat>(400 + pick, settings);
+    if (pick < 72)
+        return adt::makeShared<core::IntervalFormat>(500 + (pick - 60), settings);
+    if (pick < 74)
+        return adt::makeShared<core::FilteredStringFormat>(301 + (pick - 72), settings);
+    return adt::makeShared<core::BoolFormat>(pick & 1 ? 701 : 0, settings);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 2 || size > 4096)
+        return 0;
+    const uint8_t pick = data[0] % 80;
+    const size_t settingsSize = data[1] < size - 2 ? data[1] : size - 2;
+    adt::MemoryBuffer settings;
+    settings.Assign(data + 2, settingsSize);
+    const char* text = reinterpret_cast<const char*>(data + 2 + settingsSize);
+    const adt::LongString typed(text, int(size - 2 - settingsSize));
+
+    adt::SharedPtr<core::BaseFormat> format;
+    try {
+        format = makeFormat(pick, settings);
+    } catch (const adt::Exception&) {
+        return 0;
+    } catch (const std::bad_alloc&) {
+        // The tagged reader's answer to an item claiming more than 2 GiB.
+        return 0;
+    }
+    dm::DefaultValue value;
+    try {
+        format->fromString(typed, value);
+    } catch (const adt::Exception&) {
+        return 0;
+    }
+    adt::LongString rewritten(typed);
+    format->formatString(rewritten);
+    if (value.kind == dm::DefaultValue::Number)
+        format->toString(value.number);
+    if (value.kind == dm::DefaultValue::DateTime) {
+        const adt::LongString shown = format->toString(value.number);
+        dm::DefaultValue again;
+        try {
+            format->fromString(shown, again);
+        } catch (const adt::Exception&) {
+            // Showing a value that was read must give text that reads again.
+            std::abort();
+        }
+    }
+    if (auto* interval = dynamic_cast<core::IntervalFormat*>(format.get())) {
+        adt::LongString stepped(typed);
+        interval->modifyItervalPart(stepped, size % 16, data[1] & 1);
+    }
+    return 0;
+}
