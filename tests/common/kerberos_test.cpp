@@ -4,6 +4,13 @@
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
+#define KERBEROS_TEST_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KERBEROS_TEST_LEAK_CHECK 1
+#endif
+#endif
+#ifdef KERBEROS_TEST_LEAK_CHECK
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -320,7 +327,7 @@ TEST_F(KerberosExchange, AcceptorNamesTheServiceItCannotServe)
 {
     gss::Error error;
     gss::ServerAuthorization other(error, 1, 1);
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KERBEROS_TEST_LEAK_CHECK
     // The library's own failure path of gss_acquire_cred keeps the
     // principals it built for the keytab search; nothing of ours leaks.
     __lsan::ScopedDisabler libraryLeaks;
