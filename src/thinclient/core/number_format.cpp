@@ -133,19 +133,11 @@ adt::LongString limitMessage(const char* prefix, double limit)
 
 } // namespace
 
-void fixedDigits(double x, int decimals, adt::StringBuffer& digits, int& pointPos)
+namespace {
+
+// The digits and point position of a "%.*f" text, without leading zeros.
+void digitsOfFixedText(const char* text, int len, int decimals, adt::StringBuffer& digits, int& pointPos)
 {
-    decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
-    char small[64];
-    const double magnitude = std::fabs(x);
-    const int len = snprintf(small, sizeof small, "%.*f", decimals, magnitude);
-    std::vector<char> large;
-    const char* text = small;
-    if (len >= int(sizeof small)) {
-        large.resize(size_t(len) + 1);
-        snprintf(large.data(), large.size(), "%.*f", decimals, magnitude);
-        text = large.data();
-    }
     digits.Clear();
     int intLen = len;
     for (int i = 0; i < len; ++i) {
@@ -171,6 +163,58 @@ void fixedDigits(double x, int decimals, adt::StringBuffer& digits, int& pointPo
         digits.Swap(rest);
     }
     pointPos = intLen - leading;
+}
+
+} // namespace
+
+void fixedDigits(double x, int decimals, adt::StringBuffer& digits, int& pointPos)
+{
+    decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
+    char small[64];
+    const double magnitude = std::fabs(x);
+    const int len = snprintf(small, sizeof small, "%.*f", decimals, magnitude);
+    std::vector<char> large;
+    const char* text = small;
+    if (len >= int(sizeof small)) {
+        large.resize(size_t(len) + 1);
+        snprintf(large.data(), large.size(), "%.*f", decimals, magnitude);
+        text = large.data();
+    }
+    digitsOfFixedText(text, len, decimals, digits, pointPos);
+}
+
+// A rounded value is the double nearest to some k / 10^decimals, so while k
+// fits the mantissa scaling it back gives k exactly: the same digits that
+// printf writes, at a fraction of the cost.
+void fixedDigitsOfRounded(double r, int decimals, adt::StringBuffer& digits, int& pointPos)
+{
+    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (decimals < 0 || decimals > 15) {
+        fixedDigits(r, decimals, digits, pointPos);
+        return;
+    }
+    const double scaled = std::fabs(r) * powers[decimals];
+    if (!(scaled < 4503599627370496.0)) {
+        fixedDigits(r, decimals, digits, pointPos);
+        return;
+    }
+    unsigned long long k = (unsigned long long)std::llround(scaled);
+    char text[40];
+    int len = 0;
+    char reversed[24];
+    int n = 0;
+    do {
+        reversed[n++] = char('0' + k % 10);
+        k /= 10;
+    } while (k > 0);
+    while (n <= decimals)
+        reversed[n++] = '0';
+    for (int i = n - 1; i >= 0; --i) {
+        if (i == decimals - 1)
+            text[len++] = '.';
+        text[len++] = reversed[i];
+    }
+    digitsOfFixedText(text, len, decimals, digits, pointPos);
 }
 
 void significantDigits(double x, adt::StringBuffer& digits, int& pointPos)
@@ -363,7 +407,10 @@ adt::LongString FloatFormat::toString(double value)
         r = roundToDigits(value, d);
     d = std::min(d, kMaxFixedDecimals);
     NumberText n;
-    fixedDigits(r, d, n.digits, n.pointPos);
+    if (scale >= 0 || id == 602)
+        fixedDigitsOfRounded(r, d, n.digits, n.pointPos);
+    else
+        fixedDigits(r, d, n.digits, n.pointPos);
     // A negative zero shows without its sign.
     const bool negative = r < 0;
     const bool exponent = shapeDigits(r, d, n);

@@ -90,6 +90,8 @@ bool checkCharsLimit(const adt::LongString& text, size_t limit, int& bytes);
 // leading zeros, as fcvt writes them: pointPos of them are the integer part.
 // Zero gives "0" and the fraction zeros, with pointPos 1.
 void fixedDigits(double x, int decimals, adt::StringBuffer& digits, int& pointPos);
+// The same for a value already rounded to `decimals` digits (simpleRoundTo).
+void fixedDigitsOfRounded(double r, int decimals, adt::StringBuffer& digits, int& pointPos);
 // The first 15 significant digits of |x| and the point position of the first.
 void significantDigits(double x, adt::StringBuffer& digits, int& pointPos);
 

@@ -149,7 +149,7 @@ adt::LongString numToDigits(double x, int decimals, int& pointPos, int& sign)
 {
     const double r = simpleRoundTo(x, -decimals);
     adt::StringBuffer digits;
-    fixedDigits(r, decimals, digits, pointPos);
+    fixedDigitsOfRounded(r, decimals, digits, pointPos);
     sign = r < 0 ? 1 : 0;
     int len = digits.Length();
     while (len > pointPos && len > 1 && digits[len - 1] == '0')
@@ -167,7 +167,7 @@ adt::LongString numToDigits(double x, int decimals, int& pointPos, int& sign)
             s.append(size_t(pointPos) - s.size(), '0');
     }
     if (pointPos <= 0) {
-        s.insert(0, size_t(std::min(-pointPos, decimals) + 1), '0');
+        s.insert(0, size_t(std::max(0, std::min(-pointPos, decimals)) + 1), '0');
         pointPos = 1;
     }
     return toLong(s);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "adt/adt_buffer.h"
@@ -407,4 +410,33 @@ TEST(DefaultIntFormat, ShowsAndReadsWholeNumbers)
               "Введенное значение не соответствует типу данных");
     EXPECT_EQ(f.alignment(), 2);
     EXPECT_EQ(f.getDataType(), dm::INTEGER);
+}
+
+TEST(FloatFormat, MoneyDigitsAgreeWithPrintfOfTheRoundedValue)
+{
+    // printf writes the exact digits of the rounded double; up to 15
+    // significant digits the format must show the same ones.
+    FloatFormat money(602);
+    FloatFormat four(601, settingsOf({intItem(100, 4), flagItem(97)}));
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> magnitude(-12, 15);
+    std::uniform_real_distribution<double> mantissa(-10, 10);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = mantissa(random) * std::pow(10.0, magnitude(random));
+        for (auto [format, digits] : {std::pair{&money, 2}, std::pair{&four, 4}}) {
+            const double r = core::simpleRoundTo(x, -digits);
+            char expected[400];
+            snprintf(expected, sizeof expected, "%.*f", digits, r == 0 ? 0.0 : r);
+            // Beyond 15 significant digits the format cuts on purpose.
+            std::string significant;
+            for (const char* p = expected; *p; ++p)
+                if (*p >= '0' && *p <= '9' && (*p != '0' || !significant.empty()))
+                    significant += *p;
+            if (significant.size() > 15)
+                continue;
+            std::string shown = format->toString(x).c_str();
+            shown.erase(std::remove(shown.begin(), shown.end(), ' '), shown.end());
+            EXPECT_EQ(shown, expected) << x;
+        }
+    }
 }
