@@ -31,6 +31,9 @@ constexpr int kSignificant = 15;
 double roundToDigits(double x, int digits)
 {
     const double f = std::pow(10.0, digits);
+    // Multiples of a power of ten beyond any double: everything rounds to zero.
+    if (f == 0)
+        return x < 0 ? -0.0 : 0.0;
     const double magnitude = std::fabs(x) * f;
     // From 2^52 on a double holds no fraction at this scale: nothing to round,
     // and scaling back could only lose the value to overflow.
@@ -54,8 +57,8 @@ struct NumberText {
     int pointPos = 0;
 };
 
-// Steps 5 to 7 of showing a number: at most 15 significant digits, a leading
-// zero for values below 1, and the exponent form from 16 integer digits on.
+// Shapes the digits to be shown: at most 15 significant ones, a leading zero
+// for values below 1, and the exponent form from 16 integer digits on.
 // Answers whether the exponent form was taken.
 bool shapeDigits(double r, int d, NumberText& n)
 {

@@ -338,7 +338,7 @@ TEST(NumberHelpers, RoundParseAndLimit)
     };
     const Round rounds[] = {
         {2.345, -2, 2.35}, {-2.345, -2, -2.35}, {1234.5, 2, 1200}, {1250, 2, 1300},   {2.5, 0, 3},
-        {0.4999999, 0, 1}, {0.4999998, 0, 0},   {1e300, -2, 1e300}, {-1e300, -5, -1e300}, {0.004, -2, 0},
+        {0.4999999, 0, 1}, {0.4999998, 0, 0},   {1e300, -2, 1e300}, {-1e300, -5, -1e300}, {0.004, -2, 0}, {5e300, 400, 0},
     };
     for (const Round& r : rounds)
         EXPECT_DOUBLE_EQ(core::simpleRoundTo(r.x, r.place), r.rounded) << r.x << " " << r.place;
