@@ -31,6 +31,7 @@
 #include "thinclient/gui/fltk/FL/Enumerations.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_font.h"
+#include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/fltk/test_services.h"
 #include "thinclient/gui/gui_agg_draw.h"
@@ -1838,10 +1839,20 @@ void set_font(int number, int size)
 
 void clearFontCaches(bool rebuild)
 {
+    textureCache.clear();
     if (rebuild) {
         fontFileCache.clear();
+        schemeFontCache.clear();
+        scanlineFontCache.clear();
+        // The texts of other font scales are kept for the whole run, but
+        // their keys name fonts by address: the rebuilt table's fonts may
+        // take the addresses of the old ones and find texts rendered in
+        // another size or pixel width.
+        scalableTextureCache.Clear();
         fontCache.clear(true);
     } else {
+        schemeFontCache.clear();
+        scanlineFontCache.clear();
         fontCache.clear(false);
         fontFileCache.clear();
     }
@@ -1939,6 +1950,21 @@ bool serviceOutlineMetrics(Font* font, double& internalLeading, double& internal
     return true;
 }
 
+SDL_Surface* serviceCreateSurface(Font* font, const adt::LongString& text, const SDL_Color& colour, int offset,
+                                  double scale, bool preferOutline, int factor, unsigned flags)
+{
+    if (!font)
+        return nullptr;
+    return font->check()->createSurface(text, colour, static_cast<DrawOffset>(offset), scale, preferOutline, factor,
+                                        flags);
+}
+
+bool serviceRasterizeText(Font* font, const char* text, int length, double angle, adt::MemoryBuffer& covers)
+{
+    AggFont* outline = font ? font->check()->aggFont() : nullptr;
+    return outline && serializeTextCoverage(outline, text, length, angle, covers);
+}
+
 } // namespace
 
 void installFontServices()
@@ -1964,6 +1990,9 @@ void installFontServices()
     paint.clearFontAndTextureCache = clearFontCaches;
     paint.loadFontFiles = loadFontFiles;
     paint::setToolkitPaintServices(&paint);
+
+    static const paint::ToolkitTextServices texts{serviceCreateSurface, serviceRasterizeText, paintTextCoverage};
+    paint::setToolkitTextServices(&texts);
 }
 
 } // namespace gui

@@ -501,13 +501,13 @@ void set_font(int number, int size, unsigned char style);
 void set_font(int number, unsigned char size);
 void set_font(int number, int size);
 
-// The font half of clearFontAndTextureCache: the toolkit empties its text
-// caches, which hold fonts, before it calls this. Rebuilding makes the table
-// anew; otherwise fonts resolve their files again on next use.
+// clearFontAndTextureCache: the toolkit's text caches, which hold fonts, go
+// first. Rebuilding makes the table anew; otherwise fonts resolve their files
+// again on next use.
 void clearFontCaches(bool rebuild);
 
-// Puts the font table and font files under the toolkit's text driver and
-// font loading.
+// Puts the font table and font files under the toolkit's text driver, its
+// text texture caches and font loading.
 void installFontServices();
 
 } // namespace gui

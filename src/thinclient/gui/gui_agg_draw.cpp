@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <SDL_surface.h>
 #include <agg_scanline_storage_aa.h>
 
+#include "adt/adt_buffer.h"
 #include "thinclient/gui/fltk/FL/fl_utf8.h"
 
 namespace gui {
@@ -376,6 +378,30 @@ void Painter::gammaPass()
             p[2] = globalGamma.inv(p[2]);
         }
     }
+}
+
+bool serializeTextCoverage(AggFont* font, const char* text, int length, double angle, adt::MemoryBuffer& covers)
+{
+    // Rasterising touches no pixel: one canvas without a buffer serves all.
+    static Painter rasterizer(nullptr, 0, 0, 0);
+    ScanlineStorage storage;
+    rasterizer.rasterizeText(font, text, length, angle, storage);
+    const agg::scanline_storage_aa8& s = storage.storage;
+    if (s.max_x() < s.min_x() || s.max_y() < s.min_y())
+        return false;
+    covers.SetSize(s.byte_size());
+    s.serialize(covers.Data());
+    return true;
+}
+
+void paintTextCoverage(SDL_Surface* target, const uint8_t* covers, unsigned size, int dx, int dy,
+                       unsigned char red, unsigned char green, unsigned char blue, unsigned char alpha)
+{
+    if (!target || !covers || SDL_LockSurface(target) != 0)
+        return;
+    Painter painter(target->pixels, target->w, target->h, target->pitch);
+    painter.flushScanlines(const_cast<uint8_t*>(covers), size, dx, dy, red, green, blue, alpha);
+    SDL_UnlockSurface(target);
 }
 
 } // namespace gui

@@ -20,6 +20,12 @@
 #include "thinclient/gui/gui_glyph_render.h"
 #include "thinclient/gui/gui_paint_info.h"
 
+struct SDL_Surface;
+
+namespace adt {
+class MemoryBuffer;
+}
+
 namespace gui {
 
 // Exponent of the canvas rasterizer's coverage table.
@@ -245,5 +251,15 @@ private:
     // The inverse global gamma over the colour bytes of every pixel.
     void gammaPass();
 };
+
+// For the toolkit's cache of turned diagram texts: the text's coverage,
+// rasterised with its top-left at (1, 0) and turned by `angle` degrees,
+// serialised into `covers` in the layout of AGG's 8-bit scanline storage.
+// False, covers untouched, when the text covers no pixel.
+bool serializeTextCoverage(AggFont* font, const char* text, int length, double angle, adt::MemoryBuffer& covers);
+// Blends serialised coverage in one colour into a 32-bit ARGB surface, moved
+// by (dx, dy).
+void paintTextCoverage(SDL_Surface* target, const uint8_t* covers, unsigned size, int dx, int dy,
+                       unsigned char red, unsigned char green, unsigned char blue, unsigned char alpha);
 
 } // namespace gui

@@ -9,6 +9,9 @@
 
 #include <agg_path_storage.h>
 
+#include <SDL_surface.h>
+
+#include "adt/adt_buffer.h"
 #include "gui_test_fonts.h"
 
 namespace {
@@ -735,6 +738,63 @@ TEST_F(TextTest, RasterizedTextStartsAtOneZero)
     gui::ScanlineStorage empty;
     rasterizer.rasterizeText(f, "H", 0, 0.0, empty);
     EXPECT_EQ(serialize(empty).size(), 16u);
+}
+
+TEST_F(TextTest, TextCoverageIsSerialisedForTheToolkit)
+{
+    gui::AggFont* f = sans(17.0);
+    adt::MemoryBuffer covers;
+    covers.Assign("keep", 4);
+    EXPECT_FALSE(gui::serializeTextCoverage(f, "   ", 3, 0.0, covers));
+    EXPECT_FALSE(gui::serializeTextCoverage(f, "H", 0, 0.0, covers));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(covers.Data()), covers.Size()), "keep");
+
+    for (double angle : {0.0, 30.0}) {
+        SCOPED_TRACE(angle);
+        ASSERT_TRUE(gui::serializeTextCoverage(f, "Ab\xD0\x96", 4, angle, covers));
+        const gui_test::Coverage c = gui_test::Coverage::fromSerialized(covers.Data(), covers.Size());
+        ASSERT_FALSE(c.empty());
+        EXPECT_EQ(c.storedMinX, c.minX());
+        EXPECT_EQ(c.storedMaxX, c.maxX());
+        EXPECT_EQ(c.storedMinY, c.minY());
+        EXPECT_EQ(c.storedMaxY, c.maxY());
+
+        // The same coverage as the canvas keeps for it.
+        gui::Painter rasterizer(nullptr, 0, 0, 0);
+        gui::ScanlineStorage storage;
+        rasterizer.rasterizeText(f, "Ab\xD0\x96", 4, angle, storage);
+        EXPECT_TRUE(gui_test::Coverage::fromSerialized(serialize(storage)) == c);
+    }
+}
+
+TEST_F(TextTest, TextCoverageBlendsIntoASurfaceByTheBlendRule)
+{
+    gui::AggFont* f = sans(17.0);
+    adt::MemoryBuffer covers;
+    ASSERT_TRUE(gui::serializeTextCoverage(f, "W\xD0\xAF", 3, 20.0, covers));
+    const gui_test::Coverage c = gui_test::Coverage::fromSerialized(covers.Data(), covers.Size());
+    const int w = c.maxX() - c.minX() + 2;
+    const int h = c.maxY() - c.minY() + 2;
+    SDL_Surface* s = SDL_CreateRGBSurface(0, w, h + 1, 32, 0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 255, 255, 0));
+    gui::paintTextCoverage(s, covers.Data(), static_cast<unsigned>(covers.Size()), -c.minX(), -c.minY(), 10, 20,
+                           30, 255);
+    int inked = 0;
+    for (int y = 0; y < s->h; ++y) {
+        for (int x = 0; x < s->w; ++x) {
+            const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            const int cover = c.at(x + c.minX(), y + c.minY());
+            // On transparent pixels the colour is taken whole, its alpha
+            // scaled by the cover.
+            const Bytes expected =
+                cover == 0 ? Bytes{255, 255, 255, 0} : Bytes{30, 20, 10, static_cast<uint8_t>((255 * (cover + 1)) >> 8)};
+            ASSERT_EQ(Bytes(p, p + 4), expected) << x << ", " << y;
+            inked += cover != 0;
+        }
+    }
+    EXPECT_GT(inked, 50);
+    SDL_FreeSurface(s);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "thinclient/gui/fltk/app_icons.h"
 #include "thinclient/gui/fltk/fltk_sdl2_font.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
+#include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/fltk/test_services.h"
 
@@ -67,10 +68,6 @@ uint32_t lastRepaintTick = 0;
 // Without a repaint for this long the viewport is repainted anyway, so that
 // widget damage nobody announced still shows.
 constexpr uint32_t IDLE_REPAINT_MS = 500;
-
-// After a key or text event the caret and the edited text keep changing for
-// a few frames (blink restart, scrolling into view): paint that many frames.
-constexpr int32_t PAINTS_AFTER_KEY = 4;
 
 bool noRootWindow()
 {
@@ -212,82 +209,12 @@ uint32_t currentTick()
     return uint32_t(adt::Clock());
 }
 
-void updateSavedDisplayIndex()
-{
-    tools::mainWindowStartup.displayIndex = SDL_GetWindowDisplayIndex(fl_window);
-}
-
-void handleWindowEvent(const SDL_WindowEvent& event)
-{
-    tools::MainWindowStartup& saved = tools::mainWindowStartup;
-    switch (event.event) {
-    case SDL_WINDOWEVENT_MOVED:
-        saved.previousX = saved.x;
-        saved.previousY = saved.y;
-        saved.x = event.data1;
-        saved.y = event.data2;
-        saved.state = 1;
-        updateSavedDisplayIndex();
-        updateMainWindowMetrics(UpdateMainWindowMoved);
-        break;
-    case SDL_WINDOWEVENT_RESIZED:
-        saved.previousWidth = saved.width;
-        saved.previousHeight = saved.height;
-        saved.width = fl_viewport_w = event.data1;
-        saved.height = fl_viewport_h = event.data2;
-        saved.state = 1;
-        updateSavedDisplayIndex();
-        fl_viewport_damage = true;
-        break;
-    case SDL_WINDOWEVENT_MAXIMIZED:
-        // Maximising moved and resized the window first: the record keeps
-        // the normal geometry to come back to.
-        saved.state = 2;
-        saved.x = saved.previousX;
-        saved.y = saved.previousY;
-        saved.width = saved.previousWidth;
-        saved.height = saved.previousHeight;
-        updateSavedDisplayIndex();
-        break;
-    case SDL_WINDOWEVENT_RESTORED:
-        saved.state = 1;
-        updateSavedDisplayIndex();
-        break;
-    default:
-        break;
-    }
-}
-
-void handleQuit()
-{
-    fl_quit = true;
-    if (!fl_window || core::batchMode)
-        return;
-    // The close confirmation must be seen.
-    if (SDL_GetWindowFlags(fl_window) & SDL_WINDOW_MINIMIZED) {
-        if (tools::mainWindowStartup.state == 2)
-            SDL_MaximizeWindow(fl_window);
-        else
-            SDL_RestoreWindow(fl_window);
-    }
-    SDL_RaiseWindow(fl_window);
-}
-
-void schedulePaintsAfterPolling(bool sawKeyOrText)
-{
-    if (fl_viewport_damage) {
-        ++paintCount;
-        fl_viewport_damage = false;
-    }
-    if (sawKeyOrText)
-        paintCount = PAINTS_AFTER_KEY;
-    else if (paintCount > 1)
-        paintCount = 1;
-}
-
 void ageCaches()
 {
     paint::toolkitPaintServices().updateStandardImageCache();
+    textureCache.update();
+    schemeFontCache.update();
+    scanlineFontCache.update();
 }
 
 class FlushDrawState {
@@ -646,6 +573,9 @@ bool InitGuiSystem(const char* title, const char* rootPath)
 
 void CloseGuiSystem()
 {
+    textureCache.clear();
+    schemeFontCache.clear();
+    scanlineFontCache.clear();
     rendererBackEnd_Close();
     if (sdl_gl_context) {
         SDL_GL_DeleteContext(sdl_gl_context);
@@ -719,44 +649,6 @@ void updateMainWindowMetrics(UpdateMainWindowKind kind)
     }
     if (!fl_pixel_width_assigned)
         autodetectPixelWidth(kind, displayIndex);
-}
-
-bool GuiMainLoopProcessEvents()
-{
-    // Set when a widget handles a delivered event. The window tree does not
-    // take key, text and mouse events here yet: they only schedule paints.
-    bool handled = false;
-    bool sawKeyOrText = false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        fl_sdl_event = event;
-        switch (event.type) {
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE)
-                handleQuit();
-            else
-                handleWindowEvent(event.window);
-            break;
-        case SDL_QUIT:
-            handleQuit();
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            sawKeyOrText = true;
-            break;
-        default:
-            break;
-        }
-        if (fl_responsible_handle) {
-            // The rest of the queue waits for the next frame, so that what
-            // this event changed is shown first.
-            ++paintCount;
-            fl_responsible_handle = false;
-            break;
-        }
-    }
-    schedulePaintsAfterPolling(sawKeyOrText);
-    return handled;
 }
 
 bool GuiMainLoop(bool& painted, bool& eventsHandled)

@@ -13,6 +13,8 @@
 
 Font* sdl_currentFont = nullptr;
 bool sdl_currentFont_atCharSize = false;
+double fl_font_scale = 1.0;
+int fl_font_extra_flags = 0;
 
 namespace {
 

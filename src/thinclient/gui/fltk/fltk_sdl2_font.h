@@ -59,6 +59,11 @@ public:
 // fractional character size (gui::set_font_charSize) rather than by font().
 extern Font* sdl_currentFont;
 extern bool sdl_currentFont_atCharSize;
+// The scale applied to all text drawn; 1 normally, set by code that draws
+// scaled text for one call.
+extern double fl_font_scale;
+// Extra flags of the current font selection, passed to the diagram texts.
+extern int fl_font_extra_flags;
 
 namespace gui {
 

@@ -7,13 +7,16 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string>
 
+#include "fake_text_services.h"
 #include "frame_capture.h"
 #include "support/fake_clock.h"
 #include "thinclient/core/main_window_startup.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 
@@ -235,6 +238,37 @@ TEST_F(FrameStepTest, EveryPaintClearsTheWholeFrameAgain)
         const std::string failure = fltk_test::checkUniform(drawn, WHITE, "repaint" + std::to_string(i));
         EXPECT_TRUE(failure.empty()) << failure;
     }
+}
+
+TEST_F(FrameStepTest, PaintedFramesAgeTheTextCachesAndClosingEmptiesThem)
+{
+    fltk_test::FakeTextServices texts;
+    fltk_test::FakeFont font;
+    fltk_test::FakeTextServices::renderNothing = true;
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(settleQuietly(), 1);
+    const auto fill = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            const adt::LongString text(("t" + std::to_string(i)).c_str());
+            textureCache.getTexture(FontCacheItem(text, font.font(), 0xFF000000u), 1.0);
+            schemeFontCache.getTexture(SchemeFontItem(text, font.font(), 0xFF000000u, 1.0, 1.0, 0));
+            if (i <= 4000)
+                scanlineFontCache.item(ScanlineFontItem(text, font.font(), 0xFF000000u, 1.0, 0));
+        }
+    };
+    fill(8001);
+    EXPECT_FALSE(frame());
+    EXPECT_EQ(textureCache.count(), 8001);
+    gui::damage_viewport();
+    EXPECT_TRUE(frame());
+    EXPECT_EQ(textureCache.count(), 8000);
+    EXPECT_EQ(schemeFontCache.count(), 8000);
+    EXPECT_EQ(scanlineFontCache.count(), 4000);
+
+    CloseGuiSystem();
+    EXPECT_EQ(textureCache.count(), 0);
+    EXPECT_EQ(schemeFontCache.count(), 0);
+    EXPECT_EQ(scanlineFontCache.count(), 0);
 }
 
 TEST_F(FrameStepTest, DamagedViewportIsRepaintedOnceInTheNextFrame)

@@ -3,7 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <sstream>
+#include <tuple>
 
+#include "adt/adt_array.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 
 namespace fltk_test {
@@ -47,6 +49,18 @@ void RecordingPainter::polylineStrip(const SDL_Point* points, int count)
     calls.push_back("strip" + pointList(points, count));
 }
 
+void RecordingPainter::lines(const adt::Array<SDL_Point, true>& points)
+{
+    lastPoints.assign(points.begin(), points.end());
+    calls.push_back("lines[]" + pointList(points.data(), int(points.count())));
+}
+
+void RecordingPainter::lines(const SDL_Point* points, int count)
+{
+    lastPoints.assign(points, points + count);
+    calls.push_back("lines" + pointList(points, count));
+}
+
 void RecordingPainter::polylineLoop(const SDL_Point* points, int count)
 {
     lastPoints.assign(points, points + count);
@@ -63,6 +77,65 @@ void RecordingPainter::fillRect(const SDL_Rect& r)
 {
     calls.push_back("fillRect " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " +
                     std::to_string(r.h));
+}
+
+void RecordingPainter::selectionRect(const SDL_Rect& r)
+{
+    calls.push_back("selectionRect " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) +
+                    " " + std::to_string(r.h));
+}
+
+void RecordingPainter::overRect(const SDL_Rect& r)
+{
+    calls.push_back("overRect " + std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.w) + " " +
+                    std::to_string(r.h));
+}
+
+void RecordingPainter::fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3)
+{
+    std::ostringstream out;
+    out << "triangle " << x1 << " " << y1 << " " << x2 << " " << y2 << " " << x3 << " " << y3;
+    calls.push_back(out.str());
+}
+
+void RecordingPainter::fillTriangle(SDL_Point p1, unsigned color1, unsigned char alpha1, SDL_Point p2,
+                                    unsigned color2, unsigned char alpha2, SDL_Point p3, unsigned color3,
+                                    unsigned char alpha3)
+{
+    std::ostringstream out;
+    out << std::hex << "colourTriangle";
+    for (auto [p, c, a] : {std::tuple{p1, color1, alpha1}, std::tuple{p2, color2, alpha2},
+                           std::tuple{p3, color3, alpha3}})
+        out << std::dec << " (" << p.x << "," << p.y << ")" << std::hex << " " << c << "/" << int(a);
+    calls.push_back(out.str());
+}
+
+void RecordingPainter::fillQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    std::ostringstream out;
+    out << "quad " << x1 << " " << y1 << " " << x2 << " " << y2 << " " << x3 << " " << y3 << " " << x4 << " " << y4;
+    calls.push_back(out.str());
+}
+
+void RecordingPainter::image(adt::SharedPtr<gui::SdlSurface> img, int x, int y, int angle)
+{
+    std::ostringstream out;
+    out << "image " << img.get() << " " << x << " " << y << " @" << angle;
+    calls.push_back(out.str());
+}
+
+void RecordingPainter::image(adt::SharedPtr<gui::SdlSurface> img, int x, int y, int w, int h)
+{
+    std::ostringstream out;
+    out << "image " << img.get() << " " << x << " " << y << " " << w << "x" << h;
+    calls.push_back(out.str());
+}
+
+void RecordingPainter::image(adt::SharedPtr<gui::SdlSurface> img, int x, int y, int sx, int sy, int w, int h)
+{
+    std::ostringstream out;
+    out << "image " << img.get() << " " << x << " " << y << " from " << sx << " " << sy << " " << w << "x" << h;
+    calls.push_back(out.str());
 }
 
 void RecordingPainter::text(const char* str, int n, int x, int y)

@@ -16,14 +16,26 @@ public:
     void point(int x, int y) override;
     void line(int x1, int y1, int x2, int y2) override;
     void polylineStrip(const SDL_Point* points, int count) override;
+    void lines(const adt::Array<SDL_Point, true>& points) override;
+    void lines(const SDL_Point* points, int count) override;
     void polylineLoop(const SDL_Point* points, int count) override;
     void rect(const SDL_Rect& r) override;
     void fillRect(const SDL_Rect& r) override;
+    void selectionRect(const SDL_Rect& r) override;
+    void overRect(const SDL_Rect& r) override;
+    void fillTriangle(int x1, int y1, int x2, int y2, int x3, int y3) override;
+    void fillTriangle(SDL_Point p1, unsigned color1, unsigned char alpha1, SDL_Point p2, unsigned color2,
+                      unsigned char alpha2, SDL_Point p3, unsigned color3, unsigned char alpha3) override;
+    void fillQuad(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
+    void arc(int x, int y, int w, int h, double start, double sweep, bool fill) override;
+    // Images are written with the address of their surface holder.
+    void image(adt::SharedPtr<gui::SdlSurface> image, int x, int y, int angle) override;
+    void image(adt::SharedPtr<gui::SdlSurface> image, int x, int y, int w, int h) override;
+    void image(adt::SharedPtr<gui::SdlSurface> image, int x, int y, int sx, int sy, int w, int h) override;
     void text(const char* str, int n, int x, int y) override;
     void text(int angle, const char* str, int n, int x, int y) override;
     void clip(int x, int y, int w, int h) override;
     void unclip() override;
-    void arc(int x, int y, int w, int h, double start, double sweep, bool fill) override;
 
     std::vector<std::string> calls;
     // The points of the last primitive or polyline.

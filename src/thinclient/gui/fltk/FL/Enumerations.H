@@ -150,6 +150,8 @@ const int FL_Meta_R = 0xffe8;
 const int FL_Alt_L = 0xffe9;
 const int FL_Alt_R = 0xffea;
 const int FL_Delete = 0xffff;
+// The browser-style back key of some keyboards.
+const int FL_Back = 0xef26;
 
 // Mouse buttons, as event_button() answers them.
 const int FL_LEFT_MOUSE = 1;

@@ -12,6 +12,7 @@ typedef int (*Fl_System_Handler)(void* event, void* data);
 typedef int (*Fl_Event_Dispatch)(int event, Fl_Window* w);
 typedef void (*Fl_Atclose_Handler)(Fl_Window* window, void* data);
 typedef void (*Fl_Idle_Handler)(void* data);
+typedef void (*Fl_Clipboard_Notify_Handler)(int source, void* data);
 struct Fl_Label;
 typedef void(Fl_Box_Draw_F)(int x, int y, int w, int h, Fl_Color color);
 typedef void(Fl_Label_Draw_F)(const Fl_Label* label, int x, int y, int w, int h, Fl_Align align);
@@ -146,6 +147,27 @@ public:
     static Fl_Window* modal_;
     static Fl_Window* grab_;
 
+    // --- Clipboard. The inputs use the program's own clipboard directly:
+    // copy and paste only log that they were called.
+    static void copy(const char* stuff, int len, int destination, const char* type);
+    static void copy(const char* stuff, int len, int destination = 0);
+    static void paste(Fl_Widget& receiver, int source, const char* type);
+    static void paste(Fl_Widget& receiver, int source);
+    static void paste(Fl_Widget& receiver);
+    // Makes owner the selection owner and copies the text.
+    static void selection(Fl_Widget& owner, const char* text, int len);
+    // The handler goes to the head of the list, replacing an entry with the
+    // same handler; nothing in the program triggers the list.
+    static void add_clipboard_notify(Fl_Clipboard_Notify_Handler h, void* data = nullptr);
+    static void remove_clipboard_notify(Fl_Clipboard_Notify_Handler h);
+
+    // A drop of files onto the window is in progress.
+    static bool has_sdl_drop_ev;
+
+    // Whether the current key event matches the shortcut code (a key code in
+    // the low 16 bits plus modifier bits).
+    static int test_shortcut(unsigned shortcut);
+
     // --- Shown windows.
     static Fl_Window* first_window();
     static void first_window(Fl_Window* w);
@@ -226,6 +248,12 @@ public:
     // the deletion and watch lists as at start-up (widgets are not deleted).
     static void reset_dispatch_state();
 };
+
+// The modifier names of shortcut labels; the program may replace them.
+extern const char* fl_local_ctrl;
+extern const char* fl_local_alt;
+extern const char* fl_local_shift;
+extern const char* fl_local_meta;
 
 // Calls the system handlers with the event, newest first, until one answers
 // non-zero; answers whether one did.

@@ -244,6 +244,23 @@ public:
     bool tab_stop() const { return (flags_ & TAB_STOP) != 0; }
     int take_focus();
 
+    // --- Label shortcuts: a '&' in the label marks the character after it.
+    unsigned int shortcut_label() const { return flags_ & SHORTCUT_LABEL; }
+    void shortcut_label(int value)
+    {
+        if (value)
+            set_flag(SHORTCUT_LABEL);
+        else
+            clear_flag(SHORTCUT_LABEL);
+    }
+    // The character after the first single '&' ("&&" is a literal '&'), or 0.
+    static unsigned int label_shortcut(const char* text);
+    // Whether the event text starts with the label's '&' character; with
+    // requireAlt (menu bars) only while Alt is held.
+    static int test_shortcut(const char* text, bool requireAlt = false);
+    // The same on the widget's own label, when its shortcut-label flag is set.
+    int test_shortcut();
+
     // --- Family.
     Fl_Group* parent() const { return parent_; }
     void parent(Fl_Group* p) { parent_ = p; }

@@ -21,6 +21,15 @@ enum {
     FL_JOIN_BEVEL = 0x3000,
 };
 
+// The display text of a shortcut code, such as "Ctrl+Shift+F5": in a static
+// buffer, or a key name table's own text; "" for 0. eom, when given,
+// receives the position just after the modifier names.
+const char* fl_shortcut_label(unsigned shortcut);
+const char* fl_shortcut_label(unsigned shortcut, const char** eom);
+// A shortcut code from the old XForms notation: '#' Alt, '+' Shift, '^' Ctrl,
+// '!' Meta and '@' Ctrl in front of the key, or a number for a key code.
+unsigned fl_old_shortcut(const char* s);
+
 // Clipping.
 inline void fl_push_clip(int x, int y, int w, int h) { fl_graphics_driver->push_clip(x, y, w, h); }
 inline void fl_push_no_clip() { fl_graphics_driver->push_no_clip(); }

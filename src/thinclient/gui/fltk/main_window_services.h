@@ -1,0 +1,20 @@
+// What the toolkit core uses of the application shell's main window. The
+// shell is built on top of the toolkit and installs its handler at start-up;
+// until then there is no main window and nothing receives the call.
+#pragma once
+
+namespace gui {
+
+// Hands files dropped onto the application window to the main window's
+// widget under the logical point (x, y): Fl::e_text holds the paths, one per
+// line, and Fl::e_length their byte count. The toolkit passes
+// (x, y, 1, null, 1, null, 0).
+void sharedMainWindowDropFiles(int x, int y, unsigned long action, char* data, int count, void* source,
+                               unsigned long time);
+
+using DropFilesHook = void (*)(int x, int y, unsigned long action, char* data, int count, void* source,
+                               unsigned long time);
+// Null puts back "no main window"; answers the hook installed before.
+DropFilesHook setDropFilesHook(DropFilesHook hook);
+
+} // namespace gui
