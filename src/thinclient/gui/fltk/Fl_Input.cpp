@@ -6,6 +6,7 @@
 
 #include "thinclient/core/proxy_clipboard.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/fltk_sdl2_mouse.h"
 #include "thinclient/gui/fltk/input_services.h"
@@ -103,7 +104,7 @@ void Fl_Input::draw()
     Fl_Boxtype b = box();
     const bool framed = !isUnframed(b);
     if (framed && type() != FL_NORMAL_OUTPUT)
-        b = isHover() ? _FL_VURO_HOVER_BORDER_BOX : _FL_VURO_BORDER_BOX;
+        b = isHover() ? FL_VURO_HOVER_BORDER_BOX : FL_VURO_BORDER_BOX;
     if (damage() & FL_DAMAGE_ALL) {
         const bool active = active_r() != 0;
         if (isSet(disabledColor) && !active) {
@@ -131,7 +132,7 @@ void Fl_Input::draw()
 
 void Fl_Input::draw_focus_ex(Fl_Boxtype, int X, int Y, int W, int H) const
 {
-    if (!Fl::option(Fl::OPTION_VISIBLE_FOCUS))
+    if (!Fl::option(Fl::OPTION_VISIBLE_FOCUS) || !Fl::scheme() || strcmp(Fl::scheme(), "vuro_theme") != 0)
         return;
     Fl_Color c = hover && isSet(hoverEdgeColor) ? hoverEdgeColor : focusEdgeColor;
     if (!isSet(c))
@@ -510,6 +511,9 @@ int Fl_Input::handle(int event)
             position(size_);
             return 1;
         }
+        // Typing hides the mouse pointer until it moves.
+        if (active_r() && window() && Fl::belowmouse() == this)
+            window()->cursor(FL_CURSOR_NONE);
         return handle_key();
     case FL_DND_ENTER:
         Fl::belowmouse(this);
@@ -531,6 +535,8 @@ int Fl_Input::handle(int event)
             Fl::focus(dnd_save_focus);
             handle(FL_UNFOCUS);
         }
+        if (Fl_Window* first = Fl::first_window())
+            first->cursor(FL_CURSOR_MOVE);
         dndSource = nullptr;
         return 1;
     case FL_DND_RELEASE:

@@ -56,6 +56,15 @@ bool isSpaceByte(char c)
 
 int margin(int value) { return value < 0 ? 0 : value; }
 
+// The mouse cursor over an input; only an active input in a window shows it.
+void inputCursor(Fl_Widget* input, Fl_Cursor c)
+{
+    if (!input->active_r())
+        return;
+    if (Fl_Window* w = input->window())
+        w->cursor(c);
+}
+
 } // namespace
 
 Fl_Input_::Fl_Input_(int x, int y, int w, int h, const char* label)
@@ -63,7 +72,7 @@ Fl_Input_::Fl_Input_(int x, int y, int w, int h, const char* label)
 {
     set_flag(SHORTCUT_LABEL | MAC_USE_ACCENTS_MENU);
     color(FL_BACKGROUND2_COLOR, FL_SELECTION_COLOR);
-    box(_FL_VURO_BORDER_BOX);
+    box(FL_VURO_BORDER_BOX);
     align(FL_ALIGN_LEFT);
 }
 
@@ -1201,6 +1210,7 @@ int Fl_Input_::handletext(int event, int X, int Y, int W, int H)
 {
     switch (event) {
     case FL_PUSH:
+        inputCursor(this, FL_CURSOR_INSERT);
         was_up_down = 0;
         if (size_)
             handle_mouse(X, Y, W, H, Fl::event_state(FL_SHIFT));
@@ -1212,9 +1222,13 @@ int Fl_Input_::handletext(int event, int X, int Y, int W, int H)
             gui::beginInputMethod(this);
         return 1;
     case FL_RELEASE:
+        return 1;
     case FL_ENTER:
     case FL_MOVE:
+        inputCursor(this, FL_CURSOR_INSERT);
+        return 1;
     case FL_LEAVE:
+        inputCursor(this, FL_CURSOR_DEFAULT);
         return 1;
     case FL_DRAG:
         was_up_down = 0;
@@ -1229,6 +1243,7 @@ int Fl_Input_::handletext(int event, int X, int Y, int W, int H)
             minimal_update(mark_, position_);
         return 1;
     case FL_UNFOCUS:
+        inputCursor(this, FL_CURSOR_DEFAULT);
         if (mark_ == position_) {
             if (!(damage() & FL_DAMAGE_EXPOSE)) {
                 minimal_update(position_);

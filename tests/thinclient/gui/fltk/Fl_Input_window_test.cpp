@@ -14,6 +14,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -184,6 +185,8 @@ protected:
         SDL_VERSION(&info.version);
         ASSERT_TRUE(SDL_GetWindowWMInfo(fl_window, &info));
         display = info.info.x11.display;
+        // A late answer to a client that has gone must not end the test run.
+        savedErrorHandler = XSetErrorHandler(ignoreXError);
 
         root = std::make_unique<Fl_Window>(400, 300);
         first = new Fl_Input(20, 20, 200, 24);
@@ -208,6 +211,7 @@ protected:
         fonts.reset();
         if (fl_window)
             CloseGuiSystem();
+        XSetErrorHandler(savedErrorHandler);
         resetAll();
         core::frameTick = 0;
     }
@@ -276,19 +280,25 @@ protected:
 
     static std::string text(const Fl_Input& in) { return std::string(in.value(), size_t(in.size())); }
 
-    // What another X client reads from the CLIPBOARD selection.
+    // What another X client reads from the CLIPBOARD selection. The frames
+    // go on while it waits, since the window answers it from its events.
     std::string clipboardSeenOutside()
     {
         OtherClient reader;
         if (!reader.ok())
             return "<no display>";
         reader.startReading();
-        until([&]() { return reader.done.load(); });
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!reader.done && std::chrono::steady_clock::now() < giveUp)
+            frame();
         reader.stop = true;
         return reader.answered ? reader.received : "<no answer>";
     }
 
+    static int ignoreXError(Display*, XErrorEvent*) { return 0; }
+
     vuro_test::FakeClock clock;
+    XErrorHandler savedErrorHandler = nullptr;
     std::unique_ptr<fltk_test::ScopedMeasuringFonts> fonts;
     Display* display = nullptr;
     std::unique_ptr<Fl_Window> root;
