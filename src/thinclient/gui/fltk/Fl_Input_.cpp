@@ -931,11 +931,11 @@ void Fl_Input_::updateMTextScroll()
         updateFrom = 0;
         eraseCursorOnly = false;
     };
-    if (hScrollRange <= 0 && xscroll) {
+    if (hScrollRange <= 0) {
         xscroll = 0;
         redrawAll();
     }
-    if (vScrollRange <= 0 && yscroll) {
+    if (vScrollRange <= 0) {
         yscroll = 0;
         redrawAll();
     }

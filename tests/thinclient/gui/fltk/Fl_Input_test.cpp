@@ -449,3 +449,40 @@ TEST_F(InputWidgetTest, AKeyChangeIsReportedOnceWhenTheKeyIsReleased)
 }
 
 } // namespace
+
+namespace {
+
+using fltk_test::InputTest;
+using fltk_test::TestInput;
+
+using InputShortcutTest = InputTest;
+
+TEST_F(InputShortcutTest, TheLabelsLetterTakesTheFocusAndLosingItReportsAChange)
+{
+    TestInput in(0, 0, 200, 24);
+    in.label("&name");
+    int calls = 0;
+    in.callback([](Fl_Widget*, void* n) { ++*static_cast<int*>(n); }, &calls);
+    static char other[] = "x";
+    static char letter[] = "n";
+    Fl::e_text = other;
+    Fl::e_length = 1;
+    EXPECT_EQ(in.handle(FL_SHORTCUT), 0);
+    Fl::e_text = letter;
+    EXPECT_EQ(in.handle(FL_SHORTCUT), 1);
+    EXPECT_EQ(Fl::focus(), &in);
+    Fl::e_length = 0;
+
+    type(in, "a");
+    in.handle(FL_UNFOCUS);
+    EXPECT_EQ(calls, 1);
+    in.handle(FL_UNFOCUS);
+    EXPECT_EQ(calls, 1);
+    TestInput out(0, 30, 200, 24, FL_NORMAL_OUTPUT);
+    out.callback([](Fl_Widget*, void* n) { ++*static_cast<int*>(n); }, &calls);
+    out.when(FL_WHEN_RELEASE | FL_WHEN_NOT_CHANGED);
+    out.handle(FL_HIDE);
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace
