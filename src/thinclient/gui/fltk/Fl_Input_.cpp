@@ -180,16 +180,19 @@ Fl_Input_::LineEnd Fl_Input_::expandLine(const char* p, char* buf, bool crlf) co
         setfont();
         wrapWidth = w() - Fl::box_dw(box()) - vScrollbarW - marginLeft() - marginRight();
     }
+    // The line start counts as a point just before its first byte, so that
+    // a first word of one byte is a word too.
     const char* lastPoint = p;
+    ptrdiff_t sinceLastPoint = 1;
     int lastOut = 0;
     double running = 0;
     bool wordSeen = false;
 
     const char* q = p;
-    for (;; ++q) {
+    for (;; ++q, ++sinceLastPoint) {
         if (wrapping && (q == end || isSpaceByte(*q))) {
             running = fl_width(buf, o);
-            if (q - lastPoint > 1) {
+            if (sinceLastPoint > 1) {
                 if (wordSeen && running > wrapWidth && lastPoint > p) {
                     buf[lastOut] = 0;
                     return LineEnd{lastPoint, lastPoint + 1, lastOut, false};
@@ -197,6 +200,7 @@ Fl_Input_::LineEnd Fl_Input_::expandLine(const char* p, char* buf, bool crlf) co
                 wordSeen = true;
             }
             lastPoint = q;
+            sinceLastPoint = 0;
             lastOut = o;
         }
         if (q >= end)

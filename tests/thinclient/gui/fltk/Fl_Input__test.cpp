@@ -133,6 +133,10 @@ TEST_F(InputCoreTest, WordWrapBreaksAtTheLastBlankThatFits)
     // A first word wider than the line stays whole on its line.
     in.value("aaaaaaaaaaaaaaaaaaaa b");
     EXPECT_EQ(in.lineCount, 2);
+    // A one-letter first word is a word too.
+    in.value("a bbbbbbbbbbb");
+    EXPECT_EQ(in.lineCount, 2);
+    EXPECT_EQ(in.line_end(0), 1);
 }
 
 TEST_F(InputCoreTest, PositionsAreClampedAndKeptOnCharacterStarts)
