@@ -673,8 +673,9 @@ void Connection::finishPrelude()
     }
     if (_osLogin)
         return refuse("Вход с учетной записью операционной системы не поддерживается", "refused os-login");
-    if (!_keyName.empty())
-        return refuse("Вход по ключу не поддерживается", "refused key-login");
+    const FixtureUser* user = _ctx.fixtures.findUser(_userAnsi);
+    if (!_keyName.empty() || (user && !user->publicKey.empty()))
+        return startKeyChallenge();
     startChallenge();
 }
 
@@ -731,6 +732,8 @@ void Connection::startChallenge()
 
 void Connection::handleChallengeItem(const TagItem& item)
 {
+    if (_keyLogin)
+        return handleKeyChallengeItem(item);
     switch (item.tag) {
     case tagAnswer:
         logItem(item.tag, "answer " + std::to_string(item.payload.size()));

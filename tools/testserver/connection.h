@@ -87,6 +87,8 @@ private:
     void sendLoginError(std::optional<uint32_t> code, const std::string& text);
     void startChallenge();
     void handleChallengeItem(const TagItem& item);
+    void startKeyChallenge();
+    void handleKeyChallengeItem(const TagItem& item);
     void failLogin();
     void loginOk();
 
@@ -126,6 +128,8 @@ private:
     HashKind _hashKind = HashKind::Md5;
     std::string _expectedAnswer, _answer;
     bool _gotAnswer = false;
+    bool _keyLogin = false;
+    std::string _keyChallenge;
 
     // Requests.
     Expect _expect = Expect::Nothing;

@@ -22,6 +22,7 @@
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/tools_services.h"
 #include "thinclient/core/widget_services.h"
+#include "thinclient/net/key_file_login.h"
 #include "thinclient/net/login_handshake.h"
 #include "thinclient/net/server_connection.h"
 
@@ -299,10 +300,10 @@ void continueAuthentication(ServerConnection& c, adt::TaggedReader& reader)
 
 void keyFileChallenge(ServerConnection& c, adt::TaggedReader& reader)
 {
-    uint8_t challenge[8];
-    reader.GetRaw(challenge, sizeof challenge);
-    // This client signs with no key file: the challenge cannot be answered.
-    cancelAuthentication(*c._stepVars);
+    ServerConnection::ConnectionStepVars& vars = *c._stepVars;
+    if (answerKeyFileChallenge(reader, vars.writer, c._info.keyName, c._info.user, ansiToUtf8(c._info.host)))
+        return;
+    cancelAuthentication(vars);
     c.processFailedLogin();
 }
 

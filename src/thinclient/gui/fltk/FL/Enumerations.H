@@ -216,7 +216,9 @@ const Fl_Align FL_ALIGN_NOWRAP = 0x0000;
 const Fl_Align FL_ALIGN_POSITION_MASK = 0x000f;
 const Fl_Align FL_ALIGN_IMAGE_MASK = 0x0320;
 
-// Box types. A widget keeps its box type in one byte.
+// Box types. A widget keeps its box type in one byte. Codes 30 to 33 are
+// the program's hover looks, 60 to 71 the own scheme's types and 72 to 74
+// empty boxes that only reserve room for a scroll bar.
 enum Fl_Boxtype {
     FL_NO_BOX = 0,
     FL_FLAT_BOX,
@@ -248,8 +250,134 @@ enum Fl_Boxtype {
     _FL_OSHADOW_BOX,
     _FL_OVAL_FRAME,
     _FL_OFLAT_BOX,
-    FL_FREE_BOXTYPE = 75,
+    FL_HOVER_BOX,
+    FL_HOVER_FRAME,
+    FL_ROUND_HOVER_BOX,
+    FL_ROUND_HOVER_FRAME,
+    _FL_PLASTIC_UP_BOX,
+    _FL_PLASTIC_DOWN_BOX,
+    _FL_PLASTIC_UP_FRAME,
+    _FL_PLASTIC_DOWN_FRAME,
+    _FL_PLASTIC_THIN_UP_BOX,
+    _FL_PLASTIC_THIN_DOWN_BOX,
+    _FL_PLASTIC_ROUND_UP_BOX,
+    _FL_PLASTIC_ROUND_DOWN_BOX,
+    _FL_GTK_UP_BOX,
+    _FL_GTK_DOWN_BOX,
+    _FL_GTK_UP_FRAME,
+    _FL_GTK_DOWN_FRAME,
+    _FL_GTK_THIN_UP_BOX,
+    _FL_GTK_THIN_DOWN_BOX,
+    _FL_GTK_THIN_UP_FRAME,
+    _FL_GTK_THIN_DOWN_FRAME,
+    _FL_GTK_ROUND_UP_BOX,
+    _FL_GTK_ROUND_DOWN_BOX,
+    _FL_GLEAM_UP_BOX,
+    _FL_GLEAM_DOWN_BOX,
+    _FL_GLEAM_UP_FRAME,
+    _FL_GLEAM_DOWN_FRAME,
+    _FL_GLEAM_THIN_UP_BOX,
+    _FL_GLEAM_THIN_DOWN_BOX,
+    _FL_GLEAM_ROUND_UP_BOX,
+    _FL_GLEAM_ROUND_DOWN_BOX,
+    _FL_VURO_UP_BOX,
+    _FL_VURO_DOWN_BOX,
+    _FL_VURO_UP_FRAME,
+    _FL_VURO_DOWN_FRAME,
+    _FL_VURO_THIN_UP_BOX,
+    _FL_VURO_THIN_DOWN_BOX,
+    _FL_VURO_THIN_UP_FRAME,
+    _FL_VURO_THIN_DOWN_FRAME,
+    _FL_VURO_ROUND_UP_BOX,
+    _FL_VURO_ROUND_DOWN_BOX,
+    _FL_VURO_BORDER_BOX,
+    _FL_VURO_HOVER_BORDER_BOX,
+    FL_NO_BOX_RESERVE_RIGHT,
+    FL_NO_BOX_RESERVE_BOTTOM,
+    FL_NO_BOX_RESERVE_RIGHT_BOTTOM,
+    FL_FREE_BOXTYPE,
 };
+static_assert(FL_FREE_BOXTYPE == 75);
+
+// The box types below come with drawing functions that are installed on
+// first use: each name calls its group's definition function, which
+// installs the group's drawings into table entries not set yet and returns
+// the group's first code.
+Fl_Boxtype fl_define_FL_ROUND_UP_BOX();
+Fl_Boxtype fl_define_FL_ROUNDED_BOX();
+Fl_Boxtype fl_define_FL_RFLAT_BOX();
+Fl_Boxtype fl_define_FL_RSHADOW_BOX();
+Fl_Boxtype fl_define_FL_PLASTIC_UP_BOX();
+Fl_Boxtype fl_define_FL_GTK_UP_BOX();
+Fl_Boxtype fl_define_FL_GLEAM_UP_BOX();
+Fl_Boxtype fl_define_FL_VURO_UP_BOX();
+
+#define FL_ROUND_UP_BOX fl_define_FL_ROUND_UP_BOX()
+#define FL_ROUND_DOWN_BOX (Fl_Boxtype)(fl_define_FL_ROUND_UP_BOX() + 1)
+#define FL_ROUNDED_BOX fl_define_FL_ROUNDED_BOX()
+#define FL_ROUNDED_FRAME (Fl_Boxtype)(fl_define_FL_ROUNDED_BOX() + 2)
+#define FL_RFLAT_BOX fl_define_FL_RFLAT_BOX()
+#define FL_RSHADOW_BOX fl_define_FL_RSHADOW_BOX()
+
+#define FL_PLASTIC_UP_BOX fl_define_FL_PLASTIC_UP_BOX()
+#define FL_PLASTIC_DOWN_BOX (Fl_Boxtype)(fl_define_FL_PLASTIC_UP_BOX() + 1)
+#define FL_PLASTIC_UP_FRAME (Fl_Boxtype)(fl_define_FL_PLASTIC_UP_BOX() + 2)
+#define FL_PLASTIC_DOWN_FRAME (Fl_Boxtype)(fl_define_FL_PLASTIC_UP_BOX() + 3)
+#define FL_PLASTIC_THIN_UP_BOX (Fl_Boxtype)(fl_define_FL_PLASTIC_UP_BOX() + 4)
+#define FL_PLASTIC_THIN_DOWN_BOX (Fl_Boxtype)(fl_define_FL_PLASTIC_UP_BOX() + 5)
+#define FL_PLASTIC_ROUND_UP_BOX (Fl_Boxtype)(fl_define_FL_PLASTIC_UP_BOX() + 6)
+#define FL_PLASTIC_ROUND_DOWN_BOX (Fl_Boxtype)(fl_define_FL_PLASTIC_UP_BOX() + 7)
+
+#define FL_GTK_UP_BOX fl_define_FL_GTK_UP_BOX()
+#define FL_GTK_DOWN_BOX (Fl_Boxtype)(fl_define_FL_GTK_UP_BOX() + 1)
+#define FL_GTK_UP_FRAME (Fl_Boxtype)(fl_define_FL_GTK_UP_BOX() + 2)
+#define FL_GTK_DOWN_FRAME (Fl_Boxtype)(fl_define_FL_GTK_UP_BOX() + 3)
+#define FL_GTK_THIN_UP_BOX (Fl_Boxtype)(fl_define_FL_GTK_UP_BOX() + 4)
+#define FL_GTK_THIN_DOWN_BOX (Fl_Boxtype)(fl_define_FL_GTK_UP_BOX() + 5)
+#define FL_GTK_THIN_UP_FRAME (Fl_Boxtype)(fl_define_FL_GTK_UP_BOX() + 6)
+#define FL_GTK_THIN_DOWN_FRAME (Fl_Boxtype)(fl_define_FL_GTK_UP_BOX() + 7)
+#define FL_GTK_ROUND_UP_BOX (Fl_Boxtype)(fl_define_FL_GTK_UP_BOX() + 8)
+#define FL_GTK_ROUND_DOWN_BOX (Fl_Boxtype)(fl_define_FL_GTK_UP_BOX() + 9)
+
+#define FL_GLEAM_UP_BOX fl_define_FL_GLEAM_UP_BOX()
+#define FL_GLEAM_DOWN_BOX (Fl_Boxtype)(fl_define_FL_GLEAM_UP_BOX() + 1)
+#define FL_GLEAM_UP_FRAME (Fl_Boxtype)(fl_define_FL_GLEAM_UP_BOX() + 2)
+#define FL_GLEAM_DOWN_FRAME (Fl_Boxtype)(fl_define_FL_GLEAM_UP_BOX() + 3)
+#define FL_GLEAM_THIN_UP_BOX (Fl_Boxtype)(fl_define_FL_GLEAM_UP_BOX() + 4)
+#define FL_GLEAM_THIN_DOWN_BOX (Fl_Boxtype)(fl_define_FL_GLEAM_UP_BOX() + 5)
+#define FL_GLEAM_ROUND_UP_BOX (Fl_Boxtype)(fl_define_FL_GLEAM_UP_BOX() + 6)
+#define FL_GLEAM_ROUND_DOWN_BOX (Fl_Boxtype)(fl_define_FL_GLEAM_UP_BOX() + 7)
+
+#define FL_VURO_UP_BOX fl_define_FL_VURO_UP_BOX()
+#define FL_VURO_DOWN_BOX (Fl_Boxtype)(fl_define_FL_VURO_UP_BOX() + 1)
+#define FL_VURO_UP_FRAME (Fl_Boxtype)(fl_define_FL_VURO_UP_BOX() + 2)
+#define FL_VURO_DOWN_FRAME (Fl_Boxtype)(fl_define_FL_VURO_UP_BOX() + 3)
+#define FL_VURO_THIN_UP_BOX (Fl_Boxtype)(fl_define_FL_VURO_UP_BOX() + 4)
+#define FL_VURO_THIN_DOWN_BOX (Fl_Boxtype)(fl_define_FL_VURO_UP_BOX() + 5)
+#define FL_VURO_THIN_UP_FRAME (Fl_Boxtype)(fl_define_FL_VURO_UP_BOX() + 6)
+#define FL_VURO_THIN_DOWN_FRAME (Fl_Boxtype)(fl_define_FL_VURO_UP_BOX() + 7)
+#define FL_VURO_ROUND_UP_BOX (Fl_Boxtype)(fl_define_FL_VURO_UP_BOX() + 8)
+#define FL_VURO_ROUND_DOWN_BOX (Fl_Boxtype)(fl_define_FL_VURO_UP_BOX() + 9)
+#define FL_VURO_BORDER_BOX (Fl_Boxtype)(fl_define_FL_VURO_UP_BOX() + 10)
+#define FL_VURO_HOVER_BORDER_BOX (Fl_Boxtype)(fl_define_FL_VURO_UP_BOX() + 11)
+
+// The shadow, diamond and oval types have no drawings of their own: they
+// always draw with the placeholders of their table entries.
+const Fl_Boxtype FL_SHADOW_BOX = _FL_SHADOW_BOX;
+const Fl_Boxtype FL_SHADOW_FRAME = _FL_SHADOW_FRAME;
+const Fl_Boxtype FL_DIAMOND_UP_BOX = _FL_DIAMOND_UP_BOX;
+const Fl_Boxtype FL_DIAMOND_DOWN_BOX = _FL_DIAMOND_DOWN_BOX;
+const Fl_Boxtype FL_OVAL_BOX = _FL_OVAL_BOX;
+const Fl_Boxtype FL_OSHADOW_BOX = _FL_OSHADOW_BOX;
+const Fl_Boxtype FL_OVAL_FRAME = _FL_OVAL_FRAME;
+const Fl_Boxtype FL_OFLAT_BOX = _FL_OFLAT_BOX;
+
+// The pressed look of a box type: the type itself below FL_UP_BOX, else the
+// odd code of its up/down pair.
+inline Fl_Boxtype fl_down(Fl_Boxtype b)
+{
+    return b < FL_UP_BOX ? b : Fl_Boxtype(b | 1);
+}
 
 // Label types.
 enum Fl_Labeltype {

@@ -237,6 +237,20 @@ public:
     static void set_boxtype(Fl_Boxtype t, Fl_Box_Draw_F* f, uchar dx, uchar dy, uchar dw, uchar dh);
     static void set_boxtype(Fl_Boxtype to, Fl_Boxtype from);
     static void set_labeltype(Fl_Labeltype t, Fl_Label_Draw_F* f, Fl_Label_Measure_F* m);
+    // Whether the box being drawn belongs to an active widget; the widget
+    // drawing calls set it around each box function.
+    static int draw_box_active();
+    // c when drawing active, else fl_inactive(c).
+    static Fl_Color box_color(Fl_Color c);
+    // Makes box_color(c) the current drawing colour.
+    static void set_box_color(Fl_Color c);
+    // --- System colours: set in the colour map, never read from the desktop.
+    static void foreground(uchar r, uchar g, uchar b);
+    // Also turns the foreground black or white when it would not be
+    // readable on the new text background.
+    static void background2(uchar r, uchar g, uchar b);
+    // Rebuilds the gray ramp (32 to 55) so that entry 49 becomes (r, g, b).
+    static void background(uchar r, uchar g, uchar b);
 
     static double version() { return 1.0304; }
     static int api_version() { return 10304; }

@@ -29,8 +29,11 @@ struct Fl_Label {
     Fl_Align align;
     uchar type;
 
-    // Through the label type table.
+    // Through the label type table; nothing without a text or an image.
     void draw(int x, int y, int w, int h, Fl_Align align) const;
+    // As draw, but a type that draws as a normal label interprets @-symbols.
+    void draw_with_special_symbols(int x, int y, int w, int h, Fl_Align align) const;
+    // On entry w is the wrap width (0: none). 0 x 0 without a text or an image.
     void measure(int& w, int& h) const;
 };
 
@@ -278,8 +281,12 @@ public:
     void redraw();
 
     // --- Drawing.
+    // The box functions see the widget's active state (active_r()) through
+    // Fl::draw_box_active(); a type without a drawing function draws nothing.
     void draw_box() const;
     void draw_box(Fl_Boxtype t, Fl_Color c) const;
+    // For a part drawn in a state of its own rather than the widget's.
+    void draw_box(Fl_Boxtype t, Fl_Color c, bool active) const;
     void draw_box(Fl_Boxtype t, int x, int y, int w, int h, Fl_Color c) const;
     // Nothing is drawn behind the box.
     void draw_backdrop() const {}

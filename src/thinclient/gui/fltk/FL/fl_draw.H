@@ -30,6 +30,13 @@ const char* fl_shortcut_label(unsigned shortcut, const char** eom);
 // '!' Meta and '@' Ctrl in front of the key, or a number for a key code.
 unsigned fl_old_shortcut(const char* s);
 
+class Fl_Image;
+
+// The current drawing colour: an index resolved through the colour map, or RGB.
+inline void fl_color(Fl_Color c) { fl_graphics_driver->color(c); }
+inline void fl_color(uchar r, uchar g, uchar b) { fl_graphics_driver->color(r, g, b); }
+inline Fl_Color fl_color() { return fl_graphics_driver->color(); }
+
 // Clipping.
 inline void fl_push_clip(int x, int y, int w, int h) { fl_graphics_driver->push_clip(x, y, w, h); }
 inline void fl_push_no_clip() { fl_graphics_driver->push_no_clip(); }
@@ -137,3 +144,52 @@ inline void fl_draw(int angle, const char* str, int n, int x, int y)
 inline void fl_rtl_draw(const char* str, int n, int x, int y) { fl_graphics_driver->rtl_draw(str, n, x, y); }
 // The coordinates are truncated toward zero.
 void fl_draw(const char* str, int n, float x, float y);
+
+// --- Multi-line text in a box. The plain family (fl_draw, fl_measure,
+// fl_expand_text) takes every @ literally; the symbol family draws an
+// @-symbol at the start and at the end of the text and turns @@ into @.
+// Only the text is drawn: the image decides whether an empty text is drawn.
+
+// How & is treated: 0 as a character; 1 &x underlines x; 2 &x drops the &.
+// In modes 1 and 2 && gives &. The label drawing sets it around a label and
+// leaves it 0.
+extern char fl_draw_shortcut;
+
+// Cuts the text into lines (wrapped at w with FL_ALIGN_WRAP), places them by
+// the alignment and draws them in the current font and colour; clips to the
+// box with FL_ALIGN_CLIP.
+void fl_draw(const char* str, int x, int y, int w, int h, Fl_Align align = FL_ALIGN_CENTER,
+             Fl_Image* img = nullptr);
+// The same layout, every line handed to callthis(line, bytes, x, baseline).
+void fl_draw(const char* str, int x, int y, int w, int h, Fl_Align align,
+             void (*callthis)(const char* s, int n, int x, int y), Fl_Image* img = nullptr);
+void fl_draw_with_special_symbols(const char* str, int x, int y, int w, int h, Fl_Align align = FL_ALIGN_CENTER,
+                                  Fl_Image* img = nullptr);
+void fl_draw_with_special_symbols(const char* str, int x, int y, int w, int h, Fl_Align align,
+                                  void (*callthis)(const char* s, int n, int x, int y), Fl_Image* img = nullptr);
+// On entry w is the wrap width (0: no wrapping); on return w and h are the
+// size of the text block, 0 x 0 for a null or empty text.
+void fl_measure(const char* str, int& w, int& h);
+void fl_measure_with_special_symbols(const char* str, int& w, int& h);
+// Expands one line of from into buf (maxbuf bytes; 0 uses a buffer of the
+// toolkit's own, which grows to hold any line), sets n to its bytes and width
+// to its width in the current font; returns where the next line starts. A
+// caller's buffer ends the line early, 4 bytes before its end.
+const char* fl_expand_text(const char* from, char* buf, int maxbuf, double maxw, int& n, double& width,
+                           int wrap);
+// The line height of font at size; the current font and size stay.
+int fl_height(int font, int size);
+
+// Draws the @-symbol named by label into the box in colour col; 1 when it
+// drew, 0 when label names no symbol.
+int fl_draw_symbol(const char* label, int x, int y, int w, int h, Fl_Color col);
+
+// --- Boxes.
+// Calls the box type's drawing function; type 0 and types without one draw
+// nothing. The active state is left as it is.
+void fl_draw_box(Fl_Boxtype t, int x, int y, int w, int h, Fl_Color c);
+// Frames of one-pixel lines, one gray-ramp letter ('A' darkest to 'X'
+// lightest) per line, four lines per pass moving inward: fl_frame starts at
+// the top edge, fl_frame2 at the bottom edge.
+void fl_frame(const char* s, int x, int y, int w, int h);
+void fl_frame2(const char* s, int x, int y, int w, int h);
