@@ -124,7 +124,20 @@ int ueOperationPriority(int code)
 
 BaseExprElement::BaseExprElement(adt::SharedPtr<UniversalExpression> owner) { setExpression(owner.get()); }
 
-BaseExprElement::~BaseExprElement() = default;
+BaseExprElement::~BaseExprElement()
+{
+    if (_link)
+        _link->element = nullptr;
+}
+
+adt::SharedPtr<ExprElementLink> BaseExprElement::weakLink()
+{
+    if (!_link) {
+        _link = adt::makeShared<ExprElementLink>();
+        _link->element = this;
+    }
+    return _link;
+}
 
 void BaseExprElement::dispose() {}
 

@@ -150,6 +150,15 @@ public:
     UniversalExpression* expression = nullptr;
 };
 
+class BaseExprElement;
+
+// A link to an element that does not keep it alive: the element clears it
+// when it goes.
+class ExprElementLink : public adt::RcObject {
+public:
+    BaseExprElement* element = nullptr;
+};
+
 class BaseExprElement : public adt::RcObject {
 public:
     explicit BaseExprElement(adt::SharedPtr<UniversalExpression> owner);
@@ -176,6 +185,7 @@ public:
     UniversalExpression* owner() const;
     // Replaces the previous owner; null makes the element free.
     void setExpression(UniversalExpression* expression);
+    adt::SharedPtr<ExprElementLink> weakLink();
 
     adt::LongString label;
     adt::LongString remark;
@@ -184,6 +194,7 @@ public:
 private:
     int32_t _id = 0;
     adt::SharedPtr<ExprOwnerLink> _expression;
+    adt::SharedPtr<ExprElementLink> _link;
 };
 
 class FieldExprElement : public BaseExprElement {
