@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -764,4 +765,54 @@ TEST_F(ValueProviderTest, ChangedModelParametersTakeTheirValuesAndNotifyTheirFie
 
     dm::ParametersList empty;
     provider->applyFilterParams(empty);
+}
+
+// Stored filters come from the server and from local files.
+TEST_F(DataFilterExpressionTest, MalformedStoredFiltersAreRefusedOrReadAsFarAsTheyMakeSense)
+{
+    struct Case {
+        const char* name;
+        const char* bytes;
+        const char* error; // nullptr: loads; "": any refusal
+        size_t count;
+        size_t blocks; // distinct blocks of the loaded elements
+    };
+    const std::vector<Case> cases = {
+        {"a block is no element", "05 00 01 04 0B000000 CA 00", "Неизвестный тип элемента выражения [11]", 0, 0},
+        {"block id of the wrong width", "05 00 02 02 0100", "", 0, 0},
+        {"range of the wrong width", "05 00 02 04 01000000 06 01 02", "", 0, 0},
+        {"element cut short", "05 00 01 04 01000000 CA 20 0C 04", "", 0, 0},
+        {"block items without a block", "05 00 04 00 03 04 09000000 06 04 01000000 01 04 07000000 CA 00", nullptr, 1,
+         0},
+        {"a new block drops the open one", "05 00 02 04 01000000 01 04 01000000 CA 00 02 04 02000000 01 04 06000000 CA 00",
+         nullptr, 2, 2},
+        {"symbols stay out of blocks", "05 00 02 04 01000000 01 04 07000000 CA 00 01 04 02000000 CA 00", nullptr, 2, 1},
+        {"the mark may carry bytes", "05 01 FF 01 04 06000000 CA 00", nullptr, 1, 0},
+        {"the mark must come first", "01 04 06000000 CA 00 05 00", nullptr, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = hexBytes(c.bytes);
+        auto filter = adt::makeShared<DataFilterExpression>();
+        adt::TaggedBufferReader reader(bytes.data(), bytes.size());
+        std::string error = vuro_test::assertText([&] { filter->load(reader, UniversalExpression::LOAD_REPLACE); });
+        if (c.error && *c.error) {
+            EXPECT_EQ(error, c.error) << c.name;
+            continue;
+        }
+        if (c.error) {
+            EXPECT_NE(error, "no throw") << c.name;
+            continue;
+        }
+        EXPECT_EQ(error, "no throw") << c.name;
+        EXPECT_EQ(filter->count(), c.count) << c.name;
+        std::vector<DFEConditionBlock*> blocks;
+        for (const auto& element : filter->elements()) {
+            auto* item = dynamic_cast<CondtionItem*>(element.get());
+            if (item && item->conditionBlock &&
+                std::find(blocks.begin(), blocks.end(), item->conditionBlock.get()) == blocks.end())
+                blocks.push_back(item->conditionBlock.get());
+        }
+        EXPECT_EQ(blocks.size(), c.blocks) << c.name;
+        filter->textPresentation();
+    }
 }
