@@ -307,8 +307,8 @@ void ConstantExprElement::store(adt::TaggedWriter& writer)
     for (size_t i = 0; i < values.count(); ++i) {
         const TypedValue& value = values[i];
         if (value.isNull) {
-            // Only a null first value is kept: the readers take a list whose
-            // first value is set as a list without nulls.
+            // A null first value stands for the null constant; nulls further
+            // down a list of values are not kept.
             if (i == 0)
                 writer.PutFlag(TAG_NULL_VALUE);
             continue;
@@ -416,7 +416,7 @@ void ConstantExprElement::booleanValue(bool value)
     v.isNull = false;
 }
 
-void ConstantExprElement::dateTimeValue(double value)
+void ConstantExprElement::dateTimeValue(adt::DateTime value)
 {
     TypedValue& v = single();
     v.clear();

@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "adt/adt_array.h"
+#include "adt/adt_date.h"
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 #include "thinclient/core/datamodel_services.h"
@@ -239,7 +240,7 @@ public:
     void numberValue(double value);
     void textValue(const adt::LongString& value);
     void booleanValue(bool value);
-    void dateTimeValue(double value);
+    void dateTimeValue(adt::DateTime value);
     void addValue(const TypedValue& value);
     void addDouble(double value);
 
