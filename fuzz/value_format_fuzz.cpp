@@ -1,5 +1,6 @@
 // Arbitrary bytes as a format's settings record from the server and as typed
-// text. The first byte picks the format; the second gives the length of the
+// text, for the formats made directly and for those the format manager makes.
+// The first byte picks the format; the second gives the length of the
 // settings, the rest is the text. Whatever comes, the formats refuse only
 // with adt::Exception (settings also with the reader's std::bad_alloc),
 // never read outside their input, and what a date-time
@@ -14,8 +15,11 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_rc.h"
 #include "thinclient/core/date_time_format.h"
+#include "thinclient/core/format_manager.h"
 #include "thinclient/core/interval_format.h"
+#include "thinclient/core/number_format.h"
 #include "thinclient/core/simple_formats.h"
+#include "thinclient/core/spelled_format.h"
 
 namespace {
 
@@ -27,7 +31,16 @@ adt::SharedPtr<core::BaseFormat> makeFormat(uint8_t pick, const adt::MemoryBuffe
         return adt::makeShared<core::IntervalFormat>(500 + (pick - 60), settings);
     if (pick < 74)
         return adt::makeShared<core::FilteredStringFormat>(301 + (pick - 72), settings);
-    return adt::makeShared<core::BoolFormat>(pick & 1 ? 701 : 0, settings);
+    if (pick < 80)
+        return adt::makeShared<core::BoolFormat>(pick & 1 ? 701 : 0, settings);
+    if (pick < 84)
+        return adt::makeShared<core::FloatFormat>(pick & 1 ? 602 : 601, settings);
+    if (pick < 88)
+        return adt::makeShared<core::SpelledFormat>(pick & 1 ? 652 : 650, settings);
+    if (pick < 90)
+        return adt::makeShared<core::SpelledNumberFormat>(651, settings);
+    // Whatever the manager makes of an identifier and settings.
+    return core::formatManager.getFormat(300 + pick * 7, settings, dm::DataType(pick));
 }
 
 } // namespace
@@ -36,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2 || size > 4096)
         return 0;
-    const uint8_t pick = data[0] % 80;
+    const uint8_t pick = data[0];
     const size_t settingsSize = data[1] < size - 2 ? data[1] : size - 2;
     adt::MemoryBuffer settings;
     settings.Assign(data + 2, settingsSize);
@@ -60,8 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     adt::LongString rewritten(typed);
     format->formatString(rewritten);
-    if (value.kind == dm::DefaultValue::Number)
+    if (value.kind == dm::DefaultValue::Number) {
         format->toString(value.number);
+        // The number and money formats also show what a number text reads as.
+        double number = 0;
+        if (core::parseStringToDouble(typed, number))
+            format->toString(number);
+    }
     if (value.kind == dm::DefaultValue::DateTime) {
         const adt::LongString shown = format->toString(value.number);
         dm::DefaultValue again;

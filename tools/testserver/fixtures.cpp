@@ -1,5 +1,6 @@
 #include "testserver/fixtures.h"
 
+#include "testserver/key_login.h"
 #include "testserver/tag_codec.h"
 
 #include <algorithm>
@@ -214,6 +215,9 @@ void Fixtures::loadUsers(const std::string& path)
             p.hasPassword = true;
         } else if (l.key == "salt") {
             p.user.salt = l.value;
+        } else if (l.key == "key") {
+            if (!parseEd25519PublicKey(l.value, p.user.publicKey))
+                throw FixtureError(where + ": key must be an OpenSSH ssh-ed25519 public key line");
         } else {
             throw FixtureError(where + ": unknown key " + l.key);
         }

@@ -28,6 +28,7 @@ struct FixtureUser {
     HashKind hash = HashKind::Md5;
     std::string salt;
     std::string h1;         // the stored first hash; the password itself is not kept
+    std::string publicKey;  // the 32 bytes of the user's Ed25519 key; empty: no key login
 };
 
 struct FixtureNode {

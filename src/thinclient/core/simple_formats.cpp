@@ -8,6 +8,7 @@
 #include "adt/adt_string_buffer.h"
 #include "adt/adt_tagged_reader.h"
 #include "thinclient/core/core_node.h"
+#include "thinclient/core/format_manager.h"
 #include "thinclient/core/interface_strings.h"
 #include "thinclient/core/mtd_node_draw_cache.h"
 #include "thinclient/core/record_storage_services.h"
@@ -219,6 +220,97 @@ adt::LongString surnameAndInitials(const adt::LongString& fullName)
     if (words < 2)
         return fullName;
     return adt::LongString(out);
+}
+
+void VariantFormat::throwValueError() { throw adt::Exception(ROWS_ONLY); }
+
+int VariantFormat::getUiType() const { return 0; }
+
+int VariantFormat::alignment() const { return 1; }
+
+bool VariantFormat::isReadonly() const { return false; }
+
+bool VariantFormat::wasIncomplete() const { return incomplete; }
+
+int VariantFormat::wasImageId() const { return imageId; }
+
+adt::LongString VariantFormat::toString(double) { throwValueError(); }
+
+adt::LongString VariantFormat::toString(const adt::LongString&) { throwValueError(); }
+
+void VariantFormat::fromString(const adt::LongString&, dm::DefaultValue&) const { throwValueError(); }
+
+void VariantFormat::fromString(const adt::LongString&, int, adt::SharedPtr<dm::Row>) {}
+
+adt::LongString VariantFormat::getMask() const { throwValueError(); }
+
+adt::LongString VariantFormat::getZeroMask() const { throwValueError(); }
+
+adt::DateTime VariantFormat::doUpClick(adt::DateTime, int) { throwValueError(); }
+
+adt::DateTime VariantFormat::doDownClick(adt::DateTime, int) { throwValueError(); }
+
+bool VariantFormat::update(int field, adt::SharedPtr<dm::Row> row)
+{
+    dm::VariantValue value;
+    incomplete = row->getVariant(field, value);
+    imageId = -1;
+    if (incomplete)
+        return false;
+    if (!value.equals(lastValue)) {
+        currentFormat = adt::SharedPtr<BaseFormat>();
+        lastValue.assign(value);
+    }
+    if (!currentFormat || currentFormat->getID() != lastValue.formatId)
+        currentFormat = formatManager.getFormat(lastValue.formatId, dm::DataType(lastValue.dataType));
+    incomplete = currentFormat->wasIncomplete();
+    imageId = currentFormat->wasImageId();
+    return true;
+}
+
+void VariantFormat::format(int field, adt::SharedPtr<dm::Row> row, bool& isNull, adt::LongString& out)
+{
+    isNull = false;
+    out.Clear();
+    if (!row) {
+        isNull = true;
+        return;
+    }
+    if (!update(field, row))
+        return;
+    const core::TypedValue& value = lastValue.value;
+    if (value.isNull) {
+        isNull = true;
+        return;
+    }
+    if (value.type >= VT_BOOLEAN && value.type <= VT_DATETIME)
+        out = currentFormat->toString(value.number);
+    else {
+        core::TypedValue text(value);
+        text.castTo(VT_STRING);
+        out = currentFormat->toString(text.text);
+    }
+    // A node caption asked for just now is still on its way: what the value's
+    // format learnt while showing it is what the caller must see.
+    incomplete = currentFormat->wasIncomplete();
+    imageId = currentFormat->wasImageId();
+}
+
+bool VariantFormat::wasBool(bool& value) const
+{
+    value = lastValue.value.number != 0;
+    return wasBool();
+}
+
+bool VariantFormat::wasNumber(double& value) const
+{
+    const ValueType type = lastValue.value.type;
+    if (type >= VT_BOOLEAN && type <= VT_DATETIME) {
+        value = lastValue.value.number;
+        return true;
+    }
+    value = 1;
+    return false;
 }
 
 } // namespace core

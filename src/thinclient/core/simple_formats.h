@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "thinclient/core/base_format.h"
+#include "thinclient/core/record_storage_services.h"
 
 namespace adt {
 class MemoryBuffer;
@@ -67,6 +68,51 @@ public:
     adt::LongString secondText;
     adt::LongString firstText;
     int32_t intSetting = 0;
+};
+
+inline constexpr const char ROWS_ONLY[] = "Формат предназначен только для работы с записями таблицы.";
+
+// Variant fields, whose every row carries its own type and format: a row's
+// value is shown by the format it names, taken from the format manager.
+class VariantFormat : public BaseFormat {
+public:
+    VariantFormat() : BaseFormat(0, dm::NONE) {}
+
+    int getUiType() const override;
+    int alignment() const override;
+    bool isReadonly() const override;
+    void format(int field, adt::SharedPtr<dm::Row> row, bool& isNull, adt::LongString& out) override;
+    bool wasIncomplete() const override;
+    int wasImageId() const override;
+    // Without a row there is nothing to show or read.
+    adt::LongString toString(double value) override;
+    adt::LongString toString(const adt::LongString& value) override;
+    void fromString(const adt::LongString& text, dm::DefaultValue& value) const override;
+    void fromString(const adt::LongString& text, int field, adt::SharedPtr<dm::Row> row) override;
+    adt::LongString getMask() const override;
+    adt::LongString getZeroMask() const override;
+    adt::DateTime doUpClick(adt::DateTime value, int caretPos) override;
+    adt::DateTime doDownClick(adt::DateTime value, int caretPos) override;
+
+    // Takes the field's value and its format; false while the value is still
+    // being fetched.
+    bool update(int field, adt::SharedPtr<dm::Row> row);
+    bool wasBool() const { return lastValue.dataType == dm::BOOLEAN; }
+    bool wasBool(bool& value) const;
+    bool wasDate() const { return lastValue.dataType == dm::DATETIME; }
+    // Not a number: false with value 1.
+    bool wasNumber(double& value) const;
+    dm::DataType wasType() const { return dm::DataType(lastValue.dataType); }
+    const core::TypedValue& wasValue() const { return lastValue.value; }
+    adt::SharedPtr<BaseFormat> wasFormat() const { return currentFormat; }
+
+private:
+    [[noreturn]] static void throwValueError();
+
+    bool incomplete = true;
+    int32_t imageId = -1;
+    dm::VariantValue lastValue;
+    adt::SharedPtr<BaseFormat> currentFormat;
 };
 
 // A metadata node shown by its caption, or by the name of the person it

@@ -21,6 +21,7 @@
 #include "adt/adt_sort.h"
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
+#include "common/ini_file.h"
 #include "thinclient/core/interface_strings.h"
 #include "thinclient/core/request_task_catalogue.h"
 #include "thinclient/core/task.h"
@@ -221,84 +222,6 @@ FontFileCache fontFileCache;
 namespace {
 
 using FontFileType::Desc;
-
-// The ini text read line by line: lines end at a line feed, carriage returns
-// are dropped, "#" at a line's start, "#" before a blank or the line end and
-// "//" start comments.
-class ConfReader {
-public:
-    enum Item { End = 0, BrokenSection = 1, Section = 2, Key = 3 };
-
-    explicit ConfReader(const std::string& text) : _text(text) {}
-
-    Item readNext()
-    {
-        while (_pos < _text.size()) {
-            size_t end = _text.find('\n', _pos);
-            if (end == std::string::npos)
-                end = _text.size();
-            std::string line = _text.substr(_pos, end - _pos);
-            _pos = end + 1;
-            std::string cleaned;
-            for (char c : line) {
-                if (c != '\r')
-                    cleaned += c;
-            }
-            const size_t start = cleaned.find_first_not_of(" \t");
-            if (start == std::string::npos)
-                continue;
-            cleaned.erase(0, start);
-            if (cleaned[0] == '#')
-                continue;
-            if (cleaned[0] == '[') {
-                const size_t close = cleaned.find(']');
-                if (close == std::string::npos || cleaned.size() == 1)
-                    return BrokenSection;
-                section = trim(cleaned.substr(1, close - 1));
-                return Section;
-            }
-            cleaned = withoutComment(cleaned);
-            const size_t separator = cleaned.find('=');
-            if (separator == std::string::npos) {
-                key = trim(cleaned);
-                value.clear();
-            } else {
-                key = trim(cleaned.substr(0, separator));
-                value = trim(cleaned.substr(separator + 1));
-            }
-            return Key;
-        }
-        return End;
-    }
-
-    std::string section;
-    std::string key;
-    std::string value;
-
-private:
-    static std::string trim(const std::string& text)
-    {
-        const size_t first = text.find_first_not_of(" \t");
-        if (first == std::string::npos)
-            return std::string();
-        const size_t last = text.find_last_not_of(" \t");
-        return text.substr(first, last - first + 1);
-    }
-
-    static std::string withoutComment(const std::string& line)
-    {
-        for (size_t i = 0; i < line.size(); ++i) {
-            if (line[i] == '/' && i + 1 < line.size() && line[i + 1] == '/')
-                return line.substr(0, i);
-            if (line[i] == '#' && (i + 1 == line.size() || line[i + 1] == ' ' || line[i + 1] == '\t'))
-                return line.substr(0, i);
-        }
-        return line;
-    }
-
-    const std::string& _text;
-    size_t _pos = 0;
-};
 
 // The longest base-10 integer prefix, saturating; 0 without digits.
 long long readInteger(const std::string& text)
@@ -605,7 +528,9 @@ void FontFileCache::applyConf(const char* path, adt::LongString* text, bool defa
 {
     const std::string content = text ? std::string(text->c_str(), static_cast<size_t>(text->Length()))
                                      : readWholeFile(path);
-    ConfReader reader(content);
+    common::IniOptions options;
+    options.allowSlashComments = true;
+    common::IniFile reader(adt::StringView(content.data(), content.size()), options);
     Conf conf;
     bool collecting = false;
     bool isDefault = false;
@@ -615,22 +540,24 @@ void FontFileCache::applyConf(const char* path, adt::LongString* text, bool defa
         collecting = false;
     };
     for (;;) {
-        const ConfReader::Item item = reader.readNext();
-        if (item == ConfReader::End || item == ConfReader::BrokenSection)
+        const int item = reader.readNext();
+        if (item == common::IniFile::EndOfText || item == common::IniFile::BrokenSection)
             break;
-        if (item == ConfReader::Section) {
+        if (item == common::IniFile::Section) {
+            const std::string section(reader.section.c_str(), static_cast<size_t>(reader.section.Length()));
             finish();
-            isDefault = equalsIgnoringCase(reader.section, "default");
-            collecting = defaultsOnly ? isDefault : !isDefault && !reader.section.empty();
+            isDefault = equalsIgnoringCase(section, "default");
+            collecting = defaultsOnly ? isDefault : !isDefault && !section.empty();
             conf = Conf();
-            conf.section.Assign(reader.section.c_str(), static_cast<int>(reader.section.size()));
+            conf.section.Assign(section.c_str(), static_cast<int>(section.size()));
             conf.options = gui::globalFontOptions;
             conf.options.keyMask = 0;
             continue;
         }
         if (!collecting)
             continue;
-        applyKey(conf, reader.key, reader.value);
+        applyKey(conf, std::string(reader.key.c_str(), static_cast<size_t>(reader.key.Length())),
+                 std::string(reader.value.c_str(), static_cast<size_t>(reader.value.Length())));
     }
     finish();
 }

@@ -22,6 +22,7 @@
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/tools_services.h"
 #include "thinclient/core/widget_services.h"
+#include "thinclient/net/key_file_login.h"
 #include "thinclient/net/login_handshake.h"
 #include "thinclient/net/server_connection.h"
 
@@ -91,6 +92,15 @@ void failLogin(ServerConnection& connection, const adt::LongString& text, const 
 
 void loginOK(ServerConnection& c, adt::TaggedReader& reader)
 {
+    const Authentication* exchange = c._stepVars->authentication.get();
+    if (exchange && !exchange->established()) {
+        // A LoginOK before the client's context is complete means the server
+        // never proved who it is (or a step of ours failed): a peer that can
+        // only say "yes" must not get the session.
+        c.processFailedLogin(
+            adt::Exception("The server accepted the Kerberos login before the exchange was complete"));
+        return;
+    }
     // The LoginOK item's own payload means nothing; its data follows it.
     reader.NextTag();
     reader.GetUint32(LTAG_LOGIN_NUMBER, c._serverLoginNumber);
@@ -299,10 +309,10 @@ void continueAuthentication(ServerConnection& c, adt::TaggedReader& reader)
 
 void keyFileChallenge(ServerConnection& c, adt::TaggedReader& reader)
 {
-    uint8_t challenge[8];
-    reader.GetRaw(challenge, sizeof challenge);
-    // This client signs with no key file: the challenge cannot be answered.
-    cancelAuthentication(*c._stepVars);
+    ServerConnection::ConnectionStepVars& vars = *c._stepVars;
+    if (answerKeyFileChallenge(reader, vars.writer, c._info.keyName, c._info.user, ansiToUtf8(c._info.host)))
+        return;
+    cancelAuthentication(vars);
     c.processFailedLogin();
 }
 

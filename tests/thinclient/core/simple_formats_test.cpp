@@ -12,6 +12,7 @@
 #include "fake_row.h"
 #include "request_task_fixture.h"
 #include "thinclient/core/connection_services.h"
+#include "thinclient/core/format_manager.h"
 #include "thinclient/core/mtd_node_draw_cache.h"
 #include "thinclient/core/mtd_node_tasks.h"
 #include "thinclient/core/net_task.h"
@@ -282,4 +283,169 @@ TEST_F(MetatreeNodeFormatTest, FormatsRowFieldsThroughTheCache)
     answerLast(Person42);
     full.format(0, row, isNull, out);
     EXPECT_STREQ(out.c_str(), "Иванов Иван Иванович");
+}
+
+namespace {
+
+dm::VariantValue variantOf(core::ValueType type, double number, int32_t formatId, int dataType)
+{
+    dm::VariantValue v;
+    v.value.type = type;
+    v.value.isNull = false;
+    v.value.number = number;
+    v.formatId = formatId;
+    v.dataType = uint8_t(dataType);
+    return v;
+}
+
+dm::VariantValue variantText(const char* text, int32_t formatId, int dataType)
+{
+    dm::VariantValue v;
+    v.value.setString(adt::LongString(text));
+    v.formatId = formatId;
+    v.dataType = uint8_t(dataType);
+    return v;
+}
+
+} // namespace
+
+TEST(VariantFormat, ShowsEachRowByTheFormatItNames)
+{
+    struct Case {
+        const char* name;
+        dm::VariantValue value;
+        const char* shown;
+        core::FormatID format;
+    };
+    dm::VariantValue nullDate = variantOf(core::VT_DATETIME, 0, 401, 4);
+    nullDate.value.isNull = true;
+    const Case cases[] = {
+        {"money", variantOf(core::VT_DOUBLE, 1234.5, 602, 2), "1 234.50", 602},
+        {"spelled", variantOf(core::VT_DOUBLE, 21, 651, 2), "двадцать один", 651},
+        {"number by type", variantOf(core::VT_DOUBLE, 0.25, 0, 2), "0.25", 601},
+        {"integer", variantOf(core::VT_INTEGER, 42, 0, 1), "42", 0},
+        {"boolean", variantOf(core::VT_BOOLEAN, 1, 0, 7), "Да", 0},
+        {"own words", variantOf(core::VT_BOOLEAN, 0, 701, 7), "Нет", 701},
+        {"date", variantOf(core::VT_DATETIME, 45296, 401, 4), "05.01.2024", 401},
+        {"text", variantText("строка", 0, 3), "строка", 0},
+        // A text under a number format is shown by the format's text rule.
+        {"text under 601", variantText("abc", 601, 2), "abc", 601},
+    };
+    core::VariantFormat format;
+    auto row = vuro_test::makeRow();
+    for (const Case& c : cases) {
+        row->fields[3].variant.assign(c.value);
+        bool isNull = true;
+        adt::LongString out("stale");
+        format.format(3, row, isNull, out);
+        EXPECT_FALSE(isNull) << c.name;
+        EXPECT_STREQ(out.c_str(), c.shown) << c.name;
+        ASSERT_TRUE(format.wasFormat()) << c.name;
+        EXPECT_EQ(format.wasFormat()->getID(), c.format) << c.name;
+        EXPECT_FALSE(format.wasIncomplete()) << c.name;
+        EXPECT_EQ(format.wasType(), c.value.dataType) << c.name;
+        EXPECT_TRUE(format.wasValue().equals(c.value.value)) << c.name;
+    }
+
+    row->fields[3].variant.assign(nullDate);
+    bool isNull = false;
+    adt::LongString out("stale");
+    format.format(3, row, isNull, out);
+    EXPECT_TRUE(isNull);
+    EXPECT_STREQ(out.c_str(), "");
+    EXPECT_TRUE(format.wasDate());
+
+    format.format(3, adt::SharedPtr<dm::Row>(), isNull, out);
+    EXPECT_TRUE(isNull);
+}
+
+TEST(VariantFormat, TellsTheLastValueAndWaitsWhileItIsFetched)
+{
+    core::VariantFormat format;
+    auto row = vuro_test::makeRow();
+    row->fields[0].variant.assign(variantOf(core::VT_BOOLEAN, 1, 0, 7));
+    row->fields[0].fetching = true;
+    bool isNull = true;
+    adt::LongString out("stale");
+    format.format(0, row, isNull, out);
+    EXPECT_FALSE(isNull);
+    EXPECT_STREQ(out.c_str(), "");
+    EXPECT_TRUE(format.wasIncomplete());
+    EXPECT_EQ(format.wasImageId(), -1);
+    EXPECT_FALSE(format.update(0, row));
+    EXPECT_FALSE(format.wasFormat());
+
+    row->fields[0].fetching = false;
+    EXPECT_TRUE(format.update(0, row));
+    EXPECT_FALSE(format.wasIncomplete());
+    bool flag = false;
+    EXPECT_TRUE(format.wasBool(flag));
+    EXPECT_TRUE(flag);
+    EXPECT_TRUE(format.wasBool());
+    EXPECT_FALSE(format.wasDate());
+    double number = 0;
+    EXPECT_TRUE(format.wasNumber(number));
+    EXPECT_EQ(number, 1);
+    const adt::SharedPtr<core::BaseFormat> first = format.wasFormat();
+    EXPECT_EQ(first.get(), core::formatManager.defaultBoolFormat().get());
+
+    // The same value keeps its format; a new format id takes another one.
+    EXPECT_TRUE(format.update(0, row));
+    EXPECT_EQ(format.wasFormat().get(), first.get());
+    row->fields[0].variant.assign(variantOf(core::VT_BOOLEAN, 1, 701, 7));
+    EXPECT_TRUE(format.update(0, row));
+    EXPECT_EQ(format.wasFormat()->getID(), 701);
+
+    row->fields[0].variant.assign(variantText("x", 0, 3));
+    EXPECT_TRUE(format.update(0, row));
+    EXPECT_FALSE(format.wasNumber(number));
+    EXPECT_EQ(number, 1);
+    EXPECT_FALSE(format.wasBool(flag));
+}
+
+TEST(VariantFormat, RefusesWhatNeedsNoRow)
+{
+    core::VariantFormat format;
+    dm::DefaultValue value;
+    const auto expectRefusal = [](auto call) {
+        try {
+            call();
+            ADD_FAILURE() << "no exception";
+        } catch (const adt::Exception& e) {
+            EXPECT_STREQ(e.what(), "Формат предназначен только для работы с записями таблицы.");
+        }
+    };
+    expectRefusal([&] { format.toString(1.0); });
+    expectRefusal([&] { format.toString(adt::LongString("a")); });
+    expectRefusal([&] { format.fromString(adt::LongString("1"), value); });
+    expectRefusal([&] { format.getMask(); });
+    expectRefusal([&] { format.getZeroMask(); });
+    expectRefusal([&] { format.doUpClick(adt::DateTime(), 0); });
+    expectRefusal([&] { format.doDownClick(adt::DateTime(), 0); });
+
+    auto row = vuro_test::makeRow();
+    format.fromString(adt::LongString("5"), 0, row);
+    EXPECT_EQ(row->fields[0].lastSet, "");
+    EXPECT_EQ(format.getUiType(), 0);
+    EXPECT_EQ(format.alignment(), 1);
+    EXPECT_FALSE(format.isReadonly());
+    EXPECT_EQ(format.getDataType(), dm::NONE);
+}
+
+TEST_F(MetatreeNodeFormatTest, VariantNodeValueReportsTheCaptionItWaitsFor)
+{
+    core::VariantFormat format;
+    auto row = vuro_test::makeRow();
+    row->fields[1].variant.assign(variantOf(core::VT_DOUBLE, 42, 1002, 10));
+    bool isNull = true;
+    adt::LongString out("stale");
+    format.format(1, row, isNull, out);
+    EXPECT_FALSE(isNull);
+    EXPECT_STREQ(out.c_str(), "");
+    EXPECT_TRUE(format.wasIncomplete());
+    answerLast(Person42);
+    format.format(1, row, isNull, out);
+    EXPECT_STREQ(out.c_str(), "Иванов Иван Иванович");
+    EXPECT_FALSE(format.wasIncomplete());
+    EXPECT_EQ(format.wasImageId(), 4);
 }

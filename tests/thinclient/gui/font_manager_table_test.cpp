@@ -86,6 +86,16 @@ protected:
         GuiMainLoopProcessTimers();
     }
 
+    static int pendingRetries()
+    {
+        int count = 0;
+        for (const adt::Array<SDLTimer, true>* list : {&timers, &newTimers}) {
+            for (const SDLTimer& t : *list)
+                count += t.callback == Font::checkInProcessTimeout;
+        }
+        return count;
+    }
+
     static bool retryPendingFor(const Font* font)
     {
         for (const adt::Array<SDLTimer, true>* list : {&timers, &newTimers}) {
@@ -498,10 +508,14 @@ TEST_F(FontTableTest, ARetryNeverFiresOnADestroyedFont)
     EXPECT_TRUE(before->inProcess);
     ASSERT_TRUE(retryPendingFor(before));
 
+    ASSERT_EQ(pendingRetries(), 1);
     gui::clearFontCaches(true);
-    EXPECT_FALSE(retryPendingFor(before));
+    // The rebuilt font may live at the destroyed one's address, so the
+    // destroyed font's retry is shown gone by the count: one retry, the new
+    // font's.
     Font* after = fontCache.getFont(number);
     EXPECT_TRUE(after->inProcess);
+    EXPECT_EQ(pendingRetries(), 1);
     EXPECT_TRUE(retryPendingFor(after));
 
     // The fetch fails for good: the retry ends the wait on the live font.
