@@ -8,17 +8,27 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <ostream>
 #include <vector>
 
 #include <SDL.h>
 
 #include "adt/adt_array.h"
+#include "adt/adt_path.h"
+#include "font_registry_support.h"
+#include "gui_test_fonts.h"
+#include "support/temp_dir.h"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/fltk/fltk_sdl2_font.h"
+#include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
+#include "thinclient/gui/fltk/paint_services.h"
+#include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 #include "thinclient/gui/gui_agg_draw.h"
 
@@ -61,6 +71,58 @@ adt::SharedPtr<gui::SdlSurface> makeImage(int w, int h, const std::function<Px(i
     return adt::makeShared<gui::SdlSurface>(s);
 }
 
+// Every pixel: what map() names, cleared where it names nothing.
+void expectPixels(const paint::OffScreen& os, const std::function<std::optional<Px>(int, int)>& map)
+{
+    SDL_Surface* s = os.surface->surface();
+    int differences = 0;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const Px expected = map(x, y).value_or(Cleared);
+            const Px actual = at(os, x, y);
+            if (actual != expected && ++differences <= 6)
+                ADD_FAILURE() << "(" << x << ", " << y << ") is " << actual << ", expected " << expected;
+        }
+    EXPECT_EQ(differences, 0);
+}
+
+// Every pixel: the colour where covered, cleared elsewhere.
+void expectOnly(const paint::OffScreen& os, const std::function<bool(int, int)>& covered, Px colour)
+{
+    SDL_Surface* s = os.surface->surface();
+    int differences = 0;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const Px expected = covered(x, y) ? colour : Cleared;
+            const Px actual = at(os, x, y);
+            if (actual != expected && ++differences <= 6)
+                ADD_FAILURE() << "(" << x << ", " << y << ") is " << actual << ", expected " << expected;
+        }
+    EXPECT_EQ(differences, 0);
+}
+
+// The covered area in pixels: on a transparent surface the alpha a
+// shape leaves is its coverage.
+double area(const paint::OffScreen& os)
+{
+    SDL_Surface* s = os.surface->surface();
+    double sum = 0;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            sum += at(os, x, y).a;
+    return sum / 255.0;
+}
+
+int touched(const paint::OffScreen& os, const std::function<bool(int, int)>& where)
+{
+    SDL_Surface* s = os.surface->surface();
+    int n = 0;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x)
+            n += where(x, y) && at(os, x, y) != Cleared;
+    return n;
+}
+
 class OffScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -83,57 +145,6 @@ protected:
         return os;
     }
 
-    // Every pixel: what map() names, cleared where it names nothing.
-    static void expectPixels(const paint::OffScreen& os, const std::function<std::optional<Px>(int, int)>& map)
-    {
-        SDL_Surface* s = os.surface->surface();
-        int differences = 0;
-        for (int y = 0; y < s->h; ++y)
-            for (int x = 0; x < s->w; ++x) {
-                const Px expected = map(x, y).value_or(Cleared);
-                const Px actual = at(os, x, y);
-                if (actual != expected && ++differences <= 6)
-                    ADD_FAILURE() << "(" << x << ", " << y << ") is " << actual << ", expected " << expected;
-            }
-        EXPECT_EQ(differences, 0);
-    }
-
-    // Every pixel: the colour where covered, cleared elsewhere.
-    static void expectOnly(const paint::OffScreen& os, const std::function<bool(int, int)>& covered, Px colour)
-    {
-        SDL_Surface* s = os.surface->surface();
-        int differences = 0;
-        for (int y = 0; y < s->h; ++y)
-            for (int x = 0; x < s->w; ++x) {
-                const Px expected = covered(x, y) ? colour : Cleared;
-                const Px actual = at(os, x, y);
-                if (actual != expected && ++differences <= 6)
-                    ADD_FAILURE() << "(" << x << ", " << y << ") is " << actual << ", expected " << expected;
-            }
-        EXPECT_EQ(differences, 0);
-    }
-
-    // The covered area in pixels: on a transparent surface the alpha a
-    // shape leaves is its coverage.
-    static double area(const paint::OffScreen& os)
-    {
-        SDL_Surface* s = os.surface->surface();
-        double sum = 0;
-        for (int y = 0; y < s->h; ++y)
-            for (int x = 0; x < s->w; ++x)
-                sum += at(os, x, y).a;
-        return sum / 255.0;
-    }
-
-    static int touched(const paint::OffScreen& os, const std::function<bool(int, int)>& where)
-    {
-        SDL_Surface* s = os.surface->surface();
-        int n = 0;
-        for (int y = 0; y < s->h; ++y)
-            for (int x = 0; x < s->w; ++x)
-                n += where(x, y) && at(os, x, y) != Cleared;
-        return n;
-    }
 };
 
 constexpr Px Black{0, 0, 0, 255};
@@ -844,6 +855,81 @@ TEST_F(OffScreenTest, ImagesCoverLogicalPixelsAndUnscaledOnesDevicePixels)
     os->image(adt::makeShared<gui::SdlSurface>(), 0, 0, 2, 2);
     os->image(adt::makeShared<gui::SdlSurface>(), 0, 0, 0, 0, 2, 2);
     EXPECT_EQ(area(*os), 0);
+}
+
+// A bitmap face in the font table: in-place text comes from its glyphs.
+class OffScreenBitmapTextTest : public gui_test::FontRegistryFixture {
+protected:
+    void SetUp() override
+    {
+        FontRegistryFixture::SetUp();
+        gui::resetTimeouts();
+        gui::resetGuiSystemState();
+        fl_viewport_w = 1280;
+        fl_viewport_h = 1024;
+        fl_global_alpha = 255;
+        _previousFonts = paint::setToolkitFontServices(nullptr);
+        _previousPaint = paint::setToolkitPaintServices(nullptr);
+        gui::installFontServices();
+        _savedFont = sdl_currentFont;
+    }
+    void TearDown() override
+    {
+        sdl_currentFont = _savedFont;
+        gui::resetTimeouts();
+        gui::resetGuiSystemState();
+        FontRegistryFixture::TearDown();
+        paint::setToolkitFontServices(_previousFonts);
+        paint::setToolkitPaintServices(_previousPaint);
+    }
+
+    const paint::ToolkitFontServices* _previousFonts = nullptr;
+    const paint::ToolkitPaintServices* _previousPaint = nullptr;
+    Font* _savedFont = nullptr;
+};
+
+TEST_F(OffScreenBitmapTextTest, InPlaceTextOfABitmapFaceIsItsGlyphs)
+{
+    _program = std::make_unique<gui_test::ProgramFolder>(
+        "[tface.ttf]\nname = t\n[t.fon]\nname = t\nsize = 3\nascender = 3\ndescender = -1\nleading = 4\n");
+    paint::toolkitPaintServices().loadFontFiles(_program->path().c_str());
+    vuro_test::TempDir bytes;
+    bytes.write("tface.ttf", gui_test::readFile(gui_test::dejaVuSans));
+    std::filesystem::copy_file(bytes.file("tface.ttf"), _program->builtinFace("tface.ttf"));
+    adt::FilePath fon;
+    fon.Append(bytes.write("t.fon", std::string(gui_test::fntBytes.begin(), gui_test::fntBytes.end())).c_str());
+    auto* loader = new FontFileType::FileContentLoader(fon);
+    loader->key = "t.fon";
+    FontFileType::_fLoaderHash.Insert(loader);
+    {
+        gui_test::PinnedFontconfig none(std::vector<std::string>{});
+        answerWithoutServer();
+    }
+    Font* t = fontCache.getFont(gui::FontDesc{"t", 3, 0});
+    ASSERT_NE(t->rasterFont(), nullptr);
+    sdl_currentFont = t;
+
+    // "АБ" in the face's Windows-1251 glyphs, 3 and 2 pixels wide.
+    const char* const picture[] = {".#.##", "#.##.", "#####", "#.###"};
+    fl_pixel_width = 1;
+    auto os = std::make_unique<paint::OffScreen>(-4, -3, 20, 12);
+    os->clear();
+    os->inplaceText = true;
+    gui::set_full_color(0, 0, 255, 255);
+    os->text("АБ", 4, 0, 0);
+    const int left = 4, top = 3 - t->ascent;
+    expectPixels(*os, [&](int x, int y) -> std::optional<Px> {
+        const int gx = x - left, gy = y - top;
+        if (gx < 0 || gy < 0 || gx >= 5 || gy >= 4 || picture[gy][gx] != '#')
+            return std::nullopt;
+        return Px{0, 0, 255, 255};
+    });
+
+    // Without the flag the text texture of the same font is copied in.
+    auto copied = std::make_unique<paint::OffScreen>(-4, -3, 20, 12);
+    copied->clear();
+    copied->text("АБ", 4, 0, 0);
+    EXPECT_GT(area(*copied), 0);
 }
 
 } // namespace
