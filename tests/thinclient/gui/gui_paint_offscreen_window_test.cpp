@@ -240,6 +240,28 @@ TEST_F(OffScreenWindowTest, FlushUploadsAndDrawsOnceForTheWholeScope)
     EXPECT_EQ(framePixel(f, 9, 9), (Px{255, 255, 255, 255}));
 }
 
+TEST_F(OffScreenWindowTest, AtPixelWidthTwoTheTextureCoversTheDeviceRectangle)
+{
+    fl_pixel_width = 2;
+    adt::UniquePtr<paint::OffScreen> owner;
+    {
+        paint::OffScreenDraw scope(owner, 10, 10, 20, 20);
+        gui::set_full_color(0, 120, 0, 255);
+        paint::draw->fillRect(SDL_Rect{15, 15, 5, 5});
+    }
+    owner->draw(10, 10);
+    const fltk_test::Frame f = fltk_test::readDrawnFrame(0, 0, WindowW, WindowH);
+    int green = 0;
+    for (int y = 20; y < 60; ++y)
+        for (int x = 20; x < 60; ++x) {
+            const bool inside = x >= 30 && x < 40 && y >= 30 && y < 40;
+            const Px expected = inside ? Px{0, 120, 0, 255} : Px{255, 255, 255, 255};
+            ASSERT_EQ(framePixel(f, x, y), expected) << x << ", " << y;
+            green += inside;
+        }
+    EXPECT_EQ(green, 100);
+}
+
 TEST_F(OffScreenWindowTest, ScopesReuseTheirSurfaceAndNestInReverse)
 {
     adt::UniquePtr<paint::OffScreen> outer, inner;
