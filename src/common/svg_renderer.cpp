@@ -197,7 +197,12 @@ bool grow(T*& array, int& capacity, int needed)
 {
     if (needed <= capacity)
         return true;
-    const int cap = capacity > 0 ? capacity * 2 : 64;
+    int cap = capacity > 0 ? capacity : 64;
+    while (cap < needed) {
+        if (cap > (1 << 29))
+            return false;
+        cap *= 2;
+    }
     T* grown = static_cast<T*>(realloc(array, sizeof(T) * size_t(cap)));
     if (!grown)
         return false;

@@ -314,6 +314,15 @@ TEST(SvgRasterizer, Dashes)
         EXPECT_EQ(pic.row(0), std::string(20, '.'));
     }
 
+    // A dashed outline of many points: the copy of the points grows beyond doubling.
+    std::string points;
+    for (int i = 0; i < 600; ++i)
+        points += std::to_string(i % 2 ? 2 : 18) + "," + std::to_string(1 + i * 0.03) + " ";
+    const Picture zigzag = render(R"~(<svg width="20" height="20"><polyline fill="none" stroke="red" stroke-width="1"
+        stroke-dasharray="1 1" points=")~" + points + "\"/></svg>",
+                                  20, 20);
+    EXPECT_GT(zigzag.alpha(10, 5), 0);
+
     // A closed outline dashes across its starting point.
     const Picture closed = render(R"~(<svg width="10" height="10"><path d="M1 1 H9 V9 H1 Z" fill="none" stroke="red"
         stroke-width="2" stroke-dasharray="4 28" stroke-dashoffset="2"/></svg>)~",
