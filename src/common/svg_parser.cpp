@@ -263,9 +263,13 @@ void deleteParser(NSVGparser* p)
     for (NSVGstyleClass* c = p->classes; c;) {
         NSVGstyleClass* next = c->next;
         free(c->selector);
-        free(c->declarations);
         free(c);
         c = next;
+    }
+    for (NSVGstyleBlock* b = p->styleBlocks; b;) {
+        NSVGstyleBlock* next = b->next;
+        free(b);
+        b = next;
     }
     deletePaths(p->plist);
     nsvg__deleteGradientDefs(p->gradients);
@@ -1384,17 +1388,22 @@ void nsvg__content(NSVGparser* p, const char* s)
             if (*c == '{') {
                 declarations = c + 1;
             } else if (*c == '}') {
-                NSVGstyleClass* rule = p->classes;
-                for (int i = 0; declarations && i < pending && rule; ++i, rule = rule->next) {
+                // One copy of the block serves every selector listed before
+                // it, so a long selector list cannot multiply the text.
+                NSVGstyleBlock* block = nullptr;
+                if (declarations && pending > 0) {
                     const size_t n = size_t(c - declarations);
-                    char* text = static_cast<char*>(malloc(n + 1));
-                    if (!text)
-                        continue;
-                    memcpy(text, declarations, n);
-                    text[n] = '\0';
-                    free(rule->declarations);
-                    rule->declarations = text;
+                    block = static_cast<NSVGstyleBlock*>(malloc(sizeof(NSVGstyleBlock) + n));
+                    if (block) {
+                        memcpy(block->text, declarations, n);
+                        block->text[n] = '\0';
+                        block->next = p->styleBlocks;
+                        p->styleBlocks = block;
+                    }
                 }
+                NSVGstyleClass* rule = p->classes;
+                for (int i = 0; block && i < pending && rule; ++i, rule = rule->next)
+                    rule->declarations = block->text;
                 pending = 0;
                 declarations = nullptr;
                 state = BetweenRules;

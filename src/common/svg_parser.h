@@ -66,8 +66,14 @@ struct NSVGstyleState {
 
 struct NSVGstyleClass {
     char* selector;     // with its leading '.'
-    char* declarations; // null when no block followed
+    char* declarations; // null when no block followed; points into a shared block
     NSVGstyleClass* next;
+};
+
+// The text of one declaration block, shared by the selectors listed before it.
+struct NSVGstyleBlock {
+    NSVGstyleBlock* next;
+    char text[1];
 };
 
 struct NSVGgradientDef {
@@ -93,6 +99,7 @@ struct NSVGparser {
     NSVGpath* plist;
     NSVGimage* image;
     NSVGstyleClass* classes;
+    NSVGstyleBlock* styleBlocks;
     NSVGgradientDef* gradients;
     NSVGshape* shapesTail;
     float viewMinx, viewMiny, viewWidth, viewHeight;

@@ -258,6 +258,19 @@ TEST(SvgReader, ClassRulesApplyAtTheClassAttribute)
     ASSERT_TRUE(late && late->shapes);
     EXPECT_EQ(late->shapes->fill.color & 0xFFFFFF, rgbOf(0, 0, 0));
 
+    // A long selector list shares one block: 20,000 selectors over 60 KB of
+    // declarations would otherwise take over a gigabyte.
+    std::string selectors;
+    for (int i = 0; i < 20000; ++i)
+        selectors += ".s" + std::to_string(i) + ",";
+    std::string block;
+    for (int i = 0; i < 6000; ++i)
+        block += "fill:red;";
+    auto shared = parse("<svg><style>" + selectors.substr(0, selectors.size() - 1) + "{" + block +
+                        "}</style><path class=\"s123\" d=\"M0 0 H5 V5\"/></svg>");
+    ASSERT_TRUE(shared && shared->shapes);
+    EXPECT_EQ(shared->shapes->fill.color & 0xFFFFFF, rgbOf(255, 0, 0));
+
     // Rules that name classes themselves stop after one level.
     auto looping =
         parse(R"~(<svg><style>.a{class:b;fill:red}.b{class:a;stroke:blue}</style><path class="a" d="M0 0 H5 V5"/></svg>)~");
