@@ -45,7 +45,7 @@ constexpr int NSVG__MEMPAGE_SIZE = 1024;
 constexpr double kFixLimit = double(int64_t(1) << 50);
 // Dash pieces per path: a pattern far finer than the outline would otherwise
 // keep the painter busy without end.
-constexpr int kMaxDashes = 1 << 20;
+constexpr int kMaxDashes = 1 << 16;
 
 const float kPi = 3.14159265358979323846f;
 
@@ -520,7 +520,7 @@ int curveDivs(float radius, float arc, float tol)
 {
     const float da = acosf(radius / (radius + tol)) * 2.0f;
     // Very wide strokes would ask for more pieces than anyone can see.
-    return clampToInt(ceilf(arc / da), 2, 4096);
+    return clampToInt(ceilf(arc / da), 2, 256);
 }
 
 void expandStroke(NSVGrasterizer* r, NSVGpoint* points, int npoints, bool closed, int lineJoin, int lineCap,
@@ -760,6 +760,45 @@ NSVGscanEdge* addActive(NSVGrasterizer* r, const NSVGrasterEdge* e, float startP
     return z;
 }
 
+// Stable merge sort by x: the same order that repeated adjacent swaps give,
+// without their quadratic time on outlines with many crossing edges.
+NSVGscanEdge* mergeByX(NSVGscanEdge* a, NSVGscanEdge* b)
+{
+    NSVGscanEdge head;
+    NSVGscanEdge* tail = &head;
+    while (a && b) {
+        if (b->x < a->x) {
+            tail->next = b;
+            b = b->next;
+        } else {
+            tail->next = a;
+            a = a->next;
+        }
+        tail = tail->next;
+    }
+    tail->next = a ? a : b;
+    return head.next;
+}
+
+NSVGscanEdge* sortByX(NSVGscanEdge* list)
+{
+    bool sorted = true;
+    for (const NSVGscanEdge* e = list; e && e->next; e = e->next) {
+        if (e->x > e->next->x) {
+            sorted = false;
+            break;
+        }
+    }
+    if (sorted)
+        return list;
+    NSVGscanEdge* slow = list;
+    for (NSVGscanEdge* fast = list->next; fast && fast->next; fast = fast->next->next)
+        slow = slow->next;
+    NSVGscanEdge* second = slow->next;
+    slow->next = nullptr;
+    return mergeByX(sortByX(list), sortByX(second));
+}
+
 void freeActive(NSVGrasterizer* r, NSVGscanEdge* z)
 {
     z->next = r->freelist;
@@ -908,43 +947,18 @@ void rasterizeSortedEdges(NSVGrasterizer* r, float tx, float ty, float scale, co
                     step = &(*step)->next;
                 }
             }
-            for (;;) {
-                bool changed = false;
-                step = &active;
-                while (*step && (*step)->next) {
-                    if ((*step)->x > (*step)->next->x) {
-                        NSVGscanEdge* t = *step;
-                        NSVGscanEdge* q = t->next;
-                        t->next = q->next;
-                        q->next = t;
-                        *step = q;
-                        changed = true;
-                    }
-                    step = &(*step)->next;
-                }
-                if (!changed)
-                    break;
-            }
+            // New edges go in front; one sort then orders the whole list.
             while (e < r->nedges && r->edges[e].y0 <= scany) {
                 if (r->edges[e].y1 > scany) {
                     NSVGscanEdge* z = addActive(r, &r->edges[e], scany);
                     if (!z)
                         break;
-                    if (!active) {
-                        active = z;
-                    } else if (z->x < active->x) {
-                        z->next = active;
-                        active = z;
-                    } else {
-                        NSVGscanEdge* p = active;
-                        while (p->next && p->next->x < z->x)
-                            p = p->next;
-                        z->next = p->next;
-                        p->next = z;
-                    }
+                    z->next = active;
+                    active = z;
                 }
                 ++e;
             }
+            active = sortByX(active);
             if (active)
                 fillActiveEdges(r->scanline, r->width, active, maxWeight, &xmin, &xmax, fillRule);
         }
