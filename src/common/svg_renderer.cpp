@@ -973,6 +973,18 @@ void rasterizeSortedEdges(NSVGrasterizer* r, float tx, float ty, float scale, co
     }
 }
 
+// Reciprocals that turn channel x 255 / alpha into a multiply and a shift;
+// exact for every channel and alpha value, as the division they replace.
+struct Reciprocals {
+    uint64_t of[256];
+    constexpr Reciprocals() : of()
+    {
+        for (int a = 1; a < 256; ++a)
+            of[a] = (uint64_t(1) << 32) / uint64_t(a) + 1;
+    }
+};
+constexpr Reciprocals kReciprocals;
+
 void unpremultiplyAlpha(unsigned char* image, int w, int h, int stride)
 {
     for (int y = 0; y < h; ++y) {
@@ -980,8 +992,9 @@ void unpremultiplyAlpha(unsigned char* image, int w, int h, int stride)
         for (int x = 0; x < w; ++x, row += 4) {
             const int a = row[3];
             if (a != 0) {
+                const uint64_t m = kReciprocals.of[a];
                 for (int k = 0; k < 3; ++k) {
-                    const int v = row[k] * 255 / a;
+                    const uint64_t v = (uint64_t(row[k]) * 255 * m) >> 32;
                     row[k] = static_cast<unsigned char>(v > 255 ? 255 : v);
                 }
             }
