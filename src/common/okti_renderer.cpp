@@ -528,11 +528,11 @@ bool OktiParser::shape()
             if (!numbers(range, 2))
                 return false;
             const uint32_t lo = oktiLow32(range[0]), hi = oktiLow32(range[1]);
-            if (lo <= 255 && hi <= 255 && lo <= hi) {
-                lod[0] = lo / 63.75;
-                lod[1] = hi / 63.75;
-                s.lod = lod;
-            }
+            if (lo > 255 || hi > 255 || lo > hi)
+                return false;
+            lod[0] = lo / 63.75;
+            lod[1] = hi / 63.75;
+            s.lod = lod;
         } else {
             return false;
         }

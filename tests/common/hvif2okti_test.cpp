@@ -249,6 +249,8 @@ TEST(Hvif2OktiTest, MalformedIconsFail)
         "6e 63 69 66 01 05 10 01 0A 00 01 07 01 00 AA",
         // A shape on a style of unknown kind, whose entry had to be left out.
         "6e 63 69 66 01 09 01 00 AA 01 0A 00 01 0A 00 01 00 00",
+        // A level-of-detail range the notation refuses (10 above 5).
+        "6e 63 69 66 01 05 10 01 0A 00 01 0A 00 01 00 08 0A 05",
         // A skipped block cut short by the end of the data.
         "6e 63 69 66 01 05 10 01 0A 00 02 0A 00 01 00 00 07 05 00 01 02",
         // An affine value that is not a number.

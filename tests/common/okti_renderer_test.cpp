@@ -233,7 +233,7 @@ TEST(OktiParseTest, AcceptedForms)
         "{styles:{s:1} paths:{p:[[0 0][1 1]] true:[[1 1]]} shapes:[{style:s paths:[\"p\" \"p\" true] hinting:1}]}",
         // Sections repeat and come in any order.
         "{paths:{p:[]} styles:{s:1} shape:[{style:s paths:[\"p\"]}] shapes:[{style:s}]}",
-        "{styles:{s:1} paths:{p:[]} shapes:[{style:s lod_scale:[300 1] translation:[1 2] transform:[1 0 0 1 0 0]}]}",
+        "{styles:{s:1} paths:{p:[]} shapes:[{style:s lod_scale:[0 255] translation:[1 2] transform:[1 0 0 1 0 0]}]}",
         "{styles:{s:1} paths:{p:[]} shapes:[{style:s transformers:[[affine 1 0 0 1 0 0 x 9] [persp 1 0 0 0 1 0 0 0 1 z]"
         " [c 132 bevel 4] [stroke 120 miter_join_revert square 0]]}]}",
         "{ styles: {s:1} } ]",
@@ -299,12 +299,62 @@ TEST(OktiParseTest, MalformedInputIsRejected)
         "{ styles: {s:1} paths: {p:[]} shapes: [{style:s transformers:[[stroke 130 round round 4 4]]}] }",
         "/* lead */ {styles:{s:1}}",
         "{ styles: {s:1} ]",
+        "{ styles: {s:1} paths: {p:[]} shapes: [{style:s lod:[10 5]}] }",
+        "{ styles: {s:1} paths: {p:[]} shapes: [{style:s lod:[0 256]}] }",
+        "{ styles: {s:1} paths: {p:[]} shapes: [{style:\"3\"}] }",
+        "{ styles: {s:1} paths: {p:[[1 2 true]]} }",
+        "{ paths: {p:[]} shapes: [{style:s}] styles: {s:1} }",
+        "{ styles: {s:12:} }",
+        "{ styles: {s:12x} }",
         "{ styles: {s:1 #} }",
     };
     for (const char* text : rejected) {
         OKTIRenderer r;
         EXPECT_FALSE(r.parse(text)) << text;
     }
+}
+
+TEST(OktiParseTest, PartialDocuments)
+{
+    // Without its closing brace a document still counts, and so does one
+    // without shapes; a failure keeps what was read before it.
+    OKTIRenderer open;
+    EXPECT_TRUE(open.parse("{ styles: { s: 0x0000FF80 }"));
+    EXPECT_EQ(open.styleCount(), 1u);
+    EXPECT_EQ((*open.internal().styles.find(adt::StringView("s")))->color, 0x0000FF80u);
+    std::vector<uint8_t> pixels(16 * 16 * 4, 1);
+    EXPECT_TRUE(open.renderRGBA(pixels.data(), 16, 64));
+    EXPECT_EQ(std::vector<uint8_t>(pixels.size(), 0), pixels);
+
+    OKTIRenderer broken;
+    EXPECT_FALSE(broken.parse("{ styles: { a: 1 b: 2 } paths: { p: [[0 0][1 1]] q: [[1 2 3]] } }"));
+    EXPECT_EQ(broken.styleCount(), 2u);
+    EXPECT_EQ(broken.pathCount(), 1u);
+    // And a later parse adds to the model.
+    EXPECT_TRUE(broken.parse("{ styles: { c: 3 } }"));
+    EXPECT_EQ(broken.styleCount(), 3u);
+}
+
+TEST(OktiParseTest, TransformerParameters)
+{
+    OKTIRenderer r;
+    ASSERT_TRUE(r.parse("{styles:{s:1} paths:{p:[]} shapes:[{style:s transformers:["
+                        "[perspective 1 0 0 0 1 0 0 0 1] [perspective 2 0 0.5 0 1 0 0 0 1]]}]}"));
+    const Internal::Shape& shape = *r.internal().shapes[0];
+    ASSERT_EQ(shape.transformers.count(), 2u);
+    auto* identity = dynamic_cast<Internal::PerspectiveTransformer*>(shape.transformers[0].get());
+    auto* projective = dynamic_cast<Internal::PerspectiveTransformer*>(shape.transformers[1].get());
+    ASSERT_TRUE(identity && projective);
+    double x = 3, y = 4;
+    identity->transform(&x, &y);
+    EXPECT_EQ(x, 3);
+    EXPECT_EQ(y, 4);
+    // Order sx, shy, w0, shx, sy, w1, tx, ty, w2: d = 0.5 x + 1.
+    x = 2;
+    y = 4;
+    projective->transform(&x, &y);
+    EXPECT_DOUBLE_EQ(x, 2);
+    EXPECT_DOUBLE_EQ(y, 2);
 }
 
 TEST(OktiParseTest, ShapeDetailsReachTheModel)
