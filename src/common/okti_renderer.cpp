@@ -1,6 +1,5 @@
 #include "common/okti_renderer.h"
 
-#include <agg_dda_line.h>
 #include <agg_pixfmt_rgba.h>
 #include <agg_rasterizer_compound_aa.h>
 #include <agg_renderer_base.h>
@@ -9,11 +8,11 @@
 #include <agg_scanline_bin.h>
 #include <agg_scanline_u.h>
 #include <agg_span_allocator.h>
-#include <agg_span_gradient.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "common/okti_renderer_internal.h"
 
@@ -91,13 +90,9 @@ bool scanOktiNumber(const char* p, const char* end, const char** stop, double& v
         }
     }
     *stop = q;
-    // strtod wants a terminated text; numbers are short, longer ones are
-    // cut where no digit can matter any more.
-    char buf[512];
-    const size_t n = std::min(size_t(q - p), sizeof(buf) - 1);
-    memcpy(buf, p, n);
-    buf[n] = 0;
-    value = strtod(buf, nullptr);
+    // strtod wants a terminated text.
+    const std::string text(p, q);
+    value = strtod(text.c_str(), nullptr);
     return true;
 }
 

@@ -120,6 +120,7 @@ public:
     // stride puts the bottom row first.
     bool renderRGBA(unsigned char* buffer, unsigned size, int stride);
 
+    // The model as the rasteriser sees it.
     Internal& internal() { return *_internal; }
 
 private:
