@@ -7,13 +7,20 @@
 
 #include <cstdint>
 
+#include "adt/adt_rc.h"
 #include "adt/adt_string.h"
+#include "adt/adt_string_buffer.h"
 
 namespace adt {
 class MemoryBuffer;
 class TaggedReader;
 class TaggedWriter;
 }
+
+namespace gss {
+class ClientAuthorization;
+class Error;
+} // namespace gss
 
 // The kind of exchange the server expects: 0, or 2 once it has named its
 // Kerberos service.
@@ -34,6 +41,9 @@ public:
     virtual void login(const adt::LongString& user, const adt::LongString& domain, const adt::LongString& password) = 0;
     // Single sign-on: the ticket of the current operating-system user.
     virtual void sso(const adt::LongString& user, const adt::LongString& domain) = 0;
+    // Whether the exchange ended with both sides authenticated: only then may
+    // the login accept the server's LoginOK.
+    virtual bool established() const { return false; }
 
     // While the exchange goes on, writes the next token as item 45 (when
     // there is one); answers whether it goes on.
@@ -68,6 +78,36 @@ public:
     void sso(const adt::LongString& user, const adt::LongString& domain) override;
 };
 
-// The client for the server's kind of exchange; the caller owns it. This
-// build has no Kerberos client, so every kind gets the unsupported one.
+// The Kerberos v5 client over the GSSAPI: a ticket of the current user's
+// cache (sso) or one obtained with a password (login), for the service the
+// server named.
+class GssKerberosClient : public Authentication {
+public:
+    GssKerberosClient();
+    ~GssKerberosClient() override;
+
+    void read(adt::MemoryBuffer&& token) override;
+    void write(adt::MemoryBuffer& token) override;
+    void service(const char* name) override;
+    void login(const adt::LongString& user, const adt::LongString& domain, const adt::LongString& password) override;
+    void sso(const adt::LongString& user, const adt::LongString& domain) override;
+    bool established() const override;
+
+    adt::UniquePtr<gss::Error> error;
+    adt::UniquePtr<gss::ClientAuthorization> authorization;
+    // The target in the host-based form: service, '@', host.
+    adt::StringBuffer serviceName;
+
+private:
+    void init();
+    void prepare();
+};
+
+// The client for the server's kind of exchange; the caller owns it:
+// Kerberos for the kinds 0 and 2, the unsupported client for any other.
 Authentication* createAuthenticationClient(AuthenticationType type);
+
+// Splits the service text the server names: "service/host@realm",
+// "service/host", "service@host" or "service".
+void parseAuthenticationService(const char* text, adt::LongString& service, adt::LongString& host,
+                                adt::LongString& realm);

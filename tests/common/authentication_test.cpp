@@ -116,10 +116,18 @@ TEST(Authentication, ErrorEndsTheExchange)
     EXPECT_TRUE(exchange.received.empty());
 }
 
-TEST(Authentication, EveryServerKindFailsAsAWrongPasswordInThisBuild)
+TEST(Authentication, KerberosServesKinds0And2Only)
+{
+    for (int type : {0, 2}) {
+        std::unique_ptr<Authentication> client(createAuthenticationClient(static_cast<AuthenticationType>(type)));
+        EXPECT_NE(dynamic_cast<GssKerberosClient*>(client.get()), nullptr) << type;
+    }
+}
+
+TEST(Authentication, AnUnsupportedServerKindFailsAsAWrongPassword)
 {
     const char* const expected = "Неверное имя пользователя или неправильный пароль";
-    for (int type : {0, 2, 5}) {
+    for (int type : {1, 3, 5}) {
         std::unique_ptr<Authentication> client(createAuthenticationClient(static_cast<AuthenticationType>(type)));
         ASSERT_NE(client, nullptr);
         const adt::LongString user("u"), domain("d"), password("p");

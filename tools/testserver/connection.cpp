@@ -1,9 +1,11 @@
 #include "testserver/connection.h"
 
 #include "testserver/fixtures.h"
+#include "testserver/kerberos_acceptor.h"
 #include "testserver/lock_handlers.h"
 #include "testserver/server.h"
 #include "testserver/tag_codec.h"
+#include "testserver/task_handlers.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -671,6 +673,8 @@ void Connection::finishPrelude()
         beginDrain("login-error");
         return;
     }
+    if (s.kerberos)
+        return startKerberos();
     if (_osLogin)
         return refuse("Вход с учетной записью операционной системы не поддерживается", "refused os-login");
     const FixtureUser* user = _ctx.fixtures.findUser(_userAnsi);
@@ -699,6 +703,8 @@ void Connection::sendSessionItems()
     w.putI32(tagTimeZone, settings.timeZone);
     if (_ctx.scenarios.tlsFlag)
         w.putU32(tagConnectionFlags, 8);
+    if (_ctx.scenarios.httpPort)
+        w.putU16(49, *_ctx.scenarios.httpPort);
     send(w);
 }
 
@@ -732,6 +738,8 @@ void Connection::startChallenge()
 
 void Connection::handleChallengeItem(const TagItem& item)
 {
+    if (_kerberos)
+        return handleKerberosItem(item);
     if (_keyLogin)
         return handleKeyChallengeItem(item);
     switch (item.tag) {
@@ -948,7 +956,12 @@ void Connection::onRequest(std::string body)
         reply(_header.id, failed);
         return;
     }
-    reply(_header.id, answerRequest(_ctx.fixtures, _header, body, &config));
+    const RequestOutcome outcome = _header.code == kRegistrateAuditEvent
+        ? answerAuditEvent(_ctx.auditEvents, _header, body)
+        : answerRequest(_ctx.fixtures, _header, body, &config);
+    for (const std::string& event : outcome.events)
+        _ctx.log.event(_number, event);
+    reply(_header.id, outcome);
 }
 
 std::string Connection::resultHeader(uint8_t tag, const Pending& p, uint32_t flags) const
@@ -1004,6 +1017,11 @@ void Connection::reply(uint32_t id, const RequestOutcome& outcome)
     std::string early, rest;
     for (uint32_t k = 1; k <= s.progressSteps; ++k)
         early += progressFrame(p, k);
+    for (const std::string& record : outcome.progress) {
+        TagWriter w;
+        w.put(tagData, record);
+        early += resultHeader(tagProgress, p, 0) + w.bytes();
+    }
     if (outcome.failed) {
         rest += resultHeader(tagResultError, p, 0);
         TagWriter w;

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ struct FixtureUser;
 struct ServerContext;
 struct TagItem;
 class TagWriter;
+class KerberosAcceptor;
 
 class Connection {
 public:
@@ -91,6 +93,9 @@ private:
     void handleKeyChallengeItem(const TagItem& item);
     void failLogin();
     void loginOk();
+    // The Kerberos branch of the login (kerberos_login.cpp).
+    void startKerberos();
+    void handleKerberosItem(const TagItem& item);
 
     // Requests.
     void handleWorkItem(const TagItem& item);
@@ -128,6 +133,7 @@ private:
     HashKind _hashKind = HashKind::Md5;
     std::string _expectedAnswer, _answer;
     bool _gotAnswer = false;
+    std::unique_ptr<KerberosAcceptor> _kerberos;  // while a Kerberos exchange runs
     bool _keyLogin = false;
     std::string _keyChallenge;
 

@@ -5,6 +5,7 @@
 #include "testserver/font_handlers.h"
 #include "testserver/lock_handlers.h"
 #include "testserver/tag_codec.h"
+#include "testserver/task_handlers.h"
 #include "testserver/tree_handlers.h"
 
 #include <zlib.h>
@@ -370,6 +371,12 @@ RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, st
             return answerUserConfRequest(fixtures, header, body, config);
         case kGetFonts:
             return answerGetFonts(fixtures, body);
+        case kServerTask:
+            return answerServerTask(fixtures, header, body);
+        case kGetTickets:
+            return answerGetTickets(fixtures, body);
+        case kGetServerInfo:
+            return answerServerInfo(fixtures, body);
         default:
             return unknownRequest(header.code);
         }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,10 @@ struct RequestOutcome {
     std::string info;                 // the result information block (item 79), a tagged stream
     std::string errorText;            // UTF-8
     std::string errorDetail;          // UTF-8, may be empty
+    // Progress records (tagged streams) sent as progress frames before the reply.
+    std::vector<std::string> progress;
+    // Lines for the receive log ("event ..."), what the server did.
+    std::vector<std::string> events;
 };
 
 // Request codes the server knows.
@@ -45,9 +50,13 @@ enum RequestCode : uint32_t {
     kGetTranslatedNodeContent = 13,
     kLockNode = 70,
     kUnlockNode = 71,
+    kGetServerInfo = 78,
     kGetNodeContentIfModified = 88,
+    kRegistrateAuditEvent = 112,
     kGetUserNodeMetadata = 115,
+    kServerTask = 501,
     kGetMultipleNodeContents = 554,
+    kGetTickets = 558,
     kGetDslNodeContent = 572,
     kGetRuntimeNodeContent = 574,
 };
@@ -59,6 +68,9 @@ extern const char* const kRequestFailed;
 // A version as the client packs it: major in bits 24-27, minor in 16-19,
 // build in 0-15.
 uint32_t packVersion(const uint32_t (&version)[4]);
+
+// The audit events registered and not yet closed: node id by event id.
+using AuditEvents = std::map<double, double>;
 
 // config: the connection's part of a configuration request, null for none.
 // The tree requests change the fixtures.

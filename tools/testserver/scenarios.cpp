@@ -81,6 +81,18 @@ void applyOne(const std::string& name, const std::optional<std::string>& value, 
     } else if (name == "nocompress") {
         noValue();
         s.noCompression = true;
+    } else if (name == "kerberos") {
+        if (needValue().empty())
+            throw std::invalid_argument("scenario kerberos needs a service text");
+        s.kerberos = *value;
+    } else if (name == "kerberos-no-reply") {
+        noValue();
+        s.kerberosNoReply = true;
+    } else if (name == "http-port") {
+        const uint32_t port = parseCount(name, needValue(), false);
+        if (port > 65535)
+            throw std::invalid_argument("scenario http-port needs a port number");
+        s.httpPort = static_cast<uint16_t>(port);
     } else if (name == "delay") {
         s.delayMs = parseCount(name, needValue(), false);
     } else if (name == "hold") {

@@ -27,6 +27,11 @@ struct Scenarios {
     // server-version=A.B.C[.D]: item 71 and the requests the server knows
     // follow this version instead of server.txt's (channel 1 when not given).
     std::optional<std::array<uint32_t, 4>> serverVersion;
+    // kerberos=SERVICE: every login is a Kerberos exchange for the service
+    // text SERVICE ("name/host@REALM"), accepted with the default keytab.
+    std::optional<std::string> kerberos;
+    bool kerberosNoReply = false;             // kerberos-no-reply: LoginOK without the server's token
+    std::optional<uint16_t> httpPort;         // http-port=N: item 49 with N among the session items
 
     // Replies.
     uint32_t delayMs = 0;                     // delay=MS: replies complete MS ms late

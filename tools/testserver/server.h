@@ -7,6 +7,7 @@
 #include "testserver/config_handlers.h"
 #include "testserver/fixtures.h"
 #include "testserver/receive_log.h"
+#include "testserver/request_handlers.h"
 #include "testserver/scenarios.h"
 
 #include <atomic>
@@ -39,6 +40,7 @@ struct ServerContext {
 
     Fixtures fixtures;
     ConfigStore configs;            // what the users stored, by user
+    AuditEvents auditEvents;        // registered and not yet closed
     Scenarios scenarios;
     ReceiveLog log;
     SSL_CTX* tls = nullptr;         // owned

@@ -56,6 +56,15 @@ void connectionDatabaseName(adt::LongString& out)
         installedHooks.databaseName(out);
 }
 
+void connectionHttpAddress(adt::LongString& host, uint16_t& port, bool& https)
+{
+    host.Clear();
+    port = 0;
+    https = false;
+    if (installedHooks.httpAddress)
+        installedHooks.httpAddress(host, port, https);
+}
+
 NetTaskQueue& connectionlessNetTasks()
 {
     static NetTaskQueue queue;

@@ -41,6 +41,9 @@ struct ServerConnectionHooks {
     // Hands the task to the connection's network task queue; a null
     // connection means the global one.
     void (*addNetTask)(::ServerConnection* connection, NetTask* task) = nullptr;
+    // Where the server's web interface is, as the login announced it: its
+    // host, its http port (0 when it announced none) and whether it speaks https.
+    void (*httpAddress)(adt::LongString& host, uint16_t& port, bool& https) = nullptr;
 };
 
 // Installed by the connection when it is made, and the empty set again when
@@ -62,6 +65,8 @@ void connectionDatabaseName(adt::LongString& out);
 // requests sit in the request queues until a connection sends them.
 void addServerConnectionNetTask(::ServerConnection* connection, NetTask* task);
 NetTaskQueue& connectionlessNetTasks();
+// The server's web interface; empty host and port 0 while no connection exists.
+void connectionHttpAddress(adt::LongString& host, uint16_t& port, bool& https);
 
 // For tests: the flags and hooks as at start-up.
 void resetServerConnectionServices();

@@ -78,6 +78,9 @@ public:
     virtual void processResultInfo(void* data, unsigned size);
     // Applies one progress record of the server's operation for this request.
     virtual void processServerRequestState(adt::MemoryBuffer& record);
+    // The bookkeeping every progress record starts with: counts the record
+    // and makes sure a first level exists; answers the record's number.
+    int32_t beginServerStateRecord();
     // Runs when the request has been written; upload requests queue their chunks here.
     virtual void checkChunkSendings();
     // Completes the request at once with a reply obtained without the server.

@@ -49,13 +49,19 @@ void putRange(adt::TaggedWriter& writer, const ServerRequestState& level)
 
 } // namespace
 
-void Request::processServerRequestState(adt::MemoryBuffer& record)
+int32_t Request::beginServerStateRecord()
 {
     const int32_t n = ++serverStateNo;
     // A first level is one the reader already knows, so that only what this
     // record changes in it counts as new.
     if (serverStates.Count() == 0)
         pushLevel(serverStates, serverStateReadNo);
+    return n;
+}
+
+void Request::processServerRequestState(adt::MemoryBuffer& record)
+{
+    const int32_t n = beginServerStateRecord();
 
     bool reportedNoLevel = false;
     adt::TaggedBufferReader reader(record);

@@ -1,6 +1,10 @@
 #include "thinclient/core/shell_services.h"
 
 #include <atomic>
+#include <cstring>
+
+#include "adt/adt_log.h"
+#include "adt/adt_string_buffer.h"
 
 namespace {
 
@@ -8,7 +12,39 @@ void noBatchRun(ExitCodes) {}
 
 std::atomic<ApplicationExitCodeHook> applicationExitCodeHook{noBatchRun};
 
+void logUrlOnly(const char* url)
+{
+    adt::StringBuffer line;
+    line.Append("webOpenUrl: no desktop integration to open ");
+    if (const char* query = std::strchr(url, '?'))
+        line.Append(url, size_t(query - url)).Append("?***");
+    else
+        line.Append(url);
+    adt::WriteLog(adt::LogWarning, line.c_str());
+}
+
+std::atomic<core::WebOpenUrlHook> webOpenUrlHook{logUrlOnly};
+
+void logScriptLine(const char* text, bool)
+{
+    adt::StringBuffer line;
+    line.Append("[JS] ").Append(text ? text : "");
+    adt::WriteLog(adt::LogInfo, line.c_str());
+}
+
+std::atomic<WriteLogLineHook> writeLogLineHook{logScriptLine};
+
 } // namespace
+
+void mainWindow_writeLogLine(const char* text, bool silent)
+{
+    writeLogLineHook.load()(text, silent);
+}
+
+WriteLogLineHook setWriteLogLineHook(WriteLogLineHook hook)
+{
+    return writeLogLineHook.exchange(hook ? hook : logScriptLine);
+}
 
 void setApplicationExitCode(ExitCodes code)
 {
@@ -31,6 +67,16 @@ adt::LongString webSocketPath;
 adt::LongString explicitAuthorizedKey;
 double applicationStartDateTime = 0;
 uint32_t applicationStartClock = 0;
+
+void webOpenUrl(const char* url)
+{
+    webOpenUrlHook.load()(url ? url : "");
+}
+
+WebOpenUrlHook setWebOpenUrlHook(WebOpenUrlHook hook)
+{
+    return webOpenUrlHook.exchange(hook ? hook : logUrlOnly);
+}
 
 void resetShellServices()
 {

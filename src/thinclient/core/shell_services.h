@@ -45,7 +45,28 @@ extern adt::LongString explicitAuthorizedKey;
 extern double applicationStartDateTime;
 extern uint32_t applicationStartClock;
 
+// Opens the URL in the user's web browser. Until the desktop integration
+// installs its handler, the URL is only logged (with what follows "?"
+// masked: addresses may carry one-time keys).
+void webOpenUrl(const char* url);
+
+using WebOpenUrlHook = void (*)(const char* url);
+// Installs the handler behind webOpenUrl; null puts the default back.
+// Returns the handler that was installed before.
+WebOpenUrlHook setWebOpenUrlHook(WebOpenUrlHook hook);
+
 // For tests: every value as at start-up.
 void resetShellServices();
 
 } // namespace core
+
+// The main window's script log: appends the text to the pending script log
+// line (started with "[JS] "), writes the line to the log at information
+// level and, unless `silent`, shows the text in the debug log window. Until
+// the main window installs its handler, only the log line is written.
+void mainWindow_writeLogLine(const char* text, bool silent);
+
+using WriteLogLineHook = void (*)(const char* text, bool silent);
+// Installs the handler behind mainWindow_writeLogLine; null puts the default
+// back. Returns the handler that was installed before.
+WriteLogLineHook setWriteLogLineHook(WriteLogLineHook hook);

@@ -59,6 +59,13 @@ bool getNonEmptyRootFolder(const char* name, adt::LongString& path)
     return folderBesideExecutable(name, path);
 }
 
+bool generateUniqueNumberIdentifier(double& id)
+{
+    if (installedHooks.generateUniqueNumberIdentifier)
+        return installedHooks.generateUniqueNumberIdentifier(id);
+    return false;
+}
+
 ToolsHooks installToolsHooks(const ToolsHooks& hooks)
 {
     ToolsHooks previous = installedHooks;

@@ -22,10 +22,16 @@ void initIDTemplate(int type, double id, int32_t max);
 // exists and holds at least one entry.
 bool getNonEmptyRootFolder(const char* name, adt::LongString& path);
 
+// A new client-generated identifier from the server's identifier template:
+// false (and `id` unchanged) while a new template is awaited. Until the
+// tools are installed there is no template, and no identifier.
+bool generateUniqueNumberIdentifier(double& id);
+
 struct ToolsHooks {
     void (*initIDTemplate)(int type, double id, int32_t max) = nullptr;
     bool (*getNonEmptyRootFolder)(const char* name, adt::LongString& path) = nullptr;
     void (*initCollectionIcons)() = nullptr;
+    bool (*generateUniqueNumberIdentifier)(double& id) = nullptr;
 };
 
 // Answers the hooks installed before; a null member keeps the default.

@@ -82,6 +82,15 @@ void addNetTaskForHook(ServerConnection* connection, core::NetTask* task)
         core::connectionlessNetTasks().add(task);
 }
 
+void httpAddressForHook(adt::LongString& host, uint16_t& port, bool& https)
+{
+    if (!serverConnection)
+        return;
+    host = serverConnection->_info.httpHost;
+    port = serverConnection->_info.httpPort;
+    https = serverConnection->_info.https;
+}
+
 uint32_t resultRequestIdForHook()
 {
     uint32_t id;
@@ -168,6 +177,7 @@ ServerConnection::ServerConnection()
     hooks.step = stepForHook;
     hooks.resultRequestId = resultRequestIdForHook;
     hooks.addNetTask = addNetTaskForHook;
+    hooks.httpAddress = httpAddressForHook;
     core::installServerConnectionHooks(hooks);
     _sendingTask.start();
     _receivingTask.start();

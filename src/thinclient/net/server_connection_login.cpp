@@ -92,6 +92,15 @@ void failLogin(ServerConnection& connection, const adt::LongString& text, const 
 
 void loginOK(ServerConnection& c, adt::TaggedReader& reader)
 {
+    const Authentication* exchange = c._stepVars->authentication.get();
+    if (exchange && !exchange->established()) {
+        // A LoginOK before the client's context is complete means the server
+        // never proved who it is (or a step of ours failed): a peer that can
+        // only say "yes" must not get the session.
+        c.processFailedLogin(
+            adt::Exception("The server accepted the Kerberos login before the exchange was complete"));
+        return;
+    }
     // The LoginOK item's own payload means nothing; its data follows it.
     reader.NextTag();
     reader.GetUint32(LTAG_LOGIN_NUMBER, c._serverLoginNumber);

@@ -208,6 +208,7 @@ ServerConnection& ConnectionFixture::connectTo(const Login& login)
     params.proxyAddress = login.proxyAddress.c_str();
     params.proxyUser = login.proxyUser.c_str();
     params.proxyPassword = login.proxyPassword.c_str();
+    params.flags = login.flags;
     params.clientVersion[0] = 5;
     params.clientVersion[1] = 2;
     params.clientVersion[2] = 100;

@@ -64,6 +64,7 @@ struct Login {
     std::string proxyAddress;
     std::string proxyUser;
     std::string proxyPassword;
+    uint32_t flags = 0;  // core::ConnectionParams::Flags
 };
 
 class ConnectionFixture : public ::testing::Test {

@@ -7,6 +7,7 @@
 #include "adt/adt_exception.h"
 #include "common/session_data.h"
 #include "support/fake_clock.h"
+#include "support/kerberos_realm.h"
 #include "support/log_capture.h"
 #include "thinclient/core/connection_services.h"
 #include "thinclient/core/login_services.h"
@@ -532,12 +533,14 @@ TEST_F(LoginSteps, KerberosAndKeyFileChallengesFailCleanly)
         bool detailed;
     };
     const Case cases[] = {
+        // No KDC answers: the password login gets no ticket.
         {"kerberos start", item(46, ""), true},
         {"kerberos start with a step", u32(46, 1), true},
         {"kerberos after the service name", u32(131, 2) + item(7, "HTTP/srv@CORP") + item(46, ""), true},
         {"token out of turn", item(45, item(1, bytes({0, 0, 0, 0})) + item(202, "tok")), false},
         {"key file", item(136, "12345678"), false},
     };
+    vuro_test::UnreachableKerberosRealm realm;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
@@ -552,10 +555,11 @@ TEST_F(LoginSteps, KerberosAndKeyFileChallengesFailCleanly)
         EXPECT_EQ(connection->_failedLogins, 1);
         EXPECT_TRUE(showLoginDialog);
         if (c.detailed) {
-            EXPECT_EQ(errorDetail().rfind(wrong, 0), 0u) << errorDetail();
+            EXPECT_EQ(errorDetail().rfind("Cannot get user credentional\n", 0), 0u) << errorDetail();
             EXPECT_TRUE(log.contains(adt::LogInfo,
                                      "connectToServer: Process AD authorization [user: 'ivan' domain: 'corp']"));
-            EXPECT_TRUE(log.contains(adt::LogError, "Ошибка авторизации: " + wrong));
+            // The log names the exception, not the text the user sees.
+            EXPECT_TRUE(log.contains(adt::LogError, "Ошибка авторизации: Cannot get user credentional\n"));
         } else {
             EXPECT_EQ(errorDetail(), "");
             EXPECT_TRUE(log.contains(adt::LogError, "Ошибка авторизации: " + wrong + " [" + addressText + "]"));

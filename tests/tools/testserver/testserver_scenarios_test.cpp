@@ -54,6 +54,7 @@ TEST(TestServerScenarioParsing, SwitchesAndValues)
     testserver::parseScenarios("redirect-port=5002,tls,tls-flag,nocompress,delay=250,hold,partial", s);
     testserver::parseScenarios("chunked=100,progress=4,zreply,upload=500,upload=501,notify,notify-all,im", s);
     testserver::parseScenarios("close,kill=3,drop=2", s);
+    testserver::parseScenarios("kerberos=vuro/host@R,kerberos-no-reply,http-port=8080", s);
     EXPECT_EQ(s.protocolVersion, 9u);
     EXPECT_TRUE(s.closeAfterPrelude);
     EXPECT_TRUE(s.refuse);
@@ -77,6 +78,9 @@ TEST(TestServerScenarioParsing, SwitchesAndValues)
     EXPECT_EQ(s.closeAt, 1u);
     EXPECT_EQ(s.killAt, 3u);
     EXPECT_EQ(s.dropAt, 2u);
+    EXPECT_EQ(s.kerberos, "vuro/host@R");
+    EXPECT_TRUE(s.kerberosNoReply);
+    EXPECT_EQ(s.httpPort, 8080u);
 
     testserver::Scenarios plain;
     testserver::parseScenarios("login-error", plain);
@@ -98,6 +102,8 @@ TEST(TestServerScenarioParsing, MistakesAreRejectedWithTheirName)
         {"version=-1", "scenario version needs a number, not \"-1\""},
         {"redirect-port=70000", "scenario redirect-port needs a port number"},
         {"redirect=", "scenario redirect needs a target"},
+        {"kerberos=", "scenario kerberos needs a service text"},
+        {"http-port=65536", "scenario http-port needs a port number"},
         {"refuse=1", "scenario refuse takes no value"},
         {"", "empty scenario name"},
         {"hold,,partial", "empty scenario name"},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "thinclient/gui/fltk/FL/Fl_Preferences.H"
 #include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/x.H"
@@ -119,15 +120,42 @@ bool isMouseButtonKey(int key)
     return key >= FL_Button + 1 && key <= FL_Button + 3;
 }
 
+// The preferences are those of the toolkit itself, not of the program.
+const char* const TOOLKIT_VENDOR = "fltk.org";
+
 void readOptions()
 {
-    // The preferences store lives in memory only and starts empty in every
-    // process, so the system and user preferences always yield the defaults.
-    options[Fl::OPTION_ARROW_FOCUS] = false;
-    options[Fl::OPTION_VISIBLE_FOCUS] = true;
-    options[Fl::OPTION_DND_TEXT] = true;
-    options[Fl::OPTION_SHOW_TOOLTIPS] = true;
-    options[Fl::OPTION_FNFC_USES_GTK] = true;
+    struct Name {
+        Fl::Fl_Option option;
+        const char* key;
+        int systemDefault;
+    };
+    static const Name names[] = {
+        {Fl::OPTION_ARROW_FOCUS, "ArrowFocus", 0},   {Fl::OPTION_VISIBLE_FOCUS, "VisibleFocus", 1},
+        {Fl::OPTION_DND_TEXT, "DNDText", 1},         {Fl::OPTION_SHOW_TOOLTIPS, "ShowTooltips", 1},
+        {Fl::OPTION_FNFC_USES_GTK, "FNFCUsesGTK", 1},
+    };
+    {
+        Fl_Preferences prefs(Fl_Preferences::SYSTEM, TOOLKIT_VENDOR, "fltk");
+        Fl_Preferences optPrefs(prefs, "options");
+        for (const Name& n : names) {
+            int v = 0;
+            optPrefs.get(n.key, v, n.systemDefault);
+            options[n.option] = v != 0;
+        }
+    }
+    {
+        // A user's value overrides the system's only when it is there and
+        // not negative.
+        Fl_Preferences prefs(Fl_Preferences::USER, TOOLKIT_VENDOR, "fltk");
+        Fl_Preferences optPrefs(prefs, "options");
+        for (const Name& n : names) {
+            int v = -1;
+            optPrefs.get(n.key, v, -1);
+            if (v >= 0)
+                options[n.option] = v != 0;
+        }
+    }
     optionsRead = true;
 }
 

@@ -19,6 +19,7 @@
 #include "thinclient/gui/fltk/FL/Fl_Device.H"
 #include "thinclient/gui/fltk/FL/fl_utf8.h"
 #include "thinclient/gui/fltk/app_icons.h"
+#include "thinclient/gui/fltk/fl_cursor.h"
 #include "thinclient/gui/fltk/fltk_sdl2_font.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 #include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
@@ -335,6 +336,7 @@ void applyDisplayDpi(UpdateMainWindowKind kind, float ddpi, float hdpi, float vd
     if (kind != UpdateMainWindowStart && core::globalVerboseMode)
         logPixelWidth("[verbose]Autodetect change pixel width - dpi: ", choice, displayIndex);
     drop_viewport_caches();
+    drop_schemes_cursors();
 }
 
 PixelWidthChoice choosePixelWidth(float ddpi, float hdpi, float vdpi, int displayWidth)
@@ -581,6 +583,7 @@ void CloseGuiSystem()
         SDL_GL_DeleteContext(sdl_gl_context);
         sdl_gl_context = nullptr;
     }
+    gui::release_cursors();
     if (fl_window)
         SDL_DestroyWindow(fl_window);
     SDL_Quit();

@@ -24,7 +24,15 @@ void noImagesToAge() {}
 
 void noFontFiles(const char*) {}
 
-const ToolkitPaintServices builtin{noIconDecoder, noFontCaches, clearNoImages, noImagesToAge, noFontFiles};
+// Without the image list there are no cursor images: the cursor code shows
+// the arrow instead.
+SDL_Cursor* noImageCursor(int, int, int, int)
+{
+    return nullptr;
+}
+
+const ToolkitPaintServices builtin{noIconDecoder, noFontCaches, clearNoImages, noImagesToAge, noFontFiles,
+                                   noImageCursor};
 
 const ToolkitPaintServices* installed = &builtin;
 

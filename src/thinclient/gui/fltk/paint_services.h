@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include <SDL_mouse.h>
+
 #include "adt/adt_rc.h"
 #include "thinclient/gui/fltk/gui_sdl_surface.h"
 
@@ -38,6 +40,10 @@ struct ToolkitPaintServices {
     void (*updateStandardImageCache)();
     // fontFileCache._rootPath = rootPath, then fontFileCache.loadSystemConf().
     void (*loadFontFiles)(const char* rootPath);
+    // globalImageList.createCursor(id, sizeClass, hotX, hotY, no SVG
+    // parameters): an SDL colour cursor of the image at that size class
+    // times the pixel width, or null when it cannot be made.
+    SDL_Cursor* (*createCursor)(int id, int sizeClass, int hotX, int hotY);
 };
 
 const ToolkitPaintServices& builtinToolkitPaintServices();

@@ -465,7 +465,7 @@ protected:
 
     PaintCalls _calls;
     const paint::ToolkitPaintServices _table{recordIcon, recordFontCaches, recordClearImages, recordUpdateImages,
-                                             recordFontFiles};
+                                             recordFontFiles, nullptr};
     const paint::ToolkitPaintServices* _previous = nullptr;
 };
 

@@ -393,8 +393,29 @@ enum Fl_Labeltype {
 };
 const Fl_Labeltype FL_SYMBOL_LABEL = FL_NORMAL_LABEL;
 
-// Mouse cursor shapes; the cursor code adds the other shapes.
+// Mouse cursor shapes. Besides these, 100 to 125 are the diagram editor's
+// cursors and 254 the no-entry cursor.
 enum Fl_Cursor {
     FL_CURSOR_DEFAULT = 0,
+    FL_CURSOR_ARROW = 35,
+    FL_CURSOR_CROSS = 66,
+    FL_CURSOR_WAIT = 76,
+    FL_CURSOR_INSERT = 77,
+    FL_CURSOR_HAND = 31,
+    FL_CURSOR_HELP = 47,
+    FL_CURSOR_MOVE = 27,
+    FL_CURSOR_NS = 78,
+    FL_CURSOR_WE = 79,
+    FL_CURSOR_NWSE = 80,
+    FL_CURSOR_NESW = 81,
+    FL_CURSOR_N = 70,
+    FL_CURSOR_NE = 69,
+    FL_CURSOR_E = 49,
+    FL_CURSOR_SE = 8,
+    FL_CURSOR_S = 9,
+    FL_CURSOR_SW = 7,
+    FL_CURSOR_W = 36,
+    FL_CURSOR_NW = 68,
+    FL_CURSOR_NONE = 255,
 };
 

@@ -3,6 +3,7 @@
 
 #include "thinclient/gui/fltk/FL/Enumerations.H"
 
+class Fl_Image;
 class Fl_Widget;
 class Fl_Window;
 
@@ -257,6 +258,20 @@ public:
     static int abi_version() { return 10300; }
     static int scrollbar_size();
     static void scrollbar_size(int size);
+
+    // --- Schemes: named sets of box drawings for the whole toolkit. A null
+    // name means the environment's "FLTK_SCHEME"; "gtk+", "vuro_theme",
+    // "plastic" and "gleam" (exactly) select a scheme, anything else the
+    // plain look. Always 1.
+    static int scheme(const char* name);
+    // The current scheme's name; null for the plain look.
+    static const char* scheme() { return scheme_; }
+    static int is_scheme(const char* name);
+    // Rewrites the box table and the windows for the current scheme; 1.
+    static int reload_scheme();
+    static const char* scheme_;
+    // The windows' background image; no scheme makes one.
+    static Fl_Image* scheme_bg_;
 
     // For tests: the dispatch state, the handler lists, the window list and
     // the deletion and watch lists as at start-up (widgets are not deleted).

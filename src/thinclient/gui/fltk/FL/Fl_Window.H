@@ -83,6 +83,15 @@ public:
     }
     int force_position() const { return (flags() & FORCE_POSITION) != 0; }
 
+    // The cursor belongs to the top-level window: a window inside another
+    // passes the request up. FL_CURSOR_DEFAULT means the window's default
+    // cursor; a window that is not shown changes nothing.
+    virtual void cursor(Fl_Cursor c);
+    void cursor(Fl_Cursor c, Fl_Color, Fl_Color) { cursor(c); }
+    // Image cursors are not supported: the default cursor shows instead.
+    void cursor(const Fl_RGB_Image* image, int hotx, int hoty);
+    void default_cursor(Fl_Cursor c);
+    void default_cursor(Fl_Cursor c, Fl_Color, Fl_Color) { default_cursor(c); }
     Fl_Cursor defaultCursor() const { return cursorDefault; }
 
     // The window's registration record while it is shown.

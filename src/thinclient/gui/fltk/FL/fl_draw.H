@@ -82,6 +82,11 @@ inline void fl_yxline(int x, int y, int y1, int x2, int y3) { fl_graphics_driver
 inline void fl_arc(int x, int y, int w, int h, double a1, double a2) { fl_graphics_driver->arc(x, y, w, h, a1, a2); }
 inline void fl_pie(int x, int y, int w, int h, double a1, double a2) { fl_graphics_driver->pie(x, y, w, h, a1, a2); }
 
+// The cursor of the first shown window (nothing without one); the colours
+// are ignored.
+void fl_cursor(Fl_Cursor c);
+void fl_cursor(Fl_Cursor c, Fl_Color fg, Fl_Color bg);
+
 // The transformation matrix.
 inline void fl_push_matrix() { fl_graphics_driver->push_matrix(); }
 inline void fl_pop_matrix() { fl_graphics_driver->pop_matrix(); }
