@@ -167,6 +167,11 @@ int Fl_Button::handle(int event)
     case FL_KEYBOARD:
         if (Fl::focus() == this && Fl::event_key() == ' ' &&
             !(Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META))) {
+            // The space bar comes twice: as the key, then as its typed text
+            // with the same key code. The key activates; the text is only
+            // taken, else one press would toggle the button back.
+            if (Fl::event_length() > 0)
+                return 1;
             set_changed();
             return keyboardActivation();
         }

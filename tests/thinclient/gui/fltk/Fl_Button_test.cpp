@@ -118,7 +118,8 @@ protected:
         Fl::e_length = int(std::strlen(textBuffer));
         return Fl::handle(FL_KEYBOARD, root.get());
     }
-    int space(int state = 0) { return keyDown(' ', " ", state); }
+    // The key itself; its typed text follows as a second event.
+    int space(int state = 0) { return keyDown(' ', "", state); }
 
     // One frame later on the frame clock.
     void frameAfter(int64_t ms)
@@ -472,6 +473,9 @@ TEST_F(ButtonTest, SpaceTogglesAToggleButton)
     show();
     Fl::focus(t);
     space();
+    EXPECT_EQ(t->value(), 1);
+    // The space's text that follows is taken without a second toggle.
+    EXPECT_EQ(keyDown(' ', " "), 1);
     EXPECT_EQ(t->value(), 1);
     space();
     EXPECT_EQ(t->value(), 0);
