@@ -579,6 +579,8 @@ int digitRotation(char c)
 
 int fl_add_symbol(const char* name, void (*drawit)(Fl_Color), int scalable)
 {
+    if (!name)
+        return 0;
     if (symbnumb < 0)
         fl_init_symbols();
     if (symbnumb > MaxSymbolCount)
@@ -701,7 +703,9 @@ int fl_draw_symbol(const char* label, int x, int y, int w, int h, Fl_Color col)
         if (mirrorY)
             fl_scale(1.0, -1.0);
     }
-    symbols[pos].drawit(col);
+    // An entry added without a drawing draws nothing.
+    if (symbols[pos].drawit)
+        symbols[pos].drawit(col);
     fl_pop_matrix();
     return 1;
 }

@@ -233,6 +233,7 @@ TEST_F(SymbolTest, TheTableFillsOnFirstUseAndStopsGrowingPastItsLimit)
     EXPECT_EQ(added, 66u);
     EXPECT_EQ(fl_symbol_count(), 106);
     EXPECT_EQ(fl_add_symbol("late", probe, 1), 0);
+    EXPECT_EQ(fl_add_symbol(nullptr, probe, 1), 0);
     EXPECT_EQ(fl_draw_symbol("@late", 0, 0, 20, 20, FL_RED), 0);
 
     for (size_t i = 0; i < added; ++i) {
