@@ -940,7 +940,7 @@ TEST(SocketTiming, SendsPassAnIdlePointBetweenPieces)
     Pair p;
     std::string data = pattern(100000);
     std::string received;
-    std::thread reader([&] { received = receiveAll(p.server, data.size()); });
+    std::thread reader([&] { received = receiveAll(p.server, data.size() + 1); });
     runOnWorker([&](FnThread& self) {
         uint32_t before = self.idleCount;
         p.client.Send(data.data(), data.size());

@@ -20,6 +20,7 @@
 #include "thinclient/gui/fltk/FL/fl_utf8.h"
 #include "thinclient/gui/fltk/app_icons.h"
 #include "thinclient/gui/fltk/fl_cursor.h"
+#include "thinclient/gui/fltk/fltk_sdl2_clipboard.h"
 #include "thinclient/gui/fltk/fltk_sdl2_font.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 #include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
@@ -31,6 +32,9 @@ SDL_GLContext sdl_gl_context = nullptr;
 int32_t fl_viewport_w = 0;
 int32_t fl_viewport_h = 0;
 int32_t fl_pixel_width = 1;
+double fl_pixel_size = 1.0;
+int fl_opengl_core_profile = 0;
+int fl_opengl_print_info = 0;
 bool fl_pixel_width_assigned = false;
 int32_t fl_viewport_dpi = 96;
 bool fl_viewport_damage = true;
@@ -333,6 +337,7 @@ void applyDisplayDpi(UpdateMainWindowKind kind, float ddpi, float hdpi, float vd
     if (choice.pixelWidth == fl_pixel_width || test::needRunTest)
         return;
     fl_pixel_width = choice.pixelWidth;
+    fl_pixel_size = choice.pixelWidth;
     if (kind != UpdateMainWindowStart && core::globalVerboseMode)
         logPixelWidth("[verbose]Autodetect change pixel width - dpi: ", choice, displayIndex);
     drop_viewport_caches();
@@ -477,6 +482,7 @@ void resetGuiSystemState()
     fl_viewport_w = 0;
     fl_viewport_h = 0;
     fl_pixel_width = 1;
+    fl_pixel_size = 1.0;
     fl_pixel_width_assigned = false;
     fl_viewport_dpi = 96;
     fl_viewport_damage = true;
@@ -565,6 +571,7 @@ bool InitGuiSystem(const char* title, const char* rootPath)
     else
         fl_viewport_dpi = 96;
     updateMainWindowMetrics(UpdateMainWindowStart);
+    gui::installSdlClipboard();
 
     loadFonts(rootPath);
     // Without a context there is nothing the renderer could start on.
@@ -575,6 +582,7 @@ bool InitGuiSystem(const char* title, const char* rootPath)
 
 void CloseGuiSystem()
 {
+    gui::removeSdlClipboard();
     textureCache.clear();
     schemeFontCache.clear();
     scanlineFontCache.clear();

@@ -38,6 +38,12 @@ extern int32_t fl_viewport_w;
 extern int32_t fl_viewport_h;
 // Device pixels per logical pixel, 1 to 8.
 extern int32_t fl_pixel_width;
+// The same factor as a double, for code that scales by it.
+extern double fl_pixel_size;
+// Start-up choices of the GL context: a core profile, and the GL driver's
+// information written to the log.
+extern int fl_opengl_core_profile;
+extern int fl_opengl_print_info;
 // Set by the start-up options; while set the pixel width never changes by itself.
 extern bool fl_pixel_width_assigned;
 // The effective logical DPI, never below 96 once computed.

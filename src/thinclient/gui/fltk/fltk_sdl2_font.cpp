@@ -15,6 +15,7 @@ Font* sdl_currentFont = nullptr;
 bool sdl_currentFont_atCharSize = false;
 double fl_font_scale = 1.0;
 int fl_font_extra_flags = 0;
+double fl_image_scale = 1.0;
 
 namespace {
 

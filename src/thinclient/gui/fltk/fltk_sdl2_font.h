@@ -64,6 +64,9 @@ extern bool sdl_currentFont_atCharSize;
 extern double fl_font_scale;
 // Extra flags of the current font selection, passed to the diagram texts.
 extern int fl_font_extra_flags;
+// The scale applied to images drawn; 1 normally, set for one call like the
+// font scale.
+extern double fl_image_scale;
 
 namespace gui {
 

@@ -166,6 +166,7 @@ TEST_F(GuiSystemTest, DisplayDpiChangesThePixelWidthAndDropsTheCachesOnce)
     fl_responsible_handle = false;
     gui::applyDisplayDpi(UpdateMainWindowFrame, 192, 190, 191, 0);
     EXPECT_EQ(fl_pixel_width, 2);
+    EXPECT_EQ(fl_pixel_size, 2.0);
     EXPECT_EQ(gui::viewport_dpi(), 96);
     EXPECT_EQ(fl_paint_cache_change_no, 1u);
     EXPECT_TRUE(fl_viewport_damage);
