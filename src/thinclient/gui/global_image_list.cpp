@@ -1,0 +1,468 @@
+#include "thinclient/gui/global_image_list.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "adt/adt_buffer.h"
+#include "adt/adt_string_buffer.h"
+#include "common/svg_renderer.h"
+#include "thinclient/gui/fltk/paint_services.h"
+
+namespace {
+
+// ICO data is outside data (icon files, server replies): every read below is
+// bounded by the data's size, sums are 64-bit, and an entry whose image does
+// not lie inside the data, or whose bitmap is shorter than its rows, counts
+// as absent.
+uint16_t read16(const unsigned char* p)
+{
+    return uint16_t(p[0] | (p[1] << 8));
+}
+
+uint32_t read32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+constexpr size_t headerSize = 6;
+constexpr size_t entrySize = 16;
+constexpr size_t bmpHeaderSize = 40;
+
+unsigned entryCount(const IconDef& def)
+{
+    return read16(def.icoData + 4);
+}
+
+ICONDIRENTRY readEntry(const IconDef& def, unsigned i)
+{
+    const unsigned char* p = def.icoData + headerSize + entrySize * i;
+    ICONDIRENTRY e;
+    e.bWidth = p[0];
+    e.bHeight = p[1];
+    e.bColorCount = p[2];
+    e.bReserved = p[3];
+    e.wPlanes = read16(p + 4);
+    e.wBitCount = read16(p + 6);
+    e.dwBytesInRes = read32(p + 8);
+    e.dwImageOffset = read32(p + 12);
+    return e;
+}
+
+int edgeOf(uint8_t b)
+{
+    return b == 0 ? 256 : b;
+}
+
+unsigned paletteSize(unsigned bits)
+{
+    switch (bits) {
+    case 1:
+        return 8;
+    case 4:
+        return 64;
+    case 8:
+        return 1024;
+    default:
+        return 0;
+    }
+}
+
+unsigned bitsPerPixel(unsigned bits)
+{
+    return bits == 1 || bits == 4 || bits == 8 || bits == 24 ? bits : 32;
+}
+
+uint64_t stride(int w, unsigned bits)
+{
+    return ((uint64_t(w) * bitsPerPixel(bits) + 31) / 32) * 4;
+}
+
+bool imageInside(const IconDef& def, const ICONDIRENTRY& e)
+{
+    return uint64_t(e.dwImageOffset) + e.dwBytesInRes <= def.icoSize;
+}
+
+bool isPngEntry(const IconDef& def, const ICONDIRENTRY& e)
+{
+    return e.dwBytesInRes >= 4 && checkPngSignature(def.icoData + e.dwImageOffset);
+}
+
+bool bitmapFits(const ICONDIRENTRY& e)
+{
+    if (e.dwBytesInRes < bmpHeaderSize)
+        return false;
+    const uint64_t body = e.dwBytesInRes - bmpHeaderSize;
+    return body >= paletteSize(e.wBitCount) + stride(edgeOf(e.bWidth), e.wBitCount) * edgeOf(e.bHeight);
+}
+
+bool entryUsable(const IconDef& def, const ICONDIRENTRY& e)
+{
+    return imageInside(def, e) && (isPngEntry(def, e) || bitmapFits(e));
+}
+
+bool headerValid(const IconDef& def)
+{
+    return def.icoData && def.icoSize >= 6 && read16(def.icoData) == 0 && read16(def.icoData + 2) == 1 &&
+           headerSize + uint64_t(entrySize) * entryCount(def) <= def.icoSize;
+}
+
+bool wellFormed(const IconDef& def)
+{
+    if (def.icoSize < 22 || !headerValid(def))
+        return false;
+    const unsigned n = entryCount(def);
+    if (n == 0)
+        return false;
+    uint64_t sum = 0;
+    for (unsigned i = 0; i < n; ++i)
+        sum += readEntry(def, i).dwBytesInRes;
+    return def.icoSize >= headerSize + uint64_t(entrySize) * n + sum;
+}
+
+void grey(adt::MemoryBuffer& pixels)
+{
+    uint8_t* p = pixels.Data();
+    for (size_t i = 0; i + 4 <= pixels.Size(); i += 4) {
+        const int l = int(0.299 * p[i + 2] + 0.587 * p[i + 1] + 0.114 * p[i]);
+        const uint8_t v = uint8_t(l + 127 - l / 2);
+        p[i] = p[i + 1] = p[i + 2] = v;
+    }
+}
+
+// Indexed rows: every pixel from the palette, alpha 255; with a transparent
+// colour, every pixel matching the first stored pixel becomes 0.
+void convertIndexed(adt::MemoryBuffer& src, adt::MemoryBuffer& dst, int w, int h, unsigned bits, bool keyed)
+{
+    dst.Clear();
+    const unsigned palette = paletteSize(bits);
+    const uint64_t rowBytes = stride(w, bits);
+    if (src.Size() < palette + rowBytes * h)
+        return;
+    dst.SetSize(size_t(w) * h * 4);
+    const uint8_t* pal = src.Data();
+    const uint8_t* bitsStart = src.Data() + palette;
+    uint8_t* out = dst.Data();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = bitsStart + rowBytes * y;
+        for (int x = 0; x < w; ++x, out += 4) {
+            unsigned index;
+            if (bits == 1)
+                index = (row[x / 8] >> (7 - x % 8)) & 1;
+            else if (bits == 4)
+                index = (row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF;
+            else
+                index = row[x];
+            std::memcpy(out, pal + index * 4, 3);
+            out[3] = 255;
+        }
+    }
+    if (!keyed || w == 0 || h == 0)
+        return;
+    uint8_t key[3];
+    std::memcpy(key, dst.Data(), 3);
+    for (uint8_t* p = dst.Data(); p < dst.Data() + dst.Size(); p += 4)
+        if (std::memcmp(p, key, 3) == 0)
+            std::memset(p, 0, 4);
+}
+
+bool decodeEntry(const IconDef& def, const ICONDIRENTRY& entry, adt::MemoryBuffer& out)
+{
+    if (!imageInside(def, entry) || isPngEntry(def, entry) || !bitmapFits(entry))
+        return false;
+    const int w = edgeOf(entry.bWidth);
+    const int h = edgeOf(entry.bHeight);
+    adt::MemoryBuffer body;
+    body.Assign(def.icoData + entry.dwImageOffset + bmpHeaderSize, entry.dwBytesInRes - bmpHeaderSize);
+    adt::MemoryBuffer stored;
+    switch (entry.wBitCount) {
+    case 1:
+        convert1To32(body, stored, w, h);
+        break;
+    case 4:
+        convert4To32(body, stored, w, h);
+        break;
+    case 8:
+        convert8To32(body, stored, w, h);
+        break;
+    case 24:
+        convert24To32(body, stored, w, h);
+        break;
+    default:
+        stored.Assign(body.Data(), size_t(w) * h * 4);
+        break;
+    }
+    if (stored.Size() != size_t(w) * h * 4)
+        return false;
+    out.SetSize(stored.Size());
+    const size_t row = size_t(w) * 4;
+    for (int r = 0; r < h; ++r)
+        std::memcpy(out.Data() + row * r, stored.Data() + row * (h - 1 - r), row);
+    return true;
+}
+
+} // namespace
+
+bool checkPngSignature(const unsigned char* p)
+{
+    return p[0] == 0x89 && p[1] == 'P' && p[2] == 'N' && p[3] == 'G';
+}
+
+bool isIcoIconFormat(const IconDef& def, adt::StringBuffer* report)
+{
+    if (def.icoSize < 22 || !headerValid(def))
+        return false;
+    const unsigned n = entryCount(def);
+    if (n == 0)
+        return true;
+    uint64_t sum = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        const ICONDIRENTRY e = readEntry(def, i);
+        sum += e.dwBytesInRes;
+        if (!report)
+            continue;
+        const bool standard = e.bWidth == 16 || e.bWidth == 24 || e.bWidth == 32 || e.bWidth == 48 ||
+                              e.bWidth == 64 || e.bWidth == 128 || e.bWidth == 0;
+        if (e.bWidth != e.bHeight || !standard) {
+            if (report->Length() > 0)
+                report->Append(", ");
+            char text[96];
+            std::snprintf(text, sizeof text, "Нестандартный размер (%u", unsigned(e.bWidth));
+            report->Append(text);
+            std::snprintf(text, sizeof text, "x%u) иконки", unsigned(e.bHeight));
+            report->Append(text);
+        }
+    }
+    return def.icoSize >= headerSize + uint64_t(entrySize) * n + sum;
+}
+
+bool isSvgIconFormat(const IconDef& def)
+{
+    return def.svgData && isSvgContent(def.svgData, def.svgSize);
+}
+
+bool entryFromIconDefUnchecked(const IconDef& def, gui::ImageDimension d, ICONDIRENTRY& entry)
+{
+    const unsigned n = entryCount(def);
+    for (unsigned i = 0; i < n; ++i) {
+        const ICONDIRENTRY e = readEntry(def, i);
+        if (edgeOf(e.bWidth) == d && edgeOf(e.bHeight) == d && entryUsable(def, e)) {
+            entry = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool checkIconSizeAndFormat(const IconDef& def, gui::ImageDimension d)
+{
+    ICONDIRENTRY entry;
+    if (wellFormed(def) && entryFromIconDefUnchecked(def, d, entry))
+        return true;
+    return isSvgIconFormat(def);
+}
+
+void convert1To32(adt::MemoryBuffer& src, adt::MemoryBuffer& dst, int w, int h)
+{
+    convertIndexed(src, dst, w, h, 1, false);
+}
+
+void convert4To32(adt::MemoryBuffer& src, adt::MemoryBuffer& dst, int w, int h)
+{
+    convertIndexed(src, dst, w, h, 4, true);
+}
+
+void convert8To32(adt::MemoryBuffer& src, adt::MemoryBuffer& dst, int w, int h)
+{
+    convertIndexed(src, dst, w, h, 8, true);
+}
+
+void convert24To32(adt::MemoryBuffer& src, adt::MemoryBuffer& dst, int w, int h)
+{
+    dst.Clear();
+    const uint64_t rowBytes = stride(w, 24);
+    if (src.Size() < rowBytes * h)
+        return;
+    dst.SetSize(size_t(w) * h * 4);
+    uint8_t* out = dst.Data();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = src.Data() + rowBytes * y;
+        for (int x = 0; x < w; ++x, out += 4) {
+            std::memcpy(out, row + x * 3, 3);
+            out[3] = 255;
+        }
+    }
+    if (w == 0 || h == 0)
+        return;
+    uint8_t key[3];
+    std::memcpy(key, dst.Data(), 3);
+    for (uint8_t* p = dst.Data(); p < dst.Data() + dst.Size(); p += 4)
+        if (std::memcmp(p, key, 3) == 0)
+            std::memset(p, 0, 4);
+}
+
+bool getIconRawPixels(const IconDef& def, const ICONDIRENTRY& entry, adt::MemoryBuffer& out, bool disabled)
+{
+    if (!out.IsEmpty())
+        return true;
+    if (!decodeEntry(def, entry, out))
+        return false;
+    if (disabled)
+        grey(out);
+    return true;
+}
+
+bool iconDefToPixelsUnchecked(const IconDef& def, SvgIcon* svg, gui::ImageDimension d, adt::MemoryBuffer& out,
+                              const SvgParameters& params, bool disabled)
+{
+    if (!out.IsEmpty())
+        return true;
+    if (svg) {
+        if (d <= 0 || d > 0x4000)
+            return false;
+        out.SetSize(size_t(d) * d * 4);
+        std::memset(out.Data(), 0, out.Size());
+        if (!svg->renderABGR(out.Data(), unsigned(d), unsigned(d), int(d * 4), params)) {
+            out.Clear();
+            return false;
+        }
+    } else {
+        ICONDIRENTRY entry;
+        if (!wellFormed(def) || !entryFromIconDefUnchecked(def, d, entry) || !decodeEntry(def, entry, out))
+            return false;
+    }
+    if (disabled)
+        grey(out);
+    return true;
+}
+
+IconDef* findIconDefById(int id)
+{
+    for (int i = 0; i < icons_count; ++i)
+        if (icons[i].id == id)
+            return &icons[i];
+    return nullptr;
+}
+
+bool checkIconFormatFromMemory(const adt::MemoryBuffer& data, adt::StringBuffer* report)
+{
+    IconDef def;
+    def.icoData = data.Data();
+    def.icoSize = data.Size();
+    return isIcoIconFormat(def, report);
+}
+
+SDL_Surface* getNYSurface(unsigned long index)
+{
+    if (index > 5)
+        return nullptr;
+    NYImage& image = NY_IMAGES[index];
+    if (image.surface)
+        return image.surface;
+    if (!image.data)
+        return nullptr;
+    SDL_RWops* stream = SDL_RWFromConstMem(image.data, int(image.size));
+    image.surface = IMG_LoadPNG_RW(stream);
+    SDL_RWclose(stream);
+    return image.surface;
+}
+
+namespace globalImage {
+
+int getIconsCount()
+{
+    return icons_count;
+}
+
+int getIconId(unsigned long i)
+{
+    return icons[i].id;
+}
+
+} // namespace globalImage
+
+namespace gui {
+
+adt::SharedPtr<SdlSurface> decodeIconSurface(const adt::MemoryBuffer& data, adt::MemoryBuffer& pixels, int size)
+{
+    IconDef def;
+    def.icoData = data.Data();
+    def.icoSize = data.Size();
+    if (!wellFormed(def))
+        return {};
+    ICONDIRENTRY chosen;
+    bool found = false;
+    int candidateHeight = 0;
+    const unsigned n = entryCount(def);
+    for (unsigned i = 0; i < n; ++i) {
+        const ICONDIRENTRY e = readEntry(def, i);
+        if (!entryUsable(def, e))
+            continue;
+        const int height = edgeOf(e.bHeight);
+        if (height == size) {
+            chosen = e;
+            found = true;
+            break;
+        }
+        if (height >= candidateHeight) {
+            candidateHeight = height;
+            chosen = e;
+            found = true;
+        }
+    }
+    if (!found)
+        return {};
+    if (chosen.bWidth == 0 && chosen.bHeight == 0 && isPngEntry(def, chosen)) {
+        SDL_Surface* s = IMG_LoadTyped_RW(SDL_RWFromConstMem(def.icoData + chosen.dwImageOffset,
+                                                             int(chosen.dwBytesInRes)),
+                                          1, "PNG");
+        return adt::SharedPtr<SdlSurface>(new SdlSurface(s));
+    }
+    pixels.Clear();
+    if (!getIconRawPixels(def, chosen, pixels, false))
+        return {};
+    const int w = edgeOf(chosen.bWidth);
+    const int h = edgeOf(chosen.bHeight);
+    // The surface keeps its own copy, so it stays valid however long it is
+    // shared, whatever happens to the caller's buffer.
+    SDL_Surface* s = SDL_CreateRGBSurface(0, w, h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+    if (!s)
+        return {};
+    for (int y = 0; y < h; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, pixels.Data() + size_t(y) * w * 4,
+                    size_t(w) * 4);
+    return adt::SharedPtr<SdlSurface>(new SdlSurface(s));
+}
+
+} // namespace gui
+
+namespace tools {
+
+bool iconToPng(const adt::MemoryBuffer& ico, adt::MemoryBuffer& png, int size)
+{
+    adt::MemoryBuffer pixels;
+    adt::SharedPtr<gui::SdlSurface> surface = gui::decodeIconSurface(ico, pixels, size);
+    if (!surface || !surface->surface())
+        return false;
+    SDL_Surface* s = surface->surface();
+    const size_t capacity = size_t(s->h) * s->pitch;
+    if (capacity == 0)
+        return false;
+    adt::MemoryBuffer buffer;
+    buffer.SetSize(capacity + 54);
+    SDL_RWops* stream = SDL_RWFromMem(buffer.Data(), int(buffer.Size()));
+    if (!stream)
+        return false;
+    const bool saved = IMG_SavePNG_RW(s, stream, 0) == 0;
+    const Sint64 written = SDL_RWtell(stream);
+    SDL_RWclose(stream);
+    if (!saved)
+        return false;
+    if (written > 0)
+        png.Append(buffer.Data(), size_t(written));
+    return true;
+}
+
+} // namespace tools
