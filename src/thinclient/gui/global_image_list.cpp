@@ -10,6 +10,7 @@
 #include "adt/adt_string_buffer.h"
 #include "common/svg_renderer.h"
 #include "thinclient/gui/fltk/paint_services.h"
+#include "thinclient/gui/gui_surface.h"
 
 namespace {
 
@@ -466,3 +467,33 @@ bool iconToPng(const adt::MemoryBuffer& ico, adt::MemoryBuffer& png, int size)
 }
 
 } // namespace tools
+
+namespace gui {
+
+namespace {
+
+void clearImages()
+{
+    standardImageCache.clear();
+}
+
+void ageImages()
+{
+    standardImageCache.update();
+}
+
+} // namespace
+
+void installImageServices()
+{
+    // Keeps what other parts of the paint layer installed.
+    static paint::ToolkitPaintServices paint;
+    if (&paint::toolkitPaintServices() != &paint)
+        paint = paint::toolkitPaintServices();
+    paint.createSurfaceFromIcon = decodeIconSurface;
+    paint.clearStandardImageCache = clearImages;
+    paint.updateStandardImageCache = ageImages;
+    paint::setToolkitPaintServices(&paint);
+}
+
+} // namespace gui
