@@ -5,8 +5,21 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "adt/adt_buffer.h"
+#include "adt/adt_exception.h"
+#include "adt/adt_log.h"
+#include "adt/adt_tagged_reader.h"
+#include "adt/adt_tagged_writer.h"
+#include "thinclient/core/request_task_catalogue.h"
+#include "thinclient/core/tools_services.h"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/fltk/paint_painter.h"
+#include "thinclient/net/server_connection.h"
 #include "adt/adt_string_buffer.h"
 #include "common/svg_renderer.h"
 #include "thinclient/gui/fltk/paint_services.h"
@@ -110,7 +123,7 @@ bool headerValid(const IconDef& def)
            headerSize + uint64_t(entrySize) * entryCount(def) <= def.icoSize;
 }
 
-bool wellFormed(const IconDef& def)
+bool wellFormedIco(const IconDef& def)
 {
     if (def.icoSize < 22 || !headerValid(def))
         return false;
@@ -206,6 +219,11 @@ bool decodeEntry(const IconDef& def, const ICONDIRENTRY& entry, adt::MemoryBuffe
 
 } // namespace
 
+bool isWellFormedIco(const IconDef& def)
+{
+    return wellFormedIco(def);
+}
+
 bool checkPngSignature(const unsigned char* p)
 {
     return p[0] == 0x89 && p[1] == 'P' && p[2] == 'N' && p[3] == 'G';
@@ -260,7 +278,7 @@ bool entryFromIconDefUnchecked(const IconDef& def, gui::ImageDimension d, ICONDI
 bool checkIconSizeAndFormat(const IconDef& def, gui::ImageDimension d)
 {
     ICONDIRENTRY entry;
-    if (wellFormed(def) && entryFromIconDefUnchecked(def, d, entry))
+    if (wellFormedIco(def) && entryFromIconDefUnchecked(def, d, entry))
         return true;
     return isSvgIconFormat(def);
 }
@@ -331,7 +349,7 @@ bool iconDefToPixelsUnchecked(const IconDef& def, SvgIcon* svg, gui::ImageDimens
         }
     } else {
         ICONDIRENTRY entry;
-        if (!wellFormed(def) || !entryFromIconDefUnchecked(def, d, entry) || !decodeEntry(def, entry, out))
+        if (!wellFormedIco(def) || !entryFromIconDefUnchecked(def, d, entry) || !decodeEntry(def, entry, out))
             return false;
     }
     if (disabled)
@@ -391,7 +409,7 @@ adt::SharedPtr<SdlSurface> decodeIconSurface(const adt::MemoryBuffer& data, adt:
     IconDef def;
     def.icoData = data.Data();
     def.icoSize = data.Size();
-    if (!wellFormed(def))
+    if (!wellFormedIco(def))
         return {};
     ICONDIRENTRY chosen;
     bool found = false;
@@ -494,6 +512,456 @@ void installImageServices()
     paint.clearStandardImageCache = clearImages;
     paint.updateStandardImageCache = ageImages;
     paint::setToolkitPaintServices(&paint);
+}
+
+} // namespace gui
+
+// ---------------------------------------------------------------- icon list
+
+ImageList globalImageList;
+adt::LongString iconDiskFolder;
+bool hasIconDisk = false;
+
+namespace {
+
+uint64_t changeNo = 0;
+
+// The connection state in which requests are sent.
+constexpr int workingConnectionState = 5;
+
+theme::CollectionIcons& collection()
+{
+    return *theme::CollectionIcons::instance();
+}
+
+bool hasEntry(const IconDef& def, gui::ImageDimension d)
+{
+    ICONDIRENTRY entry;
+    return wellFormedIco(def) && entryFromIconDefUnchecked(def, d, entry);
+}
+
+bool readWholeFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return bool(in) || in.eof();
+}
+
+// A surface owning a copy of w x h pixels; ICO pixels are B, G, R, A and SVG
+// pixels R, G, B, A.
+SDL_Surface* surfaceOf(const adt::MemoryBuffer& pixels, int w, int h, bool fromSvg)
+{
+    const Uint32 rMask = fromSvg ? 0x000000FF : 0x00FF0000;
+    const Uint32 bMask = fromSvg ? 0x00FF0000 : 0x000000FF;
+    SDL_Surface* view = SDL_CreateRGBSurfaceFrom(const_cast<uint8_t*>(pixels.Data()), w, h, 32, w * 4, rMask,
+                                                 0x0000FF00, bMask, 0xFF000000);
+    if (!view) {
+        std::printf("Error: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    return view;
+}
+
+} // namespace
+
+unsigned ImageListKey::KeyHashCode(const ImageListKey& key)
+{
+    const uint32_t id = uint32_t(key.id);
+    return ((id << 3) | (id >> 29)) ^ uint32_t(uint64_t(key.dimension));
+}
+
+adt::LongString getIconErrDefStr(int id, gui::ImageDimension d)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "Icon's definition reading error! { %d, %llux%llu }", id,
+                  (unsigned long long)d, (unsigned long long)d);
+    return adt::LongString(text);
+}
+
+ImageListItem::ImageListItem(int id, gui::ImageDimension d, const IconDef& icon)
+    : ImageListKey(id, d), _icon(&icon)
+{
+    if (!checkIconSizeAndFormat(icon, d))
+        throw adt::Exception(getIconErrDefStr(id, d).c_str());
+}
+
+ImageListItem::ImageListItem(const ImageListKey& key, const IconDef& icon) : ImageListItem(key.id, key.dimension, icon)
+{
+}
+
+ImageListItem::~ImageListItem() = default;
+
+void ImageListItem::getIcon(IconDef& out, SvgIcon*& svg)
+{
+    out = *_icon;
+    if (_svgUntried) {
+        _svgUntried = false;
+        if (isSvgIconFormat(*_icon)) {
+            adt::UniquePtr<SvgIcon> parsed(new SvgIcon);
+            if (parsed->parse(adt::LongString(reinterpret_cast<const char*>(_icon->svgData), int(_icon->svgSize))))
+                _svg = std::move(parsed);
+        }
+    }
+    svg = _svg.get();
+}
+
+ImageList::ImageList() = default;
+ImageList::~ImageList() = default;
+
+bool ImageList::fillHash(const IconDef& icon, gui::ImageDimension d)
+{
+    fillIconFromDisk(icon.id);
+    if (ImageListItem* item = items.FindKey(ImageListKey(icon.id, d))) {
+        IconDef record;
+        SvgIcon* svg = nullptr;
+        item->getIcon(record, svg);
+        if (hasEntry(record, d) || isSvgIconFormat(record))
+            return true;
+    }
+    if (!hasEntry(icon, d) && !isSvgIconFormat(icon))
+        return false;
+    items.Insert(new ImageListItem(icon.id, d, icon));
+    return true;
+}
+
+void ImageList::fillHash()
+{
+    for (int i = 0; i < icons_count; ++i) {
+        for (gui::ImageDimension b : gui::standardImageDimensions)
+            fillHash(icons[i], b);
+        fillHash(icons[i], 96);
+        fillHash(icons[i], 512);
+    }
+    filled = true;
+}
+
+void ImageList::fillIconFromDisk(int id)
+{
+    if (!hasIconDisk || checkedImages.count(id))
+        return;
+    checkedImages.insert(id);
+    const std::string base = std::string(iconDiskFolder.c_str()) + "/img" + std::to_string(id);
+    std::string ico, svg;
+    const bool haveIco = readWholeFile(base + ".ico", ico);
+    const bool haveSvg = readWholeFile(base + ".svg", svg);
+    if (!haveIco && !haveSvg)
+        return;
+    IconDef probe;
+    probe.icoData = reinterpret_cast<const unsigned char*>(ico.data());
+    probe.icoSize = ico.size();
+    if (!wellFormedIco(probe))
+        ico.clear();
+    if (!isSvgContent(reinterpret_cast<const unsigned char*>(svg.data()), svg.size()))
+        svg.clear();
+    if (ico.empty() && svg.empty())
+        return;
+    adt::MemoryBuffer icoBytes;
+    icoBytes.Assign(ico.data(), ico.size());
+    collection().addOwnedIcon(id, icoBytes, adt::LongString(svg.c_str(), int(svg.size())));
+    pendingIds.erase(id);
+}
+
+bool ImageList::recordAt(int id, gui::ImageDimension g, IconDef& record)
+{
+    if (collection().isExist(id))
+        return collection().getIcon(id, record);
+    ImageListItem* item = items.FindKey(ImageListKey(id, g));
+    if (!item)
+        return false;
+    SvgIcon* svg = nullptr;
+    item->getIcon(record, svg);
+    return true;
+}
+
+bool ImageList::itemExists(int id, gui::ImageDimension d, bool collectionFirst)
+{
+    IconDef record;
+    if (collectionFirst && collection().isExist(id)) {
+        collection().getIcon(id, record);
+        return checkIconSizeAndFormat(record, d);
+    }
+    ImageListItem* item = items.FindKey(ImageListKey(id, d));
+    if (!item)
+        return false;
+    SvgIcon* svg = nullptr;
+    item->getIcon(record, svg);
+    return checkIconSizeAndFormat(record, d);
+}
+
+bool ImageList::adjustSize(int id, gui::ImageDimension d, gui::ImageDimension& dim)
+{
+    if (itemExists(id, d, true))
+        return true;
+    for (gui::ImageDimension g : gui::standardImageDimensions) {
+        if (g > d)
+            break;
+        IconDef record;
+        if (recordAt(id, g, record) && checkIconSizeAndFormat(record, g))
+            dim = g;
+    }
+    return dim != d;
+}
+
+gui::StandardImageCacheItem* ImageList::getDataImageFromCache(int id, gui::ImageDimension d, bool disabled,
+                                                              const SvgParameters* params)
+{
+    const SvgParameters& parameters = params ? *params : DefaultParameters;
+    gui::StandardImageKey key{id, d, !disabled, parameters};
+    if (gui::StandardImageCacheItem* hit = gui::standardImageCache.find(key))
+        return hit;
+
+    fillIconFromDisk(id);
+    gui::ImageDimension dim = d;
+    if (!adjustSize(id, d, dim)) {
+        if (!queuedIds.count(id)) {
+            pendingIds.insert(id);
+            queuedIds.insert(id);
+        }
+        return nullptr;
+    }
+    IconDef record;
+    SvgIcon* svg = nullptr;
+    if (collection().isExist(id)) {
+        collection().getIcon(id, record, svg);
+    } else {
+        ImageListItem* item = items.FindKey(ImageListKey(id, dim));
+        if (!item)
+            return nullptr;
+        item->getIcon(record, svg);
+    }
+
+    gui::ImageDimension size = 0;
+    bool scale = false;
+    bool useSvg = false;
+    if (hasEntry(record, d)) {
+        size = d;
+    } else if (dim != d && hasEntry(record, dim)) {
+        size = dim;
+        scale = fl_pixel_width > 1;
+    } else if (svg) {
+        size = d;
+        useSvg = true;
+    } else {
+        return nullptr;
+    }
+    if (size <= 0 || size > 0x4000)
+        return nullptr;
+    adt::MemoryBuffer pixels;
+    if (!iconDefToPixelsUnchecked(record, useSvg ? svg : nullptr, size, pixels, parameters, disabled))
+        return nullptr;
+    SDL_Surface* source = surfaceOf(pixels, int(size), int(size), useSvg);
+    if (!source)
+        return nullptr;
+    const int edge = int(scale ? d : size);
+    SDL_Surface* copy = SDL_CreateRGBSurface(0, edge, edge, 32, source->format->Rmask, source->format->Gmask,
+                                             source->format->Bmask, source->format->Amask);
+    if (!copy) {
+        SDL_FreeSurface(source);
+        return nullptr;
+    }
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_Rect target{0, 0, edge, edge};
+    if (scale)
+        SDL_UpperBlitScaled(source, nullptr, copy, &target);
+    else
+        SDL_UpperBlit(source, nullptr, copy, &target);
+    SDL_FreeSurface(source);
+    const int offset = scale || useSvg ? 0 : int((d - size) / 2);
+    auto* item = new gui::StandardImageCacheItem(key, adt::SharedPtr<gui::SdlSurface>(new gui::SdlSurface(copy)),
+                                                 edge, edge, offset);
+    gui::standardImageCache.insert(item);
+    return item;
+}
+
+void ImageList::draw(int id, gui::ImageSize size, int x, int y, bool disabled, const SvgParameters* params)
+{
+    if (!filled)
+        fillHash();
+    const gui::ImageDimension d = gui::imageDimension(size);
+    if (d <= 0)
+        return;
+    if (gui::StandardImageCacheItem* image = getDataImageFromCache(id, d, disabled, params))
+        image->paint(x, y);
+}
+
+SDL_Cursor* ImageList::createCursor(int id, gui::ImageSize size, int hotX, int hotY, const SvgParameters* params)
+{
+    if (!filled)
+        fillHash();
+    const gui::ImageDimension d = gui::imageDimension(size);
+    if (d <= 0)
+        return nullptr;
+    gui::StandardImageCacheItem* image = getDataImageFromCache(id, d, false, params);
+    if (!image || !image->image.surface() || !image->image.surface()->surface())
+        return nullptr;
+    return SDL_CreateColorCursor(image->image.surface()->surface(), hotX, hotY);
+}
+
+void ImageList::getPixels(int id, gui::ImageSize size, adt::MemoryBuffer& out)
+{
+    if (!filled)
+        fillHash();
+    fillIconFromDisk(id);
+    gui::ImageDimension d = gui::imageDimension(size);
+    if (!itemExists(id, d, true)) {
+        gui::ImageDimension best = 0;
+        for (gui::ImageDimension g : gui::standardImageDimensions) {
+            if (g > d)
+                break;
+            IconDef record;
+            if (recordAt(id, g, record) && checkIconSizeAndFormat(record, g))
+                best = g;
+        }
+        if (best == 0)
+            return;
+        d = best;
+    }
+    IconDef record;
+    if (!recordAt(id, d, record))
+        return;
+    if (wellFormedIco(record)) {
+        if (hasEntry(record, d))
+            out.Assign(record.icoData, record.icoSize);
+    } else if (isSvgIconFormat(record)) {
+        out.Assign(record.svgData, record.svgSize);
+    }
+}
+
+void ImageList::getIconsFromServer()
+{
+    if (requestRunning || pendingIds.empty())
+        return;
+    if (!serverConnection || serverConnection->getConnectionState() != workingConnectionState) {
+        requestRunning = false;
+        return;
+    }
+    adt::MemoryBuffer body;
+    {
+        adt::TaggedBufferWriter writer(body);
+        for (int id : pendingIds) {
+            const uint8_t bytes[4] = {uint8_t(id), uint8_t(id >> 8), uint8_t(id >> 16), uint8_t(id >> 24)};
+            writer.PutRaw(1, bytes, 4);
+            sentIds.insert(id);
+        }
+        writer.Flush();
+    }
+    serverConnection->addNetTask(new core::GetIconsCallbackTask(this, body));
+    requestRunning = true;
+}
+
+void ImageList::requestComplete(core::RequestCallbackTask* task)
+{
+    ++changeNo;
+    adt::TaggedBufferReader reader;
+    task->getResultReader(reader);
+    int id = 0;
+    // An id item of any other length names no icon: what follows it up to
+    // the next good id item is skipped rather than filed under another id.
+    bool haveId = true;
+    bool gotIcons = false;
+    for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag()) {
+        const unsigned size = reader.CurrentTagSize();
+        if (tag == 1) {
+            haveId = size == 4;
+            if (haveId) {
+                uint8_t b[4];
+                reader.GetRaw(b, 4);
+                id = int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) |
+                             (uint32_t(b[3]) << 24));
+            }
+        } else if ((tag == 2 || tag == 3) && haveId) {
+            adt::MemoryBuffer bytes;
+            bytes.SetSize(size);
+            if (size > 0)
+                reader.GetRaw(bytes.Data(), size);
+            if (tag == 2) {
+                collection().addOwnedIcon(id, bytes, adt::LongString());
+            } else {
+                collection().addOwnedIcon(id, adt::LongString(reinterpret_cast<const char*>(bytes.Data()),
+                                                              int(bytes.Size())));
+            }
+            pendingIds.erase(id);
+            gotIcons = true;
+        }
+    }
+    if (gotIcons)
+        gui::standardImageCache.clear();
+    for (int sent : sentIds)
+        pendingIds.erase(sent);
+    requestRunning = false;
+    core::RequestCallback::requestComplete(task);
+}
+
+void ImageList::requestError(core::RequestCallbackTask* task)
+{
+    ++changeNo;
+    requestRunning = false;
+    pendingIds.clear();
+    if (task) {
+        adt::StringBuffer line;
+        line.Append("ImageList: task - loading icons");
+        line.Append(", error: ");
+        line.Append(task->failureText.c_str());
+        line.Append(", detail: ");
+        line.Append(task->failureDetail.c_str());
+        adt::WriteLog(adt::LogError, line.c_str());
+    }
+    core::RequestCallback::requestError(task);
+}
+
+void set_icon_disk_folder(const char* base)
+{
+    hasIconDisk = false;
+    if (!base)
+        return;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::absolute(base, error) / "icons";
+    if (error || !std::filesystem::exists(folder, error))
+        return;
+    iconDiskFolder = adt::LongString(folder.string().c_str());
+    hasIconDisk = true;
+}
+
+void draw_icon(core::IconType type, int x, int y, int w, int h, bool small)
+{
+    if (type < 1 || type > dialog_icons_count)
+        return;
+    const IconDef& record = dialog_icons[type - 1];
+    const gui::ImageDimension d = (small ? 24 : 48) * gui::ImageDimension(fl_pixel_width);
+    if (!hasEntry(record, d))
+        return;
+    adt::MemoryBuffer pixels;
+    if (!iconDefToPixelsUnchecked(record, nullptr, d, pixels, DefaultParameters, false))
+        return;
+    SDL_Surface* view = surfaceOf(pixels, int(d), int(d), false);
+    if (!view)
+        return;
+    // The painter may keep the surface past this call: it gets its own pixels.
+    SDL_Surface* owned = SDL_ConvertSurface(view, view->format, 0);
+    SDL_FreeSurface(view);
+    if (!owned)
+        return;
+    paint::draw->image(adt::SharedPtr<gui::SdlSurface>(new gui::SdlSurface(owned)), x, y, w < 1 ? int(d) : w,
+                       h < 1 ? int(d) : h);
+}
+
+namespace gui {
+
+void draw_image(int id, ImageSize size, int x, int y, bool disabled, const SvgParameters* params)
+{
+    globalImageList.draw(id, size, x, y, disabled, params);
+}
+
+void get_image_content(int id, ImageSize size, adt::MemoryBuffer& out)
+{
+    globalImageList.getPixels(id, size, out);
+}
+
+uint64_t imageListChangeNo()
+{
+    return changeNo;
 }
 
 } // namespace gui
