@@ -25,6 +25,7 @@ class SvgIcon;
 namespace adt {
 class MemoryBuffer;
 class StringBuffer;
+class TaggedBufferReader;
 }
 
 // One entry of an ICO directory, as stored (little-endian fields).
@@ -142,6 +143,8 @@ public:
     void getIconsFromServer();
     void requestComplete(core::RequestCallbackTask* task) override;
     void requestError(core::RequestCallbackTask* task) override;
+    // Files the icons of a reply in the collection; true when there were any.
+    bool readIconsReply(adt::TaggedBufferReader& reader);
 
     bool filled = false;
     adt::HashList<ImageListItem> items;
