@@ -17,6 +17,7 @@
 #include "tools/testserver/testserver_harness.h"
 #include "thinclient/core/tools_services.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/global_image_list.h"
 #include "thinclient/gui/gui_surface.h"
 #include "thinclient/net/server_connection.h"
@@ -239,6 +240,37 @@ TEST_F(IconListTest, MalformedRepliesFileOnlyWhatTheyName)
             EXPECT_TRUE(theme::CollectionIcons::instance()->isExist(id));
         EXPECT_FALSE(theme::CollectionIcons::instance()->isExist(12346));
     }
+}
+
+TEST_F(IconListTest, SurfacesDrawWholeScaledOrCropped)
+{
+    fltk_test::PainterScope scope(&painter);
+    uint8_t px[2][9] = {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {11, 12, 13, 14, 15, 16, 17, 18, 19}};
+    gui::Surface image;
+    image.draw(0, 0); // no image: nothing
+    image.setImage(&px[0][0], 3, 2, 3, false);
+    image.draw(1, 2);
+    image.draw(1, 2, 30, 20);
+    image.draw(5, 6, 1, 0, 2, 2);
+    ASSERT_EQ(painter.drawn.size(), 3u);
+    EXPECT_EQ(painter.drawn[0].w, 3);
+    EXPECT_EQ(painter.drawn[1].w, 30);
+    EXPECT_EQ(painter.drawn[1].h, 20);
+    SDL_Surface* part = painter.drawn[2].surface->surface();
+    ASSERT_EQ(part->w, 2);
+    EXPECT_EQ(rgbaAt(part, 0, 0), (std::vector<int>{4, 5, 6, 255}));
+    EXPECT_EQ(rgbaAt(part, 1, 1), (std::vector<int>{17, 18, 19, 255}));
+}
+
+TEST_F(IconListTest, TheToolkitDecodesIconsOnceTheServicesAreInstalled)
+{
+    gui::installImageServices();
+    adt::MemoryBuffer ico;
+    ico.Assign(dialog_icons[1].icoData, dialog_icons[1].icoSize);
+    adt::MemoryBuffer work;
+    adt::SharedPtr<gui::SdlSurface> s = createSurfaceFromIcon(ico, work, 48);
+    ASSERT_TRUE(s && s->surface());
+    EXPECT_EQ(s->surface()->w, 48);
 }
 
 // Icons by request from the test server over TCP.
