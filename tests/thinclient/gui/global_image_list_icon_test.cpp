@@ -387,7 +387,9 @@ TEST(BuiltinIcons, IconToPngAndSeasonalImages)
     adt::MemoryBuffer png;
     ASSERT_TRUE(tools::iconToPng(data, png, 24));
     ASSERT_GT(png.Size(), 8u);
-    SDL_Surface* back = IMG_LoadPNG_RW(SDL_RWFromConstMem(png.Data(), png.SizeI()));
+    SDL_RWops* stream = SDL_RWFromConstMem(png.Data(), png.SizeI());
+    SDL_Surface* back = IMG_LoadPNG_RW(stream);
+    SDL_RWclose(stream);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->w, 24);
     SDL_FreeSurface(back);
