@@ -11,6 +11,7 @@
 
 char* Fl::e_text = const_cast<char*>("");
 int Fl::e_length = 0;
+bool Fl::e_text_of_taken_key = false;
 
 int Fl::e_number = 0;
 int Fl::e_x = 0;
@@ -436,6 +437,8 @@ int Fl::handle_(int e, Fl_Window* window)
                 }
             }
         }
+        if (e_text_of_taken_key)
+            return 0;
         if (handle(FL_SHORTCUT, window))
             return 1;
         {
@@ -944,6 +947,7 @@ void Fl::reset_dispatch_state()
     e_state = e_clicks = e_is_click = e_keysym = e_original_keysym = 0;
     e_text = const_cast<char*>("");
     e_length = 0;
+    e_text_of_taken_key = false;
     e_dispatch = nullptr;
     focus_ = pushed_ = belowmouse_ = selection_owner_ = nullptr;
     modal_ = grab_ = nullptr;

@@ -37,6 +37,10 @@ constexpr int NOT_A_SHORTCUT_KEY = 0xFF00;
 // produces belongs to that widget only. Compared, never followed.
 const Fl_Widget* lastFocus = nullptr;
 
+// Whether a widget took the last key-down, as a key or as a shortcut: the
+// text that key then produces must not act on a shortcut a second time.
+bool lastKeyDownTaken = false;
+
 // The paths of the drop in progress, one per line.
 adt::StringBuffer& dropBuffer()
 {
@@ -351,10 +355,21 @@ int handleKeyDown(Fl_Window* root, const SDL_KeyboardEvent& key)
     key_sdl2fltk(key.keysym);
     lastFocus = Fl::focus();
     emptyEventText();
+    lastKeyDownTaken = false;
     const int handled = deliverKeyDown(root);
+    lastKeyDownTaken = handled != 0;
     emptyEventText();
     return handled;
 }
+
+// Clears the text-only mark when the text is delivered, also on a throw.
+class TextOfTakenKey {
+public:
+    explicit TextOfTakenKey(bool taken) { Fl::e_text_of_taken_key = taken; }
+    ~TextOfTakenKey() { Fl::e_text_of_taken_key = false; }
+    TextOfTakenKey(const TextOfTakenKey&) = delete;
+    TextOfTakenKey& operator=(const TextOfTakenKey&) = delete;
+};
 
 int handleKeyUp(Fl_Window* root, const SDL_KeyboardEvent& key)
 {
@@ -373,6 +388,7 @@ int handleTextInput(Fl_Window* root, const SDL_TextInputEvent& text)
     if (Fl::focus() != lastFocus)
         return 0;
     setEventText(text.text, int(strnlen(text.text, sizeof(text.text))));
+    TextOfTakenKey mark(lastKeyDownTaken && !sdl2_wait_next_shortcut);
     return deliverKeyDown(root);
 }
 
@@ -591,6 +607,8 @@ void resetEventState()
     Fl::has_sdl_drop_ev = false;
     dropBuffer().Clear();
     lastFocus = nullptr;
+    lastKeyDownTaken = false;
+    Fl::e_text_of_taken_key = false;
     while (clipboardNotifyList) {
         ClipboardNotify* n = clipboardNotifyList;
         clipboardNotifyList = n->next;

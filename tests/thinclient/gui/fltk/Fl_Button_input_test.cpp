@@ -65,6 +65,12 @@ protected:
         go->callback(record);
         check = new Fl_Check_Button(20, 80, 120, 30, "check");
         check->callback(record);
+        plain = new Fl_Button(20, 130, 120, 30, "plain");
+        plain->shortcut('a');
+        plain->callback(record);
+        ctrl = new Fl_Button(20, 170, 120, 30, "ctrl");
+        ctrl->shortcut(FL_CTRL | 'b');
+        ctrl->callback(record);
         root->end();
         root->show();
         Fl::focus(check);
@@ -75,7 +81,7 @@ protected:
     void TearDown() override
     {
         if (display) {
-            for (KeySym k : {XK_space, XK_g})
+            for (KeySym k : {XK_space, XK_g, XK_a, XK_b, XK_Control_L})
                 XTestFakeKeyEvent(display, XKeysymToKeycode(display, k), False, CurrentTime);
             XTestFakeButtonEvent(display, 1, False, CurrentTime);
             XSync(display, False);
@@ -154,6 +160,8 @@ protected:
     std::unique_ptr<Fl_Window> root;
     Fl_Button* go = nullptr;
     Fl_Check_Button* check = nullptr;
+    Fl_Button* plain = nullptr;
+    Fl_Button* ctrl = nullptr;
 };
 
 TEST_F(ButtonInputTest, AClickPressesTheButtonAndCallsBackOnRelease)
@@ -193,6 +201,44 @@ TEST_F(ButtonInputTest, TheLabelsLetterFlashesTheButtonForAMoment)
     frame();
     EXPECT_EQ(go->value(), 0);
     EXPECT_EQ(calls.size(), 1u);
+}
+
+// A typed key reaches the toolkit twice (the key, then its text); a
+// shortcut must still act once per press. The focused check button does
+// not take letters, so each key goes on to the shortcuts.
+TEST_F(ButtonInputTest, OnePressOfAShortcutKeyCallsBackOnce)
+{
+    struct Case {
+        const char* name;
+        KeySym key;
+        bool withCtrl;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"plain letter", XK_a, false, "plain:1"},
+        // The first press moved the focus to the button: the text of this
+        // one reaches the shortcuts as well.
+        {"plain letter again", XK_a, false, "plain:1"},
+        {"Ctrl+letter", XK_b, true, "ctrl:1"},
+        {"label letter", XK_g, false, "&Go:1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        if (c.withCtrl)
+            key(XK_Control_L, true);
+        key(c.key, true);
+        ASSERT_TRUE(await(1));
+        key(c.key, false);
+        if (c.withCtrl)
+            key(XK_Control_L, false);
+        // Let a late duplicate arrive before counting.
+        await(2);
+        EXPECT_EQ(calls, std::vector<std::string>{c.expected});
+        // The flash ends before the next case.
+        frame(200);
+        frame();
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "adt/adt_string.h"
+#include "thinclient/gui/fltk/FL/Fl_Button.H"
 #include "support/log_capture.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_mouse.h"
@@ -294,6 +295,57 @@ TEST_F(EventStepTest, TextArrivingAfterTheFocusMovedIsDropped)
     GuiMainLoopProcessEvents();
     const std::vector<Seen> expected{{"other", FL_KEYBOARD, 'c', "", 0}, {"other", FL_KEYBOARD, 'c', "c", 0}};
     EXPECT_EQ(seen, expected);
+}
+
+// A typed key arrives as its key-down and then as its text. A shortcut the
+// key-down already acted on is not acted on again by the text, while the
+// focus widget still gets the text once, and a shortcut that matches only
+// the text (a label's letter) still acts.
+TEST_F(EventStepTest, TheTextOfAKeyActsOnAShortcutOnlyWhenTheKeyDownWentUnused)
+{
+    struct Case {
+        const char* name;
+        SDL_Keycode sym;
+        SDL_Scancode scancode;
+        const char* text;
+        int shortcut;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"shortcut key", SDLK_a, SDL_SCANCODE_A, "a", 'a', "button"},
+        {"label letter", SDLK_b, SDL_SCANCODE_B, "b", 0, "&button"},
+        {"Cyrillic letter", 0x444, SDL_SCANCODE_A, "ф", 0x444, "button"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        auto* button = new Fl_Button(10, 70, 100, 20, c.label);
+        root->add(button);
+        button->type(FL_TOGGLE_BUTTON);
+        button->shortcut(c.shortcut);
+        // The focus stays where it is, as with a focus that can't move.
+        button->clear_visible_focus();
+        button->callback([](Fl_Widget*, void* n) { ++*static_cast<int*>(n); }, &calls);
+        // The focus widget sees both events and takes neither.
+        input->onHandle = [this](int event) {
+            if (event == FL_KEYBOARD)
+                seen.push_back(Seen{"input", event, Fl::event_key(),
+                                    std::string(Fl::event_text(), Fl::event_length()), Fl::event_state()});
+            return 0;
+        };
+        seen.clear();
+        pushKey(SDL_KEYDOWN, c.sym, c.scancode);
+        pushText(c.text);
+        GuiMainLoopProcessEvents();
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(button->value(), 1);
+        const std::vector<Seen> expected{{"input", FL_KEYBOARD, int(c.sym), "", 0},
+                                         {"input", FL_KEYBOARD, int(c.sym), c.text, 0}};
+        EXPECT_EQ(seen, expected);
+        EXPECT_FALSE(Fl::e_text_of_taken_key);
+        root->remove(button);
+        delete button;
+    }
 }
 
 TEST_F(EventStepTest, KeyUpClearsAltFromSdlsModifierState)

@@ -59,6 +59,10 @@ public:
     // The text of the current event (UTF-8) and its length in bytes.
     static char* e_text;
     static int e_length;
+    // Set by the event step while it delivers the typed text of a key whose
+    // key-down a widget already took: that text goes to the focus widget and
+    // its ancestors only, never to the shortcuts, so one press acts once.
+    static bool e_text_of_taken_key;
 
     // Input methods are not used: text arrives whole with text-input events,
     // so composing never replaces anything and there is no state to keep.
