@@ -679,12 +679,18 @@ TEST(Clocks, SystemMonotonicClock)
 TEST(Clocks, SystemLocalTime)
 {
     // Bracket the reading with the C library's own; retry when a second
-    // boundary falls in between.
+    // boundary falls in between. time() reads a coarse clock that can lag
+    // the precise one by a tick, so the brackets read the precise clock.
+    auto now = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts.tv_sec;
+    };
     for (int attempt = 0; attempt < 5; ++attempt) {
-        time_t t1 = time(nullptr);
+        time_t t1 = now();
         adt::TimeInfo ti;
         adt::CurrentTimeInfo(&ti);
-        time_t t2 = time(nullptr);
+        time_t t2 = now();
         if (t1 != t2)
             continue;
         tm local{};
