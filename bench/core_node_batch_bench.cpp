@@ -7,24 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <memory>
 #include <string>
-#include <thread>
 
-#include "adt/adt_date.h"
-#include "adt/adt_log.h"
-#include "common/session_data.h"
-#include "testserver/server.h"
-#include "thinclient/core/connection_params.h"
-#include "thinclient/core/connection_services.h"
+#include "bench_connection.h"
 #include "thinclient/core/core_node.h"
 #include "thinclient/core/mtd_node_cache.h"
 #include "thinclient/core/mtd_node_content_cache.h"
@@ -36,126 +21,47 @@ namespace {
 const int MANY = 10000;
 const double FIRST_ID = 100000;
 
-void quietLog(adt::LogLevel, const char*) {}
-
-std::string item(uint8_t tag, const std::string& payload)
-{
-    return std::string(1, char(tag)) + char(payload.size()) + payload;
-}
-
-template <class T>
-std::string raw(T value)
-{
-    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
+using bench::f64;
+using bench::i32;
+using bench::item;
+using bench::pump;
 
 // The demo's users and settings, a root and MANY nodes under it.
-class Fixtures {
-public:
-    Fixtures()
-    {
-        namespace fs = std::filesystem;
-        char pattern[] = "/tmp/vuro-batch-bench-XXXXXX";
-        _dir = mkdtemp(pattern);
-        fs::copy_file(std::string(VURO_TESTSERVER_DEMO) + "/users.txt", _dir + "/users.txt");
-        fs::copy_file(std::string(VURO_TESTSERVER_DEMO) + "/server.txt", _dir + "/server.txt");
-        fs::create_directory(_dir + "/nodes");
-        writeFile(_dir + "/nodes/0.info", item(1, raw(0.0)) + item(2, raw(int32_t(0))) + item(4, "Root"));
+const bench::FixtureDir& fixtures()
+{
+    static const bench::FixtureDir d("vuro-batch-bench");
+    static const bool written = [] {
+        d.copy(std::string(VURO_TESTSERVER_DEMO) + "/users.txt", "users.txt");
+        d.copy(std::string(VURO_TESTSERVER_DEMO) + "/server.txt", "server.txt");
+        d.write("nodes/0.info", item(1, f64(0)) + item(2, i32(0)) + item(4, "Root"));
         for (int i = 0; i < MANY; ++i) {
             const double id = FIRST_ID + i;
-            const std::string record = item(1, raw(id)) + item(2, raw(int32_t(11))) + item(3, raw(0.0)) +
-                                       item(4, "Node " + std::to_string(i));
-            writeFile(_dir + "/nodes/" + std::to_string(int(id)) + ".info", record);
+            d.write("nodes/" + std::to_string(int(id)) + ".info",
+                    item(1, f64(id)) + item(2, i32(11)) + item(3, f64(0)) + item(4, "Node " + std::to_string(i)));
         }
-    }
-    ~Fixtures() { std::filesystem::remove_all(_dir); }
-    const std::string& dir() const { return _dir; }
+        return true;
+    }();
+    (void)written;
+    return d;
+}
 
-private:
-    std::string _dir;
-};
-
-class InProcessServer {
-public:
-    InProcessServer()
-    {
-        testserver::ServerOptions options;
-        options.fixturesDir = _fixtures.dir();
-        _server = std::make_unique<testserver::Server>(options);
-        _server->listen();
-        _thread = std::thread([this] { _server->run(); });
-    }
-    ~InProcessServer()
-    {
-        _server->stop();
-        _thread.join();
-    }
-    uint16_t port() const { return _server->port(); }
-
-private:
-    Fixtures _fixtures;
-    std::unique_ptr<testserver::Server> _server;
-    std::thread _thread;
-};
-
-InProcessServer& server()
+bench::InProcessServer& server()
 {
-    static InProcessServer instance;
+    static bench::InProcessServer instance(fixtures().path());
     return instance;
 }
 
-// One frame of the shell's loop as far as these caches are concerned: the
-// connection's step and the three flushes of the batch.
-void frame()
-{
-    core::frameTick = static_cast<uint32_t>(adt::Clock());
-    ++core::globalFrameNo;
-    serverConnection->iterate();
-    for (int i = 0; i < 3; ++i)
-        core::NodeContentCache::flush(0);
-}
-
-template <class Done>
-bool pump(Done done)
-{
-    for (int i = 0; i < 10000000; ++i) {
-        if (done())
-            return true;
-        frame();
-        if (done())
-            return true;
-        if (serverConnection->getConnectionState() == CS_CONNECTED)
-            serverConnection->_stream.WaitForRead(1);
-    }
-    return false;
-}
-
+// Frames of the shell's loop also flush the content caches' batch, three
+// times as the loop does.
 bool loggedIn()
 {
-    adt::SetLogWriter(quietLog);
-    serverConnectionHolder.free();
-    resetServerConnectionGlobals();
-    core::resetServerConnectionServices();
-    core::nagleOffCmdOption = true;
+    bench::afterFrame = [] {
+        for (int i = 0; i < 3; ++i)
+            core::NodeContentCache::flush(0);
+    };
+    bench::freshConnection();
     core::netActivityCmdOption = 0;
-    serverConnectionHolder = new ServerConnection;
-    serverConnection->start();
-    std::string serverText = "127.0.0.1:" + std::to_string(server().port());
-    core::ConnectionParams params;
-    params.server = serverText.c_str();
-    params.database = "demo";
-    params.user = "admin";
-    params.password = "admin";
-    serverConnection->connect(&params);
-    return pump([] { return serverConnection->getConnectionState() == CS_CONNECTED ||
-                            serverConnection->getConnectionState() == CS_ERROR; }) &&
-           serverConnection->getConnectionState() == CS_CONNECTED;
+    return bench::logIn(server().port());
 }
 
 void BM_NodeInfos10000Batched(benchmark::State& state)

@@ -21,12 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "adt/adt_date.h"
 #include "adt/adt_log.h"
-#include "common/session_data.h"
-#include "testserver/server.h"
-#include "thinclient/core/connection_params.h"
-#include "thinclient/core/connection_services.h"
+#include "bench_connection.h"
 #include "thinclient/core/request.h"
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/shell_services.h"
@@ -37,34 +33,13 @@ namespace {
 const int PAYLOAD = 40;
 const int MANY = 10000;
 
-void quietLog(adt::LogLevel, const char*) {}
+using bench::pump;
+using bench::freshConnection;
 
 // The test server with the demo fixtures, for the whole run.
-class InProcessServer {
-public:
-    InProcessServer()
-    {
-        testserver::ServerOptions options;
-        options.fixturesDir = VURO_TESTSERVER_DEMO;
-        _server = std::make_unique<testserver::Server>(options);
-        _server->listen();
-        _thread = std::thread([this] { _server->run(); });
-    }
-    ~InProcessServer()
-    {
-        _server->stop();
-        _thread.join();
-    }
-    uint16_t port() const { return _server->port(); }
-
-private:
-    std::unique_ptr<testserver::Server> _server;
-    std::thread _thread;
-};
-
-InProcessServer& server()
+bench::InProcessServer& server()
 {
-    static InProcessServer instance;
+    static bench::InProcessServer instance(VURO_TESTSERVER_DEMO);
     return instance;
 }
 
@@ -122,52 +97,9 @@ private:
     std::thread _thread;
 };
 
-// One frame of the shell's loop, as far as the connection is concerned.
-void frame()
-{
-    core::frameTick = static_cast<uint32_t>(adt::Clock());
-    ++core::globalFrameNo;
-    serverConnection->iterate();
-}
-
-// Frames until done; a frame with nothing to do waits for the socket.
-template <class Done>
-bool pump(Done done)
-{
-    for (int i = 0; i < 1000000; ++i) {
-        if (done())
-            return true;
-        frame();
-        if (done())
-            return true;
-        if (serverConnection->getConnectionState() == CS_CONNECTED)
-            serverConnection->_stream.WaitForRead(1);
-    }
-    return false;
-}
-
-void freshConnection()
-{
-    serverConnectionHolder.free();
-    resetServerConnectionGlobals();
-    core::resetServerConnectionServices();
-    core::nagleOffCmdOption = true;
-    serverConnectionHolder = new ServerConnection;
-    serverConnection->start();
-}
-
 bool login()
 {
-    std::string serverText = "127.0.0.1:" + std::to_string(server().port());
-    core::ConnectionParams params;
-    params.server = serverText.c_str();
-    params.database = "demo";
-    params.user = "admin";
-    params.password = "admin";
-    serverConnection->connect(&params);
-    return pump([] { return serverConnection->getConnectionState() == CS_CONNECTED ||
-                            serverConnection->getConnectionState() == CS_ERROR; }) &&
-           serverConnection->getConnectionState() == CS_CONNECTED;
+    return bench::logIn(server().port());
 }
 
 void BM_RawTcpPingPong(benchmark::State& state)
@@ -180,7 +112,6 @@ BENCHMARK(BM_RawTcpPingPong);
 
 void BM_RequestRoundTrip(benchmark::State& state)
 {
-    adt::SetLogWriter(quietLog);
     freshConnection();
     if (!login()) {
         state.SkipWithError("login failed");
@@ -210,7 +141,6 @@ BENCHMARK(BM_RawTcp10000PingPongs)->Unit(benchmark::kMillisecond);
 
 void BM_Requests10000(benchmark::State& state)
 {
-    adt::SetLogWriter(quietLog);
     freshConnection();
     if (!login()) {
         state.SkipWithError("login failed");
@@ -245,7 +175,6 @@ double threadCpuSeconds()
 // client's, the server thread's is left out.
 void BM_LoginClientCpu(benchmark::State& state)
 {
-    adt::SetLogWriter(quietLog);
     for (auto _ : state) {
         freshConnection();
         double start = threadCpuSeconds();

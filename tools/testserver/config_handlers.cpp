@@ -9,20 +9,9 @@ namespace testserver {
 
 namespace {
 
-const char* const kBadParameters = "Неверные параметры запроса";
 const char* const kNoUser = "Пользователь не вошел в систему";
-const char* const kNodeUnknown = "Узел не найден";
 const char* const kNoRights = "Недостаточно прав";
 constexpr int32_t kTypeCount = 112;
-
-RequestOutcome failed(std::string text, std::string detail)
-{
-    RequestOutcome r;
-    r.failed = true;
-    r.errorText = std::move(text);
-    r.errorDetail = std::move(detail);
-    return r;
-}
 
 // Item 1, the only item, a 32-bit type number 0 to 111.
 std::optional<int32_t> typeOf(std::string_view block, std::string& problem)
@@ -48,13 +37,6 @@ std::optional<int32_t> typeOf(std::string_view block, std::string& problem)
     return type;
 }
 
-RequestOutcome ok(std::string data)
-{
-    RequestOutcome r;
-    r.data = std::move(data);
-    return r;
-}
-
 std::string nodeRecord(const UserConfNode& node)
 {
     TagWriter w;
@@ -71,8 +53,8 @@ std::optional<RequestOutcome> checkOwnUserNode(const Fixtures& fixtures, const C
     if (nodeId == request.userId)
         return std::nullopt;
     if (fixtures.findNode(nodeId))
-        return failed(kNoRights, "узел " + formatNumber(nodeId) + " не является узлом пользователя " + request.user);
-    return failed(kNodeUnknown, "");
+        return failedOutcome(kNoRights, "узел " + formatNumber(nodeId) + " не является узлом пользователя " + request.user);
+    return failedOutcome(kNodeNotFound, "");
 }
 
 RequestOutcome addConfNode(const Fixtures& fixtures, std::string_view body, const ConfigRequest& request)
@@ -87,18 +69,18 @@ RequestOutcome addConfNode(const Fixtures& fixtures, std::string_view body, cons
         case 2: type = payloadI32(item); break;
         case 3: parent = payloadF64(item); break;
         case 4: name = decodeWireText(item.payload); break;
-        default: return failed(kBadParameters, "неизвестный элемент " + std::to_string(item.tag));
+        default: return failedOutcome(kBadParameters, "неизвестный элемент " + std::to_string(item.tag));
         }
     }
     if (!parent || !type || !name)
-        return failed(kBadParameters, "нужны элементы 2, 3 и 4");
+        return failedOutcome(kBadParameters, "нужны элементы 2, 3 и 4");
     if (*type != kConfigurationNodeType)
-        return failed(kBadParameters, "неверный тип узла " + std::to_string(*type));
+        return failedOutcome(kBadParameters, "неверный тип узла " + std::to_string(*type));
     if (name->empty())
-        return failed(kBadParameters, "пустое имя узла");
+        return failedOutcome(kBadParameters, "пустое имя узла");
     if (auto refused = checkOwnUserNode(fixtures, request, *parent))
         return *refused;
-    return ok(nodeRecord(request.store->addNode(fixtures, request.userId, std::move(*name))));
+    return dataOutcome(nodeRecord(request.store->addNode(fixtures, request.userId, std::move(*name))));
 }
 
 RequestOutcome listConfNodes(const Fixtures& fixtures, const RequestHeader& header, std::string_view body,
@@ -109,19 +91,19 @@ RequestOutcome listConfNodes(const Fixtures& fixtures, const RequestHeader& head
     TagItem item;
     while (r.next(item)) {
         if (item.tag != 6 || !item.payload.empty())
-            return failed(kBadParameters, "неизвестный элемент " + std::to_string(item.tag));
+            return failedOutcome(kBadParameters, "неизвестный элемент " + std::to_string(item.tag));
         confNodes = true;
     }
     // Only the configuration nodes are kept here; the tree's children come
     // from the fixtures' node records.
     if (!confNodes)
-        return failed(kBadParameters, "нужен элемент 6");
+        return failedOutcome(kBadParameters, "нужен элемент 6");
     if (auto refused = checkOwnUserNode(fixtures, request, header.nodeId))
         return *refused;
     std::string records;
     for (const UserConfNode* node : request.store->nodesOf(request.userId))
         records += nodeRecord(*node);
-    return ok(std::move(records));
+    return dataOutcome(std::move(records));
 }
 
 RequestOutcome setConfContent(const Fixtures& fixtures, const RequestHeader& header, std::string_view body,
@@ -130,11 +112,11 @@ RequestOutcome setConfContent(const Fixtures& fixtures, const RequestHeader& hea
     UserConfNode* node = request.store->findNode(header.nodeId);
     if (!node || node->userId != request.userId) {
         if (fixtures.findNode(header.nodeId))
-            return failed(kBadParameters, "узел " + formatNumber(header.nodeId) + " не является узлом конфигурации");
-        return failed(kNodeUnknown, "");
+            return failedOutcome(kBadParameters, "узел " + formatNumber(header.nodeId) + " не является узлом конфигурации");
+        return failedOutcome(kNodeNotFound, "");
     }
     node->content = std::string(body);
-    return ok({});
+    return dataOutcome({});
 }
 
 } // namespace
@@ -183,12 +165,12 @@ void ConfigStore::put(const std::string& user, int32_t type, double nodeId, std:
 RequestOutcome answerConfigRequest(const RequestHeader& header, std::string_view body, const ConfigRequest* request)
 {
     if (!request || !request->store || request->user.empty())
-        return failed(kNoUser, "");
+        return failedOutcome(kNoUser, "");
     std::string problem;
     const bool isGet = header.code == kGetConfiguration;
     const std::optional<int32_t> type = typeOf(isGet ? body : std::string_view(request->extra), problem);
     if (!type)
-        return failed(kBadParameters, problem);
+        return failedOutcome(kBadParameters, problem);
     RequestOutcome r;
     if (isGet) {
         if (const std::string* stored = request->store->find(request->user, *type, header.nodeId))
@@ -203,7 +185,7 @@ RequestOutcome answerUserConfRequest(const Fixtures& fixtures, const RequestHead
                                      const ConfigRequest* request)
 {
     if (!request || !request->store || request->user.empty())
-        return failed(kNoUser, "");
+        return failedOutcome(kNoUser, "");
     switch (header.code) {
     case kAddNode:
         return addConfNode(fixtures, body, *request);

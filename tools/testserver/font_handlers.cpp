@@ -12,17 +12,6 @@ const char* const kFontFileNotFound = "Файл не найден";
 
 namespace {
 
-const char* const kBadParameters = "Неверные параметры запроса";
-
-RequestOutcome failed(std::string detail)
-{
-    RequestOutcome r;
-    r.failed = true;
-    r.errorText = kBadParameters;
-    r.errorDetail = std::move(detail);
-    return r;
-}
-
 } // namespace
 
 RequestOutcome answerGetFonts(const Fixtures& fixtures, std::string_view body)
@@ -32,11 +21,11 @@ RequestOutcome answerGetFonts(const Fixtures& fixtures, std::string_view body)
     TagItem item;
     while (reader.next(item)) {
         if (item.tag != 2)
-            return failed("неизвестный элемент " + std::to_string(item.tag));
+            return failedOutcome(kBadParameters, "неизвестный элемент " + std::to_string(item.tag));
         name = decodeWireText(item.payload);
     }
     if (!name || name->empty())
-        return failed("нет имени файла");
+        return failedOutcome(kBadParameters, "нет имени файла");
     RequestOutcome r;
     TagWriter w;
     if (const std::string* bytes = fixtures.findFont(*name)) {

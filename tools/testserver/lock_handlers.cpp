@@ -11,7 +11,6 @@ namespace testserver {
 
 namespace {
 
-const char* const kBadParameters = "Неверные параметры запроса";
 const char* const kNotLoggedIn = "Пользователь не вошел в систему";
 const char* const kLockedByOther = "Блокировка принадлежит другому пользователю";
 
@@ -23,15 +22,6 @@ struct Holder {
 // Keyed by node id and object id.
 std::map<std::pair<double, double>, Holder> lockTable;
 thread_local const FixtureUser* requester = nullptr;
-
-RequestOutcome fail(std::string text, std::string detail = {})
-{
-    RequestOutcome r;
-    r.failed = true;
-    r.errorText = std::move(text);
-    r.errorDetail = std::move(detail);
-    return r;
-}
 
 // The object named by the body; false on an item the request does not carry.
 bool readObject(std::string_view body, bool allowReLock, double& object, std::string& problem)
@@ -72,11 +62,11 @@ RequestOutcome answerLockNode(const Fixtures& fixtures, const RequestHeader& hea
     double object = 0;
     std::string problem;
     if (!readObject(body, true, object, problem))
-        return fail(kBadParameters, problem);
+        return failedOutcome(kBadParameters, problem);
     if (!fixtures.findNode(header.nodeId))
-        return fail(kNodeNotFound);
+        return failedOutcome(kNodeNotFound);
     if (!requester)
-        return fail(kNotLoggedIn);
+        return failedOutcome(kNotLoggedIn);
     auto [it, inserted] = lockTable.try_emplace({header.nodeId, object},
                                                 Holder{requester->id, requester->loginAnsi});
     RequestOutcome r;
@@ -94,16 +84,16 @@ RequestOutcome answerUnlockNode(const Fixtures& fixtures, const RequestHeader& h
     double object = 0;
     std::string problem;
     if (!readObject(body, false, object, problem))
-        return fail(kBadParameters, problem);
+        return failedOutcome(kBadParameters, problem);
     if (!fixtures.findNode(header.nodeId))
-        return fail(kNodeNotFound);
+        return failedOutcome(kNodeNotFound);
     if (!requester)
-        return fail(kNotLoggedIn);
+        return failedOutcome(kNotLoggedIn);
     auto it = lockTable.find({header.nodeId, object});
     if (it == lockTable.end())
         return RequestOutcome();
     if (it->second.userId != requester->id) {
-        return fail(kLockedByOther, cp1251ToUtf8(it->second.loginAnsi));
+        return failedOutcome(kLockedByOther, cp1251ToUtf8(it->second.loginAnsi));
     }
     lockTable.erase(it);
     return RequestOutcome();

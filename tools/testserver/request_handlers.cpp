@@ -16,6 +16,7 @@
 namespace testserver {
 
 const char* const kNodeNotFound = "Узел не найден";
+const char* const kBadParameters = "Неверные параметры запроса";
 const char* const kUnknownRequest = "Неизвестный запрос";
 const char* const kRequestFailed = "Ошибка выполнения запроса";
 
@@ -24,11 +25,7 @@ uint32_t packVersion(const uint32_t (&version)[4])
     return (version[0] & 15) << 24 | (version[1] & 15) << 16 | (version[2] & 65535);
 }
 
-namespace {
-
-const char* const kBadParameters = "Неверные параметры запроса";
-
-RequestOutcome fail(std::string text, std::string detail = {})
+RequestOutcome failedOutcome(std::string text, std::string detail)
 {
     RequestOutcome r;
     r.failed = true;
@@ -37,16 +34,18 @@ RequestOutcome fail(std::string text, std::string detail = {})
     return r;
 }
 
-RequestOutcome ok(std::string data)
+RequestOutcome dataOutcome(std::string data)
 {
     RequestOutcome r;
     r.data = std::move(data);
     return r;
 }
 
+namespace {
+
 RequestOutcome unexpectedItem(const TagItem& item)
 {
-    return fail(kBadParameters, "неизвестный элемент " + std::to_string(item.tag));
+    return failedOutcome(kBadParameters, "неизвестный элемент " + std::to_string(item.tag));
 }
 
 uint32_t adler32Of(std::string_view bytes)
@@ -89,7 +88,7 @@ uint32_t versionNumber(const Fixtures& f)
 
 RequestOutcome unknownRequest(uint32_t code)
 {
-    return fail(kUnknownRequest, "Код запроса: " + std::to_string(code));
+    return failedOutcome(kUnknownRequest, "Код запроса: " + std::to_string(code));
 }
 
 RequestOutcome nodeInfo(const Fixtures& f, const RequestHeader& h, std::string_view body)
@@ -104,7 +103,7 @@ RequestOutcome nodeInfo(const Fixtures& f, const RequestHeader& h, std::string_v
     }
     const FixtureNode* node = f.findNode(h.nodeId);
     if (!node)
-        return fail(kNodeNotFound);
+        return failedOutcome(kNodeNotFound);
     TagWriter w;
     w.append(f.record(*node));
     const auto chain = f.ancestors(*node);
@@ -121,7 +120,7 @@ RequestOutcome nodeInfo(const Fixtures& f, const RequestHeader& h, std::string_v
             appendF64(ids, a->id);
         w.put(15, ids);
     }
-    return ok(w.take());
+    return dataOutcome(w.take());
 }
 
 RequestOutcome nodeContent(const Fixtures& f, const RequestHeader& h, std::string_view body, bool translated,
@@ -136,11 +135,11 @@ RequestOutcome nodeContent(const Fixtures& f, const RequestHeader& h, std::strin
             return unexpectedItem(item);
     }
     if (const UserConfNode* conf = translated ? nullptr : findUserConfNode(h, config))
-        return ok(conf->content);
+        return dataOutcome(conf->content);
     const FixtureNode* node = f.findNode(h.nodeId);
     if (!node)
-        return fail(kNodeNotFound);
-    return withStamp(ok(contentOf(*node, translated)), *node);
+        return failedOutcome(kNodeNotFound);
+    return withStamp(dataOutcome(contentOf(*node, translated)), *node);
 }
 
 // Requests 572 and 574: the node's content in the form the request names;
@@ -153,8 +152,8 @@ RequestOutcome plainNodeContent(const Fixtures& f, const RequestHeader& h, std::
         return unexpectedItem(item);
     const FixtureNode* node = f.findNode(h.nodeId);
     if (!node)
-        return fail(kNodeNotFound);
-    return withStamp(ok(contentOf(*node, false)), *node);
+        return failedOutcome(kNodeNotFound);
+    return withStamp(dataOutcome(contentOf(*node, false)), *node);
 }
 
 RequestOutcome contentIfModified(const Fixtures& f, const RequestHeader& h, std::string_view body)
@@ -178,16 +177,16 @@ RequestOutcome contentIfModified(const Fixtures& f, const RequestHeader& h, std:
         }
     }
     if (!checksum || !length || !type)
-        return fail(kBadParameters, "нужны элементы 1, 4 и 7");
+        return failedOutcome(kBadParameters, "нужны элементы 1, 4 и 7");
     const FixtureNode* node = f.findNode(h.nodeId);
     if (!node)
-        return fail(kNodeNotFound);
+        return failedOutcome(kNodeNotFound);
     const std::string& current = contentOf(*node, translatedFlag || *type == 1);
     if (current.size() == *length && adler32Of(current) == *checksum)
-        return withStamp(ok({}), *node);
+        return withStamp(dataOutcome({}), *node);
     TagWriter w;
     w.put(2, current);
-    return withStamp(ok(w.take()), *node);
+    return withStamp(dataOutcome(w.take()), *node);
 }
 
 RequestOutcome userMetadata(const Fixtures& f, const RequestHeader& h, std::string_view body)
@@ -197,10 +196,10 @@ RequestOutcome userMetadata(const Fixtures& f, const RequestHeader& h, std::stri
     if (r.next(item))
         return unexpectedItem(item);
     if (const FixtureNode* node = f.findNode(h.nodeId); node && node->metadata)
-        return ok(*node->metadata);
+        return dataOutcome(*node->metadata);
     if (f.findUserById(h.nodeId))
-        return ok({});
-    return fail(kNodeNotFound);
+        return dataOutcome({});
+    return failedOutcome(kNodeNotFound);
 }
 
 struct BatchQuestion {
@@ -381,7 +380,7 @@ RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, st
             return unknownRequest(header.code);
         }
     } catch (const ProtocolError& e) {
-        return fail(kBadParameters, e.what());
+        return failedOutcome(kBadParameters, e.what());
     }
 }
 

@@ -62,6 +62,12 @@ enum RequestCode : uint32_t {
 };
 
 extern const char* const kNodeNotFound;
+extern const char* const kBadParameters;
+
+// A failed reply with the server's text and, when not empty, its detail.
+RequestOutcome failedOutcome(std::string text, std::string detail = {});
+// A reply carrying data.
+RequestOutcome dataOutcome(std::string data);
 extern const char* const kUnknownRequest;
 extern const char* const kRequestFailed;
 

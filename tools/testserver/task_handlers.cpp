@@ -13,20 +13,9 @@ namespace testserver {
 
 namespace {
 
-const char* const kBadParameters = "Неверные параметры запроса";
-
-RequestOutcome fail(std::string text, std::string detail = {})
-{
-    RequestOutcome r;
-    r.failed = true;
-    r.errorText = std::move(text);
-    r.errorDetail = std::move(detail);
-    return r;
-}
-
 RequestOutcome badParameters(const std::string& why)
 {
-    return fail(kBadParameters, why);
+    return failedOutcome(kBadParameters, why);
 }
 
 std::string freshTicket()
@@ -63,7 +52,7 @@ RequestOutcome answerServerTask(const Fixtures& fixtures, const RequestHeader& h
         return badParameters("число шагов " + std::to_string(steps));
     const FixtureNode* node = fixtures.findNode(header.nodeId);
     if (!node)
-        return fail("Узел не найден");
+        return failedOutcome("Узел не найден");
 
     RequestOutcome out;
     TagWriter first;
@@ -203,7 +192,7 @@ RequestOutcome answerAuditEvent(AuditEvents& events, const RequestHeader& header
         if (*eventClass != 3 && *eventClass != 4)
             return badParameters("класс события " + std::to_string(*eventClass));
         if (events.count(*eventId))
-            return fail("Событие аудита уже зарегистрировано");
+            return failedOutcome("Событие аудита уже зарегистрировано");
         events[*eventId] = header.nodeId;
         line += " class=" + std::to_string(*eventClass);
         if (extra)
@@ -216,7 +205,7 @@ RequestOutcome answerAuditEvent(AuditEvents& events, const RequestHeader& header
             return badParameters("закрытие события без класса");
         const auto open = events.find(*eventId);
         if (open == events.end() || open->second != header.nodeId)
-            return fail("Событие аудита не найдено");
+            return failedOutcome("Событие аудита не найдено");
         events.erase(open);
         out.events.push_back("audit-close " + line);
     }

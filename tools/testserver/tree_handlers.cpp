@@ -14,29 +14,12 @@ namespace testserver {
 
 namespace {
 
-const char* const kBadParameters = "Неверные параметры запроса";
 constexpr int32_t kFolderType = 0;
 constexpr int32_t kConfigurationType = 16;
 
-RequestOutcome fail(std::string text, std::string detail = {})
-{
-    RequestOutcome r;
-    r.failed = true;
-    r.errorText = std::move(text);
-    r.errorDetail = std::move(detail);
-    return r;
-}
-
-RequestOutcome ok(std::string data)
-{
-    RequestOutcome r;
-    r.data = std::move(data);
-    return r;
-}
-
 RequestOutcome badParameters(std::string detail)
 {
-    return fail(kBadParameters, std::move(detail));
+    return failedOutcome(kBadParameters, std::move(detail));
 }
 
 std::string unknownItem(const TagItem& item)
@@ -145,7 +128,7 @@ RequestOutcome answerGetChildren(const Fixtures& f, const RequestHeader& h, std:
         }
     }
     if (!f.findNode(h.nodeId))
-        return fail(kNodeNotFound);
+        return failedOutcome(kNodeNotFound);
     TagWriter w;
     for (const FixtureNode* child : f.children(h.nodeId)) {
         if (configurationsOnly && child->type != kConfigurationType)
@@ -157,7 +140,7 @@ RequestOutcome answerGetChildren(const Fixtures& f, const RequestHeader& h, std:
         w.append(f.record(*child));
         appendPathItems(f, *child, options, w);
     }
-    return ok(w.take());
+    return dataOutcome(w.take());
 }
 
 RequestOutcome answerAddNode(Fixtures& f, const RequestHeader&, std::string_view body)
@@ -182,11 +165,11 @@ RequestOutcome answerAddNode(Fixtures& f, const RequestHeader&, std::string_view
     if (*type < 0)
         return badParameters("неверный тип узла " + std::to_string(*type));
     if (!f.findNode(*parent))
-        return fail(kNodeNotFound);
+        return failedOutcome(kNodeNotFound);
     const FixtureNode& added = f.addNode(*parent, *type, *name);
     TagWriter w;
     w.putF64(1, added.id);
-    return ok(w.take());
+    return dataOutcome(w.take());
 }
 
 RequestOutcome answerModifyNode(Fixtures& f, const RequestHeader& h, std::string_view body)
@@ -245,7 +228,7 @@ RequestOutcome answerModifyNode(Fixtures& f, const RequestHeader& h, std::string
     }
     const FixtureNode* node = f.findNode(h.nodeId);
     if (!node)
-        return fail(kNodeNotFound);
+        return failedOutcome(kNodeNotFound);
     for (const auto& [tag, payload] : changes) {
         if (tag != 3)
             continue;
@@ -254,7 +237,7 @@ RequestOutcome answerModifyNode(Fixtures& f, const RequestHeader& h, std::string
             return badParameters("корневой узел нельзя перенести");
         const FixtureNode* target = f.findNode(parent);
         if (!target)
-            return fail(kNodeNotFound);
+            return failedOutcome(kNodeNotFound);
         if (isWithin(f, *target, node->id))
             return badParameters("узел нельзя перенести внутрь самого себя");
     }

@@ -1,10 +1,17 @@
 // What the core uses of the data model, which is built on top of this
-// library: the field data types that the value formats tell apart and the
-// small value record into which a format reads typed text.
+// library: the field data types that the value formats tell apart, the small
+// value record into which a format reads typed text, and the parameters,
+// retrievals and datasources through which a data filter reaches the
+// parameters of a query or of a data model. The data model derives its own
+// datasources from these and fills them; here they only keep what the filter
+// reads and writes and tell their listeners.
 #pragma once
 
 #include <cstdint>
 
+#include "adt/adt_array.h"
+#include "adt/adt_buffer.h"
+#include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 
 namespace dm {
@@ -49,6 +56,137 @@ struct DefaultValue {
     int32_t integer = 0;
     double number = 0;
     adt::LongString text;
+};
+
+// One value of a parameter.
+struct ParamValue {
+    uint8_t isNull = 1;
+    double number = 0;
+    adt::LongString text;
+    adt::MemoryBuffer binary;
+
+    ParamValue() = default;
+    ParamValue(const ParamValue& other);
+    ParamValue& operator=(const ParamValue& other);
+
+    // Null flag, number, text and bytes.
+    bool equals(const ParamValue& other) const;
+};
+
+using ParamValueList = adt::Array<ParamValue>;
+
+class Parameter : public adt::RcObject {
+public:
+    enum Flags : uint8_t {
+        // Copied with the values when a filter applies them.
+        FLAG_APPLIED = 1,
+        // Keeps the parameter out of the lists of filter parameters.
+        FLAG_NOT_FILTERED = 2,
+    };
+
+    int32_t id = 0;
+    uint8_t kind = 0;
+    adt::LongString name;
+    ParamValueList values;
+    uint8_t status = 0;
+    int32_t statusWord = 0;
+    adt::SharedPtr<adt::RcObject> descriptor;
+    adt::SharedPtr<adt::RcObject> source;
+    uint8_t flags = 0;
+
+    // The same values.
+    bool isEqual(const Parameter& other) const;
+};
+
+class ParametersList {
+public:
+    adt::Array<adt::SharedPtr<Parameter>> items;
+
+    size_t count() const { return items.count(); }
+    void clear() { items.clear(); }
+    // Null when there is none.
+    Parameter* findParam(int id) const;
+};
+
+// A retrieval's parameter and the copy of it kept when a filter last changed it.
+struct RetrievalParameter {
+    adt::SharedPtr<Parameter> parameter;
+    adt::SharedPtr<Parameter> applied;
+};
+
+class RetrievalParameterList {
+public:
+    adt::Array<RetrievalParameter> items;
+
+    Parameter* findParam(int id) const;
+    RetrievalParameter* findItem(int id);
+};
+
+class Retrieval : public adt::RcObject {
+public:
+    RetrievalParameterList parameters;
+};
+
+class Datasource;
+
+// Told about the changes of a datasource.
+class DatasourceListener {
+public:
+    virtual void datasourceChanged(Datasource& source);
+    virtual void fieldChanged(Datasource& source, int id);
+
+protected:
+    ~DatasourceListener() = default;
+};
+
+class Datasource : public adt::RcObject {
+public:
+    void addListener(DatasourceListener* listener);
+    void removeListener(DatasourceListener* listener);
+
+    bool destroying = false;
+    bool detached = false;
+    // Notifications are held back while above 0.
+    int32_t notificationsHeld = 0;
+    int32_t changeCount = 0;
+
+protected:
+    void notifyChanged();
+    void notifyField(int id);
+
+private:
+    adt::Array<DatasourceListener*> _listeners;
+};
+
+class RootDatasource : public Datasource {
+public:
+    // Counts the change and tells the listeners that the parameter field
+    // with that id changed.
+    void notifyFieldChanged(int id);
+
+    ParametersList parameters;
+};
+
+class RetrievalDatasource : public Datasource {
+public:
+    // The rows are taken up again with the parent's new parameters.
+    void notifyParentChanged();
+};
+
+class GenericTableDatasource : public RetrievalDatasource {
+public:
+    bool getRetrieval(adt::SharedPtr<Retrieval>& out) const;
+
+    adt::SharedPtr<Retrieval> retrieval;
+};
+
+class TableDatasource : public GenericTableDatasource {};
+
+class Datamodel : public adt::RcObject {
+public:
+    adt::SharedPtr<RootDatasource> rootDatasource() const { return root; }
+
+    adt::SharedPtr<RootDatasource> root;
 };
 
 } // namespace dm
