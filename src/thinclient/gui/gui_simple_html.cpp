@@ -11,25 +11,12 @@
 #include "thinclient/core/interface_strings.h"
 #include "thinclient/gui/fltk/FL/Enumerations.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
+#include "thinclient/gui/gui_colors.h"
+#include "thinclient/gui/gui_draw_helpers.h"
 
 namespace gui {
 
 namespace {
-
-// INTERIM: until the colour table and the text-in-a-box helper are merged.
-struct Colors {
-    static constexpr unsigned clNone = 0xFFFFFF1Fu;
-};
-void draw_text(const char* text, int x, int y, int w, int h, unsigned int, bool, int cx, int cy, int cw, int ch)
-{
-    (void)w;
-    (void)h;
-    if (!*text)
-        return;
-    fl_push_clip(cx, cy, cw, ch);
-    fl_draw(text, static_cast<int>(std::strlen(text)), x, y + fl_height() - fl_descent());
-    fl_pop_clip();
-}
 
 void noImage(int, ImageSize, int, int, bool, const SvgParameters*) {}
 
