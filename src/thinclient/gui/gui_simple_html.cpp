@@ -761,6 +761,13 @@ void SimpleHTMLRender::layout()
         double acceptedWidth = 0;
         int lastBreak = 0;
         bool fits = true;
+        // A prefix is never wider than the whole text, so a text that fits
+        // whole needs no walk by characters.
+        const double whole = length > 0 ? fl_width(text, length) : 0.0;
+        if (x + whole <= width) {
+            accepted = length;
+            acceptedWidth = whole;
+        }
         while (accepted < length) {
             const int n = std::min(charLength(static_cast<unsigned char>(text[accepted])), length - accepted);
             const double prefixWidth = fl_width(text, accepted + n);
