@@ -89,6 +89,10 @@ public:
     const std::vector<std::string>& messages() const { return _messages; }
     // A file of the fonts folder by its exact name (UTF-8); null when absent.
     const std::string* findFont(const std::string& name) const;
+    // The icon files of the icons folder (img<id>.ico, img<id>.svg) by id;
+    // null for an id with no such file.
+    const std::string* findIconIco(int32_t id) const;
+    const std::string* findIconSvg(int32_t id) const;
 
 private:
     void loadServer(const std::string& path);
@@ -96,6 +100,7 @@ private:
     void loadNodes(const std::string& dir);
     void loadMessages(const std::string& dir);
     void loadFonts(const std::string& dir);
+    void loadIcons(const std::string& dir);
 
     ServerSettings _settings;
     std::vector<FixtureUser> _users;
@@ -104,6 +109,8 @@ private:
     std::map<double, std::set<double>> _childIds;
     std::vector<std::string> _messages;
     std::map<std::string, std::string> _fonts;
+    std::map<int32_t, std::string> _iconIco;
+    std::map<int32_t, std::string> _iconSvg;
 };
 
 // Case-insensitive equality of Windows-1251 texts (A-Z, А-Я, Ё).
