@@ -13,14 +13,11 @@
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/gui_draw_helpers.h"
+#include "thinclient/gui/global_image_list.h"
 
 namespace gui {
 
 namespace {
-
-void noImage(int, ImageSize, int, int, bool, const SvgParameters*) {}
-
-HtmlImageDrawer imageDrawer = noImage;
 
 constexpr int imageEdge = 16;
 
@@ -177,13 +174,6 @@ bool ensureHtml(const char* text)
         return false;
     const char* open = std::strchr(text, '<');
     return open && std::strchr(open + 1, '>');
-}
-
-HtmlImageDrawer setHtmlImageDrawer(HtmlImageDrawer drawer)
-{
-    const HtmlImageDrawer previous = imageDrawer;
-    imageDrawer = drawer ? drawer : noImage;
-    return previous;
 }
 
 // ---------------------------------------------------------------- the run
@@ -893,7 +883,7 @@ void SimpleHTMLRender::drawRow(int x, int y, int row)
             fl_rectf(X, top, w, h);
         }
         if ((item->flags & HTMLRenderItem::Image) && offset + imageEdge < width && ys - y + imageEdge <= height) {
-            imageDrawer(item->imageId, 0, X, static_cast<int>(ys + rowHeight - imageEdge), inactive, nullptr);
+            draw_image(item->imageId, 0, X, static_cast<int>(ys + rowHeight - imageEdge), inactive, nullptr);
         } else {
             mergeFont(item);
             unsigned color = item->textColor;

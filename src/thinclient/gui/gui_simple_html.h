@@ -11,20 +11,11 @@
 #include "adt/adt_string.h"
 #include "adt/adt_string_buffer.h"
 #include "thinclient/gui/font_manager.h"
-#include "thinclient/gui/gui_image_size.h"
-
-struct SvgParameters;
 
 namespace gui {
 
 // True when the text has a '<' and a '>' somewhere after it.
 bool ensureHtml(const char* text);
-
-// Icons of the HTML text are drawn by the icon list, which sits above this
-// unit; it installs its drawer here. Without one, image runs take their
-// place and draw nothing, as an icon that has not arrived yet.
-using HtmlImageDrawer = void (*)(int id, ImageSize size, int x, int y, bool disabled, const SvgParameters* params);
-HtmlImageDrawer setHtmlImageDrawer(HtmlImageDrawer drawer);
 
 // One run of text of a single style.
 class HTMLRenderItem {

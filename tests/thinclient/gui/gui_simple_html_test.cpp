@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "font_registry_support.h"
+#include "recording_painter.h"
 #include "thinclient/gui/fltk/FL/Enumerations.H"
 #include "thinclient/gui/fltk/FL/Fl_Device.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
@@ -20,6 +21,8 @@
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/font_manager.h"
+#include "thinclient/gui/global_image_list.h"
+#include "thinclient/gui/gui_surface.h"
 
 namespace {
 
@@ -71,16 +74,24 @@ public:
     std::vector<Fill> fills;
 };
 
-struct Image {
-    int id, size, x, y;
-    bool disabled;
+// The icons the icon list paints, with where they went.
+class ImagePainter : public fltk_test::RecordingPainter {
+public:
+    struct Drawn {
+        adt::SharedPtr<gui::SdlSurface> surface;
+        int x, y, w, h;
+    };
+    void image(adt::SharedPtr<gui::SdlSurface> img, int x, int y, int) override
+    {
+        drawn.push_back({img, x, y, img->surface()->w, img->surface()->h});
+    }
+    void image(adt::SharedPtr<gui::SdlSurface> img, int x, int y, int w, int h) override
+    {
+        drawn.push_back({img, x, y, w, h});
+    }
+    std::vector<Drawn> drawn;
 };
-std::vector<Image> images;
 
-void recordImage(int id, gui::ImageSize size, int x, int y, bool disabled, const SvgParameters*)
-{
-    images.push_back({id, size, x, y, disabled});
-}
 
 // The font table started as the toolkit starts it, and the fixed driver
 // made current.
@@ -98,12 +109,14 @@ protected:
         paint::toolkitPaintServices().loadFontFiles(_program->path().c_str());
         _savedDriver = fl_graphics_driver;
         fl_graphics_driver = &driver;
-        images.clear();
-        _savedDrawer = gui::setHtmlImageDrawer(recordImage);
+        _savedPixelWidth = fl_pixel_width;
+        fl_pixel_width = 1;
+        gui::standardImageCache.clear();
     }
     void TearDown() override
     {
-        gui::setHtmlImageDrawer(_savedDrawer);
+        gui::standardImageCache.clear();
+        fl_pixel_width = _savedPixelWidth;
         fl_graphics_driver = _savedDriver;
         gui::resetTimeouts();
         gui::resetGuiSystemState();
@@ -136,7 +149,7 @@ private:
     const paint::ToolkitFontServices* _previousFonts = nullptr;
     const paint::ToolkitPaintServices* _previousPaint = nullptr;
     Fl_Graphics_Driver* _savedDriver = nullptr;
-    gui::HtmlImageDrawer _savedDrawer = nullptr;
+    int _savedPixelWidth = 1;
 };
 
 TEST(SimpleHtml, EnsureHtmlWantsAnOpeningBeforeAClosingBracket)
@@ -500,8 +513,10 @@ TEST_F(SimpleHtmlTest, RowsArePlacedByTheAlignment)
 
 TEST_F(SimpleHtmlTest, DrawingColoursBackgroundsImagesAndRows)
 {
+    ImagePainter painter;
+    fltk_test::PainterScope scope(&painter);
     html.setFont(0, html.fontSize, 0x11223300u);
-    show("a<font color='red' bgcolor='#0000ff'>b</font><br><img src='icon5'>c");
+    show("a<font color='red' bgcolor='#0000ff'>b</font><br><img src='icon3511'>c");
     driver.texts.clear();
     html.draw(0, 0, 100, 50, 0x15, false);
     ASSERT_EQ(driver.texts.size(), 3u);
@@ -517,26 +532,25 @@ TEST_F(SimpleHtmlTest, DrawingColoursBackgroundsImagesAndRows)
     EXPECT_EQ(driver.fills[0].h, 18);
     EXPECT_EQ(driver.fills[0].color, 0x0000FF00u);
     // Second row: the icon at its bottom, then c after its 16 pixels.
-    ASSERT_EQ(images.size(), 1u);
-    EXPECT_EQ(images[0].id, 5);
-    EXPECT_EQ(images[0].size, 0);
-    EXPECT_EQ(images[0].x, 0);
-    EXPECT_EQ(images[0].y, 18 + 18 - 16);
-    EXPECT_FALSE(images[0].disabled);
+    ASSERT_EQ(painter.drawn.size(), 1u);
+    EXPECT_EQ(painter.drawn[0].w, 16);
+    EXPECT_EQ(painter.drawn[0].h, 16);
+    EXPECT_EQ(painter.drawn[0].x, 0);
+    EXPECT_EQ(painter.drawn[0].y, 18 + 18 - 16);
     EXPECT_EQ(driver.texts[2].text, "c");
     EXPECT_EQ(driver.texts[2].x, 16);
     EXPECT_EQ(driver.texts[2].y, 18 + 18 - 3);
 
-    // Inactive: every colour greyed, the icon told.
+    // Inactive: every colour greyed, the icon's greyed image.
     driver.texts.clear();
     driver.fills.clear();
-    images.clear();
     html.draw(0, 0, 100, 50, 0x15, true);
     ASSERT_EQ(driver.texts.size(), 3u);
     EXPECT_EQ(driver.texts[1].color, fl_inactive(0xFF000000u));
     EXPECT_EQ(driver.fills[0].color, fl_inactive(0x0000FF00u));
-    ASSERT_EQ(images.size(), 1u);
-    EXPECT_TRUE(images[0].disabled);
+    ASSERT_EQ(painter.drawn.size(), 2u);
+    EXPECT_NE(painter.drawn[1].surface.get(), painter.drawn[0].surface.get());
+    EXPECT_EQ(painter.drawn[1].x, 0);
 
     // Without a colour of its own or of the renderer, text is colour 0.
     html.setFont(0, html.fontSize, clNone);
@@ -567,12 +581,17 @@ TEST_F(SimpleHtmlTest, DrawingNothingOutsideTheRules)
     html.draw(0, 0, 100, 40, 0x15, false);
     ASSERT_EQ(driver.texts.size(), 2u);
     EXPECT_EQ(driver.texts[1].text, "b");
-    show("abcd<img src=3>");
-    images.clear();
+    ImagePainter painter;
+    fltk_test::PainterScope scope(&painter);
+    show("abcd<img src=3511>");
     html.draw(0, 0, 50, 40, 0x15, false);
-    EXPECT_TRUE(images.empty());
+    EXPECT_TRUE(painter.drawn.empty());
     html.draw(0, 0, 57, 40, 0x15, false);
-    EXPECT_EQ(images.size(), 1u);
+    EXPECT_EQ(painter.drawn.size(), 1u);
+    // An icon that no source has yet takes its place and draws nothing.
+    show("abcd<img src=987654>");
+    html.draw(0, 0, 57, 40, 0x15, false);
+    EXPECT_EQ(painter.drawn.size(), 1u);
 }
 
 TEST_F(SimpleHtmlTest, RunOperations)
