@@ -1,6 +1,7 @@
 // HTML labels on screen with the real font table: backgrounds fill exactly
 // the run's box, each run's text lies inside its own box in its own colour,
-// rows stack at the row height, and an inactive label is greyed.
+// rows stack at the row height, icons sit on the row's bottom, and an
+// inactive label is greyed.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,9 @@
 
 #include <SDL.h>
 
+#include "adt/adt_buffer.h"
 #include "adt/adt_system.h"
+#include "common/svg_renderer.h"
 #include "frame_capture.h"
 #include "thinclient/core/main_window_startup.h"
 #include "thinclient/gui/fltk/FL/Enumerations.H"
@@ -19,6 +22,8 @@
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/font_manager.h"
+#include "thinclient/gui/global_image_list.h"
+#include "thinclient/gui/gui_surface.h"
 #include "thinclient/gui/gui_simple_html.h"
 
 namespace {
@@ -196,6 +201,39 @@ TEST_F(HtmlScreenTest, RowsStackAtTheRowHeightAndInactiveTextIsGreyed)
     const Box shown = find(cut, [](uint32_t p) { return red(p) < 250; });
     EXPECT_GT(shown.count, 10);
     EXPECT_LT(shown.y1, 10 + rowHeight);
+}
+
+TEST_F(HtmlScreenTest, IconsSitOnTheRowsBottomBetweenTheTexts)
+{
+    gui::standardImageCache.clear();
+    show("ab<img src='icon3511'>cd");
+    html.draw(30, 40, 200, 60, 0x15, false);
+    const fltk_test::Frame frame = fltk_test::readDrawnFrame(0, 0, WindowW, WindowH);
+    ASSERT_EQ(html.items.count(), 3u);
+    const int x = 30 + html.items[0]->w();
+    const int y = 40 + html.rowHeight - 16;
+    // The icon's opaque pixels, exactly, where the row puts it.
+    adt::MemoryBuffer pixels;
+    ASSERT_TRUE(iconDefToPixelsUnchecked(*findIconDefById(3511), nullptr, 16, pixels, DefaultParameters, false));
+    int opaque = 0;
+    for (int py = 0; py < 16; ++py) {
+        for (int px = 0; px < 16; ++px) {
+            const uint8_t* p = pixels.Data() + (py * 16 + px) * 4;
+            if (p[3] != 255)
+                continue;
+            ++opaque;
+            const uint32_t expected = uint32_t(p[2]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 8 | 0xFF;
+            EXPECT_EQ(frame.at(x + px, y + py), expected) << px << ", " << py;
+        }
+    }
+    EXPECT_GT(opaque, 100);
+    // The text after it starts 16 pixels on.
+    int rightOfIcon = 0;
+    for (int py = 40; py < 40 + html.rowHeight; ++py)
+        for (int px = x + 16; px < x + 16 + html.items[2]->w(); ++px)
+            rightOfIcon += red(frame.at(px, py)) < 100;
+    EXPECT_GT(rightOfIcon, 5);
+    gui::standardImageCache.clear();
 }
 
 } // namespace
