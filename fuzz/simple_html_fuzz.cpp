@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "recording_painter.h"
 #include "thinclient/gui/fltk/FL/Fl_Device.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/paint_services.h"
@@ -36,6 +37,9 @@ public:
 };
 
 CheckingDriver driver;
+// Icons are painted as pixels into it, as off-screen painting does: there
+// is no GL context here.
+fltk_test::RecordingPainter painter;
 
 bool validUtf8WithoutControls(const char* p, int n)
 {
@@ -81,6 +85,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     folder = slash == std::string::npos ? "." : folder.substr(0, slash);
     gui::installFontServices();
     fl_graphics_driver = &driver;
+    paint::draw = &painter;
     paint::toolkitPaintServices().loadFontFiles(folder.c_str());
     return 0;
 }
@@ -99,5 +104,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     html.draw(0, 0, 30, 200, 0x95, false);
     html.draw(5, 5, 4000, 60, 0x19, true);
     check(html);
+    painter.calls.clear();
     return 0;
 }
