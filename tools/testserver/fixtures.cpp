@@ -140,6 +140,8 @@ Fixtures Fixtures::load(const std::string& dir)
         f.loadMessages((root / "messages").string());
     if (fs::is_directory(root / "fonts"))
         f.loadFonts((root / "fonts").string());
+    if (fs::is_regular_file(root / "agent.png"))
+        f._agentIcon = readFile(root / "agent.png");
     return f;
 }
 

@@ -89,6 +89,9 @@ public:
     const std::vector<std::string>& messages() const { return _messages; }
     // A file of the fonts folder by its exact name (UTF-8); null when absent.
     const std::string* findFont(const std::string& name) const;
+    // The picture of the server agent sent among the session items; empty
+    // when the folder has none.
+    const std::string& agentIcon() const { return _agentIcon; }
 
 private:
     void loadServer(const std::string& path);
@@ -104,6 +107,7 @@ private:
     std::map<double, std::set<double>> _childIds;
     std::vector<std::string> _messages;
     std::map<std::string, std::string> _fonts;
+    std::string _agentIcon;
 };
 
 // Case-insensitive equality of Windows-1251 texts (A-Z, А-Я, Ё).
