@@ -140,6 +140,8 @@ Fixtures Fixtures::load(const std::string& dir)
         f.loadMessages((root / "messages").string());
     if (fs::is_directory(root / "fonts"))
         f.loadFonts((root / "fonts").string());
+    if (fs::is_directory(root / "icons"))
+        f.loadIcons((root / "icons").string());
     if (fs::is_regular_file(root / "agent.png"))
         f._agentIcon = readFile(root / "agent.png");
     return f;
@@ -492,6 +494,37 @@ void Fixtures::setRecordItem(double id, uint8_t tag, std::string_view payload)
         node.name = decodeWireText(payload);
     }
     node.info = w.take();
+}
+
+// Names other than img<decimal id>.ico or .svg are not icons and are left out.
+void Fixtures::loadIcons(const std::string& dir)
+{
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string stem = entry.path().stem().string();
+        const std::string ext = entry.path().extension().string();
+        if (stem.size() < 4 || stem.compare(0, 3, "img") != 0 ||
+            stem.find_first_not_of("0123456789", 3) != std::string::npos || stem.size() > 12)
+            continue;
+        const int32_t id = int32_t(std::stoll(stem.substr(3)));
+        if (ext == ".ico")
+            _iconIco[id] = readFile(entry.path());
+        else if (ext == ".svg")
+            _iconSvg[id] = readFile(entry.path());
+    }
+}
+
+const std::string* Fixtures::findIconIco(int32_t id) const
+{
+    auto it = _iconIco.find(id);
+    return it == _iconIco.end() ? nullptr : &it->second;
+}
+
+const std::string* Fixtures::findIconSvg(int32_t id) const
+{
+    auto it = _iconSvg.find(id);
+    return it == _iconSvg.end() ? nullptr : &it->second;
 }
 
 } // namespace testserver

@@ -89,6 +89,10 @@ public:
     const std::vector<std::string>& messages() const { return _messages; }
     // A file of the fonts folder by its exact name (UTF-8); null when absent.
     const std::string* findFont(const std::string& name) const;
+    // The icon files of the icons folder (img<id>.ico, img<id>.svg) by id;
+    // null for an id with no such file.
+    const std::string* findIconIco(int32_t id) const;
+    const std::string* findIconSvg(int32_t id) const;
     // The picture of the server agent sent among the session items; empty
     // when the folder has none.
     const std::string& agentIcon() const { return _agentIcon; }
@@ -99,6 +103,7 @@ private:
     void loadNodes(const std::string& dir);
     void loadMessages(const std::string& dir);
     void loadFonts(const std::string& dir);
+    void loadIcons(const std::string& dir);
 
     ServerSettings _settings;
     std::vector<FixtureUser> _users;
@@ -107,6 +112,8 @@ private:
     std::map<double, std::set<double>> _childIds;
     std::vector<std::string> _messages;
     std::map<std::string, std::string> _fonts;
+    std::map<int32_t, std::string> _iconIco;
+    std::map<int32_t, std::string> _iconSvg;
     std::string _agentIcon;
 };
 

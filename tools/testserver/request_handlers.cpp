@@ -3,6 +3,7 @@
 #include "testserver/config_handlers.h"
 #include "testserver/fixtures.h"
 #include "testserver/font_handlers.h"
+#include "testserver/icon_handlers.h"
 #include "testserver/lock_handlers.h"
 #include "testserver/tag_codec.h"
 #include "testserver/task_handlers.h"
@@ -370,6 +371,8 @@ RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, st
             return answerUserConfRequest(fixtures, header, body, config);
         case kGetFonts:
             return answerGetFonts(fixtures, body);
+        case kGetIcons:
+            return answerGetIcons(fixtures, body);
         case kServerTask:
             return answerServerTask(fixtures, header, body);
         case kGetTickets:

@@ -8,6 +8,8 @@
 #include "adt/adt_string_buffer.h"
 #include "adt/adt_string_view.h"
 #include "adt/adt_system.h"
+#include "common/svg_renderer.h"
+#include "thinclient/core/icon_def.h"
 
 namespace tools {
 
@@ -87,6 +89,86 @@ void CollectionIcons::init()
 {
     if (tools::installedHooks.initCollectionIcons)
         tools::installedHooks.initCollectionIcons();
+}
+
+struct CollectionIcons::Icon {
+    adt::MemoryBuffer ico;
+    adt::LongString svg;
+    std::unique_ptr<SvgIcon> parsed;
+    bool parseTried = false;
+};
+
+CollectionIcons::CollectionIcons() = default;
+CollectionIcons::~CollectionIcons() = default;
+
+bool CollectionIcons::isExist(int id) const
+{
+    return _icons.count(id) != 0;
+}
+
+bool CollectionIcons::getIcon(int id, IconDef& out)
+{
+    auto it = _icons.find(id);
+    if (it == _icons.end())
+        return false;
+    const Icon& icon = *it->second;
+    out.icoData = icon.ico.IsEmpty() ? nullptr : icon.ico.Data();
+    out.icoSize = icon.ico.Size();
+    out.svgData = icon.svg.Length() ? reinterpret_cast<const unsigned char*>(icon.svg.c_str()) : nullptr;
+    out.svgSize = size_t(icon.svg.Length());
+    return true;
+}
+
+bool CollectionIcons::getIcon(int id, IconDef& out, SvgIcon*& svg)
+{
+    svg = nullptr;
+    auto it = _icons.find(id);
+    if (it == _icons.end())
+        return false;
+    Icon& icon = *it->second;
+    if (!icon.parseTried && icon.svg.Length() > 0) {
+        icon.parseTried = true;
+        auto parsed = std::make_unique<SvgIcon>();
+        const unsigned char* text = reinterpret_cast<const unsigned char*>(icon.svg.c_str());
+        // The reader writes into the text it parses: it gets its own copy.
+        if (isSvgContent(text, size_t(icon.svg.Length())) &&
+            parsed->parse(adt::LongString(icon.svg.c_str(), icon.svg.Length())))
+            icon.parsed = std::move(parsed);
+        else
+            icon.svg = adt::LongString();
+    }
+    svg = icon.parsed.get();
+    return getIcon(id, out);
+}
+
+void CollectionIcons::addOwnedIcon(int id, const adt::MemoryBuffer& ico, const adt::LongString& svg)
+{
+    if (isExist(id))
+        return;
+    auto icon = std::make_unique<Icon>();
+    if (!ico.IsEmpty())
+        icon->ico.Assign(ico.Data(), ico.Size());
+    icon->svg = svg;
+    _icons[id] = std::move(icon);
+}
+
+void CollectionIcons::addOwnedIcon(int id, const adt::LongString& svg)
+{
+    auto it = _icons.find(id);
+    if (it == _icons.end()) {
+        addOwnedIcon(id, adt::MemoryBuffer(), svg);
+        return;
+    }
+    Icon& icon = *it->second;
+    if (icon.svg.Length() == 0 && !icon.parsed) {
+        icon.svg = svg;
+        icon.parseTried = false;
+    }
+}
+
+void CollectionIcons::clear()
+{
+    _icons.clear();
 }
 
 } // namespace theme

@@ -5,10 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 
-namespace adt {
-class LongString;
-}
+#include "adt/adt_buffer.h"
+#include "adt/adt_string.h"
+
+struct IconDef;
+class SvgIcon;
 
 namespace tools {
 
@@ -41,13 +45,34 @@ ToolsHooks installToolsHooks(const ToolsHooks& hooks);
 
 namespace theme {
 
-// The server's icon collections, kept by the application tools.
+// The server's icon collections, kept by the application tools, and the
+// icons the client registers itself: icon-folder files and icons fetched by
+// id. The first icon registered under an id is kept.
 class CollectionIcons {
 public:
+    CollectionIcons();
+    ~CollectionIcons();
     static CollectionIcons* instance();
     // Loads the collections again after a login. Until the tools are
     // installed there are none to load.
     void init();
+
+    bool isExist(int id) const;
+    // The icon's ICO and SVG pointers and sizes (not the id); they stay
+    // valid while the collection keeps the icon.
+    bool getIcon(int id, IconDef& out);
+    // As above, with the icon's SVG parsed on the first call; SVG text that
+    // does not parse is dropped and svg is null.
+    bool getIcon(int id, IconDef& out, SvgIcon*& svg);
+    void addOwnedIcon(int id, const adt::MemoryBuffer& ico, const adt::LongString& svg);
+    // Sets the SVG text of an icon that has none, or registers a new one.
+    void addOwnedIcon(int id, const adt::LongString& svg);
+    // Forgets every icon (tests and a new login).
+    void clear();
+
+private:
+    struct Icon;
+    std::map<int, std::unique_ptr<Icon>> _icons;
 };
 
 } // namespace theme

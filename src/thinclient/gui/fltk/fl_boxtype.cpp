@@ -230,6 +230,17 @@ void fl_flat_box(int x, int y, int w, int h, Fl_Color c)
     fl_rectf(x, y, w, h);
 }
 
+namespace {
+
+// The face inside a frame of the given thickness, in the box colour.
+void fillInside(int x, int y, int w, int h, Fl_Color c, int frame)
+{
+    Fl::set_box_color(c);
+    fl_rectf(x + frame, y + frame, w - 2 * frame, h - 2 * frame);
+}
+
+} // namespace
+
 void fl_up_frame(int x, int y, int w, int h, Fl_Color)
 {
     fl_frame2("AAWWMMTT", x, y, w, h);
@@ -238,8 +249,7 @@ void fl_up_frame(int x, int y, int w, int h, Fl_Color)
 void fl_up_box(int x, int y, int w, int h, Fl_Color c)
 {
     fl_up_frame(x, y, w, h, c);
-    Fl::set_box_color(c);
-    fl_rectf(x + 2, y + 2, w - 4, h - 4);
+    fillInside(x, y, w, h, c, 2);
 }
 
 void fl_down_frame(int x, int y, int w, int h, Fl_Color)
@@ -250,8 +260,7 @@ void fl_down_frame(int x, int y, int w, int h, Fl_Color)
 void fl_down_box(int x, int y, int w, int h, Fl_Color c)
 {
     fl_down_frame(x, y, w, h, c);
-    Fl::set_box_color(c);
-    fl_rectf(x + 2, y + 2, w - 4, h - 4);
+    fillInside(x, y, w, h, c, 2);
 }
 
 void fl_thin_up_frame(int x, int y, int w, int h, Fl_Color)
@@ -262,8 +271,7 @@ void fl_thin_up_frame(int x, int y, int w, int h, Fl_Color)
 void fl_thin_up_box(int x, int y, int w, int h, Fl_Color c)
 {
     fl_thin_up_frame(x, y, w, h, c);
-    Fl::set_box_color(c);
-    fl_rectf(x + 1, y + 1, w - 2, h - 2);
+    fillInside(x, y, w, h, c, 1);
 }
 
 void fl_thin_down_frame(int x, int y, int w, int h, Fl_Color)
@@ -274,8 +282,7 @@ void fl_thin_down_frame(int x, int y, int w, int h, Fl_Color)
 void fl_thin_down_box(int x, int y, int w, int h, Fl_Color c)
 {
     fl_thin_down_frame(x, y, w, h, c);
-    Fl::set_box_color(c);
-    fl_rectf(x + 1, y + 1, w - 2, h - 2);
+    fillInside(x, y, w, h, c, 1);
 }
 
 void fl_engraved_frame(int x, int y, int w, int h, Fl_Color)
@@ -286,8 +293,7 @@ void fl_engraved_frame(int x, int y, int w, int h, Fl_Color)
 void fl_engraved_box(int x, int y, int w, int h, Fl_Color c)
 {
     fl_engraved_frame(x, y, w, h, c);
-    Fl::set_box_color(c);
-    fl_rectf(x + 2, y + 2, w - 4, h - 4);
+    fillInside(x, y, w, h, c, 2);
 }
 
 void fl_embossed_frame(int x, int y, int w, int h, Fl_Color)
@@ -298,8 +304,7 @@ void fl_embossed_frame(int x, int y, int w, int h, Fl_Color)
 void fl_embossed_box(int x, int y, int w, int h, Fl_Color c)
 {
     fl_embossed_frame(x, y, w, h, c);
-    Fl::set_box_color(c);
-    fl_rectf(x + 2, y + 2, w - 4, h - 4);
+    fillInside(x, y, w, h, c, 2);
 }
 
 void fl_border_frame(int x, int y, int w, int h, Fl_Color c)

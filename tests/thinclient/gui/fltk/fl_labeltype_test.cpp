@@ -240,11 +240,16 @@ TEST_F(LabelTest, SpecialSymbolsOnlyWhenTheWidgetAsksForThem)
     w.draw();
     EXPECT_EQ(painter.calls, std::vector<std::string>{"text @-> Go 3 13"});
 
-    // The leading symbol takes a square one line high.
+    // The leading symbol takes a square one line high: (3, 0, 16, 16),
+    // drawn 15 x 15 around (10, 7), beside the text.
     painter.calls.clear();
     w.specialSymbols = 1;
     w.draw();
-    EXPECT_EQ(painter.calls, std::vector<std::string>{"text Go 19 13"});
+    EXPECT_EQ(painter.calls, (std::vector<std::string>{
+                                 "text Go 19 13",
+                                 "primitive 4 +0+0 (4,4) (4,10) (10,10) (4,4) (10,10) (10,4)",
+                                 "primitive 2 +0+0 (4,4) (4,10) (10,10) (10,13) (16,7) (10,1) (10,4) (4,4)",
+                             }));
 
     // Label types that do not draw as normal labels keep their own drawing.
     custom.clear();

@@ -188,6 +188,11 @@ int fl_height(int font, int size);
 // Draws the @-symbol named by label into the box in colour col; 1 when it
 // drew, 0 when label names no symbol.
 int fl_draw_symbol(const char* label, int x, int y, int w, int h, Fl_Color col);
+// Enters or replaces a symbol; name is kept, not copied. 0 and no change
+// once the table holds more than 105 symbols, or for a null name.
+int fl_add_symbol(const char* name, void (*drawit)(Fl_Color), int scalable);
+// The return-key arrow in the box, in the gray ramp's colours; 1.
+int fl_return_arrow(int x, int y, int w, int h);
 
 // --- Boxes.
 // Calls the box type's drawing function; type 0 and types without one draw

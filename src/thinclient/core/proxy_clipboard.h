@@ -1,0 +1,73 @@
+// The program's clipboard: data is kept here per format and published to the
+// desktop's clipboard, and a paste loads the desktop's clipboard into it,
+// possibly over several frames. The desktop side is whatever system
+// clipboard the toolkit installs at start-up; without one nothing leaves the
+// process and nothing can be loaded. GUI thread only.
+#pragma once
+
+#include <cstddef>
+
+#include "adt/adt_array.h"
+#include "adt/adt_buffer.h"
+
+namespace core {
+
+struct Clipboard {
+    // Bit values of the clipboard formats.
+    enum Format : unsigned {
+        NoFormat = 0,
+        // UTF-8 text.
+        Text = 2,
+    };
+};
+
+// The desktop's clipboard as the proxy reaches it.
+class SystemClipboard {
+public:
+    virtual ~SystemClipboard() = default;
+    // Makes the text the desktop's clipboard content; false when refused.
+    virtual bool publishText(const char* text, size_t length) = 0;
+    // 0: the desktop holds no text; 1: its text is in out; 2: the answer is
+    // still on its way, ask again later.
+    virtual int fetchText(adt::MemoryBuffer& out) = 0;
+};
+
+// Installs the desktop side; null takes it away. Returns the one before.
+SystemClipboard* setSystemClipboard(SystemClipboard* system);
+
+class ProxyClipboard {
+public:
+    enum LoadState : int {
+        Idle = 0,
+        Publishing = 1,
+        WaitingFormats = 2,
+        WaitingData = 3,
+    };
+
+    // Puts UTF-8 text (format Text) on the clipboard in place of what it held.
+    void copy(const char* text, size_t length);
+    // Text can always be asked for.
+    bool hasText() const { return true; }
+    bool readyLoadFromClipboard() const { return loadState != Publishing; }
+    // Drops every stored format, so that the next load asks the desktop again.
+    void clear();
+    // Loads the first of the formats the desktop offers. 0: nothing can be
+    // loaded; 2: still on its way, ask again later; 1: done, loaded names the
+    // stored format (NoFormat when none).
+    int loadFromClipboard(const adt::Array<Clipboard::Format, true>& formats, Clipboard::Format& loaded, bool);
+    // The stored data of the format; empty with a null data pointer when none.
+    adt::MemoryBuffer read(Clipboard::Format format) const;
+
+    int loadState = Idle;
+
+private:
+    adt::MemoryBuffer _text;
+    bool _hasText = false;
+};
+
+extern ProxyClipboard globalClipboard;
+
+// For tests: an empty proxy, idle.
+void resetGlobalClipboard();
+
+} // namespace core

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "thinclient/gui/fltk/FL/Fl_Input.H"
+
+class Fl_Multiline_Input : public Fl_Input {
+public:
+    Fl_Multiline_Input(int x, int y, int w, int h, const char* label = nullptr) : Fl_Input(x, y, w, h, label)
+    {
+        type(FL_MULTILINE_INPUT);
+    }
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "thinclient/gui/fltk/FL/Fl_Button.H"
+
+class Fl_Radio_Button : public Fl_Button {
+public:
+    Fl_Radio_Button(int x, int y, int w, int h, const char* label = nullptr) : Fl_Button(x, y, w, h, label)
+    {
+        type(FL_RADIO_BUTTON);
+    }
+};

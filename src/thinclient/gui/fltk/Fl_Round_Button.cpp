@@ -1,0 +1,8 @@
+#include "thinclient/gui/fltk/FL/Fl_Round_Button.H"
+
+Fl_Round_Button::Fl_Round_Button(int x, int y, int w, int h, const char* label) : Fl_Light_Button(x, y, w, h, label)
+{
+    box(FL_NO_BOX);
+    down_box(FL_ROUND_DOWN_BOX);
+    selection_color(FL_FOREGROUND_COLOR);
+}

@@ -1,0 +1,125 @@
+// The clipboard proxy against a desktop clipboard of the test's own.
+#include "thinclient/core/proxy_clipboard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class Desktop : public core::SystemClipboard {
+public:
+    bool publishText(const char* text, size_t length) override
+    {
+        stateWhilePublishing = core::globalClipboard.loadState;
+        terminated = text[length] == 0;
+        published.assign(text, length);
+        return true;
+    }
+    int fetchText(adt::MemoryBuffer& out) override
+    {
+        ++fetches;
+        if (pending > 0) {
+            --pending;
+            return 2;
+        }
+        if (offered.empty())
+            return 0;
+        out.Assign(offered.data(), offered.size());
+        return 1;
+    }
+
+    std::string published;
+    bool terminated = false;
+    int stateWhilePublishing = -1;
+    std::string offered;
+    int pending = 0;
+    int fetches = 0;
+};
+
+class ProxyClipboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        core::resetGlobalClipboard();
+        saved = core::setSystemClipboard(&desktop);
+        formats.pushBack(core::Clipboard::Text);
+    }
+    void TearDown() override
+    {
+        core::setSystemClipboard(saved);
+        core::resetGlobalClipboard();
+    }
+
+    int load(core::Clipboard::Format& loaded) { return core::globalClipboard.loadFromClipboard(formats, loaded, false); }
+    static std::string stored()
+    {
+        adt::MemoryBuffer b = core::globalClipboard.read(core::Clipboard::Text);
+        return std::string(reinterpret_cast<const char*>(b.Data()), b.Size());
+    }
+
+    Desktop desktop;
+    core::SystemClipboard* saved = nullptr;
+    adt::Array<core::Clipboard::Format, true> formats;
+};
+
+TEST_F(ProxyClipboardTest, CopyPublishesATerminatedTextWhileMarkedAsPublishing)
+{
+    const char text[] = {'a', 'b', 'c', 'd'};
+    core::globalClipboard.copy(text, 3);
+    EXPECT_EQ(desktop.published, "abc");
+    EXPECT_TRUE(desktop.terminated);
+    EXPECT_EQ(desktop.stateWhilePublishing, core::ProxyClipboard::Publishing);
+    EXPECT_TRUE(core::globalClipboard.readyLoadFromClipboard());
+    EXPECT_EQ(stored(), "abc");
+    EXPECT_TRUE(core::globalClipboard.hasText());
+}
+
+TEST_F(ProxyClipboardTest, ALoadAsksUntilTheDesktopAnswers)
+{
+    desktop.offered = "from desktop";
+    desktop.pending = 1;
+    core::Clipboard::Format loaded = core::Clipboard::Text;
+    EXPECT_EQ(load(loaded), 2);
+    EXPECT_EQ(core::globalClipboard.loadState, core::ProxyClipboard::WaitingData);
+    EXPECT_TRUE(core::globalClipboard.readyLoadFromClipboard());
+    EXPECT_EQ(load(loaded), 1);
+    EXPECT_EQ(loaded, core::Clipboard::Text);
+    EXPECT_EQ(stored(), "from desktop");
+    EXPECT_EQ(core::globalClipboard.loadState, core::ProxyClipboard::Idle);
+    // Stored data answers until cleared.
+    desktop.offered = "newer";
+    EXPECT_EQ(load(loaded), 1);
+    EXPECT_EQ(stored(), "from desktop");
+    core::globalClipboard.clear();
+    EXPECT_EQ(load(loaded), 1);
+    EXPECT_EQ(stored(), "newer");
+}
+
+TEST_F(ProxyClipboardTest, NothingToLoadGivesZeroAndAnEmptyRead)
+{
+    core::Clipboard::Format loaded = core::Clipboard::Text;
+    EXPECT_EQ(load(loaded), 0);
+    EXPECT_EQ(loaded, core::Clipboard::NoFormat);
+    adt::MemoryBuffer b = core::globalClipboard.read(core::Clipboard::Text);
+    EXPECT_EQ(b.Data(), nullptr);
+    EXPECT_EQ(b.Size(), 0u);
+    adt::Array<core::Clipboard::Format, true> none;
+    desktop.offered = "x";
+    EXPECT_EQ(core::globalClipboard.loadFromClipboard(none, loaded, false), 0);
+    EXPECT_EQ(desktop.fetches, 1);
+}
+
+TEST_F(ProxyClipboardTest, WithoutADesktopTheTextStaysInTheProcess)
+{
+    core::setSystemClipboard(nullptr);
+    core::globalClipboard.copy("kept", 4);
+    core::Clipboard::Format loaded = core::Clipboard::NoFormat;
+    EXPECT_EQ(load(loaded), 1);
+    EXPECT_EQ(stored(), "kept");
+    core::globalClipboard.clear();
+    EXPECT_EQ(load(loaded), 0);
+}
+
+} // namespace

@@ -1,0 +1,410 @@
+#include "thinclient/gui/gui_surface.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
+#include <tiffio.h>
+#include <webp/encode.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "adt/adt_exception.h"
+#include "adt/adt_string_buffer.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+#include "thinclient/gui/fltk/Gl_Texture.h"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/global_image_list.h"
+#include "thinclient/gui/tools_image_format.h"
+
+namespace {
+
+using vuro_test::TempDirTest;
+
+// A 3 x 2 picture: top row red, green, blue; bottom row white, black, grey.
+const uint8_t picture[2][3][3] = {{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, {{255, 255, 255}, {0, 0, 0}, {128, 128, 128}}};
+
+SDL_Surface* pictureSurface()
+{
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 2, 24, SDL_PIXELFORMAT_RGB24);
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(static_cast<uint8_t*>(s->pixels) + y * s->pitch, picture[y], 9);
+    return s;
+}
+
+std::vector<uint8_t> rgbaPicture()
+{
+    std::vector<uint8_t> rgba;
+    for (auto& row : picture)
+        for (auto& px : row)
+            rgba.insert(rgba.end(), {px[0], px[1], px[2], 255});
+    return rgba;
+}
+
+// R, G, B of pixel (x, y) of a decoded surface, whatever its format.
+std::vector<int> rgbAt(SDL_Surface* s, int x, int y)
+{
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    const uint8_t* p = static_cast<const uint8_t*>(c->pixels) + y * c->pitch + x * 4;
+    std::vector<int> v{p[0], p[1], p[2], p[3]};
+    SDL_FreeSurface(c);
+    return v;
+}
+
+class ImageFiles : public TempDirTest {
+protected:
+    std::string writePng()
+    {
+        SDL_Surface* s = pictureSurface();
+        const std::string path = dir() + "/picture.png";
+        EXPECT_EQ(IMG_SavePNG(s, path.c_str()), 0);
+        SDL_FreeSurface(s);
+        return path;
+    }
+    std::string writeJpeg()
+    {
+        SDL_Surface* s = pictureSurface();
+        const std::string path = dir() + "/picture.jpg";
+        EXPECT_EQ(IMG_SaveJPG(s, path.c_str(), 95), 0);
+        SDL_FreeSurface(s);
+        return path;
+    }
+    std::string writeBmp()
+    {
+        SDL_Surface* s = pictureSurface();
+        const std::string path = dir() + "/picture.bmp";
+        EXPECT_EQ(SDL_SaveBMP(s, path.c_str()), 0);
+        SDL_FreeSurface(s);
+        return path;
+    }
+    std::string writeTiff()
+    {
+        const std::string path = dir() + "/picture.tif";
+        TIFF* t = TIFFOpen(path.c_str(), "w");
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 3);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, 2);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 2);
+        for (uint32_t row = 0; row < 2; ++row)
+            TIFFWriteScanline(t, const_cast<uint8_t*>(&picture[row][0][0]), row, 0);
+        TIFFClose(t);
+        return path;
+    }
+    std::string writeWebp()
+    {
+        const std::vector<uint8_t> rgba = rgbaPicture();
+        uint8_t* out = nullptr;
+        const size_t n = WebPEncodeLosslessRGBA(rgba.data(), 3, 2, 12, &out);
+        const std::string path = dir() + "/picture.webp";
+        _dir.write("picture.webp", std::string(reinterpret_cast<char*>(out), n));
+        WebPFree(out);
+        return path;
+    }
+    std::string writeGif()
+    {
+        // GIF89a, 2 x 1, global table of two colours (red, blue), LZW minimum
+        // code size 2 and the codes clear, 0, 1, end in one data block.
+        static const uint8_t gif[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,
+                                      255, 0, 0, 0, 0, 255,
+                                      ',', 0, 0, 0, 0, 2, 0, 1, 0, 0,
+                                      2, 2, 0x44, 0x0A, 0,
+                                      ';'};
+        return _dir.write("picture.gif", std::string(reinterpret_cast<const char*>(gif), sizeof gif));
+    }
+
+    static adt::MemoryBuffer read(const std::string& path)
+    {
+        const std::string bytes = vuro_test::TempDir::read(path);
+        adt::MemoryBuffer m;
+        m.Assign(bytes.data(), bytes.size());
+        return m;
+    }
+};
+
+TEST_F(ImageFiles, EveryFormatDecodesFromItsFile)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        int format;
+        const char* extension;
+        int w, h;
+        bool exact;
+    };
+    const Case cases[] = {
+        {"PNG", writePng(), tools::PNG, "png", 3, 2, true},
+        {"JPEG", writeJpeg(), tools::JPEG, "jpg", 3, 2, false},
+        {"BMP", writeBmp(), tools::BMP, "bmp", 3, 2, true},
+        {"TIFF", writeTiff(), tools::TIFF, "tif", 3, 2, true},
+        {"WebP, recognised by SDL2_image", writeWebp(), tools::None, "", 3, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        adt::MemoryBuffer data = read(c.path);
+        adt::StringBuffer extension;
+        EXPECT_EQ(tools::determineImageFormat(data, &extension), c.format);
+        EXPECT_STREQ(extension.c_str(), c.extension);
+        gui::Surface image;
+        image.setImage(data, false);
+        ASSERT_EQ(image.w(), c.w);
+        ASSERT_EQ(image.h(), c.h);
+        SDL_Surface* s = image.surface()->surface();
+        if (c.exact) {
+            EXPECT_EQ(rgbAt(s, 0, 0), (std::vector<int>{255, 0, 0, 255}));
+            EXPECT_EQ(rgbAt(s, 2, 0), (std::vector<int>{0, 0, 255, 255}));
+            EXPECT_EQ(rgbAt(s, 2, 1), (std::vector<int>{128, 128, 128, 255}));
+        }
+    }
+
+    adt::MemoryBuffer gif = read(writeGif());
+    EXPECT_EQ(tools::determineImageFormat(gif, nullptr), tools::GIF);
+    gui::Surface image;
+    image.setImage(gif, false);
+    ASSERT_EQ(image.w(), 2);
+    EXPECT_EQ(rgbAt(image.surface()->surface(), 0, 0), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(rgbAt(image.surface()->surface(), 1, 0), (std::vector<int>{0, 0, 255, 255}));
+}
+
+TEST_F(ImageFiles, TiffIsRewrittenToPngInTheCallersBuffer)
+{
+    adt::MemoryBuffer data = read(writeTiff());
+    gui::Surface image;
+    image.setImage(data, false);
+    EXPECT_EQ(image.w(), 3);
+    ASSERT_GE(data.Size(), 4u);
+    EXPECT_TRUE(checkPngSignature(data.Data()));
+    EXPECT_EQ(tools::determineImageFormat(data, nullptr), tools::PNG);
+
+    // A TIFF that does not decode is logged once and leaves no image.
+    vuro_test::LogCapture log;
+    static const uint8_t broken[] = {'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0};
+    adt::MemoryBuffer bad;
+    bad.Assign(broken, sizeof broken);
+    gui::Surface none;
+    none.setImage(bad, false);
+    EXPECT_EQ(none.w(), 0);
+    bool logged = false;
+    for (const auto& line : log.lines())
+        logged |= line.text.find("Ошибка загрузки Tiff") != std::string::npos && line.level == adt::LogError;
+    EXPECT_TRUE(logged);
+}
+
+TEST(ImageFormat, SignaturesAndUndecodableData)
+{
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int format;
+    };
+    std::vector<uint8_t> emf(44, 0);
+    emf[0] = 1;
+    std::memcpy(&emf[40], " EMF", 4);
+    const Case cases[] = {
+        {"placeable WMF", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0}, tools::WMF},
+        {"EMF", emf, tools::EMF},
+        {"JPEG with JFIF", {0xFF, 0xD8, 0xFF, 0xE1, 0, 0, 'J', 'F', 'I', 'F'}, tools::JPEG},
+        {"JPEG marker DB", {0xFF, 0xD8, 0xFF, 0xDB}, tools::JPEG},
+        {"big-endian TIFF", {'M', 'M', 0, 42, 0, 0, 0, 8}, tools::TIFF},
+        {"garbage", {1, 2, 3, 4, 5, 6, 7, 8}, tools::None},
+        {"empty", {}, tools::None},
+        {"lone BM", {'B', 'M'}, tools::BMP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        adt::MemoryBuffer data;
+        data.Assign(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(tools::determineImageFormat(data, nullptr), c.format);
+        gui::Surface image;
+        image.setImage(data, false);
+        EXPECT_EQ(image.w(), 0);
+        EXPECT_EQ(image.h(), 0);
+    }
+}
+
+TEST(ImageFormat, IcoDataDecodesItsLargestEntry)
+{
+    adt::MemoryBuffer data;
+    data.Assign(dialog_icons[3].icoData, dialog_icons[3].icoSize);
+    EXPECT_EQ(tools::determineImageFormat(data, nullptr), tools::ICO);
+    gui::Surface image;
+    image.setImage(data, false);
+    EXPECT_EQ(image.w(), 48);
+    EXPECT_EQ(image.h(), 48);
+    // The decoded pixels stay with the surface when the holder goes.
+    adt::SharedPtr<gui::SdlSurface> shared = image.surface();
+    image.clear();
+    EXPECT_EQ(shared->surface()->w, 48);
+    EXPECT_EQ(static_cast<uint8_t*>(shared->surface()->pixels)[48 * 4 * 24 + 24 * 4 + 3], 255);
+}
+
+TEST_F(ImageFiles, EightBitBmpTakesItsTopLeftColourAsKey)
+{
+    SDL_Surface* indexed = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 8, SDL_PIXELFORMAT_INDEX8);
+    SDL_Color colours[2] = {{255, 255, 255, 255}, {0, 0, 0, 255}};
+    SDL_SetPaletteColors(indexed->format->palette, colours, 0, 2);
+    static_cast<uint8_t*>(indexed->pixels)[0] = 1; // top-left black
+    const std::string path = dir() + "/indexed.bmp";
+    ASSERT_EQ(SDL_SaveBMP(indexed, path.c_str()), 0);
+    SDL_FreeSurface(indexed);
+
+    adt::MemoryBuffer data = read(path);
+    gui::Surface keyed;
+    keyed.setImage(data, true);
+    Uint32 key = 0;
+    ASSERT_EQ(SDL_GetColorKey(keyed.surface()->surface(), &key), 0);
+    EXPECT_EQ(key, 1u);
+    gui::Surface plain;
+    plain.setImage(data, false);
+    EXPECT_NE(SDL_GetColorKey(plain.surface()->surface(), &key), 0);
+
+    adt::MemoryBuffer truecolour = read(writeBmp());
+    gui::Surface deep;
+    deep.setImage(truecolour, true);
+    EXPECT_NE(SDL_GetColorKey(deep.surface()->surface(), &key), 0);
+}
+
+TEST(SurfaceFromPixels, RowsArePaddedAndOptionallyFlipped)
+{
+    uint8_t rows[2][9] = {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {11, 12, 13, 14, 15, 16, 17, 18, 19}};
+    gui::Surface image;
+    image.setImage(&rows[0][0], 3, 2, 3, false);
+    SDL_Surface* s = image.surface()->surface();
+    ASSERT_EQ(s->pitch, 12);
+    const uint8_t* p = static_cast<const uint8_t*>(s->pixels);
+    EXPECT_EQ(std::vector<uint8_t>(p, p + 24),
+              (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0}));
+    // Bytes are red, green, blue.
+    EXPECT_EQ(rgbAt(s, 0, 0), (std::vector<int>{1, 2, 3, 255}));
+
+    image.setImage(&rows[0][0], 3, 2, 3, true);
+    p = static_cast<const uint8_t*>(image.surface()->surface()->pixels);
+    EXPECT_EQ(p[0], 11);
+    EXPECT_EQ(p[12], 1);
+
+    uint8_t argb[4] = {0x80, 10, 20, 30}; // alpha, red, green, blue in memory
+    image.setImage(argb, 1, 1, 4, false);
+    EXPECT_EQ(rgbAt(image.surface()->surface(), 0, 0), (std::vector<int>{10, 20, 30, 0x80}));
+}
+
+TEST(SurfaceFromPixels, NullPixelsThrowAndKeepTheImage)
+{
+    uint8_t px[3] = {1, 2, 3};
+    gui::Surface image;
+    image.setImage(px, 1, 1, 3, false);
+    try {
+        image.setImage(nullptr, 1, 1, 3, false);
+        FAIL() << "no exception";
+    } catch (const adt::Exception& e) {
+        EXPECT_STREQ(e.what(), "The pixel data is empty! ");
+    }
+    EXPECT_EQ(image.w(), 1);
+    image.setSurface({});
+    EXPECT_EQ(image.w(), 1);
+}
+
+TEST(SurfaceScaling, ScaledAndCutToTheViewport)
+{
+    gui::Surface empty;
+    EXPECT_EQ(empty.scaled(0, 0, 4, 4), 1);
+    int cx = 7, cy = 7;
+    EXPECT_EQ(empty.scaledWithCut(0, 0, 4, 4, cx, cy), 1);
+    EXPECT_EQ(cx, 0);
+
+    uint8_t px[2 * 2 * 3] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+    gui::Surface image;
+    image.setImage(px, 2, 2, 3, false);
+    ASSERT_EQ(image.scaled(0, 0, 4, 4), 0);
+    EXPECT_EQ(image.w(), 4);
+    EXPECT_EQ(rgbAt(image.surface()->surface(), 1, 1), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(rgbAt(image.surface()->surface(), 3, 3), (std::vector<int>{9, 9, 9, 255}));
+
+    const int32_t savedW = fl_viewport_w, savedH = fl_viewport_h, savedPw = fl_pixel_width;
+    fl_viewport_w = 901;
+    fl_viewport_h = 600;
+    fl_pixel_width = 1;
+    gui::Surface wide;
+    std::vector<uint8_t> big(100 * 10 * 3, 100);
+    wide.setImage(big.data(), 100, 10, 3, false);
+    ASSERT_EQ(wide.scaledWithCut(501, 5, 1000, 10, cx, cy), 0);
+    EXPECT_EQ(wide.w(), 899);
+    EXPECT_EQ(wide.h(), 10);
+    EXPECT_EQ(cx, -50);
+    EXPECT_EQ(cy, 0);
+    fl_viewport_w = savedW;
+    fl_viewport_h = savedH;
+    fl_pixel_width = savedPw;
+}
+
+// Counts live textures without a GL context.
+class CountingTexture : public Fl_Texture {
+public:
+    static int live;
+    CountingTexture() { ++live; }
+    ~CountingTexture() override { --live; }
+    int createFrom(adt::SharedPtr<gui::SdlSurface>) override { return 1; }
+    void draw(int, int, int) override {}
+    void draw(int, int, int, int) override {}
+    void draw(int, int, int, int, int, int, int, int) override {}
+};
+int CountingTexture::live = 0;
+
+void giveTexture(gui::CachedImage& image)
+{
+    image.texture = new CountingTexture;
+    gui::standardImageCache.addTexture(&image);
+}
+
+TEST(StandardImageCache, AgingKeepsPaintedTexturesAndDestroyedImagesUnlist)
+{
+    gui::CachedImage painted(4, 4, 0), idle(4, 4, 0);
+    giveTexture(painted);
+    giveTexture(idle);
+    {
+        gui::CachedImage gone(4, 4, 0);
+        giveTexture(gone);
+    }
+    EXPECT_EQ(CountingTexture::live, 2);
+    painted.useCount = 1;
+    gui::standardImageCache.update();
+    EXPECT_EQ(gui::standardImageCache.textureCount, 1);
+    EXPECT_NE(painted.texture, nullptr);
+    EXPECT_EQ(painted.useCount, 0);
+    EXPECT_EQ(idle.texture, nullptr);
+    // Not painted in the next frame: released too.
+    gui::standardImageCache.update();
+    EXPECT_EQ(painted.texture, nullptr);
+    EXPECT_EQ(CountingTexture::live, 0);
+    EXPECT_TRUE(gui::standardImageCache.textures.IsEmpty());
+}
+
+TEST(StandardImageCache, KeysAndClear)
+{
+    gui::StandardImageKey a{3501, 24, true, SvgParameters()};
+    gui::StandardImageKey disabled = a;
+    disabled.enabled = false;
+    gui::StandardImageKey hover = a;
+    hover.params.state = SvgParameters::Hover;
+    EXPECT_FALSE(a == disabled);
+    EXPECT_FALSE(a == hover);
+    gui::StandardImageKey same = a;
+    EXPECT_TRUE(a == same);
+    EXPECT_EQ(a.hashCode(), same.hashCode());
+
+    gui::standardImageCache.insert(new gui::StandardImageCacheItem(a, {}, 24, 24, 0));
+    gui::standardImageCache.insert(new gui::StandardImageCacheItem(disabled, {}, 24, 24, 0));
+    gui::StandardImageCacheItem* found = gui::standardImageCache.find(a);
+    ASSERT_NE(found, nullptr);
+    giveTexture(*found);
+    EXPECT_EQ(gui::standardImageCache.find(hover), nullptr);
+    gui::standardImageCache.clear();
+    EXPECT_EQ(gui::standardImageCache.find(a), nullptr);
+    EXPECT_EQ(gui::standardImageCache.items.Count(), 0);
+    EXPECT_EQ(CountingTexture::live, 0);
+}
+
+} // namespace
