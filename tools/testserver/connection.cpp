@@ -72,6 +72,7 @@ enum : uint8_t {
     tagErrorCode = 101,
     tagPong = 103,
     tagRedirect = 107,
+    tagAgentIcon = 117,
     tagConnectionFlags = 120,
     tagExtraBlock = 122,
     tagExtraHeader = 123,
@@ -705,6 +706,8 @@ void Connection::sendSessionItems()
         w.putU32(tagConnectionFlags, 8);
     if (_ctx.scenarios.httpPort)
         w.putU16(49, *_ctx.scenarios.httpPort);
+    if (!_ctx.fixtures.agentIcon().empty())
+        w.put(tagAgentIcon, _ctx.fixtures.agentIcon());
     send(w);
 }
 

@@ -142,6 +142,8 @@ Fixtures Fixtures::load(const std::string& dir)
         f.loadFonts((root / "fonts").string());
     if (fs::is_directory(root / "icons"))
         f.loadIcons((root / "icons").string());
+    if (fs::is_regular_file(root / "agent.png"))
+        f._agentIcon = readFile(root / "agent.png");
     return f;
 }
 

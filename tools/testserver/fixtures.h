@@ -93,6 +93,9 @@ public:
     // null for an id with no such file.
     const std::string* findIconIco(int32_t id) const;
     const std::string* findIconSvg(int32_t id) const;
+    // The picture of the server agent sent among the session items; empty
+    // when the folder has none.
+    const std::string& agentIcon() const { return _agentIcon; }
 
 private:
     void loadServer(const std::string& path);
@@ -111,6 +114,7 @@ private:
     std::map<std::string, std::string> _fonts;
     std::map<int32_t, std::string> _iconIco;
     std::map<int32_t, std::string> _iconSvg;
+    std::string _agentIcon;
 };
 
 // Case-insensitive equality of Windows-1251 texts (A-Z, А-Я, Ё).

@@ -374,6 +374,8 @@ unsigned StandardImageCacheItem::HashCode() const
 
 StandardImageCache::~StandardImageCache()
 {
+    // Listed glyph images unlist themselves while the texture list still stands.
+    drawnImages.Clear();
     for (CacheItem* entry = textures.Head(); entry; entry = adt::LinkedList<CacheItem>::Next(entry))
         entry->image->deleteTexture();
     textures.Clear();

@@ -136,6 +136,9 @@ public:
     adt::HashList<StandardImageCacheItem> items;
     adt::LinkedList<CacheItem> textures;
     int textureCount = 0;
+    // The images of the drawn control glyphs (gui::CachedDrawItem), kept
+    // until exit: clear() drops only their textures.
+    adt::GenericList drawnImages;
 };
 
 extern StandardImageCache standardImageCache;
