@@ -779,8 +779,12 @@ void UniversalExpression::takeLoadedId(BaseExprElement& element, LoadIds& ids)
     if (id == 0 || ids.mode != LOAD_REPLACE)
         return;
     if (!ids.seen.insert(id).second) {
-        element.setId(nextId());
-        ids.seen.insert(element.storedId());
+        // The counter knows nothing of the ids this stream brought with it:
+        // a number already taken in this load would make two elements one.
+        int32_t fresh = nextId();
+        while (!ids.seen.insert(fresh).second)
+            fresh = nextId();
+        element.setId(fresh);
     }
 }
 

@@ -410,6 +410,24 @@ TEST_F(UniversalExpressionTest, RepeatedIdsAreRenumberedWhenReplacingAndKeptWhen
     EXPECT_EQ(expression->topId(), 103);
     EXPECT_STREQ(expression->textPresentation().c_str(), " (   )  NULL");
 
+    // A repeated id never takes a number another element of the stream
+    // already has: with the counter at 2, the second 7 skips the 3 read
+    // before it, and the 4 read after the renumbering is itself renumbered.
+    const std::vector<uint8_t> clash = hexBytes("01 04 07000000 CA 0C  01 04 07000000 05 04 00000000"
+                                                "01 04 07000000 CA 0C  01 04 03000000 05 04 00000000"
+                                                "01 04 07000000 CA 0C  01 04 07000000 05 04 00000000"
+                                                "01 04 07000000 CA 0C  01 04 04000000 05 04 00000000");
+    UniversalExpression::_idGenerator = 2;
+    auto clashing = adt::makeShared<UniversalExpression>();
+    adt::TaggedBufferReader clashReader(clash.data(), clash.size());
+    clashing->load(clashReader, UniversalExpression::LOAD_REPLACE);
+    ASSERT_EQ(clashing->count(), 4u);
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < clashing->count(); ++i)
+        ids.push_back(clashing->elements()[i]->storedId());
+    EXPECT_EQ(ids, (std::vector<int32_t>{7, 3, 4, 5}));
+    UniversalExpression::_idGenerator = 103;
+
     adt::TaggedBufferReader again(bytes.data(), bytes.size());
     expression->load(again, UniversalExpression::LOAD_APPEND);
     ASSERT_EQ(expression->count(), 6u);
