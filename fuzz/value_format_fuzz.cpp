@@ -4,14 +4,18 @@
 // settings, the rest is the text. Whatever comes, the formats refuse only
 // with adt::Exception (settings also with the reader's std::bad_alloc),
 // never read outside their input, and what a date-time
-// format shows of a value it read is again readable.
+// format shows of a value it read is again readable ("today" is fixed, so a
+// date shown without its year or month reads again).
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include <ctime>
+
 #include "adt/adt_buffer.h"
+#include "adt/adt_date.h"
 #include "adt/adt_exception.h"
 #include "adt/adt_rc.h"
 #include "thinclient/core/date_time_format.h"
@@ -22,6 +26,29 @@
 #include "thinclient/core/spelled_format.h"
 
 namespace {
+
+// "Today" is fixed on a day of a 31-day month in a leap year: a format
+// without the year (or the month) reads its dates in the current one, so a
+// shown 29.02 or 31 reads again, and a finding replays the same on any day.
+class LeapYearClock : public adt::TimeSource {
+public:
+    int monotonicTime(timespec& ts) override
+    {
+        ts = {1000, 0};
+        return 0;
+    }
+    int realTime(timespec& ts) override
+    {
+        ts = {1705320000, 0}; // 2024-01-15 12:00 UTC
+        return 0;
+    }
+    bool localTime(int64_t unixSeconds, tm& out) override
+    {
+        const time_t t = time_t(unixSeconds);
+        return gmtime_r(&t, &out) != nullptr;
+    }
+    long timeZoneDelta() override { return 0; }
+};
 
 adt::SharedPtr<core::BaseFormat> makeFormat(uint8_t pick, const adt::MemoryBuffer& settings)
 {
@@ -49,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2 || size > 4096)
         return 0;
+    static LeapYearClock clock;
+    static adt::TimeSource* const installed = adt::setTimeSource(&clock);
+    (void)installed;
     const uint8_t pick = data[0];
     const size_t settingsSize = data[1] < size - 2 ? data[1] : size - 2;
     adt::MemoryBuffer settings;
