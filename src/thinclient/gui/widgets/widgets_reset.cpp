@@ -1,0 +1,14 @@
+#include "thinclient/gui/widgets/widgets_reset.h"
+
+#include "thinclient/gui/widgets/gui_form_control_services.h"
+#include "thinclient/gui/widgets/gui_layout.h"
+
+namespace gui {
+
+void widgetsResetForTests()
+{
+    globalDrawLayoutLines = false;
+    installFormControlServices(nullptr);
+}
+
+} // namespace gui
