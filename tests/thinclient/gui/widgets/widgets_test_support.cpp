@@ -28,6 +28,7 @@ void WidgetsTest::runTimers()
 {
     // Timeouts armed since the last step become active in one step and fire
     // in the step of a later frame.
+    core::frameTick += 1;
     GuiMainLoopProcessTimers();
     core::frameTick += 1;
     GuiMainLoopProcessTimers();
