@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "adt/adt_sort.h"
+
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/gui_form_control_services.h"
 
@@ -13,13 +15,14 @@ constexpr uchar sizeBits = Fl_Widget::LAYOUT_W | Fl_Widget::LAYOUT_H;
 
 // Keeps the list sorted by key; a child goes before the first entry whose
 // key is not less than its own, so among equal keys the later child leads.
+// Children usually come in the order of their keys: the search keeps a form
+// of a thousand docked children from a quadratic walk.
 void insertSorted(adt::Array<Fl_Widget*, true>& list, Fl_Widget* child, int (*key)(const Fl_Widget*))
 {
     const int k = key(child);
-    size_t i = 0;
-    while (i < list.count() && key(list[i]) < k)
-        ++i;
-    list.insert(i, child);
+    Fl_Widget** at = adt::LowerBound(list.begin(), list.end(), k,
+                                     [key](Fl_Widget* entry, int value) { return key(entry) < value; });
+    list.insert(size_t(at - list.begin()), child);
 }
 
 int topKey(const Fl_Widget* w)
