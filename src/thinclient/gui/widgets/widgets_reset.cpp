@@ -1,0 +1,16 @@
+#include "thinclient/gui/widgets/widgets_reset.h"
+
+#include "thinclient/gui/widgets/gui_form_control_services.h"
+#include "thinclient/gui/widgets/gui_layout.h"
+#include "thinclient/gui/widgets/theme.h"
+
+namespace gui {
+
+void widgetsResetForTests()
+{
+    globalDrawLayoutLines = false;
+    installFormControlServices(nullptr);
+    theme::resetForTests();
+}
+
+} // namespace gui

@@ -1,0 +1,59 @@
+#include "widgets_test_support.h"
+
+#include "thinclient/core/shell_services.h"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
+#include "thinclient/gui/widgets/widgets_reset.h"
+
+namespace widgets_test {
+
+void WidgetsTest::SetUp()
+{
+    fltk_test::WidgetTest::SetUp();
+    gui::resetTimeouts();
+    _savedViewportDamage = fl_viewport_damage;
+    fl_viewport_damage = false;
+}
+
+void WidgetsTest::TearDown()
+{
+    gui::widgetsResetForTests();
+    gui::resetTimeouts();
+    core::frameTick = 0;
+    fl_viewport_damage = _savedViewportDamage;
+    fltk_test::WidgetTest::TearDown();
+}
+
+void WidgetsTest::runTimers()
+{
+    // Timeouts armed since the last step become active in one step and fire
+    // in the step of a later frame.
+    core::frameTick += 1;
+    GuiMainLoopProcessTimers();
+    core::frameTick += 1;
+    GuiMainLoopProcessTimers();
+}
+
+Leaf::Leaf(int w, int h) : gui::Widget<Fl_Widget>(nullptr, gui::ws0x0)
+{
+    resize(0, 0, w, h);
+    layoutFlags = 0;
+}
+
+void Leaf::layout()
+{
+    ++layouts;
+    Fl_Widget::layout();
+}
+
+std::string bounds(int x, int y, int w, int h)
+{
+    return std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) + "x" + std::to_string(h);
+}
+
+std::string bounds(const Fl_Widget* w)
+{
+    return bounds(w->x(), w->y(), w->w(), w->h());
+}
+
+} // namespace widgets_test
