@@ -2,6 +2,7 @@
 
 #include "thinclient/gui/widgets/gui_form_control_services.h"
 #include "thinclient/gui/widgets/gui_layout.h"
+#include "thinclient/gui/widgets/theme.h"
 
 namespace gui {
 
@@ -9,6 +10,7 @@ void widgetsResetForTests()
 {
     globalDrawLayoutLines = false;
     installFormControlServices(nullptr);
+    theme::resetForTests();
 }
 
 } // namespace gui

@@ -1,0 +1,199 @@
+// Boxes and labels on screen with the real renderer and font table: the
+// rounded box's fill, edges and cut corners, alpha over the background, and
+// a label's frame, background and text inside its client area.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <SDL.h>
+
+#include "adt/adt_system.h"
+#include "frame_capture.h"
+#include "thinclient/core/main_window_startup.h"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/fltk/fltk_sdl2_gl.h"
+#include "thinclient/gui/fltk/paint_painter.h"
+#include "thinclient/gui/fltk/paint_services.h"
+#include "thinclient/gui/font_manager.h"
+#include "thinclient/gui/gui_colors.h"
+#include "thinclient/gui/widgets/draw_box.h"
+#include "thinclient/gui/widgets/gui_label.h"
+#include "thinclient/gui/widgets/widgets_reset.h"
+
+namespace {
+
+constexpr int WindowW = 320;
+constexpr int WindowH = 200;
+
+std::string programFolder()
+{
+    char exe[4096] = {};
+    adt::GetExeFileName(exe, sizeof exe);
+    std::string folder = exe;
+    folder.erase(folder.rfind('/'));
+    return folder;
+}
+
+int red(uint32_t p)
+{
+    return int(p >> 24);
+}
+int green(uint32_t p)
+{
+    return int(p >> 16 & 0xFF);
+}
+int blue(uint32_t p)
+{
+    return int(p >> 8 & 0xFF);
+}
+
+// The pixel's colour within two steps per channel, as "RRGGBB" on failure.
+::testing::AssertionResult near(const fltk_test::Frame& f, int x, int y, uint32_t rgb)
+{
+    const uint32_t p = f.at(x, y);
+    const int want[3] = {int(rgb >> 16), int(rgb >> 8 & 0xFF), int(rgb & 0xFF)};
+    const int got[3] = {red(p), green(p), blue(p)};
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(want[i] - got[i]) > 2) {
+            char text[64];
+            std::snprintf(text, sizeof text, "(%d, %d) is %02X%02X%02X, not %06X", x, y, got[0], got[1], got[2],
+                          rgb);
+            return ::testing::AssertionFailure() << text;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+class WidgetsScreenTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        tools::MainWindowStartup& geometry = tools::mainWindowStartup;
+        geometry.width = WindowW;
+        geometry.height = WindowH;
+        geometry.state = 0;
+        fl_pixel_width_assigned = true;
+        fl_pixel_width = 1;
+        ASSERT_TRUE(fltk_test::startGuiSystem("WidgetsScreenTest")) << SDL_GetError();
+        resetFontRegistryForTests();
+        gui::installFontServices();
+        paint::toolkitPaintServices().loadFontFiles(programFolder().c_str());
+    }
+
+    static void TearDownTestSuite()
+    {
+        clearFontAndTextureCache(true);
+        CloseGuiSystem();
+        resetFontRegistryForTests();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE(fl_window, nullptr);
+        fl_global_alpha = 255;
+        paint::draw = &backEnd_Painter;
+        gui::widgetsResetForTests();
+        rendererBackEnd_BeginPaint(255, 255, 255, 255);
+    }
+
+    void TearDown() override
+    {
+        gui::widgetsResetForTests();
+        if (!HasFailure())
+            return;
+        const fltk_test::Frame frame = fltk_test::readDrawnFrame(0, 0, WindowW, WindowH);
+        const std::string path = fltk_test::failedFramePath("widgets");
+        if (fltk_test::savePng(frame, path))
+            std::cout << "The frame of the failed test: " << path << std::endl;
+    }
+
+    static fltk_test::Frame frame() { return fltk_test::readDrawnFrame(0, 0, WindowW, WindowH); }
+};
+
+TEST_F(WidgetsScreenTest, RoundedBoxShowsFillEdgesAndCutCorners)
+{
+    gui::drawBox(SDL_Rect{20, 20, 80, 40}, gui::BorderRadius{false, 10, 10}, 0xFF000000u, 0x0000FF00u,
+                 gui::DrawCorners::All, gui::DrawEdges::All, 255, false);
+    const fltk_test::Frame f = frame();
+    EXPECT_TRUE(near(f, 60, 40, 0xFF0000));
+    EXPECT_TRUE(near(f, 21, 40, 0xFF0000));
+    EXPECT_TRUE(near(f, 60, 20, 0x0000FF)) << "top edge";
+    EXPECT_TRUE(near(f, 20, 40, 0x0000FF)) << "left edge";
+    EXPECT_TRUE(near(f, 100, 40, 0x0000FF)) << "right edge";
+    EXPECT_TRUE(near(f, 60, 60, 0x0000FF)) << "bottom edge";
+    for (auto [x, y] : {std::pair{20, 20}, {99, 20}, {20, 59}, {99, 59}})
+        EXPECT_TRUE(near(f, x, y, 0xFFFFFF)) << "the corner is cut";
+    EXPECT_TRUE(near(f, 25, 25, 0xFF0000)) << "inside the rounding";
+    EXPECT_TRUE(near(f, 60, 19, 0xFFFFFF));
+}
+
+TEST_F(WidgetsScreenTest, AlphaBlendsTheBoxOverTheBackground)
+{
+    gui::drawBox(SDL_Rect{120, 20, 60, 40}, gui::BorderRadius{false, 8, 8}, 0xFF000000u, gui::Colors::clNone,
+                 gui::DrawCorners::All, gui::DrawEdges::All, 128, false);
+    const fltk_test::Frame f = frame();
+    EXPECT_TRUE(near(f, 150, 40, 0xFF7F7F));
+    EXPECT_TRUE(near(f, 120, 20, 0xFFFFFF));
+}
+
+TEST_F(WidgetsScreenTest, LabelShowsFrameBackgroundAndTextInItsClientArea)
+{
+    gui::Label label("Label", gui::ws120x20);
+    adt::SharedPtr<gui::LabelStyle> style(new gui::LabelStyle(gui::LabelStyle::defaultStyleRef()));
+    style->setEdgeColor(0xFF000000u);
+    style->setColor(0xE0E0E000u);
+    style->paddingLeft = 6;
+    label.style(std::move(style));
+    label.align(Fl_Align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT));
+    label.resize(30, 100, 120, 24);
+    label.draw();
+    const fltk_test::Frame f = frame();
+    EXPECT_TRUE(near(f, 30, 100, 0xFF0000));
+    EXPECT_TRUE(near(f, 149, 123, 0xFF0000));
+    EXPECT_TRUE(near(f, 31, 101, 0xE0E0E0));
+    EXPECT_TRUE(near(f, 148, 122, 0xE0E0E0));
+    int textPixels = 0;
+    int outside = 0;
+    int left = WindowW;
+    for (int y = 0; y < WindowH; ++y)
+        for (int x = 0; x < WindowW; ++x) {
+            const uint32_t p = f.at(x, y);
+            if (red(p) > 100 || green(p) > 100 || blue(p) > 100)
+                continue;
+            if (x > 30 && x < 149 && y > 100 && y < 123) {
+                ++textPixels;
+                left = std::min(left, x);
+            } else {
+                ++outside;
+            }
+        }
+    EXPECT_GT(textPixels, 20);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GE(left, 36) << "the text starts after the left padding";
+}
+
+TEST_F(WidgetsScreenTest, LinkLabelIsBlueAndUnderlined)
+{
+    gui::LinkLabel link("Ссылка", gui::ws120x20);
+    EXPECT_NE(gui::get_font_style(link.labelfont()) & 4, 0);
+    link.align(Fl_Align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT));
+    link.resize(30, 150, 120, 24);
+    link.draw();
+    const fltk_test::Frame f = frame();
+    int longestRun = 0;
+    for (int y = 150; y < 174; ++y) {
+        int run = 0;
+        for (int x = 30; x < 150; ++x) {
+            const uint32_t p = f.at(x, y);
+            const bool isBlue = blue(p) > 200 && red(p) < 60 && green(p) < 60;
+            run = isBlue ? run + 1 : 0;
+            longestRun = std::max(longestRun, run);
+        }
+    }
+    EXPECT_GE(longestRun, 20) << "the underline is one blue row under the whole text";
+}
+
+} // namespace
