@@ -220,12 +220,13 @@ public:
             (object->*method)();
     }
 
+private:
+    Ranking* _ranking = nullptr;
+
+public:
     // Extra insets of the client area inside the box, on both sides.
     int inset_x = 0;
     int inset_y = 0;
-
-private:
-    Ranking* _ranking = nullptr;
 };
 
 } // namespace gui

@@ -322,6 +322,23 @@ TEST_F(GroupTest, LayoutPassDocksOnlyForItsOwnOrSizeMarks)
     EXPECT_EQ(0, g.layoutFlags);
 }
 
+TEST_F(GroupTest, OnlyAManagedParentKeepsSelfSizingWidgetsFromSizingThemselves)
+{
+    Leaf alone(1, 1);
+    EXPECT_TRUE(gui::isFixedLayoutParent(&alone));
+    Fl_Group toolkit(0, 0, 10, 10);
+    Fl_Group::current(nullptr);
+    Leaf inToolkit(1, 1);
+    toolkit.add(inToolkit);
+    EXPECT_TRUE(gui::isFixedLayoutParent(&inToolkit));
+    gui::Group g(nullptr, gui::ws320x240);
+    Leaf child(1, 1);
+    g << child;
+    EXPECT_TRUE(gui::isFixedLayoutParent(&child));
+    g.setLayout(new ScriptedLayout);
+    EXPECT_FALSE(gui::isFixedLayoutParent(&child));
+}
+
 TEST_F(GroupTest, OnlyChildrenAppendedUnderAManagerAreManaged)
 {
     gui::Group g(nullptr, gui::ws320x240);

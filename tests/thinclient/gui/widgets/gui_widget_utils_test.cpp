@@ -203,7 +203,6 @@ TEST_F(WidgetUtilsTest, TimeoutsReachTheWidgetAsEvent100)
     EXPECT_EQ(std::vector<int>{gui::widgetTimeoutEvent}, a.events);
     EXPECT_TRUE(b.events.empty());
     EXPECT_EQ(1, plainCalls);
-
 }
 
 TEST_F(WidgetUtilsTest, RemoveTimeoutKeepsOtherCallbacksOfTheWidget)
