@@ -196,4 +196,36 @@ TEST_F(WidgetsScreenTest, LinkLabelIsBlueAndUnderlined)
     EXPECT_GE(longestRun, 20) << "the underline is one blue row under the whole text";
 }
 
+// The width of the dark pixels in the rows of the box.
+int inkWidth(const fltk_test::Frame& f, int x0, int y0, int w, int h)
+{
+    int left = x0 + w;
+    int right = x0 - 1;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const uint32_t p = f.at(x, y);
+            if (red(p) < 100 && green(p) < 100 && blue(p) < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    return right < left ? 0 : right - left + 1;
+}
+
+TEST_F(WidgetsScreenTest, HtmlFormattingOffDrawsTheTagsAsText)
+{
+    gui::Label label("<b>ab</b>", gui::ws120x20);
+    label.resize(30, 20, 200, 24);
+    label.htmlFormatted(true);
+    ASSERT_TRUE(label.html.parsed);
+    label.draw();
+    const int html = inkWidth(frame(), 30, 20, 200, 24);
+    rendererBackEnd_BeginPaint(255, 255, 255, 255);
+    label.htmlFormatted(false);
+    label.draw();
+    const int plain = inkWidth(frame(), 30, 20, 200, 24);
+    EXPECT_GT(html, 5);
+    EXPECT_GT(plain, 2 * html) << "the tags show as characters";
+}
+
 } // namespace
