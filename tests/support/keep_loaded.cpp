@@ -1,0 +1,10 @@
+// Linked into the test programs of the sanitizer build only. The GL drivers
+// and the D-Bus library are unloaded at exit while memory they allocated is
+// still referenced only from their own data; once unmapped, the leak checker
+// sees those blocks as lost. Keeping every library loaded leaves them
+// reachable, so the leak checker stays on for our own code.
+
+extern "C" int dlclose(void*)
+{
+    return 0;
+}
