@@ -67,10 +67,12 @@ def programs_of(build_dir):
 
 
 def start_x_server():
-    """An Xvfb on a display number it picks itself: no race with other servers."""
+    """An Xvfb on a display number it picks itself: no race with other servers.
+    It never resets: a reset when a test closes the last connection would
+    refuse the next test's connection while it lasts."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     os.close(write_end)
     number = b""
