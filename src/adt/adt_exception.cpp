@@ -155,7 +155,7 @@ LoaderCounts loaderCounts()
 }
 
 // Opening a session reads the debug information of every module again,
-// about half a second for a test program, so one session serves every
+// tenths of a second in a program of this size, so one session serves every
 // printed stack of the process. libdw sessions are not thread-safe: the
 // mutex is held for a whole stack. The object is never destroyed, so that
 // a stack printed while the process ends still finds it.
