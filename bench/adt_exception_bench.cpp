@@ -1,10 +1,14 @@
 // Capturing a call stack is what every exception pays; symbolising it is paid
 // only when the stack is printed. Throwing a std::runtime_error is the baseline.
+// A failed check logs its stack at once: the first one in a process opens the
+// symbol-lookup session (what every printed stack paid before the session was
+// kept), later ones reuse it; the two figures read as a ratio.
 #include <benchmark/benchmark.h>
 
 #include <stdexcept>
 
 #include "adt/adt_exception.h"
+#include "adt/adt_log.h"
 
 namespace {
 
@@ -61,6 +65,48 @@ void DumpCallStack(benchmark::State& state)
     }
 }
 BENCHMARK(DumpCallStack)->Unit(benchmark::kMillisecond);
+
+void discardLog(adt::LogLevel, const char* text)
+{
+    benchmark::DoNotOptimize(text);
+}
+
+[[gnu::noinline]] void failCheck(int value)
+{
+    ADT_ASSERT(value == 0);
+}
+
+void logFailedCheck()
+{
+    try {
+        failCheck(1);
+    } catch (const adt::Exception& e) {
+        benchmark::DoNotOptimize(e.what());
+    }
+}
+
+void LogFailedCheckFirst(benchmark::State& state)
+{
+    adt::LogWriterProc previous = adt::SetLogWriter(discardLog);
+    for (auto _ : state) {
+        state.PauseTiming();
+        adt::closeCallStackSymbols();
+        state.ResumeTiming();
+        logFailedCheck();
+    }
+    adt::SetLogWriter(previous);
+}
+BENCHMARK(LogFailedCheckFirst)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void LogFailedCheckLater(benchmark::State& state)
+{
+    adt::LogWriterProc previous = adt::SetLogWriter(discardLog);
+    logFailedCheck();
+    for (auto _ : state)
+        logFailedCheck();
+    adt::SetLogWriter(previous);
+}
+BENCHMARK(LogFailedCheckLater)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -35,13 +35,15 @@ function(vuro_add_executable name)
 endfunction()
 
 # vuro_add_test(name SOURCES a_test.cpp DEPS lib1 [GUI] [SERIAL])
-# GUI tests need a display and are left out of the sanitizer run. SERIAL
-# tests watch state every test shares (the X server's root window) and run
-# alone.
+# GUI tests need a display. SERIAL tests watch state every test shares (the
+# X server's root window) and run alone, or on an X server of their own.
 function(vuro_add_test name)
   cmake_parse_arguments(ARG "GUI;SERIAL" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} vuro_test_support GTest::gtest GTest::gmock)
+  if(VURO_SANITIZE)
+    target_link_libraries(${name} PRIVATE vuro_sanitizer_build)
+  endif()
   vuro_apply_flags(${name})
   if(ARG_GUI)
     set(labels gui)

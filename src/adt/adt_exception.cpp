@@ -3,14 +3,17 @@
 #include <cxxabi.h>
 #include <elfutils/libdw.h>
 #include <elfutils/libdwfl.h>
+#include <link.h>
 #include <unistd.h>
 #include <unwind.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "adt/adt_log.h"
@@ -115,15 +118,82 @@ Dwfl* openSymbolHandle()
         .section_address = nullptr,
         .debuginfo_path = nullptr,
     };
-    Dwfl* dwfl = dwfl_begin(&callbacks);
-    if (!dwfl)
-        return nullptr;
+    return dwfl_begin(&callbacks);
+}
+
+// Reports the modules mapped into the process now. Modules already known
+// keep the debug information they have read, so a refresh costs a reading
+// of the process's map, not of the debug information.
+bool reportProcessModules(Dwfl* dwfl)
+{
     dwfl_report_begin(dwfl);
-    if (dwfl_linux_proc_report(dwfl, getpid()) != 0 || dwfl_report_end(dwfl, nullptr, nullptr) != 0) {
-        dwfl_end(dwfl);
-        return nullptr;
-    }
-    return dwfl;
+    return dwfl_linux_proc_report(dwfl, getpid()) == 0 && dwfl_report_end(dwfl, nullptr, nullptr) == 0;
+}
+
+// How many objects the dynamic loader has loaded and unloaded so far; it
+// changes with every dlopen and dlclose that maps or unmaps something.
+struct LoaderCounts {
+    unsigned long long adds = 0;
+    unsigned long long subs = 0;
+    bool operator==(const LoaderCounts&) const = default;
+};
+
+LoaderCounts loaderCounts()
+{
+    LoaderCounts counts;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t size, void* arg) {
+            if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof info->dlpi_subs) {
+                auto* out = static_cast<LoaderCounts*>(arg);
+                out->adds = info->dlpi_adds;
+                out->subs = info->dlpi_subs;
+            }
+            return 1;
+        },
+        &counts);
+    return counts;
+}
+
+// Opening a session reads the debug information of every module again,
+// tenths of a second in a program of this size, so one session serves every
+// printed stack of the process. libdw sessions are not thread-safe: the
+// mutex is held for a whole stack. The object is never destroyed, so that
+// a stack printed while the process ends still finds it.
+struct SymbolSession {
+    std::mutex lock;
+    Dwfl* dwfl = nullptr;
+    LoaderCounts reported;
+};
+
+SymbolSession& symbolSession()
+{
+    static SymbolSession* session = new SymbolSession;
+    return *session;
+}
+
+void closeSession(SymbolSession& session)
+{
+    if (session.dwfl)
+        dwfl_end(session.dwfl);
+    session.dwfl = nullptr;
+}
+
+// The session, opened on first use and brought up to date when a library
+// has been loaded or unloaded since its modules were reported: otherwise a
+// frame in a library loaded later would print empty, and one in an address
+// range reused by another library would print the old library's names.
+// Null when lookup is unavailable; the next stack tries again.
+Dwfl* currentSymbolHandle(SymbolSession& session)
+{
+    LoaderCounts now = loaderCounts();
+    if (session.dwfl && now == session.reported)
+        return session.dwfl;
+    if (!session.dwfl)
+        session.dwfl = openSymbolHandle();
+    if (session.dwfl && !reportProcessModules(session.dwfl))
+        closeSession(session);
+    session.reported = now;
+    return session.dwfl;
 }
 
 void appendDemangledOrRaw(StringBuffer& out, const char* name)
@@ -246,15 +316,22 @@ void CallStack::dump(int skip, StringBuffer& out, const char* prefix) const
     // The outermost frame is never printed.
     if (_frames.count() <= first + 1)
         return;
-    Dwfl* dwfl = openSymbolHandle();
+    SymbolSession& session = symbolSession();
+    std::lock_guard<std::mutex> guard(session.lock);
+    Dwfl* dwfl = currentSymbolHandle(session);
     for (size_t i = first; i + 1 < _frames.count(); ++i) {
         out.Append("\n");
         if (prefix)
             out.Append(prefix);
         appendFrame(dwfl, _frames[i], out);
     }
-    if (dwfl)
-        dwfl_end(dwfl);
+}
+
+void closeCallStackSymbols()
+{
+    SymbolSession& session = symbolSession();
+    std::lock_guard<std::mutex> guard(session.lock);
+    closeSession(session);
 }
 
 void InitExceptionCallstackSystem() {}

@@ -35,6 +35,11 @@ private:
 // Does nothing on this platform; kept for start-up code.
 void InitExceptionCallstackSystem();
 
+// Printed stacks share one symbol-lookup session, opened by the first print
+// and kept for the life of the process. This closes it, so that the next
+// print opens a new one and pays that cost again.
+void closeCallStackSymbols();
+
 class Exception : public std::exception {
 public:
     // Captures the call stack of the point where the exception is made.

@@ -451,9 +451,6 @@ TEST(MemoryBuffer, FailedChecksThatDoNotThrowLeaveTheBufferIntact)
 
 TEST(MemoryBuffer, FailedAllocationIsTheStandardAllocationFailure)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer aborts on impossible allocations instead of failing them";
-#else
     const size_t impossible = SIZE_MAX / 2;
     MemoryBuffer owned;
     owned.Assign("abc", 3);
@@ -466,7 +463,6 @@ TEST(MemoryBuffer, FailedAllocationIsTheStandardAllocationFailure)
     EXPECT_THROW(borrowed.Allocate(impossible), std::bad_alloc);
     EXPECT_EQ("abc", contents(borrowed));
     EXPECT_FALSE(borrowed.IsOwned());
-#endif
 }
 
 TEST(TempBuffer, StartsOnItsInlineBytes)

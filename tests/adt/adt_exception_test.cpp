@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace adt {
@@ -520,6 +523,49 @@ TEST_F(CallStackTest, CapturedStackStartsAtCapturingFunction)
     // One more skipped frame drops exactly the first line.
     std::string skipped = dumpText(stack, 3, "\tat ");
     EXPECT_EQ(text.substr(text.find('\n', 1)), skipped);
+}
+
+TEST_F(CallStackTest, LibraryLoadedAfterTheFirstPrintIsNamed)
+{
+    // Symbols are looked up before the library comes.
+    ASSERT_NE(std::string::npos, dumpText(captureInHelper(), 0, "\tat ").find("captureInHelper"));
+
+    void* library = dlopen(VURO_ADT_TEST_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(nullptr, library) << dlerror();
+    auto* function = reinterpret_cast<int (*)(int)>(dlsym(library, "vuroTestModuleFunction"));
+    ASSERT_NE(nullptr, function);
+    EXPECT_EQ(17, function(3));
+    void* local = reinterpret_cast<void*>(uintptr_t(0x1000));
+    void* inside = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(function) + 4);
+    adt::CallStack stack(0u);
+    CallStackTestPeer::setFrames(stack, {local, local, inside, local});
+    std::string text = dumpText(stack, 0, "\tat ");
+    dlclose(library);
+
+    EXPECT_EQ(0u, text.find("\n\tat libadt_test_module.so: vuroTestModuleFunction [")) << text;
+    EXPECT_NE(std::string::npos, text.find("adt_test_module.cpp : ")) << text;
+}
+
+TEST_F(CallStackTest, StacksPrintedOnSeveralThreadsAtOnceMatchOnePrintedAlone)
+{
+    adt::CallStack stack = captureInHelper();
+    const std::string alone = dumpText(stack, 0, "\tat ");
+    ASSERT_NE(std::string::npos, alone.find("captureInHelper")) << alone;
+    // The threads race to open the session and read the debug information.
+    adt::closeCallStackSymbols();
+
+    constexpr int Threads = 4, Prints = 3;
+    std::vector<std::string> texts(Threads * Prints);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back([&, t] {
+            for (int p = 0; p < Prints; ++p)
+                texts[size_t(t * Prints + p)] = dumpText(stack, 0, "\tat ");
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::string& text : texts)
+        EXPECT_EQ(alone, text);
 }
 
 TEST_F(CallStackTest, ExceptionDumpAppendsTextAndStack)

@@ -1,6 +1,6 @@
 // The test server's own pieces, in process: its tag codec against bytes
-// written out by hand, its Windows-1251 table against python3's, its
-// password hashes against python3's hashlib, and the fixture loader.
+// written out by hand, its Windows-1251 table against the C library's
+// converter, its password hashes, and the fixture loader.
 #include "tools/testserver/testserver_harness.h"
 
 #include "support/temp_dir.h"
@@ -10,8 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace testserver_test {
@@ -19,19 +20,28 @@ namespace {
 
 using namespace testserver;
 
-std::string pythonOutput(const std::string& script)
+// Each byte of `bytes` decoded on its own by the C library's converter, the
+// bytes it leaves undefined as U+FFFD.
+std::string iconvCp1251ToUtf8(const std::string& bytes)
 {
-    std::FILE* p = popen(("python3 -c \"" + script + "\"").c_str(), "r");
-    if (!p) {
-        ADD_FAILURE() << "cannot run python3";
+    iconv_t converter = iconv_open("UTF-8", "CP1251");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "no CP1251 to UTF-8 converter";
         return {};
     }
     std::string out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0);
+    for (char byte : bytes) {
+        char* in = &byte;
+        size_t inLeft = 1;
+        char text[8];
+        char* to = text;
+        size_t toLeft = sizeof text;
+        if (iconv(converter, &in, &inLeft, &to, &toLeft) == static_cast<size_t>(-1))
+            out += "\xEF\xBF\xBD";
+        else
+            out.append(text, sizeof text - toLeft);
+    }
+    iconv_close(converter);
     return out;
 }
 
@@ -175,14 +185,14 @@ TEST(TestServerCodec, PayloadReadersCheckTheWidth)
 
 // ---------------------------------------------------------------- texts
 
-TEST(TestServerCodec, Cp1251TableMatchesPython)
+TEST(TestServerCodec, Cp1251TableMatchesTheCLibrary)
 {
     std::string all;
     for (int b = 0; b < 256; ++b)
         all += static_cast<char>(b);
-    const std::string expected =
-        pythonOutput("import sys; sys.stdout.buffer.write(bytes(range(256)).decode('cp1251', 'replace').encode('utf-8'))");
-    ASSERT_FALSE(expected.empty());
+    const std::string expected = iconvCp1251ToUtf8(all);
+    // The reference itself, where it matters: "€", the undefined 0x98, "№", "А".
+    ASSERT_EQ(toHex(iconvCp1251ToUtf8("\x88\x98\xB9\xC0")), "e2 82 ac ef bf bd e2 84 96 d0 90");
     EXPECT_EQ(cp1251ToUtf8(all), expected);
 
     // Every byte but the undefined 0x98 comes back through the other direction.

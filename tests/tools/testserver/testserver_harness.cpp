@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iconv.h>
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
@@ -71,27 +72,29 @@ std::string toHex(std::string_view bytes)
     return out;
 }
 
+// The C library's converter, not the server's table nor the client's, so
+// that a wrong byte in either shows up against a third opinion.
 std::string cp1251(const std::string& utf8)
 {
-    std::string hexText;
-    static const char digits[] = "0123456789abcdef";
-    for (unsigned char b : utf8) {
-        hexText += digits[b >> 4];
-        hexText += digits[b & 15];
-    }
-    const std::string command = "python3 -c \"import sys; sys.stdout.buffer.write(bytes.fromhex('" + hexText
-        + "').decode('utf-8').encode('cp1251'))\"";
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        ADD_FAILURE() << "cannot run python3";
+    iconv_t converter = iconv_open("CP1251", "UTF-8");
+    if (converter == reinterpret_cast<iconv_t>(-1)) {
+        ADD_FAILURE() << "no UTF-8 to CP1251 converter: " << std::strerror(errno);
         return {};
     }
-    std::string out;
-    char buf[256];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    EXPECT_EQ(pclose(p), 0) << "python3 could not encode " << utf8;
+    // No character takes more bytes in CP1251 than in UTF-8.
+    std::string out(utf8.size(), '\0');
+    char* in = const_cast<char*>(utf8.data());
+    size_t inLeft = utf8.size();
+    char* to = out.data();
+    size_t outLeft = out.size();
+    const size_t result = iconv(converter, &in, &inLeft, &to, &outLeft);
+    const int error = errno;
+    iconv_close(converter);
+    if (result == static_cast<size_t>(-1)) {
+        ADD_FAILURE() << "cannot encode " << utf8 << " in CP1251: " << std::strerror(error);
+        return {};
+    }
+    out.resize(out.size() - outLeft);
     return out;
 }
 

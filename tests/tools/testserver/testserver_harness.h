@@ -25,7 +25,7 @@ namespace testserver_test {
 std::string hex(std::string_view text);
 // Bytes as "c9 06 74" for failure messages.
 std::string toHex(std::string_view bytes);
-// Windows-1251 bytes of a UTF-8 text, from python3's codec.
+// Windows-1251 bytes of a UTF-8 text, from the C library's converter.
 std::string cp1251(const std::string& utf8);
 std::string u32le(uint32_t v);
 std::string f64le(double v);
