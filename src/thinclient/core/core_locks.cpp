@@ -259,11 +259,6 @@ adt::SharedPtr<LockedItem> LockedNodes::getLock(const LockNode& key, bool flag)
 
 void LockedNodes::reLockAll()
 {
-    // The connection's own tests count logins through a stand-in.
-    if (void (*standIn)() = loginSessionHooks().reLockAll) {
-        standIn();
-        return;
-    }
     failedLocks.clear();
     for (LockedNodes::HeldTable::Iterator i(heldLocks); i; ++i) {
         LockedItem* item = i->get();

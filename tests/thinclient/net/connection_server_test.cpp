@@ -294,9 +294,9 @@ bool outOfMemory(const char*, adt::LongString&)
 TEST_F(ServerConnectionTest, ExhaustedMemoryDuringAStepIsTheConnectionError)
 {
     start();
-    tools::ToolsHooks hooks;
+    static core::ToolsServices hooks;
     hooks.getNonEmptyRootFolder = outOfMemory;
-    tools::installToolsHooks(hooks);
+    core::installToolsServices(&hooks);
     useTlsOverTcp = true;
     Login login;
     login.server = localServer(server->port());

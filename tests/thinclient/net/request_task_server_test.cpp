@@ -350,7 +350,6 @@ TEST_F(RequestTaskServerTest, UserRequestsReachTheServer)
 
 TEST_F(RequestTaskServerTest, TheFirstLoginOfTheRunAsksForTheInterfaceSettings)
 {
-    core::installLoginSessionHooks(core::LoginSessionHooks());
     resetLoginHandshake();
     core::userUiSettings.editNavigator = false;
     loggedIn();
