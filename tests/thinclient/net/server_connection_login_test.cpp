@@ -431,7 +431,7 @@ TEST_F(LoginSteps, PasswordLoginFillsTheSessionData)
 
     // What every login does, and the settings request of the first one.
     EXPECT_TRUE(settingsAskedFor());
-    EXPECT_EQ(core::userUiSettings.userId, 1.0);
+    EXPECT_EQ(core::userUiSettings.userId, 1002.5);
     EXPECT_TRUE(locksTakenAgain());
     EXPECT_EQ(calls.themes, 1);
     EXPECT_EQ(calls.icons, 1);

@@ -44,7 +44,7 @@ void rootClearDamage()
         root->clear_damage();
 }
 
-const gui::RootWindowHooks rootWindowHooks{rootExists, rootFlush, rootClearDamage};
+const gui::RootWindowServices currentRootWindow{rootExists, rootFlush, rootClearDamage};
 
 } // namespace
 
@@ -78,8 +78,8 @@ void Fl_Window::settings()
     callback(reinterpret_cast<Fl_Callback*>(reinterpret_cast<void*>(default_callback)));
     iconData = new IconData{nullptr, nullptr, 0};
     // The frame step draws whichever window is current; installing the
-    // hooks again is harmless.
-    gui::setRootWindowHooks(&rootWindowHooks);
+    // table again is harmless.
+    gui::installRootWindowServices(&currentRootWindow);
 }
 
 Fl_Window::~Fl_Window()

@@ -10,6 +10,7 @@
 #include "adt/adt_date.h"
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
+#include "adt/adt_services.h"
 #include "adt/adt_string.h"
 #include "adt/adt_string_buffer.h"
 #include "thinclient/core/main_window_startup.h"
@@ -74,20 +75,7 @@ uint32_t lastRepaintTick = 0;
 // widget damage nobody announced still shows.
 constexpr uint32_t IDLE_REPAINT_MS = 500;
 
-bool noRootWindow()
-{
-    return false;
-}
-
-bool flushNoRootWindow(int, int)
-{
-    return false;
-}
-
-void clearNoDamage() {}
-
-const gui::RootWindowHooks noRootWindowHooks{noRootWindow, flushNoRootWindow, clearNoDamage};
-const gui::RootWindowHooks* rootWindowHooks = &noRootWindowHooks;
+adt::ServiceSlot<gui::RootWindowServices> rootWindow;
 
 // Installer mode shows a small fixed window, in logical pixels.
 constexpr int INSTALLER_WINDOW_W = 746;
@@ -237,11 +225,11 @@ void paintViewport(bool& painted)
 {
     rendererBackEnd_BeginPaint(255, 255, 255, 255);
     FlushDrawState flushing;
-    const bool stillDamaged = rootWindowHooks->flush(gui::viewport_w(), gui::viewport_h());
+    const bool stillDamaged = rootWindow.get().flush(gui::viewport_w(), gui::viewport_h());
     ++mainFlushCount;
     if (stillDamaged && paintCount == 0)
         paintCount = 1;
-    rootWindowHooks->clearDamage();
+    rootWindow.get().clearDamage();
     rendererBackEnd_EndPaint();
     painted = true;
     lastRepaintTick = core::frameTick;
@@ -466,11 +454,21 @@ void skipClicks()
     SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
 }
 
-const RootWindowHooks* setRootWindowHooks(const RootWindowHooks* hooks)
+bool RootWindowServices::noRootWindow()
 {
-    const RootWindowHooks* previous = rootWindowHooks;
-    rootWindowHooks = hooks ? hooks : &noRootWindowHooks;
-    return previous == &noRootWindowHooks ? nullptr : previous;
+    return false;
+}
+
+bool RootWindowServices::flushNoRootWindow(int, int)
+{
+    return false;
+}
+
+void RootWindowServices::clearNoDamage() {}
+
+const RootWindowServices* installRootWindowServices(const RootWindowServices* services)
+{
+    return rootWindow.install(services);
 }
 
 void resetGuiSystemState()
@@ -678,7 +676,7 @@ bool GuiMainLoop(bool& painted, bool& eventsHandled)
         return false;
 
     bool paint = false;
-    if (rootWindowHooks->exists()) {
+    if (rootWindow.get().exists()) {
         if (paintCount != 0) {
             if (paintCount > 0)
                 --paintCount;

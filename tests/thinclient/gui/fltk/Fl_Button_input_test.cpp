@@ -96,7 +96,7 @@ protected:
 
     static void resetAll()
     {
-        gui::setRootWindowHooks(nullptr);
+        gui::installRootWindowServices(nullptr);
         gui::resetGuiSystemState();
         gui::resetTimeouts();
         gui::resetEventState();

@@ -79,7 +79,7 @@ protected:
         _root.reset();
         if (fl_window)
             CloseGuiSystem();
-        gui::setRootWindowHooks(nullptr);
+        gui::installRootWindowServices(nullptr);
         gui::resetGuiSystemState();
         gui::resetTimeouts();
         tools::resetMainWindowStartup();

@@ -65,7 +65,7 @@ void rootClearDamage()
     ++root->clears;
 }
 
-const gui::RootWindowHooks testRootHooks{rootExists, rootFlush, rootClearDamage};
+const gui::RootWindowServices testRootHooks{rootExists, rootFlush, rootClearDamage};
 
 class FrameStepTest : public ::testing::Test {
 protected:
@@ -77,7 +77,7 @@ protected:
         tools::resetMainWindowStartup();
         core::resetStartupModes();
         root = &_root;
-        gui::setRootWindowHooks(&testRootHooks);
+        gui::installRootWindowServices(&testRootHooks);
         tools::MainWindowStartup& s = tools::mainWindowStartup;
         s.x = 20;
         s.y = 10;
@@ -91,7 +91,7 @@ protected:
         SDL_SetEventFilter(nullptr, nullptr);
         if (fl_window)
             CloseGuiSystem();
-        gui::setRootWindowHooks(nullptr);
+        gui::installRootWindowServices(nullptr);
         root = nullptr;
         gui::resetGuiSystemState();
         gui::resetTimeouts();
