@@ -10,7 +10,6 @@
 #include "adt/adt_date.h"
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
-#include "adt/adt_services.h"
 #include "adt/adt_string.h"
 #include "adt/adt_string_buffer.h"
 #include "thinclient/core/main_window_startup.h"
@@ -18,6 +17,7 @@
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Device.H"
+#include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_utf8.h"
 #include "thinclient/gui/fltk/app_icons.h"
 #include "thinclient/gui/fltk/fl_cursor.h"
@@ -75,7 +75,21 @@ uint32_t lastRepaintTick = 0;
 // widget damage nobody announced still shows.
 constexpr uint32_t IDLE_REPAINT_MS = 500;
 
-adt::ServiceSlot<gui::RootWindowServices> rootWindow;
+// The frame step draws the root of the window tree, Fl_Window::current().
+// Sizes it to the logical viewport (w, h) when it differs, damages all of it
+// and flushes; answers whether something asked for another repaint while
+// drawing.
+bool flushRootWindow(int w, int h)
+{
+    Fl_Window* root = Fl_Window::current();
+    if (root->w() != w || root->h() != h)
+        root->resize(0, 0, w, h);
+    Fl::damage_ = 1;
+    root->damage(FL_DAMAGE_ALL, 0, 0, root->w(), root->h());
+    root->clear_damage(uchar(root->damage() | FL_DAMAGE_EXPOSE));
+    Fl::flush();
+    return Fl::damage_ != 0 || root->layoutFlags != 0;
+}
 
 // Installer mode shows a small fixed window, in logical pixels.
 constexpr int INSTALLER_WINDOW_W = 746;
@@ -225,11 +239,12 @@ void paintViewport(bool& painted)
 {
     rendererBackEnd_BeginPaint(255, 255, 255, 255);
     FlushDrawState flushing;
-    const bool stillDamaged = rootWindow.get().flush(gui::viewport_w(), gui::viewport_h());
+    const bool stillDamaged = flushRootWindow(gui::viewport_w(), gui::viewport_h());
     ++mainFlushCount;
     if (stillDamaged && paintCount == 0)
         paintCount = 1;
-    rootWindow.get().clearDamage();
+    if (Fl_Window* root = Fl_Window::current())
+        root->clear_damage();
     rendererBackEnd_EndPaint();
     painted = true;
     lastRepaintTick = core::frameTick;
@@ -454,23 +469,6 @@ void skipClicks()
     SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
 }
 
-bool RootWindowServices::noRootWindow()
-{
-    return false;
-}
-
-bool RootWindowServices::flushNoRootWindow(int, int)
-{
-    return false;
-}
-
-void RootWindowServices::clearNoDamage() {}
-
-const RootWindowServices* installRootWindowServices(const RootWindowServices* services)
-{
-    return rootWindow.install(services);
-}
-
 void resetGuiSystemState()
 {
     frameStepStarted = false;
@@ -676,7 +674,7 @@ bool GuiMainLoop(bool& painted, bool& eventsHandled)
         return false;
 
     bool paint = false;
-    if (rootWindow.get().exists()) {
+    if (Fl_Window::current() != nullptr) {
         if (paintCount != 0) {
             if (paintCount > 0)
                 --paintCount;

@@ -113,7 +113,6 @@ protected:
 
     static void resetAll()
     {
-        gui::installRootWindowServices(nullptr);
         gui::resetGuiSystemState();
         gui::resetTimeouts();
         gui::resetEventState();
