@@ -9,7 +9,6 @@
 #include "adt/adt_tagged_reader.h"
 #include "thinclient/core/async_error_queue.h"
 #include "thinclient/core/connection_services.h"
-#include "thinclient/core/metadata_services.h"
 #include "thinclient/core/shell_services.h"
 
 namespace core {

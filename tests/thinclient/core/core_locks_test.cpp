@@ -10,7 +10,6 @@
 #include "adt/adt_hash.h"
 #include "request_task_fixture.h"
 #include "thinclient/core/connection_services.h"
-#include "thinclient/core/metadata_services.h"
 #include "thinclient/core/net_task.h"
 #include "thinclient/core/shell_services.h"
 

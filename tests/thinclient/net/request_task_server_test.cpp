@@ -16,7 +16,6 @@
 #include "thinclient/core/request_task.h"
 #include "thinclient/core/request_task_catalogue.h"
 #include "thinclient/core/core_intf.h"
-#include "thinclient/core/metadata_services.h"
 #include "thinclient/core/mtd_node_user_tasks.h"
 #include "thinclient/net/login_handshake.h"
 
