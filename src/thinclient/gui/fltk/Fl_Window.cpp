@@ -20,7 +20,6 @@ char* copyOrNull(const char* c)
     return c ? strdup(c) : nullptr;
 }
 
-
 } // namespace
 
 Fl_X* Fl_X::i(const Fl_Window* w)
