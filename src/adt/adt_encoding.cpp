@@ -127,6 +127,30 @@ size_t utf8SeqLen(unsigned char lead)
     return seqLen(lead);
 }
 
+int utf8LeadLength(char lead)
+{
+    const auto b = static_cast<unsigned char>(lead);
+    if (b < 0x80)
+        return 1;
+    if (b < 0xC0)
+        return -1;
+    if (b < 0xE0)
+        return 2;
+    if (b < 0xF0)
+        return 3;
+    if (b < 0xF8)
+        return 4;
+    if (b < 0xFC)
+        return 5;
+    return 6;
+}
+
+int utf8LeadLengthOrOne(char lead)
+{
+    const int length = utf8LeadLength(lead);
+    return length < 0 ? 1 : length;
+}
+
 char32_t utf8SeqRead(const char* p, size_t byteLen)
 {
     ADT_ASSERT(byteLen > 0);

@@ -24,6 +24,14 @@ size_t utf8CodePointSize(char32_t codePoint);
 char* utf8CatCodePoint(char* out, char32_t codePoint);
 
 size_t utf8SeqLen(unsigned char lead);
+// The bytes (1 to 6) of the sequence that the byte begins, counted as the
+// original UTF-8 with its five- and six-byte forms does; -1 for a
+// continuation byte (0x80..0xBF). The toolkit's text functions and the
+// core's stand-ins for them count with it.
+int utf8LeadLength(char lead);
+// As utf8LeadLength, but 1 for a continuation byte: a stray one is stepped
+// over as a character of its own.
+int utf8LeadLengthOrOne(char lead);
 // Decodes one sequence whose length the caller took from utf8SeqLen; gives 0
 // when byteLen is not that length or the lead byte is 0xF8..0xFF.
 char32_t utf8SeqRead(const char* p, size_t byteLen);

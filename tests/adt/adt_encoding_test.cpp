@@ -154,6 +154,24 @@ TEST(Utf8Seq, LengthByLeadByte)
     }
 }
 
+// The six-byte counting, at each boundary of the lead byte's ranges.
+TEST(Utf8Seq, LeadLengthCountsTheOldSixByteForms)
+{
+    struct Case {
+        unsigned char lead;
+        int length;
+        int lengthOrOne;
+    } cases[] = {
+        {0x00, 1, 1}, {0x7F, 1, 1}, {0x80, -1, 1}, {0xBF, -1, 1}, {0xC0, 2, 2}, {0xDF, 2, 2},
+        {0xE0, 3, 3}, {0xEF, 3, 3}, {0xF0, 4, 4},  {0xF7, 4, 4},  {0xF8, 5, 5}, {0xFB, 5, 5},
+        {0xFC, 6, 6}, {0xFF, 6, 6},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.length, adt::utf8LeadLength(char(c.lead))) << std::hex << int(c.lead);
+        EXPECT_EQ(c.lengthOrOne, adt::utf8LeadLengthOrOne(char(c.lead))) << std::hex << int(c.lead);
+    }
+}
+
 TEST(Utf8Seq, ReadDecodesOneSequence)
 {
     struct Case {

@@ -1,5 +1,6 @@
 #include "thinclient/core/connection_services.h"
 
+#include "adt/adt_services.h"
 #include "adt/adt_string.h"
 #include "thinclient/core/net_task.h"
 
@@ -11,49 +12,53 @@ bool canRebalancingHeavyRequests = false;
 uint32_t connectionThreadOperation = 0;
 
 namespace {
-ServerConnectionHooks installedHooks;
-}
 
-ServerConnectionHooks installServerConnectionHooks(const ServerConnectionHooks& hooks)
+adt::ServiceSlot<ConnectionServices> connection;
+
+} // namespace
+
+void ConnectionServices::noStep() {}
+
+uint32_t ConnectionServices::noResultRequestId() { return 0; }
+
+void ConnectionServices::noName(adt::LongString&) {}
+
+void ConnectionServices::keepConnectionless(::ServerConnection*, NetTask* task)
 {
-    ServerConnectionHooks previous = installedHooks;
-    installedHooks = hooks;
-    return previous;
+    connectionlessNetTasks().add(task);
 }
 
-bool hasServerConnection() { return installedHooks.addNetTask != nullptr; }
+void ConnectionServices::noHttpAddress(adt::LongString&, uint16_t&, bool&) {}
+
+const ConnectionServices* installConnectionServices(const ConnectionServices* services)
+{
+    return connection.install(services);
+}
+
+bool hasServerConnection() { return connection.isInstalled(); }
 
 bool flushServerConnection()
 {
-    if (!installedHooks.flush)
+    if (!hasServerConnection())
         return false;
-    installedHooks.flush();
+    connection.get().flush();
     return true;
 }
 
-void stepServerConnection()
-{
-    if (installedHooks.step)
-        installedHooks.step();
-}
+void stepServerConnection() { connection.get().step(); }
 
-uint32_t connectionThreadResultRequestId()
-{
-    return installedHooks.resultRequestId ? installedHooks.resultRequestId() : 0;
-}
+uint32_t connectionThreadResultRequestId() { return connection.get().resultRequestId(); }
 
 void connectionLoginUserName(adt::LongString& out)
 {
     out.Clear();
-    if (installedHooks.loginUserName)
-        installedHooks.loginUserName(out);
+    connection.get().loginUserName(out);
 }
 
 void connectionDatabaseName(adt::LongString& out)
 {
     out.Clear();
-    if (installedHooks.databaseName)
-        installedHooks.databaseName(out);
+    connection.get().databaseName(out);
 }
 
 void connectionHttpAddress(adt::LongString& host, uint16_t& port, bool& https)
@@ -61,8 +66,7 @@ void connectionHttpAddress(adt::LongString& host, uint16_t& port, bool& https)
     host.Clear();
     port = 0;
     https = false;
-    if (installedHooks.httpAddress)
-        installedHooks.httpAddress(host, port, https);
+    connection.get().httpAddress(host, port, https);
 }
 
 NetTaskQueue& connectionlessNetTasks()
@@ -73,10 +77,7 @@ NetTaskQueue& connectionlessNetTasks()
 
 void addServerConnectionNetTask(::ServerConnection* connection, NetTask* task)
 {
-    if (installedHooks.addNetTask)
-        installedHooks.addNetTask(connection, task);
-    else
-        connectionlessNetTasks().add(task);
+    core::connection.get().addNetTask(connection, task);
 }
 
 void resetServerConnectionServices()
@@ -85,7 +86,7 @@ void resetServerConnectionServices()
     connection_active = false;
     canRebalancingHeavyRequests = false;
     connectionThreadOperation = 0;
-    installedHooks = ServerConnectionHooks();
+    connection.install(nullptr);
 }
 
 } // namespace core

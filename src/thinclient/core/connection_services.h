@@ -1,6 +1,6 @@
 // What the request layer needs of the server connection. The connection is
 // built on top of this library, so it sets the flags below and installs its
-// operations here when it is made; until then the forwarders do nothing.
+// table here when it is made; until then the defaults stand in.
 #pragma once
 
 #include <cstdint>
@@ -27,30 +27,41 @@ extern bool canRebalancingHeavyRequests;
 // What the connection's sending or receiving step is doing, for diagnostics.
 extern uint32_t connectionThreadOperation;
 
-struct ServerConnectionHooks {
+// The connection's operations behind the forwarders below. The defaults are
+// those of no connection at all.
+struct ConnectionServices {
     // The connection's flush: runs the sending step now.
-    void (*flush)() = nullptr;
+    void (*flush)() = noStep;
     // One network step, for waits that must let replies come in.
-    void (*step)() = nullptr;
+    void (*step)() = noStep;
     // The request id of the last reply header read, for diagnostics.
-    uint32_t (*resultRequestId)() = nullptr;
+    uint32_t (*resultRequestId)() = noResultRequestId;
     // The logged-in user's name and the database logged in to, as the
-    // request trace files name them.
-    void (*loginUserName)(adt::LongString& out) = nullptr;
-    void (*databaseName)(adt::LongString& out) = nullptr;
+    // request trace files name them; out arrives empty.
+    void (*loginUserName)(adt::LongString& out) = noName;
+    void (*databaseName)(adt::LongString& out) = noName;
     // Hands the task to the connection's network task queue; a null
     // connection means the global one.
-    void (*addNetTask)(::ServerConnection* connection, NetTask* task) = nullptr;
+    void (*addNetTask)(::ServerConnection* connection, NetTask* task) = keepConnectionless;
     // Where the server's web interface is, as the login announced it: its
-    // host, its http port (0 when it announced none) and whether it speaks https.
-    void (*httpAddress)(adt::LongString& host, uint16_t& port, bool& https) = nullptr;
+    // host, its http port (0 when it announced none) and whether it speaks
+    // https. The outputs arrive empty, 0 and false.
+    void (*httpAddress)(adt::LongString& host, uint16_t& port, bool& https) = noHttpAddress;
+
+    static void noStep();
+    static uint32_t noResultRequestId();
+    static void noName(adt::LongString& out);
+    // The task waits in connectionlessNetTasks().
+    static void keepConnectionless(::ServerConnection* connection, NetTask* task);
+    static void noHttpAddress(adt::LongString& host, uint16_t& port, bool& https);
 };
 
-// Installed by the connection when it is made, and the empty set again when
-// it goes; answers the previous set.
-ServerConnectionHooks installServerConnectionHooks(const ServerConnectionHooks& hooks);
+// Installed by the connection when it is made, and null again when it goes;
+// the table must stay alive while installed. Answers the table installed
+// before (null for the defaults).
+const ConnectionServices* installConnectionServices(const ConnectionServices* services);
 
-// Whether a connection exists (its operations are installed).
+// Whether a connection exists (its table is installed).
 bool hasServerConnection();
 // False, doing nothing, while no connection exists.
 bool flushServerConnection();
@@ -68,7 +79,7 @@ NetTaskQueue& connectionlessNetTasks();
 // The server's web interface; empty host and port 0 while no connection exists.
 void connectionHttpAddress(adt::LongString& host, uint16_t& port, bool& https);
 
-// For tests: the flags and hooks as at start-up.
+// For tests: the flags and the table as at start-up.
 void resetServerConnectionServices();
 
 } // namespace core

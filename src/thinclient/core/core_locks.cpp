@@ -9,7 +9,6 @@
 #include "adt/adt_tagged_reader.h"
 #include "thinclient/core/async_error_queue.h"
 #include "thinclient/core/connection_services.h"
-#include "thinclient/core/metadata_services.h"
 #include "thinclient/core/shell_services.h"
 
 namespace core {
@@ -259,11 +258,6 @@ adt::SharedPtr<LockedItem> LockedNodes::getLock(const LockNode& key, bool flag)
 
 void LockedNodes::reLockAll()
 {
-    // The connection's own tests count logins through a stand-in.
-    if (void (*standIn)() = loginSessionHooks().reLockAll) {
-        standIn();
-        return;
-    }
     failedLocks.clear();
     for (LockedNodes::HeldTable::Iterator i(heldLocks); i; ++i) {
         LockedItem* item = i->get();

@@ -55,9 +55,20 @@ struct AssocForm {
 // The expression to which every element that the editor creates belongs.
 adt::SharedPtr<core::DataFilterExpression> newElementsExpression(DataFilterEditor* editor);
 
-using NewElementsExpressionHook = adt::SharedPtr<core::DataFilterExpression> (*)(DataFilterEditor* editor);
-// Installs the lookup behind newElementsExpression; null puts the default
-// back. Returns the previous hook.
-NewElementsExpressionHook setNewElementsExpressionHook(NewElementsExpressionHook hook);
-
 } // namespace dm
+
+namespace core {
+
+// The dialogs' operation behind dm::newElementsExpression.
+struct DataFilterServices {
+    adt::SharedPtr<DataFilterExpression> (*newElementsExpression)(dm::DataFilterEditor* editor) = noExpression;
+
+    static adt::SharedPtr<DataFilterExpression> noExpression(dm::DataFilterEditor* editor);
+};
+
+// Installs the dialogs' table, which must stay alive while installed; null
+// puts the default back. Answers the table installed before (null for the
+// default).
+const DataFilterServices* installDataFilterServices(const DataFilterServices* services);
+
+} // namespace core

@@ -25,17 +25,27 @@ public:
 
 class UserConstants {
 public:
-    using FindHook = adt::SharedPtr<UserConstant> (*)(int key);
-
     // The constant with that key or an empty pointer; negative keys are the
     // built-in constants.
     adt::SharedPtr<UserConstant> find(int key) const;
-
-    // Null puts back the default, which knows no constant. Returns the
-    // previous hook.
-    static FindHook setFindHook(FindHook hook);
 };
 
 extern UserConstants globalConstants;
 
 } // namespace dm
+
+namespace core {
+
+// The data model's operation behind dm::UserConstants::find.
+struct DataScriptServices {
+    adt::SharedPtr<dm::UserConstant> (*findUserConstant)(int key) = noConstant;
+
+    static adt::SharedPtr<dm::UserConstant> noConstant(int key);
+};
+
+// Installs the data model's table, which must stay alive while installed;
+// null puts the default back. Answers the table installed before (null for
+// the default).
+const DataScriptServices* installDataScriptServices(const DataScriptServices* services);
+
+} // namespace core

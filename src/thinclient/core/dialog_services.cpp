@@ -1,16 +1,20 @@
 #include "thinclient/core/dialog_services.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "adt/adt_log.h"
+#include "adt/adt_services.h"
 #include "adt/adt_string_buffer.h"
 
-namespace gui {
+namespace core {
 
 namespace {
 
-void logErrorDialog(const char* text, const char* detail, bool)
+adt::ServiceSlot<DialogServices> dialogs;
+
+} // namespace
+
+void DialogServices::logErrorDialog(const char* text, const char* detail, bool)
 {
     if (text && strcmp(text, "silent") == 0)
         return;
@@ -21,35 +25,28 @@ void logErrorDialog(const char* text, const char* detail, bool)
     adt::WriteLog(adt::LogError, line.c_str());
 }
 
-std::atomic<ErrorDialogHook> errorDialogHook{logErrorDialog};
-
-WaitWindowState noWaitWindow()
+gui::WaitWindowState DialogServices::noWaitWindow()
 {
-    return WaitWindowState();
+    return gui::WaitWindowState();
 }
 
-std::atomic<WaitWindowHook> waitWindowHook{noWaitWindow};
+const DialogServices* installDialogServices(const DialogServices* services)
+{
+    return dialogs.install(services);
+}
 
-} // namespace
+} // namespace core
+
+namespace gui {
 
 void error_dialog(const char* text, const char* detail, bool flag)
 {
-    errorDialogHook.load()(text, detail, flag);
-}
-
-ErrorDialogHook setErrorDialogHook(ErrorDialogHook hook)
-{
-    return errorDialogHook.exchange(hook ? hook : logErrorDialog);
+    core::dialogs.get().errorDialog(text, detail, flag);
 }
 
 WaitWindowState currentWaitWindow()
 {
-    return waitWindowHook.load()();
-}
-
-WaitWindowHook setWaitWindowHook(WaitWindowHook hook)
-{
-    return waitWindowHook.exchange(hook ? hook : noWaitWindow);
+    return core::dialogs.get().currentWaitWindow();
 }
 
 } // namespace gui

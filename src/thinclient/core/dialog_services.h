@@ -1,5 +1,5 @@
 // What the core uses of the common dialogs. The dialogs live in a later
-// library, which installs its handlers here at start-up; until then the
+// library, which installs its table here at start-up; until then the
 // defaults below stand in.
 #pragma once
 
@@ -14,11 +14,6 @@ namespace gui {
 // Until the dialogs are installed the error goes to the log instead.
 void error_dialog(const char* text, const char* detail, bool);
 
-using ErrorDialogHook = void (*)(const char* text, const char* detail, bool flag);
-// Installs the handler behind error_dialog; null puts the default back.
-// Returns the handler that was installed before.
-ErrorDialogHook setErrorDialogHook(ErrorDialogHook hook);
-
 // The shared wait window (the script wait-window package's waitDependencies)
 // and the current task of its task stack (WWTasks::current); the task is
 // null when the window has none.
@@ -30,9 +25,23 @@ struct WaitWindowState {
 // No wait window exists until the dialogs install theirs.
 WaitWindowState currentWaitWindow();
 
-using WaitWindowHook = WaitWindowState (*)();
-// Installs the handler behind currentWaitWindow; null puts the default back.
-// Returns the handler that was installed before.
-WaitWindowHook setWaitWindowHook(WaitWindowHook hook);
-
 } // namespace gui
+
+namespace core {
+
+// The dialogs' operations behind the forwarders above.
+struct DialogServices {
+    void (*errorDialog)(const char* text, const char* detail, bool flag) = logErrorDialog;
+    gui::WaitWindowState (*currentWaitWindow)() = noWaitWindow;
+
+    // Writes the text and its detailing to the log as an error.
+    static void logErrorDialog(const char* text, const char* detail, bool flag);
+    static gui::WaitWindowState noWaitWindow();
+};
+
+// Installs the dialogs' table, which must stay alive while installed; null
+// puts the defaults back. Answers the table installed before (null for the
+// defaults).
+const DialogServices* installDialogServices(const DialogServices* services);
+
+} // namespace core

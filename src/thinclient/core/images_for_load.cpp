@@ -1,21 +1,25 @@
 #include "thinclient/core/images_for_load.h"
 
-#include <atomic>
+#include "adt/adt_services.h"
 
 namespace core {
 
 namespace {
 
-std::atomic<CheckImagesForLoadHook> checkImagesHook{nullptr};
+adt::ServiceSlot<ImagesForLoadServices> imageList;
 
 } // namespace
 
+void ImagesForLoadServices::noImageList() {}
+
 void checkImagesForLoad()
 {
-    if (CheckImagesForLoadHook hook = checkImagesHook.load())
-        hook();
+    imageList.get().checkImagesForLoad();
 }
 
-CheckImagesForLoadHook setCheckImagesForLoadHook(CheckImagesForLoadHook hook) { return checkImagesHook.exchange(hook); }
+const ImagesForLoadServices* installImagesForLoadServices(const ImagesForLoadServices* services)
+{
+    return imageList.install(services);
+}
 
 } // namespace core

@@ -7,10 +7,17 @@ namespace core {
 // Asks the global image list to fetch from the server the icons still missing.
 void checkImagesForLoad();
 
-// Installs the paint layer's fetch; null puts back the built-in one, which
-// does nothing because without an image list no icon can be missing.
-// Returns the previous hook (null for the built-in one).
-using CheckImagesForLoadHook = void (*)();
-CheckImagesForLoadHook setCheckImagesForLoadHook(CheckImagesForLoadHook hook);
+// The image list's operation behind checkImagesForLoad. The default does
+// nothing: without an image list no icon can be missing.
+struct ImagesForLoadServices {
+    void (*checkImagesForLoad)() = noImageList;
+
+    static void noImageList();
+};
+
+// Installs the image list's table, which must stay alive while installed;
+// null puts the default back. Answers the table installed before (null for
+// the default).
+const ImagesForLoadServices* installImagesForLoadServices(const ImagesForLoadServices* services);
 
 } // namespace core

@@ -1,16 +1,27 @@
 #include "thinclient/core/inspector_services.h"
 
-namespace oi {
+#include "adt/adt_services.h"
+
+namespace core {
 
 namespace {
 
-void drawNoText(const PO::Styles&, const adt::LongString&, int, int, int, int) {}
-void drawNoImage(int32_t, int, int, int) {}
-
-const InspectorDrawing defaultDrawing{drawNoText, drawNoImage};
-const InspectorDrawing* currentDrawing = &defaultDrawing;
+adt::ServiceSlot<InspectorServices> inspector;
 
 } // namespace
+
+void InspectorServices::noText(const PO::Styles&, const adt::LongString&, int, int, int, int) {}
+
+void InspectorServices::noImage(int32_t, int, int, int) {}
+
+const InspectorServices* installInspectorServices(const InspectorServices* services)
+{
+    return inspector.install(services);
+}
+
+} // namespace core
+
+namespace oi {
 
 int imageSizeOfClass(int sizeClass)
 {
@@ -20,21 +31,14 @@ int imageSizeOfClass(int sizeClass)
     return sizes[sizeClass];
 }
 
-const InspectorDrawing* setInspectorDrawing(const InspectorDrawing* drawing)
-{
-    const InspectorDrawing* previous = currentDrawing;
-    currentDrawing = drawing ? drawing : &defaultDrawing;
-    return previous;
-}
-
 void drawValueText(const PO::Styles& styles, const adt::LongString& text, int x, int y, int w, int h)
 {
-    currentDrawing->drawText(styles, text, x, y, w, h);
+    core::inspector.get().drawText(styles, text, x, y, w, h);
 }
 
 void drawImage(int32_t imageId, int sizeClass, int x, int y)
 {
-    currentDrawing->drawImage(imageId, sizeClass, x, y);
+    core::inspector.get().drawImage(imageId, sizeClass, x, y);
 }
 
 void PropertyEditor::update(const adt::Array<Inspectable*, true>& objs, const PropertyDescription* prop,

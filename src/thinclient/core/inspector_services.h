@@ -1,7 +1,7 @@
 // What the core's property editors use of the object inspector, which is
 // built later on top of the toolkit: the editor base classes, the objects
 // they inspect, the inspector's drawing styles and the drawing of a value
-// cell. The inspector installs its drawing at start-up; until then a value
+// cell. The inspector installs its drawing at start-up (core::InspectorServices); until then a value
 // cell draws nothing.
 #pragma once
 
@@ -48,14 +48,7 @@ struct PropertyDescription {
 // The pixel size of an image size class; 0 outside 0..6.
 int imageSizeOfClass(int sizeClass);
 
-// How the inspector draws value cells.
-struct InspectorDrawing {
-    void (*drawText)(const PO::Styles& styles, const adt::LongString& text, int x, int y, int w, int h);
-    void (*drawImage)(int32_t imageId, int sizeClass, int x, int y);
-};
-// The table must stay alive while installed; null puts back the default,
-// which draws nothing. Returns the previous table.
-const InspectorDrawing* setInspectorDrawing(const InspectorDrawing* drawing);
+// How the inspector draws value cells (core::InspectorServices).
 void drawValueText(const PO::Styles& styles, const adt::LongString& text, int x, int y, int w, int h);
 void drawImage(int32_t imageId, int sizeClass, int x, int y);
 
@@ -149,3 +142,22 @@ protected:
 };
 
 } // namespace oi
+
+namespace core {
+
+// The inspector's drawing of value cells behind oi::drawValueText and
+// oi::drawImage. The defaults draw nothing.
+struct InspectorServices {
+    void (*drawText)(const PO::Styles& styles, const adt::LongString& text, int x, int y, int w, int h) = noText;
+    void (*drawImage)(int32_t imageId, int sizeClass, int x, int y) = noImage;
+
+    static void noText(const PO::Styles& styles, const adt::LongString& text, int x, int y, int w, int h);
+    static void noImage(int32_t imageId, int sizeClass, int x, int y);
+};
+
+// Installs the inspector's table, which must stay alive while installed;
+// null puts the defaults back. Answers the table installed before (null for
+// the defaults).
+const InspectorServices* installInspectorServices(const InspectorServices* services);
+
+} // namespace core

@@ -1,6 +1,5 @@
 // What a login starts besides the connection's own steps: the user's
-// interface settings request, and the node locks taken again (core_locks.h).
-// Tests install stand-ins here to count logins.
+// interface settings request (the node locks taken again are core_locks.h's).
 #pragma once
 
 #include "thinclient/core/core_intf.h"
@@ -10,18 +9,7 @@ namespace core {
 class NetTask;
 
 // A new GetUserUiSettingsRequest, the network task that asks the server for
-// the logged-in user's interface settings and keeps them in userUiSettings;
-// an installed factory (tests) makes it instead.
+// the logged-in user's interface settings and keeps them in userUiSettings.
 NetTask* newGetUserUiSettingsRequest();
-
-struct LoginSessionHooks {
-    NetTask* (*newGetUserUiSettingsRequest)() = nullptr;
-    // Stands in for globalLocks.reLockAll (core_locks.h) when installed.
-    void (*reLockAll)() = nullptr;
-};
-
-// Answers the hooks installed before.
-LoginSessionHooks installLoginSessionHooks(const LoginSessionHooks& hooks);
-const LoginSessionHooks& loginSessionHooks();
 
 } // namespace core

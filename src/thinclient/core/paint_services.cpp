@@ -1,15 +1,19 @@
 #include "thinclient/core/paint_services.h"
 
-#include <atomic>
+#include "adt/adt_services.h"
 
-namespace gui {
+namespace core {
 
 namespace {
 
-unsigned builtinDelphi2fltk(unsigned color)
+adt::ServiceSlot<PaintServices> paintLayer;
+
+} // namespace
+
+unsigned PaintServices::byteDelphi2fltk(unsigned color)
 {
-    if (color == DELPHI_UNSET_COLOR)
-        return UNSET_COLOR;
+    if (color == gui::DELPHI_UNSET_COLOR)
+        return gui::UNSET_COLOR;
     if (color > 0xFFFFFFu)
         return 0;
     const unsigned r = color & 0xFFu;
@@ -18,10 +22,10 @@ unsigned builtinDelphi2fltk(unsigned color)
     return (r << 24) | (g << 16) | (b << 8);
 }
 
-unsigned builtinFltk2delphi(unsigned color)
+unsigned PaintServices::byteFltk2delphi(unsigned color)
 {
-    if (color == UNSET_COLOR)
-        return DELPHI_UNSET_COLOR;
+    if (color == gui::UNSET_COLOR)
+        return gui::DELPHI_UNSET_COLOR;
     // Below 256 a toolkit colour is an index into its colour map, which only
     // the paint layer knows.
     if (color < 256)
@@ -32,20 +36,17 @@ unsigned builtinFltk2delphi(unsigned color)
     return r | (g << 8) | (b << 16);
 }
 
-const ColorConversions builtin{builtinDelphi2fltk, builtinFltk2delphi};
-std::atomic<const ColorConversions*> installed{&builtin};
-
-} // namespace
-
-const ColorConversions& builtinColorConversions() { return builtin; }
-
-const ColorConversions* setColorConversions(const ColorConversions* conversions)
+const PaintServices* installPaintServices(const PaintServices* services)
 {
-    return installed.exchange(conversions ? conversions : &builtin);
+    return paintLayer.install(services);
 }
 
-unsigned delphi2fltk_color(unsigned color) { return installed.load()->delphi2fltk(color); }
+} // namespace core
 
-unsigned fltk2delphi_color(unsigned color) { return installed.load()->fltk2delphi(color); }
+namespace gui {
+
+unsigned delphi2fltk_color(unsigned color) { return core::paintLayer.get().delphi2fltk(color); }
+
+unsigned fltk2delphi_color(unsigned color) { return core::paintLayer.get().fltk2delphi(color); }
 
 } // namespace gui

@@ -16,14 +16,23 @@ inline constexpr unsigned DELPHI_UNSET_COLOR = 0x1FFFFFFFu;
 unsigned delphi2fltk_color(unsigned color);
 unsigned fltk2delphi_color(unsigned color);
 
-struct ColorConversions {
-    unsigned (*delphi2fltk)(unsigned color);
-    unsigned (*fltk2delphi)(unsigned color);
+} // namespace gui
+
+namespace core {
+
+// The paint layer's conversions behind the forwarders above. The defaults
+// convert plain colours by their bytes and give black for system colours.
+struct PaintServices {
+    unsigned (*delphi2fltk)(unsigned color) = byteDelphi2fltk;
+    unsigned (*fltk2delphi)(unsigned color) = byteFltk2delphi;
+
+    static unsigned byteDelphi2fltk(unsigned color);
+    static unsigned byteFltk2delphi(unsigned color);
 };
 
-const ColorConversions& builtinColorConversions();
-// The table must stay alive while installed; null puts the built-in one
-// back. Returns the previous table.
-const ColorConversions* setColorConversions(const ColorConversions* conversions);
+// Installs the paint layer's table, which must stay alive while installed;
+// null puts the defaults back. Answers the table installed before (null for
+// the defaults).
+const PaintServices* installPaintServices(const PaintServices* services);
 
-} // namespace gui
+} // namespace core

@@ -1,10 +1,12 @@
 #include "thinclient/core/proxy_clipboard.h"
 
+#include "adt/adt_services.h"
+
 namespace core {
 
 namespace {
 
-SystemClipboard* systemClipboard = nullptr;
+adt::ServiceSlot<ClipboardServices> desktop;
 
 bool wantsText(const adt::Array<Clipboard::Format, true>& formats)
 {
@@ -18,11 +20,13 @@ bool wantsText(const adt::Array<Clipboard::Format, true>& formats)
 
 ProxyClipboard globalClipboard;
 
-SystemClipboard* setSystemClipboard(SystemClipboard* system)
+bool ClipboardServices::noDesktopPublish(const char*, size_t) { return false; }
+
+int ClipboardServices::noDesktopFetch(adt::MemoryBuffer&) { return 0; }
+
+const ClipboardServices* installClipboardServices(const ClipboardServices* services)
 {
-    SystemClipboard* before = systemClipboard;
-    systemClipboard = system;
-    return before;
+    return desktop.install(services);
 }
 
 void ProxyClipboard::copy(const char* text, size_t length)
@@ -30,14 +34,14 @@ void ProxyClipboard::copy(const char* text, size_t length)
     clear();
     _text.Assign(text, length);
     _hasText = true;
-    if (!systemClipboard)
+    if (!desktop.isInstalled())
         return;
     loadState = Publishing;
     // The desktop wants a terminated text.
     adt::MemoryBuffer terminated;
     terminated.Assign(text, length);
     terminated.Append("", 1);
-    systemClipboard->publishText(reinterpret_cast<const char*>(terminated.Data()), length);
+    desktop.get().publishText(reinterpret_cast<const char*>(terminated.Data()), length);
     loadState = Idle;
 }
 
@@ -57,10 +61,8 @@ int ProxyClipboard::loadFromClipboard(const adt::Array<Clipboard::Format, true>&
         loaded = Clipboard::Text;
         return 1;
     }
-    if (!systemClipboard)
-        return 0;
     adt::MemoryBuffer fetched;
-    int answer = systemClipboard->fetchText(fetched);
+    int answer = desktop.get().fetchText(fetched);
     if (answer == 2) {
         loadState = WaitingData;
         return 2;

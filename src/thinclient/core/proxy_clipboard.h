@@ -1,7 +1,7 @@
 // The program's clipboard: data is kept here per format and published to the
 // desktop's clipboard, and a paste loads the desktop's clipboard into it,
 // possibly over several frames. The desktop side is whatever system
-// clipboard the toolkit installs at start-up; without one nothing leaves the
+// clipboard the toolkit installs at start-up (ClipboardServices); without one nothing leaves the
 // process and nothing can be loaded. GUI thread only.
 #pragma once
 
@@ -21,19 +21,23 @@ struct Clipboard {
     };
 };
 
-// The desktop's clipboard as the proxy reaches it.
-class SystemClipboard {
-public:
-    virtual ~SystemClipboard() = default;
-    // Makes the text the desktop's clipboard content; false when refused.
-    virtual bool publishText(const char* text, size_t length) = 0;
+// The desktop's clipboard as the proxy reaches it. The defaults are those of
+// no desktop: nothing leaves the process and nothing can be loaded.
+struct ClipboardServices {
+    // Makes the terminated text the desktop's clipboard content; false when
+    // refused.
+    bool (*publishText)(const char* text, size_t length) = noDesktopPublish;
     // 0: the desktop holds no text; 1: its text is in out; 2: the answer is
     // still on its way, ask again later.
-    virtual int fetchText(adt::MemoryBuffer& out) = 0;
+    int (*fetchText)(adt::MemoryBuffer& out) = noDesktopFetch;
+
+    static bool noDesktopPublish(const char* text, size_t length);
+    static int noDesktopFetch(adt::MemoryBuffer& out);
 };
 
-// Installs the desktop side; null takes it away. Returns the one before.
-SystemClipboard* setSystemClipboard(SystemClipboard* system);
+// Installs the desktop side, which must stay alive while installed; null
+// takes it away. Answers the table installed before (null for none).
+const ClipboardServices* installClipboardServices(const ClipboardServices* services);
 
 class ProxyClipboard {
 public:

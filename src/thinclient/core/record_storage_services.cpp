@@ -1,20 +1,31 @@
 #include "thinclient/core/record_storage_services.h"
 
+#include "adt/adt_services.h"
+
+namespace core {
+
+namespace {
+
+adt::ServiceSlot<RecordStorageServices> storage;
+
+} // namespace
+
+void RecordStorageServices::noCachedRows(double, const dm::RowChangingInfo*, size_t) {}
+
+const RecordStorageServices* installRecordStorageServices(const RecordStorageServices* services)
+{
+    return storage.install(services);
+}
+
+} // namespace core
+
 namespace dm {
 
 ServerDataChangeListener serverDataChangeListener;
 
 void ServerDataChangeListener::replicate(double tableId, const RowChangingInfo* records, size_t count)
 {
-    if (_handler)
-        _handler(tableId, records, count);
-}
-
-ServerDataChangeListener::Handler ServerDataChangeListener::setHandler(Handler handler)
-{
-    Handler previous = _handler;
-    _handler = handler;
-    return previous;
+    core::storage.get().replicate(tableId, records, count);
 }
 
 bool VariantValue::equals(const VariantValue& other) const

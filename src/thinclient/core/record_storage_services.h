@@ -20,16 +20,10 @@ struct RowChangingInfo {
 };
 static_assert(sizeof(RowChangingInfo) == 32, "one record of the notification");
 
+// Hands the rows to the storage's handler (core::RecordStorageServices).
 class ServerDataChangeListener {
 public:
-    using Handler = void (*)(double tableId, const RowChangingInfo* records, size_t count);
-
     void replicate(double tableId, const RowChangingInfo* records, size_t count);
-    // Answers the handler installed before.
-    Handler setHandler(Handler handler);
-
-private:
-    Handler _handler = nullptr;
 };
 
 extern ServerDataChangeListener serverDataChangeListener;
@@ -68,3 +62,20 @@ public:
 };
 
 } // namespace dm
+
+namespace core {
+
+// The storage's handler behind dm::ServerDataChangeListener::replicate. The
+// default has no cached rows to update.
+struct RecordStorageServices {
+    void (*replicate)(double tableId, const dm::RowChangingInfo* records, size_t count) = noCachedRows;
+
+    static void noCachedRows(double tableId, const dm::RowChangingInfo* records, size_t count);
+};
+
+// Installs the storage's table, which must stay alive while installed; null
+// puts the default back. Answers the table installed before (null for the
+// default).
+const RecordStorageServices* installRecordStorageServices(const RecordStorageServices* services);
+
+} // namespace core

@@ -1,14 +1,11 @@
 #include "thinclient/core/script_services.h"
 
-#include <atomic>
-
+#include "adt/adt_services.h"
 #include "adt/adt_string_buffer.h"
 
 namespace {
 
-void forgetBinding(ScriptableObject*) {}
-
-std::atomic<ScriptableObject::DetachHook> detachHook{forgetBinding};
+adt::ServiceSlot<core::ScriptServices> engine;
 
 adt::LongString joinedText(const char* message, const char* detail)
 {
@@ -42,11 +39,17 @@ void ScriptableObject::disposeScriptObject()
 {
     if (!_scriptObject)
         return;
-    detachHook.load()(this);
+    engine.get().detach(this);
     _scriptObject = nullptr;
 }
 
-ScriptableObject::DetachHook ScriptableObject::setDetachHook(DetachHook hook)
+namespace core {
+
+void ScriptServices::forgetBinding(ScriptableObject*) {}
+
+const ScriptServices* installScriptServices(const ScriptServices* services)
 {
-    return detachHook.exchange(hook ? hook : forgetBinding);
+    return engine.install(services);
 }
+
+} // namespace core

@@ -1,7 +1,7 @@
 // What the core uses of the script engine: the record of a script error, the
 // exception of a script error and the base of script-visible native objects.
 // The engine itself is a later library; it binds script objects and installs
-// the detaching of them here.
+// the detaching of them here (core::ScriptServices).
 #pragma once
 
 #include <cstdint>
@@ -62,11 +62,23 @@ public:
     void* scriptObject() const { return _scriptObject; }
     void bindScriptObject(void* scriptObject) { _scriptObject = scriptObject; }
 
-    using DetachHook = void (*)(ScriptableObject* object);
-    // Installed by the engine; null puts back the default, which only forgets
-    // the binding. Returns the previous hook.
-    static DetachHook setDetachHook(DetachHook hook);
-
 private:
     void* _scriptObject = nullptr;
 };
+
+namespace core {
+
+// The engine's operation behind ScriptableObject::disposeScriptObject: lets
+// the script object go. The default only forgets the binding.
+struct ScriptServices {
+    void (*detach)(ScriptableObject* object) = forgetBinding;
+
+    static void forgetBinding(ScriptableObject* object);
+};
+
+// Installs the engine's table, which must stay alive while installed; null
+// puts the default back. Answers the table installed before (null for the
+// default).
+const ScriptServices* installScriptServices(const ScriptServices* services);
+
+} // namespace core

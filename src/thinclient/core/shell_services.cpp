@@ -1,18 +1,22 @@
 #include "thinclient/core/shell_services.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "adt/adt_log.h"
+#include "adt/adt_services.h"
 #include "adt/adt_string_buffer.h"
+
+namespace core {
 
 namespace {
 
-void noBatchRun(ExitCodes) {}
+adt::ServiceSlot<ShellServices> shell;
 
-std::atomic<ApplicationExitCodeHook> applicationExitCodeHook{noBatchRun};
+} // namespace
 
-void logUrlOnly(const char* url)
+void ShellServices::noBatchRun(ExitCodes) {}
+
+void ShellServices::logUrlOnly(const char* url)
 {
     adt::StringBuffer line;
     line.Append("webOpenUrl: no desktop integration to open ");
@@ -23,40 +27,17 @@ void logUrlOnly(const char* url)
     adt::WriteLog(adt::LogWarning, line.c_str());
 }
 
-std::atomic<core::WebOpenUrlHook> webOpenUrlHook{logUrlOnly};
-
-void logScriptLine(const char* text, bool)
+void ShellServices::logScriptLine(const char* text, bool)
 {
     adt::StringBuffer line;
     line.Append("[JS] ").Append(text ? text : "");
     adt::WriteLog(adt::LogInfo, line.c_str());
 }
 
-std::atomic<WriteLogLineHook> writeLogLineHook{logScriptLine};
-
-} // namespace
-
-void mainWindow_writeLogLine(const char* text, bool silent)
+const ShellServices* installShellServices(const ShellServices* services)
 {
-    writeLogLineHook.load()(text, silent);
+    return shell.install(services);
 }
-
-WriteLogLineHook setWriteLogLineHook(WriteLogLineHook hook)
-{
-    return writeLogLineHook.exchange(hook ? hook : logScriptLine);
-}
-
-void setApplicationExitCode(ExitCodes code)
-{
-    applicationExitCodeHook.load()(code);
-}
-
-ApplicationExitCodeHook setApplicationExitCodeHook(ApplicationExitCodeHook hook)
-{
-    return applicationExitCodeHook.exchange(hook ? hook : noBatchRun);
-}
-
-namespace core {
 
 int32_t globalFrameNo = 0;
 int netActivityCmdOption = 2;
@@ -70,12 +51,7 @@ uint32_t applicationStartClock = 0;
 
 void webOpenUrl(const char* url)
 {
-    webOpenUrlHook.load()(url ? url : "");
-}
-
-WebOpenUrlHook setWebOpenUrlHook(WebOpenUrlHook hook)
-{
-    return webOpenUrlHook.exchange(hook ? hook : logUrlOnly);
+    shell.get().webOpenUrl(url ? url : "");
 }
 
 void resetShellServices()
@@ -92,3 +68,13 @@ void resetShellServices()
 }
 
 } // namespace core
+
+void mainWindow_writeLogLine(const char* text, bool silent)
+{
+    core::shell.get().writeLogLine(text, silent);
+}
+
+void setApplicationExitCode(ExitCodes code)
+{
+    core::shell.get().setApplicationExitCode(code);
+}

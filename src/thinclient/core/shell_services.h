@@ -1,6 +1,6 @@
 // What the core uses of the application shell. The shell is a later library:
 // its frame loop and command line keep the values below, and it installs its
-// handlers here at start-up; until then the defaults stand in.
+// table here at start-up; until then the defaults stand in.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +14,6 @@ enum ExitCodes : int32_t;
 // ends with in batch runs. Until the shell is installed there is no batch run
 // and nothing happens.
 void setApplicationExitCode(ExitCodes code);
-
-using ApplicationExitCodeHook = void (*)(ExitCodes code);
-// Installs the handler behind setApplicationExitCode; null puts the default
-// back. Returns the handler that was installed before.
-ApplicationExitCodeHook setApplicationExitCodeHook(ApplicationExitCodeHook hook);
 
 namespace core {
 
@@ -50,11 +45,6 @@ extern uint32_t applicationStartClock;
 // masked: addresses may carry one-time keys).
 void webOpenUrl(const char* url);
 
-using WebOpenUrlHook = void (*)(const char* url);
-// Installs the handler behind webOpenUrl; null puts the default back.
-// Returns the handler that was installed before.
-WebOpenUrlHook setWebOpenUrlHook(WebOpenUrlHook hook);
-
 // For tests: every value as at start-up.
 void resetShellServices();
 
@@ -66,7 +56,25 @@ void resetShellServices();
 // the main window installs its handler, only the log line is written.
 void mainWindow_writeLogLine(const char* text, bool silent);
 
-using WriteLogLineHook = void (*)(const char* text, bool silent);
-// Installs the handler behind mainWindow_writeLogLine; null puts the default
-// back. Returns the handler that was installed before.
-WriteLogLineHook setWriteLogLineHook(WriteLogLineHook hook);
+namespace core {
+
+// The shell's operations behind the forwarders above.
+struct ShellServices {
+    void (*setApplicationExitCode)(ExitCodes code) = noBatchRun;
+    void (*webOpenUrl)(const char* url) = logUrlOnly;
+    void (*writeLogLine)(const char* text, bool silent) = logScriptLine;
+
+    static void noBatchRun(ExitCodes code);
+    // Logs the URL with what follows "?" masked: addresses may carry
+    // one-time keys.
+    static void logUrlOnly(const char* url);
+    // Writes "[JS] " and the text to the log at information level.
+    static void logScriptLine(const char* text, bool silent);
+};
+
+// Installs the shell's table, which must stay alive while installed; null
+// puts the defaults back. Answers the table installed before (null for the
+// defaults).
+const ShellServices* installShellServices(const ShellServices* services);
+
+} // namespace core

@@ -1,40 +1,16 @@
 #include "thinclient/core/toolkit_text.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "adt/adt_codepage.h"
 #include "adt/adt_encoding.h"
+#include "adt/adt_services.h"
 
 namespace core {
 
 namespace {
 
-int builtinUtf8len(char c)
-{
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80)
-        return 1;
-    if (b < 0xC0)
-        return -1;
-    if (b < 0xE0)
-        return 2;
-    if (b < 0xF0)
-        return 3;
-    if (b < 0xF8)
-        return 4;
-    if (b < 0xFC)
-        return 5;
-    return 6;
-}
-
-int builtinUtf8len1(char c)
-{
-    const int len = builtinUtf8len(c);
-    return len < 0 ? 1 : len;
-}
-
-int builtinXUtf8Tolower(int ucs) { return ucs < 0 ? ucs : static_cast<int>(adt::codePointLower(char32_t(ucs))); }
+int lowerCodePoint(int ucs) { return ucs < 0 ? ucs : static_cast<int>(adt::codePointLower(char32_t(ucs))); }
 
 // One character of a zero-terminated text: its code point and its length.
 // A sequence that the terminator cuts, or one longer than four bytes, is
@@ -42,7 +18,7 @@ int builtinXUtf8Tolower(int ucs) { return ucs < 0 ? ucs : static_cast<int>(adt::
 int decodeTerminated(const char* p, int& length)
 {
     const auto lead = static_cast<unsigned char>(*p);
-    const int len = builtinUtf8len(*p);
+    const int len = adt::utf8LeadLength(*p);
     if (len >= 2 && len <= 4) {
         int i = 1;
         while (i < len && p[i] != 0)
@@ -56,23 +32,6 @@ int decodeTerminated(const char* p, int& length)
     return lead;
 }
 
-int builtinStrncasecmp(const char* a, const char* b, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        int lenA = 0;
-        int lenB = 0;
-        const int ca = builtinXUtf8Tolower(decodeTerminated(a, lenA));
-        const int cb = builtinXUtf8Tolower(decodeTerminated(b, lenB));
-        if (ca != cb)
-            return ca - cb;
-        if (ca == 0)
-            return 0;
-        a += lenA;
-        b += lenB;
-    }
-    return 0;
-}
-
 // Maps each whole sequence; a byte that starts none, or a sequence cut by
 // the end, is copied as it is. The mapped letters keep their byte length,
 // so out never needs more than len bytes.
@@ -81,7 +40,7 @@ int mapCase(const char* s, int len, char* out, char32_t (*map)(char32_t))
     int written = 0;
     int i = 0;
     while (i < len) {
-        const int seq = builtinUtf8len(s[i]);
+        const int seq = adt::utf8LeadLength(s[i]);
         if (seq < 1 || seq > 4 || seq > len - i) {
             out[written++] = s[i++];
             continue;
@@ -99,25 +58,48 @@ int mapCase(const char* s, int len, char* out, char32_t (*map)(char32_t))
     return written;
 }
 
-int builtinTolower(const char* s, int len, char* out) { return mapCase(s, len, out, adt::codePointLower); }
+} // namespace
 
-int builtinToupper(const char* s, int len, char* out) { return mapCase(s, len, out, adt::codePointUpper); }
+int ToolkitUtf8Services::builtinStrncasecmp(const char* a, const char* b, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        int lenA = 0;
+        int lenB = 0;
+        const int ca = lowerCodePoint(decodeTerminated(a, lenA));
+        const int cb = lowerCodePoint(decodeTerminated(b, lenB));
+        if (ca != cb)
+            return ca - cb;
+        if (ca == 0)
+            return 0;
+        a += lenA;
+        b += lenB;
+    }
+    return 0;
+}
 
-const ToolkitTextFunctions builtinFunctions = {
-    builtinUtf8len, builtinUtf8len1, builtinStrncasecmp, builtinTolower, builtinToupper, builtinXUtf8Tolower,
-};
+int ToolkitUtf8Services::builtinTolower(const char* s, int len, char* out)
+{
+    return mapCase(s, len, out, adt::codePointLower);
+}
 
-std::atomic<const ToolkitTextFunctions*> installedFunctions{&builtinFunctions};
+int ToolkitUtf8Services::builtinToupper(const char* s, int len, char* out)
+{
+    return mapCase(s, len, out, adt::codePointUpper);
+}
 
-const ToolkitTextFunctions& toolkit() { return *installedFunctions.load(std::memory_order_acquire); }
+int ToolkitUtf8Services::builtinXUtf8Tolower(int ucs) { return lowerCodePoint(ucs); }
+
+namespace {
+
+adt::ServiceSlot<ToolkitUtf8Services> toolkitSlot;
+
+const ToolkitUtf8Services& toolkit() { return toolkitSlot.get(); }
 
 } // namespace
 
-const ToolkitTextFunctions& builtinToolkitTextFunctions() { return builtinFunctions; }
-
-const ToolkitTextFunctions* setToolkitTextFunctions(const ToolkitTextFunctions* functions)
+const ToolkitUtf8Services* installToolkitUtf8Services(const ToolkitUtf8Services* services)
 {
-    return installedFunctions.exchange(functions ? functions : &builtinFunctions);
+    return toolkitSlot.install(services);
 }
 
 } // namespace core

@@ -4,6 +4,8 @@
 // letter case of the ASCII and Russian letters only.
 #pragma once
 
+#include "adt/adt_encoding.h"
+
 // Bytes (1 to 6) of the UTF-8 sequence that the byte begins; -1 for a
 // continuation byte (0x80..0xBF).
 int fl_utf8len(char c);
@@ -21,18 +23,25 @@ int XUtf8Tolower(int ucs);
 
 namespace core {
 
-struct ToolkitTextFunctions {
-    int (*utf8len)(char c);
-    int (*utf8len1)(char c);
-    int (*utf_strncasecmp)(const char* a, const char* b, int n);
-    int (*utf_tolower)(const char* s, int len, char* out);
-    int (*utf_toupper)(const char* s, int len, char* out);
-    int (*xutf8Tolower)(int ucs);
+// The toolkit's functions behind the forwarders above. The defaults know the
+// letter case of the ASCII and Russian letters only.
+struct ToolkitUtf8Services {
+    int (*utf8len)(char c) = adt::utf8LeadLength;
+    int (*utf8len1)(char c) = adt::utf8LeadLengthOrOne;
+    int (*utf_strncasecmp)(const char* a, const char* b, int n) = builtinStrncasecmp;
+    int (*utf_tolower)(const char* s, int len, char* out) = builtinTolower;
+    int (*utf_toupper)(const char* s, int len, char* out) = builtinToupper;
+    int (*xutf8Tolower)(int ucs) = builtinXUtf8Tolower;
+
+    static int builtinStrncasecmp(const char* a, const char* b, int n);
+    static int builtinTolower(const char* s, int len, char* out);
+    static int builtinToupper(const char* s, int len, char* out);
+    static int builtinXUtf8Tolower(int ucs);
 };
 
-const ToolkitTextFunctions& builtinToolkitTextFunctions();
-// Installs the toolkit's functions; null puts back the built-in ones. The
-// table must stay alive while installed. Returns the previous table.
-const ToolkitTextFunctions* setToolkitTextFunctions(const ToolkitTextFunctions* functions);
+// Installs the toolkit's table, which must stay alive while installed; null
+// puts the defaults back. Answers the table installed before (null for the
+// defaults).
+const ToolkitUtf8Services* installToolkitUtf8Services(const ToolkitUtf8Services* services);
 
 } // namespace core

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "adt/adt_services.h"
 #include "adt/adt_string.h"
 #include "adt/adt_string_buffer.h"
 #include "adt/adt_string_view.h"
@@ -11,11 +12,11 @@
 #include "common/svg_renderer.h"
 #include "thinclient/core/icon_def.h"
 
-namespace tools {
+namespace core {
 
 namespace {
 
-ToolsHooks installedHooks;
+adt::ServiceSlot<ToolsServices> installedTools;
 
 bool hasEntries(const char* folder)
 {
@@ -33,7 +34,15 @@ bool hasEntries(const char* folder)
     return found;
 }
 
-bool folderBesideExecutable(const char* name, adt::LongString& path)
+} // namespace
+
+void ToolsServices::noIDTemplate(int, double, int32_t) {}
+
+void ToolsServices::noCollectionIcons() {}
+
+bool ToolsServices::noIdentifier(double&) { return false; }
+
+bool ToolsServices::folderBesideExecutable(const char* name, adt::LongString& path)
 {
     adt::LongString exe;
     adt::getExeFileName(exe);
@@ -46,33 +55,28 @@ bool folderBesideExecutable(const char* name, adt::LongString& path)
     return hasEntries(path.c_str());
 }
 
-} // namespace
+const ToolsServices* installToolsServices(const ToolsServices* services)
+{
+    return installedTools.install(services);
+}
+
+} // namespace core
+
+namespace tools {
 
 void initIDTemplate(int type, double id, int32_t max)
 {
-    if (installedHooks.initIDTemplate)
-        installedHooks.initIDTemplate(type, id, max);
+    core::installedTools.get().initIDTemplate(type, id, max);
 }
 
 bool getNonEmptyRootFolder(const char* name, adt::LongString& path)
 {
-    if (installedHooks.getNonEmptyRootFolder)
-        return installedHooks.getNonEmptyRootFolder(name, path);
-    return folderBesideExecutable(name, path);
+    return core::installedTools.get().getNonEmptyRootFolder(name, path);
 }
 
 bool generateUniqueNumberIdentifier(double& id)
 {
-    if (installedHooks.generateUniqueNumberIdentifier)
-        return installedHooks.generateUniqueNumberIdentifier(id);
-    return false;
-}
-
-ToolsHooks installToolsHooks(const ToolsHooks& hooks)
-{
-    ToolsHooks previous = installedHooks;
-    installedHooks = hooks;
-    return previous;
+    return core::installedTools.get().generateUniqueNumberIdentifier(id);
 }
 
 } // namespace tools
@@ -87,8 +91,7 @@ CollectionIcons* CollectionIcons::instance()
 
 void CollectionIcons::init()
 {
-    if (tools::installedHooks.initCollectionIcons)
-        tools::installedHooks.initCollectionIcons();
+    core::installedTools.get().initCollectionIcons();
 }
 
 struct CollectionIcons::Icon {

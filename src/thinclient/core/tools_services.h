@@ -1,7 +1,7 @@
 // What the connection uses of the application tools, which are built on top
 // of this library: the identifier template, the folders beside the
-// executable and the icon collections. The tools install their operations
-// here at start-up.
+// executable and the icon collections. The tools install their table here at
+// start-up (core::ToolsServices below).
 #pragma once
 
 #include <cstdint>
@@ -30,16 +30,6 @@ bool getNonEmptyRootFolder(const char* name, adt::LongString& path);
 // false (and `id` unchanged) while a new template is awaited. Until the
 // tools are installed there is no template, and no identifier.
 bool generateUniqueNumberIdentifier(double& id);
-
-struct ToolsHooks {
-    void (*initIDTemplate)(int type, double id, int32_t max) = nullptr;
-    bool (*getNonEmptyRootFolder)(const char* name, adt::LongString& path) = nullptr;
-    void (*initCollectionIcons)() = nullptr;
-    bool (*generateUniqueNumberIdentifier)(double& id) = nullptr;
-};
-
-// Answers the hooks installed before; a null member keeps the default.
-ToolsHooks installToolsHooks(const ToolsHooks& hooks);
 
 } // namespace tools
 
@@ -76,3 +66,27 @@ private:
 };
 
 } // namespace theme
+
+namespace core {
+
+// The tools' operations behind the forwarders above.
+struct ToolsServices {
+    void (*initIDTemplate)(int type, double id, int32_t max) = noIDTemplate;
+    bool (*getNonEmptyRootFolder)(const char* name, adt::LongString& path) = folderBesideExecutable;
+    // theme::CollectionIcons::init.
+    void (*initCollectionIcons)() = noCollectionIcons;
+    bool (*generateUniqueNumberIdentifier)(double& id) = noIdentifier;
+
+    static void noIDTemplate(int type, double id, int32_t max);
+    // The folder of that name in the executable's folder.
+    static bool folderBesideExecutable(const char* name, adt::LongString& path);
+    static void noCollectionIcons();
+    static bool noIdentifier(double& id);
+};
+
+// Installs the tools' table, which must stay alive while installed; null
+// puts the defaults back. Answers the table installed before (null for the
+// defaults).
+const ToolsServices* installToolsServices(const ToolsServices* services);
+
+} // namespace core

@@ -1,25 +1,29 @@
 #include "thinclient/core/widget_services.h"
 
-#include <atomic>
+#include "adt/adt_services.h"
 
-namespace theme {
+namespace core {
 
 namespace {
 
-void noTheme() {}
-
-std::atomic<ThemeInitHook> themeInitHook{noTheme};
+adt::ServiceSlot<WidgetServices> widgets;
 
 } // namespace
 
-void init()
+void WidgetServices::noTheme() {}
+
+const WidgetServices* installWidgetServices(const WidgetServices* services)
 {
-    themeInitHook.load()();
+    return widgets.install(services);
 }
 
-ThemeInitHook setThemeInitHook(ThemeInitHook hook)
+} // namespace core
+
+namespace theme {
+
+void init()
 {
-    return themeInitHook.exchange(hook ? hook : noTheme);
+    core::widgets.get().themeInit();
 }
 
 } // namespace theme

@@ -1,5 +1,5 @@
 // What the connection uses of the widget styles, which are built on top of
-// this library and install their handler here at start-up.
+// this library and install their table here at start-up.
 #pragma once
 
 namespace theme {
@@ -8,9 +8,20 @@ namespace theme {
 // are installed there is no theme and nothing to do.
 void init();
 
-using ThemeInitHook = void (*)();
-// Installs the handler behind init; null puts the default back. Returns the
-// handler that was installed before.
-ThemeInitHook setThemeInitHook(ThemeInitHook hook);
-
 } // namespace theme
+
+namespace core {
+
+// The widget styles' operation behind theme::init.
+struct WidgetServices {
+    void (*themeInit)() = noTheme;
+
+    static void noTheme();
+};
+
+// Installs the widget styles' table, which must stay alive while installed;
+// null puts the default back. Answers the table installed before (null for
+// the default).
+const WidgetServices* installWidgetServices(const WidgetServices* services);
+
+} // namespace core

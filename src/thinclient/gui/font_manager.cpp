@@ -1896,7 +1896,7 @@ bool serviceRasterizeText(Font* font, const char* text, int length, double angle
 
 void installFontServices()
 {
-    static paint::ToolkitFontServices fonts = paint::builtinToolkitFontServices();
+    static paint::ToolkitFontServices fonts;
     fonts.getFont = serviceFont;
     fonts.getFontOfSize = serviceFontOfSize;
     fonts.getFontAtCharSize = serviceFontAtCharSize;
@@ -1908,7 +1908,7 @@ void installFontServices()
     fonts.updateForEllipsis = serviceEllipsis;
     fonts.existUnknownGlyph = serviceUnknownGlyph;
     fonts.outlineMetrics = serviceOutlineMetrics;
-    paint::setToolkitFontServices(&fonts);
+    paint::installToolkitFontServices(&fonts);
 
     // Keeps what other parts of the paint layer installed.
     static paint::ToolkitPaintServices paint;
@@ -1916,10 +1916,10 @@ void installFontServices()
         paint = paint::toolkitPaintServices();
     paint.clearFontAndTextureCache = clearFontCaches;
     paint.loadFontFiles = loadFontFiles;
-    paint::setToolkitPaintServices(&paint);
+    paint::installToolkitPaintServices(&paint);
 
     static const paint::ToolkitTextServices texts{serviceCreateSurface, serviceRasterizeText, paintTextCoverage};
-    paint::setToolkitTextServices(&texts);
+    paint::installToolkitTextServices(&texts);
 }
 
 } // namespace gui

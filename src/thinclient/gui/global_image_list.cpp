@@ -511,7 +511,7 @@ void installImageServices()
     paint.createSurfaceFromIcon = decodeIconSurface;
     paint.clearStandardImageCache = clearImages;
     paint.updateStandardImageCache = ageImages;
-    paint::setToolkitPaintServices(&paint);
+    paint::installToolkitPaintServices(&paint);
 }
 
 } // namespace gui

@@ -82,7 +82,7 @@ unsigned fltkToServer(unsigned fltkColor)
     return g >> 24 | ((g >> 16) & 0xFFu) << 8 | ((g >> 8) & 0xFFu) << 16;
 }
 
-const ColorConversions tableConversions{serverToFltk, fltkToServer};
+const core::PaintServices tableConversions{serverToFltk, fltkToServer};
 
 } // namespace
 
@@ -129,7 +129,7 @@ unsigned fltk2delphi_sysColor(unsigned fltkColor)
 
 void installColorConversions()
 {
-    setColorConversions(&tableConversions);
+    core::installPaintServices(&tableConversions);
 }
 
 } // namespace gui

@@ -60,19 +60,19 @@ bool isHostChar(unsigned char c)
     return c >= 0xC0 || c == 0xA8 || c == 0xB8;
 }
 
-void flushForHook()
+void flushConnection()
 {
     if (serverConnection)
         serverConnection->flush();
 }
 
-void stepForHook()
+void stepConnection()
 {
     if (serverConnection)
         serverConnection->iterate();
 }
 
-void addNetTaskForHook(ServerConnection* connection, core::NetTask* task)
+void addConnectionNetTask(ServerConnection* connection, core::NetTask* task)
 {
     if (!connection)
         connection = serverConnection;
@@ -82,7 +82,7 @@ void addNetTaskForHook(ServerConnection* connection, core::NetTask* task)
         core::connectionlessNetTasks().add(task);
 }
 
-void httpAddressForHook(adt::LongString& host, uint16_t& port, bool& https)
+void webInterfaceAddress(adt::LongString& host, uint16_t& port, bool& https)
 {
     if (!serverConnection)
         return;
@@ -91,12 +91,20 @@ void httpAddressForHook(adt::LongString& host, uint16_t& port, bool& https)
     https = serverConnection->_info.https;
 }
 
-uint32_t resultRequestIdForHook()
+uint32_t lastResultRequestId()
 {
     uint32_t id;
     __builtin_memcpy(&id, connectionThreadResultHeader, sizeof id);
     return id;
 }
+
+const core::ConnectionServices connectionServices{
+    .flush = flushConnection,
+    .step = stepConnection,
+    .resultRequestId = lastResultRequestId,
+    .addNetTask = addConnectionNetTask,
+    .httpAddress = webInterfaceAddress,
+};
 
 // Fails every request of the queue with the text (the reconnect limit).
 void failQueue(core::RequestQueue& queue, const adt::StringBuffer& text)
@@ -172,13 +180,7 @@ ServerConnection::ServerConnection()
     _sendingTask._connection = this;
     _receivingTask._connection = this;
     serverConnection = this;
-    core::ServerConnectionHooks hooks;
-    hooks.flush = flushForHook;
-    hooks.step = stepForHook;
-    hooks.resultRequestId = resultRequestIdForHook;
-    hooks.addNetTask = addNetTaskForHook;
-    hooks.httpAddress = httpAddressForHook;
-    core::installServerConnectionHooks(hooks);
+    core::installConnectionServices(&connectionServices);
     _sendingTask.start();
     _receivingTask.start();
 }
@@ -187,7 +189,7 @@ ServerConnection::~ServerConnection()
 {
     if (serverConnection == this) {
         serverConnection = nullptr;
-        core::installServerConnectionHooks(core::ServerConnectionHooks());
+        core::installConnectionServices(nullptr);
     }
     // The step's reader and writer point into the socket stream, which goes
     // before them otherwise.

@@ -259,13 +259,14 @@ TEST(ErrorDialogService, InstalledHandlerReplacesTheDefaultUntilRemoved)
 {
     vuro_test::LogCapture log;
     dialogCount = 0;
-    gui::ErrorDialogHook previous = gui::setErrorDialogHook(countDialog);
+    const core::DialogServices counting{.errorDialog = countDialog};
+    const core::DialogServices* previous = core::installDialogServices(&counting);
     gui::error_dialog("text", "", false);
-    EXPECT_EQ(gui::setErrorDialogHook(nullptr), countDialog);
+    EXPECT_EQ(core::installDialogServices(nullptr), &counting);
     gui::error_dialog("text", "", false);
     EXPECT_EQ(dialogCount, 1);
     EXPECT_EQ(log.count(), 1u);
-    gui::setErrorDialogHook(previous);
+    core::installDialogServices(previous);
 }
 
 ExitCodes lastCode = ExitCodes(-1);
@@ -276,14 +277,15 @@ void keepCode(ExitCodes code)
 
 TEST(ShellService, ExitCodeGoesToTheInstalledHandler)
 {
-    ApplicationExitCodeHook previous = setApplicationExitCodeHook(keepCode);
+    const core::ShellServices keeping{.setApplicationExitCode = keepCode};
+    const core::ShellServices* previous = core::installShellServices(&keeping);
     setApplicationExitCode(ExitCodes(11));
     EXPECT_EQ(int(lastCode), 11);
-    EXPECT_EQ(setApplicationExitCodeHook(nullptr), keepCode);
+    EXPECT_EQ(core::installShellServices(nullptr), &keeping);
     // Without a shell there is no batch run: the default takes the code and does nothing.
     setApplicationExitCode(ExitCodes(1));
     EXPECT_EQ(int(lastCode), 11);
-    setApplicationExitCodeHook(previous);
+    core::installShellServices(previous);
 }
 
 } // namespace

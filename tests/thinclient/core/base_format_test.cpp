@@ -236,7 +236,8 @@ TEST(ScriptableObject, DisposingDetachesABoundObjectOnce)
 {
     static int detached = 0;
     detached = 0;
-    auto previous = ScriptableObject::setDetachHook([](ScriptableObject*) { ++detached; });
+    static const core::ScriptServices counting{.detach = [](ScriptableObject*) { ++detached; }};
+    const core::ScriptServices* previous = core::installScriptServices(&counting);
     auto f = adt::makeShared<core::DefaultFormat>();
     f->dispose();
     EXPECT_EQ(detached, 0);
@@ -246,5 +247,5 @@ TEST(ScriptableObject, DisposingDetachesABoundObjectOnce)
     f->dispose();
     EXPECT_EQ(detached, 1);
     EXPECT_EQ(f->scriptObject(), nullptr);
-    ScriptableObject::setDetachHook(previous);
+    core::installScriptServices(previous);
 }

@@ -22,27 +22,14 @@ public:
     CapturedServices()
     {
         current() = this;
-        core::setWebOpenUrlHook([](const char* url) { current()->urls.push_back(url); });
-        setWriteLogLineHook([](const char* text, bool silent) {
-            current()->scriptLines.push_back(std::string(silent ? "silent " : "") + text);
-        });
-        tools::ToolsHooks tools;
-        tools.generateUniqueNumberIdentifier = [](double& id) {
-            auto& ids = current()->ids;
-            if (ids.empty())
-                return false;
-            id = ids.front();
-            ids.pop_front();
-            return true;
-        };
-        _previousTools = tools::installToolsHooks(tools);
+        _previousShell = core::installShellServices(&shell);
+        _previousTools = core::installToolsServices(&tools);
     }
     ~CapturedServices()
     {
-        core::setWebOpenUrlHook(nullptr);
-        setWriteLogLineHook(nullptr);
-        tools::installToolsHooks(_previousTools);
-        core::installServerConnectionHooks(core::ServerConnectionHooks());
+        core::installShellServices(_previousShell);
+        core::installToolsServices(_previousTools);
+        core::installConnectionServices(nullptr);
         current() = nullptr;
     }
     CapturedServices(const CapturedServices&) = delete;
@@ -54,16 +41,7 @@ public:
         httpHost = host;
         httpPort = port;
         httpsFlag = https;
-        core::ServerConnectionHooks hooks;
-        hooks.addNetTask = [](::ServerConnection*, core::NetTask* task) {
-            current()->queued.emplace_back(task);
-        };
-        hooks.httpAddress = [](adt::LongString& host, uint16_t& port, bool& https) {
-            host = current()->httpHost.c_str();
-            port = current()->httpPort;
-            https = current()->httpsFlag;
-        };
-        core::installServerConnectionHooks(hooks);
+        core::installConnectionServices(&connection);
     }
 
     std::vector<std::string> urls;
@@ -81,7 +59,36 @@ private:
         static CapturedServices* instance = nullptr;
         return instance;
     }
-    tools::ToolsHooks _previousTools;
+    static constexpr core::ShellServices shell{
+        .webOpenUrl = [](const char* url) { current()->urls.push_back(url); },
+        .writeLogLine =
+            [](const char* text, bool silent) {
+                current()->scriptLines.push_back(std::string(silent ? "silent " : "") + text);
+            },
+    };
+    static constexpr core::ToolsServices tools{
+        .generateUniqueNumberIdentifier =
+            [](double& id) {
+                auto& ids = current()->ids;
+                if (ids.empty())
+                    return false;
+                id = ids.front();
+                ids.pop_front();
+                return true;
+            },
+    };
+    static constexpr core::ConnectionServices connection{
+        .addNetTask = [](::ServerConnection*, core::NetTask* task) { current()->queued.emplace_back(task); },
+        .httpAddress =
+            [](adt::LongString& host, uint16_t& port, bool& https) {
+                host = current()->httpHost.c_str();
+                port = current()->httpPort;
+                https = current()->httpsFlag;
+            },
+    };
+
+    const core::ShellServices* _previousShell = nullptr;
+    const core::ToolsServices* _previousTools = nullptr;
 };
 
 } // namespace core_test

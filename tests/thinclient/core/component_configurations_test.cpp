@@ -220,7 +220,7 @@ protected:
 
     static void connect()
     {
-        core::ServerConnectionHooks hooks;
+        static core::ConnectionServices hooks;
         hooks.addNetTask = [](::ServerConnection* connection, core::NetTask* task) {
             EXPECT_EQ(connection, nullptr) << "the global connection";
             auto* request = dynamic_cast<core::RequestTask*>(task);
@@ -230,7 +230,7 @@ protected:
                                          bytesOf(request->query.extra, request->query.extraSize)});
             current->queue.add(task);
         };
-        core::installServerConnectionHooks(hooks);
+        core::installConnectionServices(&hooks);
     }
 
     void reply(size_t index, const std::string& bytes)

@@ -404,7 +404,7 @@ protected:
     {
         RequestTaskTest::SetUp();
         current = this;
-        core::ServerConnectionHooks hooks;
+        static core::ConnectionServices hooks;
         hooks.addNetTask = [](::ServerConnection* connection, core::NetTask* task) {
             EXPECT_EQ(connection, current->connection) << "the configuration's own connection";
             auto* request = dynamic_cast<core::RequestTask*>(task);
@@ -413,7 +413,7 @@ protected:
                                          task->taskKind, bytesOf(request->query.body, request->query.bodySize)});
             current->queue.add(task);
         };
-        core::installServerConnectionHooks(hooks);
+        core::installConnectionServices(&hooks);
         connection = reinterpret_cast<::ServerConnection*>(&connectionStandIn);
         currentConnectedUserID = 1001;
     }

@@ -8,7 +8,7 @@
 
 namespace {
 
-class ConnectionServices : public ::testing::Test {
+class ConnectionServicesTest : public ::testing::Test {
 protected:
     void SetUp() override { core::resetServerConnectionServices(); }
     void TearDown() override
@@ -21,7 +21,7 @@ protected:
     inline static int steps = 0;
 };
 
-TEST_F(ConnectionServices, WithoutAConnectionTheForwardersDoNothing)
+TEST_F(ConnectionServicesTest, WithoutAConnectionTheForwardersDoNothing)
 {
     EXPECT_FALSE(core::flushServerConnection());
     core::stepServerConnection();
@@ -40,17 +40,17 @@ TEST_F(ConnectionServices, WithoutAConnectionTheForwardersDoNothing)
     EXPECT_EQ(core::applicationStartClock, 0u);
 }
 
-TEST_F(ConnectionServices, TheInstalledConnectionIsCalledUntilItIsTakenAway)
+TEST_F(ConnectionServicesTest, TheInstalledConnectionIsCalledUntilItIsTakenAway)
 {
     flushes = steps = 0;
-    core::ServerConnectionHooks hooks;
-    hooks.flush = [] { ++flushes; };
-    hooks.step = [] { ++steps; };
-    hooks.resultRequestId = [] { return 314u; };
-    hooks.loginUserName = [](adt::LongString& out) { out = "Иванов"; };
-    hooks.databaseName = [](adt::LongString& out) { out = "base"; };
-    core::ServerConnectionHooks previous = core::installServerConnectionHooks(hooks);
-    EXPECT_EQ(previous.flush, nullptr);
+    static const core::ConnectionServices connection{
+        .flush = [] { ++flushes; },
+        .step = [] { ++steps; },
+        .resultRequestId = [] { return 314u; },
+        .loginUserName = [](adt::LongString& out) { out = "Иванов"; },
+        .databaseName = [](adt::LongString& out) { out = "base"; },
+    };
+    EXPECT_EQ(core::installConnectionServices(&connection), nullptr);
     EXPECT_TRUE(core::flushServerConnection());
     core::stepServerConnection();
     core::stepServerConnection();
@@ -63,8 +63,7 @@ TEST_F(ConnectionServices, TheInstalledConnectionIsCalledUntilItIsTakenAway)
     core::connectionDatabaseName(text);
     EXPECT_STREQ(text.c_str(), "base");
 
-    previous = core::installServerConnectionHooks(core::ServerConnectionHooks());
-    EXPECT_EQ(previous.step, hooks.step);
+    EXPECT_EQ(core::installConnectionServices(nullptr), &connection);
     EXPECT_FALSE(core::flushServerConnection());
     core::stepServerConnection();
     EXPECT_EQ(steps, 2);
@@ -87,7 +86,7 @@ private:
     bool& _done;
 };
 
-TEST_F(ConnectionServices, NetTasksGoToTheConnectionOrWaitWithoutOne)
+TEST_F(ConnectionServicesTest, NetTasksGoToTheConnectionOrWaitWithoutOne)
 {
     int polls = 0;
     bool done = false;
@@ -105,12 +104,14 @@ TEST_F(ConnectionServices, NetTasksGoToTheConnectionOrWaitWithoutOne)
     static core::NetTask* givenTask;
     givenConnection = nullptr;
     givenTask = nullptr;
-    core::ServerConnectionHooks hooks;
-    hooks.addNetTask = [](::ServerConnection* connection, core::NetTask* task) {
-        givenConnection = connection;
-        givenTask = task;
+    static const core::ConnectionServices queueing{
+        .addNetTask =
+            [](::ServerConnection* connection, core::NetTask* task) {
+                givenConnection = connection;
+                givenTask = task;
+            },
     };
-    core::installServerConnectionHooks(hooks);
+    core::installConnectionServices(&queueing);
     EXPECT_TRUE(core::hasServerConnection());
     int stand_in = 0;
     auto* connection = reinterpret_cast<::ServerConnection*>(&stand_in);
@@ -121,15 +122,14 @@ TEST_F(ConnectionServices, NetTasksGoToTheConnectionOrWaitWithoutOne)
     EXPECT_FALSE(core::connectionlessNetTasks().isEmpty());
 }
 
-TEST_F(ConnectionServices, ResetPutsTheStartValuesBack)
+TEST_F(ConnectionServicesTest, ResetPutsTheStartValuesBack)
 {
     core::is_connection_possible = false;
     core::connection_active = true;
     core::canRebalancingHeavyRequests = true;
     core::connectionThreadOperation = 104;
-    core::ServerConnectionHooks hooks;
-    hooks.flush = [] {};
-    core::installServerConnectionHooks(hooks);
+    static const core::ConnectionServices flushing{.flush = [] {}};
+    core::installConnectionServices(&flushing);
     core::globalFrameNo = 9;
     core::netActivityCmdOption = 0;
     core::applicationStartDateTime = 45000.5;

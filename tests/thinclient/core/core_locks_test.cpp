@@ -10,7 +10,6 @@
 #include "adt/adt_hash.h"
 #include "request_task_fixture.h"
 #include "thinclient/core/connection_services.h"
-#include "thinclient/core/metadata_services.h"
 #include "thinclient/core/net_task.h"
 #include "thinclient/core/shell_services.h"
 
@@ -41,7 +40,7 @@ protected:
         RequestTaskTest::SetUp();
         globalLocks.clear();
         current = this;
-        core::ServerConnectionHooks hooks;
+        static core::ConnectionServices hooks;
         hooks.addNetTask = [](::ServerConnection*, core::NetTask* task) {
             auto* request = dynamic_cast<core::RequestTask*>(task);
             ASSERT_NE(request, nullptr);
@@ -50,7 +49,7 @@ protected:
                                          int(task->taskKind)});
             current->queue->add(task);
         };
-        core::installServerConnectionHooks(hooks);
+        core::installConnectionServices(&hooks);
         core::frameTick = 1000;
         frame();
     }
@@ -423,21 +422,6 @@ TEST_F(LocksTest, ReLockRequestErrorFailsTheLock)
     EXPECT_EQ(lost->state, 0);
     EXPECT_EQ(globalLocks.heldLocks.Count(), 0);
     EXPECT_EQ(shownByIdle(), (std::vector<Dialog>{{"Обрыв", "recv"}}));
-}
-
-TEST_F(LocksTest, LoginStandInReplacesTheReLock)
-{
-    heldLock({0, 42});
-    sent.clear();
-    static int calls = 0;
-    calls = 0;
-    core::LoginSessionHooks hooks;
-    hooks.reLockAll = [] { ++calls; };
-    const core::LoginSessionHooks previous = core::installLoginSessionHooks(hooks);
-    globalLocks.reLockAll();
-    core::installLoginSessionHooks(previous);
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(sent.empty());
 }
 
 TEST(LockNodeTest, KeysCompareBothFieldsAndHashApart)

@@ -508,7 +508,8 @@ adt::SharedPtr<DataFilterExpression> lookUpEditorExpression(dm::DataFilterEditor
 TEST_F(DataFilterExpressionTest, AFieldItemTakesANewBlockUnlessItsFieldIsFree)
 {
     editorExpression = expression;
-    dm::NewElementsExpressionHook previous = dm::setNewElementsExpressionHook(lookUpEditorExpression);
+    static const core::DataFilterServices editorLookup{.newElementsExpression = lookUpEditorExpression};
+    const core::DataFilterServices* previous = core::installDataFilterServices(&editorLookup);
 
     auto item = adt::makeShared<DFRVField>(nullptr);
     adt::Array<int> path;
@@ -537,7 +538,7 @@ TEST_F(DataFilterExpressionTest, AFieldItemTakesANewBlockUnlessItsFieldIsFree)
     EXPECT_FALSE(reuse->conditionBlock);
     EXPECT_EQ(free->fieldId, DATE);
 
-    dm::setNewElementsExpressionHook(previous);
+    core::installDataFilterServices(previous);
     editorExpression = nullptr;
     auto orphan = adt::makeShared<DFRVField>(nullptr);
     orphan->setDatasourceField(COUNT, path, 0);

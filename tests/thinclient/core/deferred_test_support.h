@@ -34,8 +34,9 @@ protected:
         dialogs().clear();
         exitCodes().clear();
         onDialog() = nullptr;
-        _previousDialog = gui::setErrorDialogHook(recordDialog);
-        _previousExitCode = setApplicationExitCodeHook(recordExitCode);
+        _previousDialogs = core::installDialogServices(&recordingDialogs);
+        _previousShell = core::installShellServices(&recordingShell);
+        shellBefore() = _previousShell;
         core::globalAsyncErrors.resetForTests();
         core::globalATQ.resetForTests();
     }
@@ -44,8 +45,9 @@ protected:
     {
         core::globalATQ.resetForTests();
         core::globalAsyncErrors.resetForTests();
-        gui::setErrorDialogHook(_previousDialog);
-        setApplicationExitCodeHook(_previousExitCode);
+        core::installDialogServices(_previousDialogs);
+        core::installShellServices(_previousShell);
+        shellBefore() = nullptr;
         onDialog() = nullptr;
     }
 
@@ -86,9 +88,23 @@ private:
         }
     }
     static void recordExitCode(ExitCodes code) { exitCodes().push_back(int(code)); }
+    // The shell table this fixture replaced: its other operations (a
+    // fixture member may have installed recorders) keep working.
+    static const core::ShellServices*& shellBefore()
+    {
+        static const core::ShellServices* before = nullptr;
+        return before;
+    }
+    static core::ShellServices replacedShell() { return shellBefore() ? *shellBefore() : core::ShellServices(); }
 
-    gui::ErrorDialogHook _previousDialog = nullptr;
-    ApplicationExitCodeHook _previousExitCode = nullptr;
+    static constexpr core::DialogServices recordingDialogs{.errorDialog = recordDialog};
+    static constexpr core::ShellServices recordingShell{
+        .setApplicationExitCode = recordExitCode,
+        .webOpenUrl = [](const char* url) { replacedShell().webOpenUrl(url); },
+        .writeLogLine = [](const char* text, bool silent) { replacedShell().writeLogLine(text, silent); },
+    };
+    const core::DialogServices* _previousDialogs = nullptr;
+    const core::ShellServices* _previousShell = nullptr;
 };
 
 } // namespace core_test

@@ -50,14 +50,14 @@ protected:
     {
         RequestTaskTest::SetUp();
         current = this;
-        core::ServerConnectionHooks hooks;
+        static core::ConnectionServices hooks;
         hooks.addNetTask = [](::ServerConnection* connection, core::NetTask* task) {
             auto* infoTask = dynamic_cast<GetNodeInfoTask*>(task);
             ASSERT_NE(infoTask, nullptr);
             current->sent.push_back(Sent{infoTask, connection, infoTask->query.nodeId, infoTask->options});
             current->queue.add(task);
         };
-        core::installServerConnectionHooks(hooks);
+        core::installConnectionServices(&hooks);
     }
     void TearDown() override
     {

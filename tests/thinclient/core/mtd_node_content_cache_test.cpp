@@ -79,14 +79,14 @@ protected:
         savedHome = home ? home : "";
         setenv("HOME", homeDir.path().c_str(), 1);
         NodeContentCache::resetForTests();
-        core::ServerConnectionHooks hooks;
+        static core::ConnectionServices hooks;
         hooks.addNetTask = [](::ServerConnection* connection, core::NetTask* task) {
             auto* callbackTask = dynamic_cast<core::RequestCallbackTask*>(task);
             ASSERT_NE(callbackTask, nullptr);
             current->sent.push_back(Sent{callbackTask, connection});
             current->queue.add(task);
         };
-        core::installServerConnectionHooks(hooks);
+        core::installConnectionServices(&hooks);
         agentServerVersionNumber = agentVersionNumber(5, 2, 3034);
         core::frameTick = 100000;
     }

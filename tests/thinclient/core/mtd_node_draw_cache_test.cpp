@@ -39,14 +39,14 @@ protected:
         RequestTaskTest::SetUp();
         current = this;
         core::frameTick = 1000;
-        core::ServerConnectionHooks hooks;
+        static core::ConnectionServices hooks;
         hooks.addNetTask = [](::ServerConnection* connection, core::NetTask* task) {
             auto* infoTask = dynamic_cast<GetNodeInfoTask*>(task);
             ASSERT_NE(infoTask, nullptr);
             current->sent.push_back(Sent{infoTask, connection, infoTask->query.nodeId, infoTask->options});
             current->queue.add(task);
         };
-        core::installServerConnectionHooks(hooks);
+        core::installConnectionServices(&hooks);
         ASSERT_EQ(NodeDrawInfoCache::count(), 0) << "every test starts with an empty table";
     }
     void TearDown() override

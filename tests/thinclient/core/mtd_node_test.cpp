@@ -69,7 +69,7 @@ protected:
     {
         RequestTaskTest::SetUp();
         current = this;
-        core::ServerConnectionHooks hooks;
+        static core::ConnectionServices hooks;
         hooks.addNetTask = [](::ServerConnection* connection, core::NetTask* task) {
             EXPECT_EQ(connection, current->connection) << "the node sends on its own connection";
             auto* request = dynamic_cast<core::RequestTask*>(task);
@@ -79,7 +79,7 @@ protected:
                                          int(task->taskKind)});
             current->queue->add(task);
         };
-        core::installServerConnectionHooks(hooks);
+        core::installConnectionServices(&hooks);
         core::userUiSettings = core::UserUiSettings();
     }
     void TearDown() override

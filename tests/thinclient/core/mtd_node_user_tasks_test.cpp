@@ -389,7 +389,6 @@ protected:
     {
         NodeTasks::SetUp();
         savedUserId = currentConnectedUserID;
-        previousHooks = core::installLoginSessionHooks(core::LoginSessionHooks());
         currentConnectedUserID = 77.0;
         core::userUiSettings.userInterface = 1;
         core::userUiSettings.editNavigator = true;
@@ -398,14 +397,12 @@ protected:
     }
     void TearDown() override
     {
-        core::installLoginSessionHooks(previousHooks);
         currentConnectedUserID = savedUserId;
         core::userUiSettings = core::UserUiSettings();
         NodeTasks::TearDown();
     }
 
     double savedUserId = 0;
-    core::LoginSessionHooks previousHooks;
 };
 
 TEST_F(SettingsRequest, ConstructorResetsTheGlobalRecordAndAsksForTheCurrentUser)
@@ -455,19 +452,12 @@ TEST_F(SettingsRequest, AFailedOrMalformedReplyKeepsTheDefaultsAndWhatWasRead)
     }
 }
 
-TEST_F(SettingsRequest, TheLoginMakesTheRealRequestUnlessAFactoryIsInstalled)
+TEST_F(SettingsRequest, TheLoginMakesTheRequestForTheCurrentUser)
 {
     std::unique_ptr<core::NetTask> task(core::newGetUserUiSettingsRequest());
     auto* request = dynamic_cast<core::GetUserUiSettingsRequest*>(task.get());
     ASSERT_NE(request, nullptr);
     EXPECT_EQ(request->query.nodeId, 77.0);
-
-    static core::GetUserUiSettingsRequest* made = nullptr;
-    core::LoginSessionHooks hooks;
-    hooks.newGetUserUiSettingsRequest = []() -> core::NetTask* { return made = new core::GetUserUiSettingsRequest(); };
-    core::installLoginSessionHooks(hooks);
-    std::unique_ptr<core::NetTask> other(core::newGetUserUiSettingsRequest());
-    EXPECT_EQ(other.get(), made);
 }
 
 } // namespace

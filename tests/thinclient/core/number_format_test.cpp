@@ -175,9 +175,10 @@ adt::SharedPtr<dm::UserConstant> findTestConstant(int key)
 
 class DigitsConstantTest : public ::testing::Test {
 protected:
-    void SetUp() override { previous = dm::UserConstants::setFindHook(findTestConstant); }
-    void TearDown() override { dm::UserConstants::setFindHook(previous); }
-    dm::UserConstants::FindHook previous = nullptr;
+    void SetUp() override { previous = core::installDataScriptServices(&testConstants); }
+    void TearDown() override { core::installDataScriptServices(previous); }
+    static constexpr core::DataScriptServices testConstants{.findUserConstant = findTestConstant};
+    const core::DataScriptServices* previous = nullptr;
 };
 
 } // namespace

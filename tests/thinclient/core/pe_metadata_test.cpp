@@ -80,14 +80,14 @@ void recordImage(int32_t imageId, int sizeClass, int x, int y)
     drawn.push_back(Drawn{"image " + std::to_string(imageId) + "/" + std::to_string(sizeClass), x, y, 0});
 }
 
-const oi::InspectorDrawing recordingDrawing{recordText, recordImage};
+const core::InspectorServices recordingDrawing{recordText, recordImage};
 
 class NodeTypeSetEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         drawn.clear();
-        previousDrawing = oi::setInspectorDrawing(&recordingDrawing);
+        previousDrawing = core::installInspectorServices(&recordingDrawing);
         editor = std::make_unique<PENodeTypeSet>([](oi::Inspectable* o) { return static_cast<Owner*>(o)->types; },
                                                  [](oi::Inspectable* o, Set s) {
                                                      auto* owner = static_cast<Owner*>(o);
@@ -95,7 +95,7 @@ protected:
                                                      ++owner->writes;
                                                  });
     }
-    void TearDown() override { oi::setInspectorDrawing(previousDrawing); }
+    void TearDown() override { core::installInspectorServices(previousDrawing); }
 
     void inspect(std::initializer_list<Owner*> owners, unsigned flags = 0)
     {
@@ -117,7 +117,7 @@ protected:
         }
     }
 
-    const oi::InspectorDrawing* previousDrawing = nullptr;
+    const core::InspectorServices* previousDrawing = nullptr;
     std::unique_ptr<PENodeTypeSet> editor;
 };
 

@@ -8,16 +8,16 @@
 
 namespace {
 
-class Desktop : public core::SystemClipboard {
+class Desktop {
 public:
-    bool publishText(const char* text, size_t length) override
+    bool publishText(const char* text, size_t length)
     {
         stateWhilePublishing = core::globalClipboard.loadState;
         terminated = text[length] == 0;
         published.assign(text, length);
         return true;
     }
-    int fetchText(adt::MemoryBuffer& out) override
+    int fetchText(adt::MemoryBuffer& out)
     {
         ++fetches;
         if (pending > 0) {
@@ -38,17 +38,25 @@ public:
     int fetches = 0;
 };
 
+Desktop* currentDesktop = nullptr;
+const core::ClipboardServices desktopClipboard{
+    .publishText = [](const char* text, size_t length) { return currentDesktop->publishText(text, length); },
+    .fetchText = [](adt::MemoryBuffer& out) { return currentDesktop->fetchText(out); },
+};
+
 class ProxyClipboardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         core::resetGlobalClipboard();
-        saved = core::setSystemClipboard(&desktop);
+        currentDesktop = &desktop;
+        saved = core::installClipboardServices(&desktopClipboard);
         formats.pushBack(core::Clipboard::Text);
     }
     void TearDown() override
     {
-        core::setSystemClipboard(saved);
+        core::installClipboardServices(saved);
+        currentDesktop = nullptr;
         core::resetGlobalClipboard();
     }
 
@@ -60,7 +68,7 @@ protected:
     }
 
     Desktop desktop;
-    core::SystemClipboard* saved = nullptr;
+    const core::ClipboardServices* saved = nullptr;
     adt::Array<core::Clipboard::Format, true> formats;
 };
 
@@ -113,7 +121,7 @@ TEST_F(ProxyClipboardTest, NothingToLoadGivesZeroAndAnEmptyRead)
 
 TEST_F(ProxyClipboardTest, WithoutADesktopTheTextStaysInTheProcess)
 {
-    core::setSystemClipboard(nullptr);
+    core::installClipboardServices(nullptr);
     core::globalClipboard.copy("kept", 4);
     core::Clipboard::Format loaded = core::Clipboard::NoFormat;
     EXPECT_EQ(load(loaded), 1);

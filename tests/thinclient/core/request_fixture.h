@@ -58,13 +58,13 @@ protected:
     static void installStep(std::function<void()> action)
     {
         stepAction = std::move(action);
-        core::ServerConnectionHooks hooks;
+        static core::ConnectionServices hooks;
         hooks.step = [] {
             ++stepCount;
             if (stepAction)
                 stepAction();
         };
-        core::installServerConnectionHooks(hooks);
+        core::installConnectionServices(&hooks);
     }
 
     // The text of the assertion that the call fails, or "" when none fails.

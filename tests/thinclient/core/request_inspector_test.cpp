@@ -1162,10 +1162,10 @@ protected:
     void SetUp() override
     {
         core::requestIdGenerator = 0;
-        core::ServerConnectionHooks hooks;
+        static core::ConnectionServices hooks;
         hooks.loginUserName = [](adt::LongString& out) { out = "Иванов"; };
         hooks.databaseName = [](adt::LongString& out) { out = "base"; };
-        core::installServerConnectionHooks(hooks);
+        core::installConnectionServices(&hooks);
         setClientVersion(5, 2, 100, 1);
     }
     void TearDown() override

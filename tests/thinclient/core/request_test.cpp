@@ -436,7 +436,7 @@ TEST_F(RequestStates, QueuingFlushesTheConnectionAtNetActivity2)
     seen = nullptr;
     flushes = 0;
     stateAtFlush = -1;
-    core::ServerConnectionHooks hooks;
+    static core::ConnectionServices hooks;
     // The flush runs the sending step, which writes the request right away.
     hooks.flush = [] {
         ++flushes;
@@ -446,7 +446,7 @@ TEST_F(RequestStates, QueuingFlushesTheConnectionAtNetActivity2)
         if (top)
             sendAndWrite(*top, top->serialNo);
     };
-    core::installServerConnectionHooks(hooks);
+    core::installConnectionServices(&hooks);
 
     Request request;
     request.asyncSend();

@@ -456,9 +456,9 @@ TEST_F(WaitState, ReferencesAreCountedButNeverDelete)
 TEST_F(WaitState, DebugLineAndLog)
 {
     core::connectionThreadOperation = 104;
-    core::ServerConnectionHooks hooks;
+    static core::ConnectionServices hooks;
     hooks.resultRequestId = [] { return 55u; };
-    core::installServerConnectionHooks(hooks);
+    core::installConnectionServices(&hooks);
     Request request, sent1, sent2;
     request.query.requestCode = 4;
     request.asyncSend();

@@ -58,7 +58,7 @@ protected:
     {
         RequestTaskTest::SetUp();
         current = this;
-        core::ServerConnectionHooks hooks;
+        static core::ConnectionServices hooks;
         hooks.addNetTask = [](::ServerConnection*, core::NetTask* task) {
             auto* request = dynamic_cast<core::RequestTask*>(task);
             ASSERT_NE(request, nullptr);
@@ -67,7 +67,7 @@ protected:
                                          bytesOf(request->query.extra, request->query.extraSize)});
             current->queue.add(task);
         };
-        core::installServerConnectionHooks(hooks);
+        core::installConnectionServices(&hooks);
         auto owned = std::make_unique<ServerConfigurationStorage>();
         storage = owned.get();
         core::globalConfigurationStorage = std::move(owned);

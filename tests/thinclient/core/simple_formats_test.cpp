@@ -209,14 +209,14 @@ protected:
     {
         RequestTaskTest::SetUp();
         current = this;
-        core::ServerConnectionHooks hooks;
+        static core::ConnectionServices hooks;
         hooks.addNetTask = [](::ServerConnection*, core::NetTask* task) {
             auto* infoTask = dynamic_cast<core::GetNodeInfoTask*>(task);
             ASSERT_NE(infoTask, nullptr);
             current->sent.push_back(infoTask);
             current->queue.add(task);
         };
-        core::installServerConnectionHooks(hooks);
+        core::installConnectionServices(&hooks);
     }
     void TearDown() override
     {

@@ -89,14 +89,13 @@ int fixedLower(int) { return 42; }
 
 TEST(ToolkitText, InstalledFunctionsReplaceTheBuiltInOnes)
 {
-    core::ToolkitTextFunctions mine = core::builtinToolkitTextFunctions();
-    mine.xutf8Tolower = fixedLower;
-    const core::ToolkitTextFunctions* previous = core::setToolkitTextFunctions(&mine);
-    EXPECT_EQ(&core::builtinToolkitTextFunctions(), previous);
+    const core::ToolkitUtf8Services mine{.xutf8Tolower = fixedLower};
+    EXPECT_EQ(core::installToolkitUtf8Services(&mine), nullptr);
     EXPECT_EQ(42, XUtf8Tolower('A'));
+    // The operations the table leaves out keep their defaults.
     EXPECT_EQ(2, fl_utf8len(char(0xD0)));
 
-    EXPECT_EQ(&mine, core::setToolkitTextFunctions(nullptr));
+    EXPECT_EQ(&mine, core::installToolkitUtf8Services(nullptr));
     EXPECT_EQ('a', XUtf8Tolower('A'));
 }
 

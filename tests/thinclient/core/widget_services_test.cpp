@@ -7,23 +7,22 @@ namespace {
 int calls = 0;
 void countingInit() { ++calls; }
 
-TEST(WidgetServices, ThemeInitForwardsToTheInstalledHandler)
+TEST(WidgetServices, ThemeInitForwardsToTheInstalledTable)
 {
     calls = 0;
     // Without widgets there is nothing to set up, and nothing fails.
     theme::init();
     EXPECT_EQ(calls, 0);
 
-    theme::ThemeInitHook previous = theme::setThemeInitHook(countingInit);
-    ASSERT_NE(previous, nullptr);
+    const core::WidgetServices counting{.themeInit = countingInit};
+    const core::WidgetServices* previous = core::installWidgetServices(&counting);
     theme::init();
     theme::init();
     EXPECT_EQ(calls, 2);
 
-    EXPECT_EQ(theme::setThemeInitHook(nullptr), countingInit);
+    EXPECT_EQ(core::installWidgetServices(previous), &counting);
     theme::init();
     EXPECT_EQ(calls, 2);
-    EXPECT_EQ(theme::setThemeInitHook(previous), previous);
 }
 
 } // namespace

@@ -58,8 +58,8 @@ protected:
         gui::resetGuiSystemState();
         fl_viewport_w = 1280;
         fl_viewport_h = 1024;
-        _previousFonts = paint::setToolkitFontServices(nullptr);
-        _previousPaint = paint::setToolkitPaintServices(nullptr);
+        _previousFonts = paint::installToolkitFontServices(nullptr);
+        _previousPaint = paint::installToolkitPaintServices(nullptr);
         gui::installFontServices();
     }
     void TearDown() override
@@ -67,8 +67,8 @@ protected:
         gui::resetTimeouts();
         gui::resetGuiSystemState();
         FontRegistryFixture::TearDown();
-        paint::setToolkitFontServices(_previousFonts);
-        paint::setToolkitPaintServices(_previousPaint);
+        paint::installToolkitFontServices(_previousFonts);
+        paint::installToolkitPaintServices(_previousPaint);
         test::needRunTest = false;
     }
 

@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         fl_pixel_width = _savedPixelWidth;
-        gui::setWaitWindowHook(nullptr);
+        core::installDialogServices(nullptr);
         resetFontRegistryForTests();
     }
 
@@ -586,13 +586,15 @@ TEST_F(FontRegistryTest, AbsentFontsAreReportedInTheWaitWindow)
     showAbsentFontsLog();
     EXPECT_TRUE(FontFileType::useAbsentFontsLog);
 
-    gui::setWaitWindowHook(windowWithoutTask);
+    static const core::DialogServices withoutTask{.currentWaitWindow = windowWithoutTask};
+    core::installDialogServices(&withoutTask);
     showAbsentFontsLog();
     EXPECT_FALSE(FontFileType::useAbsentFontsLog);
 
     RecordingTask task;
     currentTask = &task;
-    gui::setWaitWindowHook(windowWithTask);
+    static const core::DialogServices withTask{.currentWaitWindow = windowWithTask};
+    core::installDialogServices(&withTask);
     showAbsentFontsLog();
     EXPECT_TRUE(task.lines.empty());
     FontFileType::useAbsentFontsLog = true;

@@ -16,10 +16,10 @@ std::string badLine(const char* hex)
 
 class ColorsTest : public ::testing::Test {
 protected:
-    void SetUp() override { _previous = gui::setColorConversions(nullptr); }
-    void TearDown() override { gui::setColorConversions(_previous); }
+    void SetUp() override { _previous = core::installPaintServices(nullptr); }
+    void TearDown() override { core::installPaintServices(_previous); }
 
-    const gui::ColorConversions* _previous = nullptr;
+    const core::PaintServices* _previous = nullptr;
 };
 
 TEST_F(ColorsTest, ServerToToolkit)

@@ -209,10 +209,10 @@ TEST_F(DrawHelpersTest, ShortenedLinesStartAtTheLeftOrEndAtTheRight)
 {
     paint::ToolkitFontServices services = paint::toolkitFontServices();
     services.updateForEllipsis = shortening;
-    const paint::ToolkitFontServices* previous = paint::setToolkitFontServices(&services);
+    const paint::ToolkitFontServices* previous = paint::installToolkitFontServices(&services);
     gui::draw_text("abcdefgh", 0, 0, 40, 32, FL_ALIGN_TOP | FL_ALIGN_CENTER, true);
     gui::draw_text("abcdefgh", 0, 0, 40, 32, FL_ALIGN_TOP | FL_ALIGN_RIGHT, true);
-    paint::setToolkitFontServices(previous);
+    paint::installToolkitFontServices(previous);
     // Three bytes and "…": 36 pixels.
     EXPECT_EQ(textCalls(painter), (Calls{"text abc… 0 13", "text abc… 4 13"}));
 }

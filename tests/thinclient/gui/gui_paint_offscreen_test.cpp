@@ -868,8 +868,8 @@ protected:
         fl_viewport_w = 1280;
         fl_viewport_h = 1024;
         fl_global_alpha = 255;
-        _previousFonts = paint::setToolkitFontServices(nullptr);
-        _previousPaint = paint::setToolkitPaintServices(nullptr);
+        _previousFonts = paint::installToolkitFontServices(nullptr);
+        _previousPaint = paint::installToolkitPaintServices(nullptr);
         gui::installFontServices();
         _savedFont = sdl_currentFont;
     }
@@ -879,8 +879,8 @@ protected:
         gui::resetTimeouts();
         gui::resetGuiSystemState();
         FontRegistryFixture::TearDown();
-        paint::setToolkitFontServices(_previousFonts);
-        paint::setToolkitPaintServices(_previousPaint);
+        paint::installToolkitFontServices(_previousFonts);
+        paint::installToolkitPaintServices(_previousPaint);
     }
 
     const paint::ToolkitFontServices* _previousFonts = nullptr;

@@ -102,8 +102,8 @@ protected:
         FontRegistryFixture::SetUp();
         gui::resetTimeouts();
         gui::resetGuiSystemState();
-        _previousFonts = paint::setToolkitFontServices(nullptr);
-        _previousPaint = paint::setToolkitPaintServices(nullptr);
+        _previousFonts = paint::installToolkitFontServices(nullptr);
+        _previousPaint = paint::installToolkitPaintServices(nullptr);
         gui::installFontServices();
         _program = std::make_unique<gui_test::ProgramFolder>();
         paint::toolkitPaintServices().loadFontFiles(_program->path().c_str());
@@ -121,8 +121,8 @@ protected:
         gui::resetTimeouts();
         gui::resetGuiSystemState();
         FontRegistryFixture::TearDown();
-        paint::setToolkitFontServices(_previousFonts);
-        paint::setToolkitPaintServices(_previousPaint);
+        paint::installToolkitFontServices(_previousFonts);
+        paint::installToolkitPaintServices(_previousPaint);
     }
 
     // Parsed and laid out in a box wide enough for everything.

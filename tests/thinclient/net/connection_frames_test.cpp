@@ -521,11 +521,14 @@ TEST_F(ConnectionFrames, ChangeNotificationsReachTheCachesAndTheRowListener)
     core::NodeContentCache cache(core::PlainNodeContent, false);
     for (double id : {12345.0, 54321.0, 777.0})
         answeredEntry(cache, id);
-    auto previousHandler = dm::serverDataChangeListener.setHandler(
-        [](double tableId, const dm::RowChangingInfo* records, size_t count) {
-            replicated.push_back(std::to_string(tableId) + ":" +
-                                 std::string(reinterpret_cast<const char*>(records), count * 32));
-        });
+    static const core::RecordStorageServices recording{
+        .replicate =
+            [](double tableId, const dm::RowChangingInfo* records, size_t count) {
+                replicated.push_back(std::to_string(tableId) + ":" +
+                                     std::string(reinterpret_cast<const char*>(records), count * 32));
+            },
+    };
+    const core::RecordStorageServices* previous = core::installRecordStorageServices(&recording);
 
     std::string rows = std::string(32, 'a') + std::string(32, 'b');
     std::string good = item(1, f64le(7) + u32le(2)) + item(2, rows) + item(3, f64le(12345)) + item(6, "ignored") +
@@ -544,7 +547,7 @@ TEST_F(ConnectionFrames, ChangeNotificationsReachTheCachesAndTheRowListener)
     EXPECT_TRUE(isStale(cache, 777)) << "item 5 marks everything";
     EXPECT_EQ(connection().getConnectionState(), CS_CONNECTED);
 
-    dm::serverDataChangeListener.setHandler(previousHandler);
+    core::installRecordStorageServices(previous);
 }
 
 TEST_F(ConnectionFrames, InstantMessagesWaitForTheirReader)

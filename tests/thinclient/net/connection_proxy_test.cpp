@@ -186,9 +186,9 @@ TEST_F(ProxyConnection, TlsRunsInsideTheTunnel)
     folder.write("ca.pem", vuro_test::TempDir::read(certs.caFile()));
     ASSERT_EQ(testserver_test::runCommand("openssl rehash '" + folder.path() + "' > /dev/null 2>&1"), 0);
     trustedFolder = folder.path();
-    tools::ToolsHooks hooks;
+    static core::ToolsServices hooks;
     hooks.getNonEmptyRootFolder = trustedFolderOfTheTest;
-    tools::installToolsHooks(hooks);
+    core::installToolsServices(&hooks);
 
     auto server = startServer({}, {"--tls-cert", certs.certFile(), "--tls-key", certs.keyFile()});
     TestProxy proxy(TestProxy::Mode::Basic, "alice", "pw");

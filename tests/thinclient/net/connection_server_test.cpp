@@ -16,7 +16,6 @@
 #include "thinclient/core/chunk_request.h"
 #include "thinclient/core/chunk_queue.h"
 #include "thinclient/core/connection_services.h"
-#include "thinclient/core/metadata_services.h"
 #include "thinclient/core/mtd_node_content_cache.h"
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/shell_services.h"
@@ -294,9 +293,9 @@ bool outOfMemory(const char*, adt::LongString&)
 TEST_F(ServerConnectionTest, ExhaustedMemoryDuringAStepIsTheConnectionError)
 {
     start();
-    tools::ToolsHooks hooks;
+    static core::ToolsServices hooks;
     hooks.getNonEmptyRootFolder = outOfMemory;
-    tools::installToolsHooks(hooks);
+    core::installToolsServices(&hooks);
     useTlsOverTcp = true;
     Login login;
     login.server = localServer(server->port());

@@ -31,9 +31,9 @@ protected:
     {
         ConnectionFixture::SetUp();
         trust(certs.caFile());
-        tools::ToolsHooks hooks;
+        static core::ToolsServices hooks;
         hooks.getNonEmptyRootFolder = certFolderOfTheTest;
-        tools::installToolsHooks(hooks);
+        core::installToolsServices(&hooks);
     }
 
     void TearDown() override

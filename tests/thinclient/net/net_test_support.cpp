@@ -11,10 +11,10 @@
 #include "thinclient/core/async_error_queue.h"
 #include "thinclient/core/async_task_queue.h"
 #include "thinclient/core/connection_services.h"
-#include "thinclient/core/metadata_services.h"
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/tools_services.h"
+#include "thinclient/net/login_handshake.h"
 
 namespace net_test {
 
@@ -166,12 +166,10 @@ void resetGlobals()
     core::globalAsyncErrors.resetForTests();
     async_error_list.resetForTests();
     core::Request::setMessageWindow(nullptr);
-    tools::installToolsHooks(tools::ToolsHooks());
-    // These tests count the requests they send themselves; the interface
-    // settings request that the first login of a run queues is left out.
-    core::LoginSessionHooks session;
-    session.newGetUserUiSettingsRequest = []() -> core::NetTask* { return nullptr; };
-    core::installLoginSessionHooks(session);
+    core::installToolsServices(nullptr);
+    // These tests count the requests they send themselves; the run's first
+    // login, which would also ask for the interface settings, is over.
+    takeFirstLoginOfRun();
 }
 
 } // namespace

@@ -16,7 +16,6 @@
 #include "thinclient/core/request_task.h"
 #include "thinclient/core/request_task_catalogue.h"
 #include "thinclient/core/core_intf.h"
-#include "thinclient/core/metadata_services.h"
 #include "thinclient/core/mtd_node_user_tasks.h"
 #include "thinclient/net/login_handshake.h"
 
@@ -350,7 +349,6 @@ TEST_F(RequestTaskServerTest, UserRequestsReachTheServer)
 
 TEST_F(RequestTaskServerTest, TheFirstLoginOfTheRunAsksForTheInterfaceSettings)
 {
-    core::installLoginSessionHooks(core::LoginSessionHooks());
     resetLoginHandshake();
     core::userUiSettings.editNavigator = false;
     loggedIn();

@@ -11,7 +11,8 @@
 #include "support/log_capture.h"
 #include "thinclient/core/connection_services.h"
 #include "thinclient/core/login_services.h"
-#include "thinclient/core/metadata_services.h"
+#include "thinclient/core/core_intf.h"
+#include "thinclient/core/core_locks.h"
 #include "thinclient/core/net_task.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/tools_services.h"
@@ -56,8 +57,6 @@ const std::string addressText = "ivan@127.0.0.1[srv]:5001/demo";
 
 // Counts what the connection asks of the later subsystems at a login.
 struct LoginCalls {
-    int settingsRequests = 0;
-    int relocks = 0;
     int themes = 0;
     int icons = 0;
     int idTemplates = 0;
@@ -66,17 +65,30 @@ struct LoginCalls {
 };
 LoginCalls calls;
 
-class SettingsRequest : public core::NetTask {
-public:
-    // Done at its first poll: the queue deletes it at once.
-    bool isComplete() override { return true; }
+const core::ToolsServices countingTools{
+    .initIDTemplate =
+        [](int type, double id, int32_t max) {
+            if (type == 1) {
+                ++calls.idTemplates;
+                calls.templateId = id;
+                calls.templateMax = max;
+            }
+        },
+    .initCollectionIcons = [] { ++calls.icons; },
 };
+const core::WidgetServices countingWidgets{.themeInit = [] { ++calls.themes; }};
 
-core::NetTask* newSettingsRequest()
+// What a login redoes in the core itself, seen by its effect: taking the
+// locks again forgets the failed ones, and the settings request starts the
+// user's interface settings afresh for the logged-in user.
+constexpr double noSettingsUser = -5;
+void markBeforeLogin()
 {
-    ++calls.settingsRequests;
-    return new SettingsRequest();
+    core::globalLocks.failedLocks.push_back({});
+    core::userUiSettings.userId = noSettingsUser;
 }
+bool locksTakenAgain() { return core::globalLocks.failedLocks.empty(); }
+bool settingsAskedFor() { return core::userUiSettings.userId != noSettingsUser; }
 
 class LoginSteps : public ::testing::Test {
 protected:
@@ -89,21 +101,9 @@ protected:
         isHeavyConnection = false;
         core::canRebalancingHeavyRequests = false;
         calls = LoginCalls();
-        core::LoginSessionHooks session;
-        session.newGetUserUiSettingsRequest = newSettingsRequest;
-        session.reLockAll = [] { ++calls.relocks; };
-        previousSessionHooks = core::installLoginSessionHooks(session);
-        tools::ToolsHooks tools;
-        tools.initCollectionIcons = [] { ++calls.icons; };
-        tools.initIDTemplate = [](int type, double id, int32_t max) {
-            if (type == 1) {
-                ++calls.idTemplates;
-                calls.templateId = id;
-                calls.templateMax = max;
-            }
-        };
-        previousToolsHooks = tools::installToolsHooks(tools);
-        previousTheme = theme::setThemeInitHook([] { ++calls.themes; });
+        previousTools = core::installToolsServices(&countingTools);
+        previousWidgets = core::installWidgetServices(&countingWidgets);
+        markBeforeLogin();
 
         client_version[0] = 5;
         client_version[1] = 3;
@@ -142,9 +142,10 @@ protected:
         connection.reset();
         if (peer >= 0)
             close(peer);
-        core::installLoginSessionHooks(previousSessionHooks);
-        tools::installToolsHooks(previousToolsHooks);
-        theme::setThemeInitHook(previousTheme);
+        core::installToolsServices(previousTools);
+        core::installWidgetServices(previousWidgets);
+        core::globalLocks.clear();
+        core::userUiSettings = core::UserUiSettings();
         resetSessionData();
         resetLoginServices();
         resetLoginHandshake();
@@ -218,9 +219,8 @@ protected:
     vuro_test::FakeClock clock;
     std::unique_ptr<ServerConnection> connection;
     int peer = -1;
-    core::LoginSessionHooks previousSessionHooks;
-    tools::ToolsHooks previousToolsHooks;
-    theme::ThemeInitHook previousTheme = nullptr;
+    const core::ToolsServices* previousTools = nullptr;
+    const core::WidgetServices* previousWidgets = nullptr;
 };
 
 // The client's product descriptor as item 128, and 5.3.100 channel 1 as item 71.
@@ -430,8 +430,9 @@ TEST_F(LoginSteps, PasswordLoginFillsTheSessionData)
     EXPECT_TRUE(log.contains(adt::LogInfo, "Добро пожаловать"));
 
     // What every login does, and the settings request of the first one.
-    EXPECT_EQ(calls.settingsRequests, 1);
-    EXPECT_EQ(calls.relocks, 1);
+    EXPECT_TRUE(settingsAskedFor());
+    EXPECT_EQ(core::userUiSettings.userId, 1002.5);
+    EXPECT_TRUE(locksTakenAgain());
     EXPECT_EQ(calls.themes, 1);
     EXPECT_EQ(calls.icons, 1);
     EXPECT_FALSE(showLoginDialog);
@@ -441,6 +442,7 @@ TEST_F(LoginSteps, SettingsAreAskedForAtTheFirstLoginOfTheRunOnly)
 {
     for (int login = 1; login <= 3; ++login) {
         if (login > 1) {
+            markBeforeLogin();
             connection->_stepVars = new ServerConnection::ConnectionStepVars(*connection);
             vars().attemptStart = static_cast<uint32_t>(adt::Clock());
             vars().step = 6;
@@ -453,8 +455,8 @@ TEST_F(LoginSteps, SettingsAreAskedForAtTheFirstLoginOfTheRunOnly)
         step();
         ASSERT_EQ(state(), CS_CONNECTED);
         EXPECT_EQ(connection->_loginCount, login);
-        EXPECT_EQ(calls.settingsRequests, 1);
-        EXPECT_EQ(calls.relocks, login);
+        EXPECT_EQ(settingsAskedFor(), login == 1);
+        EXPECT_TRUE(locksTakenAgain());
         EXPECT_EQ(calls.themes, login);
         EXPECT_EQ(calls.icons, login);
     }

@@ -64,6 +64,13 @@ std::vector<std::string>& shownDialogs()
     return shown;
 }
 
+const core::DialogServices recordingDialogs{
+    .errorDialog =
+        [](const char* text, const char* detail, bool) {
+            shownDialogs().push_back(std::string(text) + " | " + (detail ? detail : ""));
+        },
+};
+
 class ServerTasksServerTest : public ConnectionFixture {
 protected:
     void SetUp() override
@@ -72,15 +79,13 @@ protected:
         // After the fixture's reset of the hooks, which would drop its recorders.
         services = std::make_unique<core_test::CapturedServices>();
         shownDialogs().clear();
-        _previousDialog = gui::setErrorDialogHook([](const char* text, const char* detail, bool) {
-            shownDialogs().push_back(std::string(text) + " | " + (detail ? detail : ""));
-        });
+        _previousDialogs = core::installDialogServices(&recordingDialogs);
     }
     void TearDown() override
     {
         ConnectionFixture::TearDown();
         services.reset();
-        gui::setErrorDialogHook(_previousDialog);
+        core::installDialogServices(_previousDialogs);
     }
 
     void loggedIn(const std::vector<std::string>& scenarios = {})
@@ -105,7 +110,7 @@ protected:
 
     std::unique_ptr<ServerProcess> server;
     std::unique_ptr<core_test::CapturedServices> services;
-    gui::ErrorDialogHook _previousDialog = nullptr;
+    const core::DialogServices* _previousDialogs = nullptr;
 };
 
 TEST_F(ServerTasksServerTest, ServerTaskProgressReachesTheReceiver)

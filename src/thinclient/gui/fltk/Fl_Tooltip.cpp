@@ -1,37 +1,58 @@
 #include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 
+#include "adt/adt_services.h"
+
+namespace gui {
+
 namespace {
 
-void noTooltip(Fl_Widget*) {}
+adt::ServiceSlot<TooltipServices> tooltips;
 
-bool noCurrentTooltip(Fl_Widget*)
+} // namespace
+
+void TooltipServices::noTooltip(Fl_Widget*) {}
+
+bool TooltipServices::noCurrentTooltip(Fl_Widget*)
 {
     return false;
 }
 
-void rememberCurrent(Fl_Widget* w)
+void TooltipServices::rememberCurrent(Fl_Widget* w)
 {
     Fl_Tooltip::widget_ = w;
 }
 
-} // namespace
+const TooltipServices* installTooltipServices(const TooltipServices* services)
+{
+    return tooltips.install(services);
+}
 
-void (*Fl_Tooltip::enter)(Fl_Widget*) = noTooltip;
-void (*Fl_Tooltip::exit)(Fl_Widget*) = noTooltip;
-bool (*Fl_Tooltip::has_tooltip)(Fl_Widget*) = noCurrentTooltip;
-void (*Fl_Tooltip::currentHook)(Fl_Widget*) = rememberCurrent;
+} // namespace gui
+
 Fl_Widget* Fl_Tooltip::widget_ = nullptr;
+
+void Fl_Tooltip::enter(Fl_Widget* w)
+{
+    gui::tooltips.get().enter(w);
+}
+
+void Fl_Tooltip::exit(Fl_Widget* w)
+{
+    gui::tooltips.get().exit(w);
+}
+
+bool Fl_Tooltip::has_tooltip(Fl_Widget* w)
+{
+    return gui::tooltips.get().has_tooltip(w);
+}
 
 void Fl_Tooltip::current(Fl_Widget* w)
 {
-    currentHook(w);
+    gui::tooltips.get().current(w);
 }
 
 void Fl_Tooltip::reset_hooks()
 {
-    enter = noTooltip;
-    exit = noTooltip;
-    has_tooltip = noCurrentTooltip;
-    currentHook = rememberCurrent;
+    gui::installTooltipServices(nullptr);
     widget_ = nullptr;
 }

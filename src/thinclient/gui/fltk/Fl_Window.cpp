@@ -20,32 +20,6 @@ char* copyOrNull(const char* c)
     return c ? strdup(c) : nullptr;
 }
 
-// The frame step's view of the root window, Fl_Window::current().
-bool rootExists()
-{
-    return Fl_Window::current() != nullptr;
-}
-
-bool rootFlush(int w, int h)
-{
-    Fl_Window* root = Fl_Window::current();
-    if (root->w() != w || root->h() != h)
-        root->resize(0, 0, w, h);
-    Fl::damage_ = 1;
-    root->damage(FL_DAMAGE_ALL, 0, 0, root->w(), root->h());
-    root->clear_damage(uchar(root->damage() | FL_DAMAGE_EXPOSE));
-    Fl::flush();
-    return Fl::damage_ != 0 || root->layoutFlags != 0;
-}
-
-void rootClearDamage()
-{
-    if (Fl_Window* root = Fl_Window::current())
-        root->clear_damage();
-}
-
-const gui::RootWindowHooks rootWindowHooks{rootExists, rootFlush, rootClearDamage};
-
 } // namespace
 
 Fl_X* Fl_X::i(const Fl_Window* w)
@@ -77,9 +51,6 @@ void Fl_Window::settings()
     resizable(nullptr);
     callback(reinterpret_cast<Fl_Callback*>(reinterpret_cast<void*>(default_callback)));
     iconData = new IconData{nullptr, nullptr, 0};
-    // The frame step draws whichever window is current; installing the
-    // hooks again is harmless.
-    gui::setRootWindowHooks(&rootWindowHooks);
 }
 
 Fl_Window::~Fl_Window()

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "adt/adt_encoding.h"
 #include "thinclient/gui/fltk/xutf8.h"
 
 namespace {
@@ -25,30 +26,6 @@ constexpr uint16_t cp1252[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
-
-int utf8len(char c)
-{
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80)
-        return 1;
-    if (b < 0xC0)
-        return -1;
-    if (b < 0xE0)
-        return 2;
-    if (b < 0xF0)
-        return 3;
-    if (b < 0xF8)
-        return 4;
-    if (b < 0xFC)
-        return 5;
-    return 6;
-}
-
-int utf8len1(char c)
-{
-    const int len = utf8len(c);
-    return len < 0 ? 1 : len;
-}
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -190,8 +167,11 @@ int tolowerImpl(const char* str, int len, char* buf) { return convertCase(str, l
 
 int toupperImpl(const char* str, int len, char* buf) { return convertCase(str, len, buf, toupperOf); }
 
-const core::ToolkitTextFunctions toolkitTextFunctions = {
-    utf8len, utf8len1, strncasecmpImpl, tolowerImpl, toupperImpl, xutf8_tolower,
+const core::ToolkitUtf8Services toolkitUtf8Services{
+    .utf_strncasecmp = strncasecmpImpl,
+    .utf_tolower = tolowerImpl,
+    .utf_toupper = toupperImpl,
+    .xutf8Tolower = xutf8_tolower,
 };
 
 // 2 until the environment has been read.
@@ -320,7 +300,7 @@ const char* leadOf(const char* p, const char* start)
 
 } // namespace
 
-void fl_install_text_functions() { core::setToolkitTextFunctions(&toolkitTextFunctions); }
+void fl_install_text_functions() { core::installToolkitUtf8Services(&toolkitUtf8Services); }
 
 void fl_utf8locale_reset() { utf8LocaleFlag = 2; }
 
@@ -331,7 +311,7 @@ int fl_utf_nb_char(const unsigned char* buf, int len)
     int64_t i = 0;
     int count = 0;
     while (i < len) {
-        i += utf8len1(char(buf[i]));
+        i += adt::utf8LeadLengthOrOne(char(buf[i]));
         ++count;
     }
     return count;
@@ -392,7 +372,7 @@ int fl_wcwidth(const char* src)
     // Only as far as the lead byte announces: the text need not be
     // terminated after a whole character.
     int len = 1;
-    const unsigned ucs = decode(src, src + utf8len1(*src), len);
+    const unsigned ucs = decode(src, src + adt::utf8LeadLengthOrOne(*src), len);
     return fl_wcwidth_(ucs);
 }
 

@@ -17,6 +17,7 @@
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Device.H"
+#include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_utf8.h"
 #include "thinclient/gui/fltk/app_icons.h"
 #include "thinclient/gui/fltk/fl_cursor.h"
@@ -74,20 +75,21 @@ uint32_t lastRepaintTick = 0;
 // widget damage nobody announced still shows.
 constexpr uint32_t IDLE_REPAINT_MS = 500;
 
-bool noRootWindow()
+// The frame step draws the root of the window tree, Fl_Window::current().
+// Sizes it to the logical viewport (w, h) when it differs, damages all of it
+// and flushes; answers whether something asked for another repaint while
+// drawing.
+bool flushRootWindow(int w, int h)
 {
-    return false;
+    Fl_Window* root = Fl_Window::current();
+    if (root->w() != w || root->h() != h)
+        root->resize(0, 0, w, h);
+    Fl::damage_ = 1;
+    root->damage(FL_DAMAGE_ALL, 0, 0, root->w(), root->h());
+    root->clear_damage(uchar(root->damage() | FL_DAMAGE_EXPOSE));
+    Fl::flush();
+    return Fl::damage_ != 0 || root->layoutFlags != 0;
 }
-
-bool flushNoRootWindow(int, int)
-{
-    return false;
-}
-
-void clearNoDamage() {}
-
-const gui::RootWindowHooks noRootWindowHooks{noRootWindow, flushNoRootWindow, clearNoDamage};
-const gui::RootWindowHooks* rootWindowHooks = &noRootWindowHooks;
 
 // Installer mode shows a small fixed window, in logical pixels.
 constexpr int INSTALLER_WINDOW_W = 746;
@@ -237,11 +239,12 @@ void paintViewport(bool& painted)
 {
     rendererBackEnd_BeginPaint(255, 255, 255, 255);
     FlushDrawState flushing;
-    const bool stillDamaged = rootWindowHooks->flush(gui::viewport_w(), gui::viewport_h());
+    const bool stillDamaged = flushRootWindow(gui::viewport_w(), gui::viewport_h());
     ++mainFlushCount;
     if (stillDamaged && paintCount == 0)
         paintCount = 1;
-    rootWindowHooks->clearDamage();
+    if (Fl_Window* root = Fl_Window::current())
+        root->clear_damage();
     rendererBackEnd_EndPaint();
     painted = true;
     lastRepaintTick = core::frameTick;
@@ -466,13 +469,6 @@ void skipClicks()
     SDL_FlushEvents(SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP);
 }
 
-const RootWindowHooks* setRootWindowHooks(const RootWindowHooks* hooks)
-{
-    const RootWindowHooks* previous = rootWindowHooks;
-    rootWindowHooks = hooks ? hooks : &noRootWindowHooks;
-    return previous == &noRootWindowHooks ? nullptr : previous;
-}
-
 void resetGuiSystemState()
 {
     frameStepStarted = false;
@@ -678,7 +674,7 @@ bool GuiMainLoop(bool& painted, bool& eventsHandled)
         return false;
 
     bool paint = false;
-    if (rootWindowHooks->exists()) {
+    if (Fl_Window::current() != nullptr) {
         if (paintCount != 0) {
             if (paintCount > 0)
                 --paintCount;

@@ -166,22 +166,6 @@ bool is_flush_draw_state();
 // Drops the pending mouse button presses and releases from the SDL queue.
 void skipClicks();
 
-// The frame step's view of the root of the toolkit's window tree
-// (Fl_Window::current()). The window code installs it; until then there is
-// no root window and frames only count towards the idle repaint.
-struct RootWindowHooks {
-    // Whether there is a root window.
-    bool (*exists)();
-    // Draws the whole tree into the begun frame: sizes the root window to the
-    // logical viewport (w, h) when it differs, damages all of it and flushes.
-    // Answers whether something asked for another repaint while drawing.
-    bool (*flush)(int w, int h);
-    void (*clearDamage)();
-};
-// Null puts back "no root window". The table must stay alive while
-// installed; answers the previous one.
-const RootWindowHooks* setRootWindowHooks(const RootWindowHooks* hooks);
-
 // Where and how the main window opens, from the saved geometry and the
 // bounds of the displays.
 struct MainWindowPlacement {

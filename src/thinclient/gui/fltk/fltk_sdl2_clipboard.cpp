@@ -13,44 +13,41 @@ namespace gui {
 
 namespace {
 
-class SdlClipboard final : public core::SystemClipboard {
-public:
-    bool publishText(const char* text, size_t) override
-    {
-        if (SDL_SetClipboardText(text) == 0)
-            return true;
-        adt::StringBuffer line;
-        line.Append("SDL_SetClipboardText: ").Append(SDL_GetError());
-        adt::WriteLog(adt::LogError, line.c_str());
-        return false;
-    }
+bool publishSdlText(const char* text, size_t)
+{
+    if (SDL_SetClipboardText(text) == 0)
+        return true;
+    adt::StringBuffer line;
+    line.Append("SDL_SetClipboardText: ").Append(SDL_GetError());
+    adt::WriteLog(adt::LogError, line.c_str());
+    return false;
+}
 
-    // SDL waits for the selection owner's answer itself, so the answer is
-    // never pending here.
-    int fetchText(adt::MemoryBuffer& out) override
-    {
-        char* text = SDL_GetClipboardText();
-        if (!text)
-            return 0;
-        size_t length = strlen(text);
-        if (length)
-            out.Assign(text, length);
-        SDL_free(text);
-        return length ? 1 : 0;
-    }
-};
+// SDL waits for the selection owner's answer itself, so the answer is never
+// pending here.
+int fetchSdlText(adt::MemoryBuffer& out)
+{
+    char* text = SDL_GetClipboardText();
+    if (!text)
+        return 0;
+    size_t length = strlen(text);
+    if (length)
+        out.Assign(text, length);
+    SDL_free(text);
+    return length ? 1 : 0;
+}
 
-SdlClipboard sdlClipboard;
+const core::ClipboardServices sdlClipboard{.publishText = publishSdlText, .fetchText = fetchSdlText};
 
 } // namespace
 
-void installSdlClipboard() { core::setSystemClipboard(&sdlClipboard); }
+void installSdlClipboard() { core::installClipboardServices(&sdlClipboard); }
 
 void removeSdlClipboard()
 {
-    core::SystemClipboard* current = core::setSystemClipboard(nullptr);
+    const core::ClipboardServices* current = core::installClipboardServices(nullptr);
     if (current != &sdlClipboard)
-        core::setSystemClipboard(current);
+        core::installClipboardServices(current);
 }
 
 } // namespace gui

@@ -9,6 +9,7 @@
 #include "adt/adt_assert.h"
 #include "adt/adt_buffer.h"
 #include "adt/adt_hash.h"
+#include "adt/adt_services.h"
 #include "thinclient/gui/fltk/Gl_Texture.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 
@@ -362,39 +363,34 @@ namespace paint {
 
 namespace {
 
-SDL_Surface* noSurface(Font*, const adt::LongString&, const SDL_Color&, int, double, bool, int, unsigned)
+adt::ServiceSlot<ToolkitTextServices> textRendering;
+
+} // namespace
+
+SDL_Surface* ToolkitTextServices::noSurface(Font*, const adt::LongString&, const SDL_Color&, int, double, bool, int,
+                                            unsigned)
 {
     return nullptr;
 }
 
-bool noCoverage(Font*, const char*, int, double, adt::MemoryBuffer&)
+bool ToolkitTextServices::noCoverage(Font*, const char*, int, double, adt::MemoryBuffer&)
 {
     return false;
 }
 
-void noPainting(SDL_Surface*, const uint8_t*, unsigned, int, int, uint8_t, uint8_t, uint8_t, uint8_t) {}
-
-const ToolkitTextServices builtin{noSurface, noCoverage, noPainting};
-
-const ToolkitTextServices* installed = &builtin;
-
-} // namespace
-
-const ToolkitTextServices& builtinToolkitTextServices()
+void ToolkitTextServices::noPainting(SDL_Surface*, const uint8_t*, unsigned, int, int, uint8_t, uint8_t, uint8_t,
+                                     uint8_t)
 {
-    return builtin;
 }
 
-const ToolkitTextServices* setToolkitTextServices(const ToolkitTextServices* services)
+const ToolkitTextServices* installToolkitTextServices(const ToolkitTextServices* services)
 {
-    const ToolkitTextServices* previous = installed;
-    installed = services ? services : &builtin;
-    return previous;
+    return textRendering.install(services);
 }
 
 const ToolkitTextServices& toolkitTextServices()
 {
-    return *installed;
+    return textRendering.get();
 }
 
 } // namespace paint

@@ -255,22 +255,30 @@ struct ToolkitTextServices {
     // text, holding the text in the colour on a transparent background, or
     // null. The caller owns it.
     SDL_Surface* (*createSurface)(Font* font, const adt::LongString& text, const SDL_Color& color, int drawOffset,
-                                  double scale, bool preferOutline, int factor, unsigned flags);
+                                  double scale, bool preferOutline, int factor, unsigned flags) = noSurface;
     // The coverage of the text in the outline font behind font, turned by
     // angle degrees, serialised into covers in the layout of AGG's 8-bit
     // scanline storage. False, covers untouched, when the font has no
     // outline font or the text covers no pixel.
-    bool (*rasterizeText)(Font* font, const char* text, int length, double angle, adt::MemoryBuffer& covers);
+    bool (*rasterizeText)(Font* font, const char* text, int length, double angle,
+                          adt::MemoryBuffer& covers) = noCoverage;
     // Blends serialised coverage into the 32-bit surface's pixels, moved by
     // (dx, dy), in one colour.
     void (*paintCoverage)(SDL_Surface* target, const uint8_t* covers, unsigned size, int dx, int dy, uint8_t red,
-                          uint8_t green, uint8_t blue, uint8_t alpha);
+                          uint8_t green, uint8_t blue, uint8_t alpha) = noPainting;
+
+    static SDL_Surface* noSurface(Font* font, const adt::LongString& text, const SDL_Color& color, int drawOffset,
+                                  double scale, bool preferOutline, int factor, unsigned flags);
+    static bool noCoverage(Font* font, const char* text, int length, double angle, adt::MemoryBuffer& covers);
+    static void noPainting(SDL_Surface* target, const uint8_t* covers, unsigned size, int dx, int dy, uint8_t red,
+                           uint8_t green, uint8_t blue, uint8_t alpha);
 };
 
-const ToolkitTextServices& builtinToolkitTextServices();
-// Null puts back the built-in ones. The table must stay alive while
-// installed. Returns the previous table.
-const ToolkitTextServices* setToolkitTextServices(const ToolkitTextServices* services);
+// Installs the paint layer's table, which must stay alive while installed;
+// null puts the defaults back. Answers the table installed before (null for
+// the defaults).
+const ToolkitTextServices* installToolkitTextServices(const ToolkitTextServices* services);
+// The table in force.
 const ToolkitTextServices& toolkitTextServices();
 
 } // namespace paint

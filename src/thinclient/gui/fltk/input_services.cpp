@@ -1,5 +1,7 @@
 #include "thinclient/gui/fltk/input_services.h"
 
+#include "adt/adt_services.h"
+
 namespace theme {
 
 Fl_Color editColor = colorNotSet;
@@ -17,23 +19,24 @@ namespace gui {
 
 namespace {
 
-const VirtualKeyboardHooks* keyboardHooks = nullptr;
+adt::ServiceSlot<InputServices> keyboard;
 
 } // namespace
 
-bool use_virtual_keyboard() { return keyboardHooks && keyboardHooks->enabled(); }
+bool InputServices::noKeyboard() { return false; }
+
+void InputServices::noKeyboardForm(Fl_Widget*, int, int) {}
+
+bool use_virtual_keyboard() { return keyboard.get().useVirtualKeyboard(); }
 
 void virtual_keyboard_form(Fl_Widget* widget, int x, int y)
 {
-    if (keyboardHooks)
-        keyboardHooks->open(widget, x, y);
+    keyboard.get().virtualKeyboardForm(widget, x, y);
 }
 
-const VirtualKeyboardHooks* setVirtualKeyboardHooks(const VirtualKeyboardHooks* hooks)
+const InputServices* installInputServices(const InputServices* services)
 {
-    const VirtualKeyboardHooks* before = keyboardHooks;
-    keyboardHooks = hooks;
-    return before;
+    return keyboard.install(services);
 }
 
 void resetInputServices()
@@ -46,7 +49,7 @@ void resetInputServices()
     theme::editMarginRight = 1;
     theme::editMarginTop = 2;
     theme::editMarginBottom = 2;
-    keyboardHooks = nullptr;
+    keyboard.install(nullptr);
 }
 
 } // namespace gui

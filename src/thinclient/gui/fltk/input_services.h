@@ -1,6 +1,6 @@
 // What the text inputs use of later subsystems: the edit colours and margins
 // of the theme, which the widget styles set at start-up, and the on-screen
-// keyboard of the common dialogs, which installs its hooks here. Until then
+// keyboard of the common dialogs, which installs its table here. Until then
 // no colour is set, the margins are the theme's defaults and there is no
 // on-screen keyboard. GUI thread only.
 #pragma once
@@ -33,15 +33,22 @@ bool use_virtual_keyboard();
 // Opens the on-screen keyboard typing into widget near (x, y).
 void virtual_keyboard_form(Fl_Widget* widget, int x, int y);
 
-struct VirtualKeyboardHooks {
-    bool (*enabled)();
-    void (*open)(Fl_Widget* widget, int x, int y);
-};
-// Installs the on-screen keyboard; null takes it away. Returns the hooks
-// installed before.
-const VirtualKeyboardHooks* setVirtualKeyboardHooks(const VirtualKeyboardHooks* hooks);
+// The dialogs' on-screen keyboard behind the two forwarders above. The
+// defaults are those of no keyboard.
+struct InputServices {
+    bool (*useVirtualKeyboard)() = noKeyboard;
+    void (*virtualKeyboardForm)(Fl_Widget* widget, int x, int y) = noKeyboardForm;
 
-// For tests: theme values and hooks as at start-up.
+    static bool noKeyboard();
+    static void noKeyboardForm(Fl_Widget* widget, int x, int y);
+};
+
+// Installs the dialogs' table, which must stay alive while installed; null
+// puts the defaults back. Answers the table installed before (null for the
+// defaults).
+const InputServices* installInputServices(const InputServices* services);
+
+// For tests: theme values and the table as at start-up.
 void resetInputServices();
 
 } // namespace gui

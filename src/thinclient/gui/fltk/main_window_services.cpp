@@ -1,25 +1,26 @@
 #include "thinclient/gui/fltk/main_window_services.h"
 
+#include "adt/adt_services.h"
+
 namespace gui {
 
 namespace {
 
-DropFilesHook dropFilesHook = nullptr;
+adt::ServiceSlot<MainWindowServices> mainWindow;
 
 } // namespace
+
+void MainWindowServices::noMainWindow(int, int, unsigned long, char*, int, void*, unsigned long) {}
 
 void sharedMainWindowDropFiles(int x, int y, unsigned long action, char* data, int count, void* source,
                                unsigned long time)
 {
-    if (dropFilesHook)
-        dropFilesHook(x, y, action, data, count, source, time);
+    mainWindow.get().dropFiles(x, y, action, data, count, source, time);
 }
 
-DropFilesHook setDropFilesHook(DropFilesHook hook)
+const MainWindowServices* installMainWindowServices(const MainWindowServices* services)
 {
-    const DropFilesHook previous = dropFilesHook;
-    dropFilesHook = hook;
-    return previous;
+    return mainWindow.install(services);
 }
 
 } // namespace gui

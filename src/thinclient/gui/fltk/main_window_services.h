@@ -1,5 +1,5 @@
 // What the toolkit core uses of the application shell's main window. The
-// shell is built on top of the toolkit and installs its handler at start-up;
+// shell is built on top of the toolkit and installs its table at start-up;
 // until then there is no main window and nothing receives the call.
 #pragma once
 
@@ -12,9 +12,18 @@ namespace gui {
 void sharedMainWindowDropFiles(int x, int y, unsigned long action, char* data, int count, void* source,
                                unsigned long time);
 
-using DropFilesHook = void (*)(int x, int y, unsigned long action, char* data, int count, void* source,
-                               unsigned long time);
-// Null puts back "no main window"; answers the hook installed before.
-DropFilesHook setDropFilesHook(DropFilesHook hook);
+// The main window's operation behind sharedMainWindowDropFiles.
+struct MainWindowServices {
+    void (*dropFiles)(int x, int y, unsigned long action, char* data, int count, void* source,
+                      unsigned long time) = noMainWindow;
+
+    static void noMainWindow(int x, int y, unsigned long action, char* data, int count, void* source,
+                             unsigned long time);
+};
+
+// Installs the shell's table, which must stay alive while installed; null
+// puts the default back. Answers the table installed before (null for the
+// default).
+const MainWindowServices* installMainWindowServices(const MainWindowServices* services);
 
 } // namespace gui

@@ -1,144 +1,113 @@
 #include "thinclient/gui/fltk/paint_services.h"
 
+#include "adt/adt_services.h"
+
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 
 namespace paint {
 
 namespace {
 
-adt::SharedPtr<gui::SdlSurface> noIconDecoder(const adt::MemoryBuffer&, adt::MemoryBuffer&, int)
+adt::ServiceSlot<ToolkitPaintServices> paintLayer;
+adt::ServiceSlot<ToolkitFontServices> fontRegistry;
+
+} // namespace
+
+adt::SharedPtr<gui::SdlSurface> ToolkitPaintServices::noIconDecoder(const adt::MemoryBuffer&, adt::MemoryBuffer&,
+                                                                    int)
 {
     return {};
 }
 
-void noFontCaches(bool) {}
+void ToolkitPaintServices::noFontCaches(bool) {}
 
-// Clearing the image cache still repaints: whatever showed images must be
-// drawn again.
-void clearNoImages()
+void ToolkitPaintServices::clearNoImages()
 {
     gui::damage_viewport();
 }
 
-void noImagesToAge() {}
+void ToolkitPaintServices::noImagesToAge() {}
 
-void noFontFiles(const char*) {}
+void ToolkitPaintServices::noFontFiles(const char*) {}
 
-// Without the image list there are no cursor images: the cursor code shows
-// the arrow instead.
-SDL_Cursor* noImageCursor(int, int, int, int)
+SDL_Cursor* ToolkitPaintServices::noImageCursor(int, int, int, int)
 {
     return nullptr;
 }
 
-const ToolkitPaintServices builtin{noIconDecoder, noFontCaches, clearNoImages, noImagesToAge, noFontFiles,
-                                   noImageCursor};
-
-const ToolkitPaintServices* installed = &builtin;
-
-Font* noFont(int)
+Font* ToolkitFontServices::noFont(int)
 {
     return nullptr;
 }
 
-Font* noFontOfSize(Font*, bool, int)
+Font* ToolkitFontServices::noFontOfSize(Font*, bool, int)
 {
     return nullptr;
 }
 
-Font* noFontAtCharSize(Font*, bool, uint8_t, double)
+Font* ToolkitFontServices::noFontAtCharSize(Font*, bool, uint8_t, double)
 {
     return nullptr;
 }
 
-void noFontInfo(Font*, ToolkitFontInfo& info)
+void ToolkitFontServices::noFontInfo(Font*, ToolkitFontInfo& info)
 {
     info = ToolkitFontInfo();
 }
 
-int noTextWidth(Font*, const char*, unsigned, int, double)
+int ToolkitFontServices::noTextWidth(Font*, const char*, unsigned, int, double)
 {
     return 0;
 }
 
-double noTextDoubleWidth(Font*, const char*, unsigned, int, double)
+double ToolkitFontServices::noTextDoubleWidth(Font*, const char*, unsigned, int, double)
 {
     return 0;
 }
 
-double noTextWidthInLine(Font*, const char*, unsigned, double&, double&, bool)
+double ToolkitFontServices::noTextWidthInLine(Font*, const char*, unsigned, double&, double&, bool)
 {
     return 0;
 }
 
-double noTextWidthInLineLong(Font*, const adt::LongString&, double&, double&, bool)
+double ToolkitFontServices::noTextWidthInLineLong(Font*, const adt::LongString&, double&, double&, bool)
 {
     return 0;
 }
 
-bool noEllipsis(Font*, char*, int&, int, int, const char*, int)
+bool ToolkitFontServices::noEllipsis(Font*, char*, int&, int, int, const char*, int)
 {
     return false;
 }
 
-bool noUnknownGlyph(Font*, const char*, unsigned)
+bool ToolkitFontServices::noUnknownGlyph(Font*, const char*, unsigned)
 {
     return false;
 }
 
-bool noOutline(Font*, double&, double&)
+bool ToolkitFontServices::noOutline(Font*, double&, double&)
 {
     return false;
 }
 
-const ToolkitFontServices builtinFonts{noFont,
-                                       noFontOfSize,
-                                       noFontAtCharSize,
-                                       noFontInfo,
-                                       noTextWidth,
-                                       noTextDoubleWidth,
-                                       noTextWidthInLine,
-                                       noTextWidthInLineLong,
-                                       noEllipsis,
-                                       noUnknownGlyph,
-                                       noOutline};
-
-const ToolkitFontServices* installedFonts = &builtinFonts;
-
-} // namespace
-
-const ToolkitPaintServices& builtinToolkitPaintServices()
+const ToolkitPaintServices* installToolkitPaintServices(const ToolkitPaintServices* services)
 {
-    return builtin;
-}
-
-const ToolkitPaintServices* setToolkitPaintServices(const ToolkitPaintServices* services)
-{
-    const ToolkitPaintServices* previous = installed;
-    installed = services ? services : &builtin;
-    return previous;
+    return paintLayer.install(services);
 }
 
 const ToolkitPaintServices& toolkitPaintServices()
 {
-    return *installed;
+    return paintLayer.get();
 }
 
-const ToolkitFontServices& builtinToolkitFontServices()
+const ToolkitFontServices* installToolkitFontServices(const ToolkitFontServices* services)
 {
-    return builtinFonts;
-}
-
-const ToolkitFontServices* setToolkitFontServices(const ToolkitFontServices* services)
-{
-    const ToolkitFontServices* previous = installedFonts;
-    installedFonts = services ? services : &builtinFonts;
-    return previous;
+    return fontRegistry.install(services);
 }
 
 const ToolkitFontServices& toolkitFontServices()
 {
-    return *installedFonts;
+    return fontRegistry.get();
 }
 
 } // namespace paint

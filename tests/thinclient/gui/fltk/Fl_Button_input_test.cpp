@@ -96,7 +96,6 @@ protected:
 
     static void resetAll()
     {
-        gui::setRootWindowHooks(nullptr);
         gui::resetGuiSystemState();
         gui::resetTimeouts();
         gui::resetEventState();

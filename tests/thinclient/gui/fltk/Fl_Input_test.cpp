@@ -408,8 +408,8 @@ TEST_F(InputWidgetTest, AReleaseOpensTheOnScreenKeyboardForEditableInputs)
     press(in, 5, 0);
     release(in);
     EXPECT_TRUE(keyboardCalls.empty());
-    static const gui::VirtualKeyboardHooks hooks{keyboardEnabled, openKeyboard};
-    gui::setVirtualKeyboardHooks(&hooks);
+    static const gui::InputServices keyboard{keyboardEnabled, openKeyboard};
+    gui::installInputServices(&keyboard);
     press(in, 5, 0);
     release(in);
     ASSERT_EQ(keyboardCalls.size(), 1u);

@@ -79,7 +79,6 @@ protected:
         _root.reset();
         if (fl_window)
             CloseGuiSystem();
-        gui::setRootWindowHooks(nullptr);
         gui::resetGuiSystemState();
         gui::resetTimeouts();
         tools::resetMainWindowStartup();

@@ -274,7 +274,8 @@ TEST_F(DispatchTest, EnterMoveAndLeaveKeepTheWidgetBelowTheMouse)
 {
     static std::vector<Fl_Widget*> tips;
     tips.clear();
-    Fl_Tooltip::enter = [](Fl_Widget* w) { tips.push_back(w); };
+    static const gui::TooltipServices recording{.enter = [](Fl_Widget* w) { tips.push_back(w); }};
+    gui::installTooltipServices(&recording);
     a->accepts = {FL_ENTER, FL_MOVE};
     b->accepts = {FL_ENTER, FL_MOVE};
     mouseAt(30, 30);

@@ -65,7 +65,7 @@ int noWidth(Font*, const char*, unsigned, int, double)
 }
 
 const paint::ToolkitFontServices fontServices = [] {
-    paint::ToolkitFontServices s = paint::builtinToolkitFontServices();
+    paint::ToolkitFontServices s;
     s.info = info;
     s.textWidth = noWidth;
     return s;
@@ -86,7 +86,7 @@ void clearTextCaches()
 }
 
 FakeTextServices::FakeTextServices()
-    : _savedFonts(paint::setToolkitFontServices(&fontServices)), _savedText(paint::setToolkitTextServices(&textServices))
+    : _savedFonts(paint::installToolkitFontServices(&fontServices)), _savedText(paint::installToolkitTextServices(&textServices))
 {
     clearTextCaches();
     renders.clear();
@@ -99,8 +99,8 @@ FakeTextServices::FakeTextServices()
 FakeTextServices::~FakeTextServices()
 {
     clearTextCaches();
-    paint::setToolkitTextServices(_savedText);
-    paint::setToolkitFontServices(_savedFonts);
+    paint::installToolkitTextServices(_savedText);
+    paint::installToolkitFontServices(_savedFonts);
 }
 
 } // namespace fltk_test

@@ -81,7 +81,7 @@ protected:
         imageCalls = &_calls;
         _services = paint::toolkitPaintServices();
         _services.createCursor = makeImageCursor;
-        _previous = paint::setToolkitPaintServices(&_services);
+        _previous = paint::installToolkitPaintServices(&_services);
         ASSERT_TRUE(fltk_test::startGuiSystem("Cursors")) << SDL_GetError();
         SDL_RaiseWindow(fl_window);
         ASSERT_TRUE(fltk_test::pointerIntoWindow(100, 80));
@@ -94,7 +94,7 @@ protected:
         _root.reset();
         if (fl_window)
             CloseGuiSystem();
-        paint::setToolkitPaintServices(_previous);
+        paint::installToolkitPaintServices(_previous);
         imageCalls = nullptr;
         gui::resetGuiSystemState();
         gui::resetTimeouts();

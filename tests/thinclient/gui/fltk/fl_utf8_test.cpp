@@ -293,13 +293,13 @@ class FlUtf8InstalledTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        _previous = core::setToolkitTextFunctions(nullptr);
+        _previous = core::installToolkitUtf8Services(nullptr);
         fl_install_text_functions();
     }
-    void TearDown() override { core::setToolkitTextFunctions(_previous); }
+    void TearDown() override { core::installToolkitUtf8Services(_previous); }
 
 private:
-    const core::ToolkitTextFunctions* _previous = nullptr;
+    const core::ToolkitUtf8Services* _previous = nullptr;
 };
 
 TEST_F(FlUtf8InstalledTest, ForwardersUseTheToolkitTables)

@@ -192,7 +192,7 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_EVENTS);
         gui::resetEventState();
         gui::resetGuiSystemState();
-        gui::setDropFilesHook(nullptr);
+        gui::installMainWindowServices(nullptr);
         mouse::resetMouseState();
         fltk_test::WidgetTest::TearDown();
     }
@@ -462,7 +462,8 @@ void recordDrop(int x, int y, unsigned long action, char* data, int count, void*
 TEST_F(EventStepTest, DroppedFilesReachTheMainWindowOnePathPerLine)
 {
     dropCalls.clear();
-    gui::setDropFilesHook(recordDrop);
+    static const gui::MainWindowServices recording{.dropFiles = recordDrop};
+    gui::installMainWindowServices(&recording);
     vuro_test::LogCapture captured;
     // Outside a drop a file is let go.
     pushDrop(SDL_DROPFILE, "/tmp/stray");

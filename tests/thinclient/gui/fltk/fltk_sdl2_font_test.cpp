@@ -161,7 +161,7 @@ protected:
     void SetUp() override
     {
         registry = &fonts;
-        previous = paint::setToolkitFontServices(&fakeServices);
+        previous = paint::installToolkitFontServices(&fakeServices);
         savedPixelWidth = fl_pixel_width;
         fl_pixel_width = 1;
         sdl_currentFont = nullptr;
@@ -177,7 +177,7 @@ protected:
         sdl_currentFont = nullptr;
         sdl_currentFont_atCharSize = false;
         fl_pixel_width = savedPixelWidth;
-        paint::setToolkitFontServices(previous);
+        paint::installToolkitFontServices(previous);
         registry = nullptr;
     }
 

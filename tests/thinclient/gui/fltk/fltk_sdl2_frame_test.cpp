@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "fake_text_services.h"
@@ -15,6 +16,7 @@
 #include "thinclient/core/main_window_startup.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/startup_modes.h"
+#include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
@@ -24,48 +26,40 @@ namespace {
 
 constexpr uint32_t WHITE = 0xFFFFFFFF;
 
-// A stand-in for the window tree: counts the flushes and runs what the test
-// wants drawn inside the frame.
-struct TestRoot {
-    bool present = true;
+// The root of the window tree: counts its draws and runs what the test
+// wants drawn inside the frame. It starts at the size of the viewport the
+// fixture opens: a root of another size is resized and laid out in its first
+// flush, which asks for one more frame.
+class TestRoot : public Fl_Window {
+public:
+    TestRoot() : Fl_Window(0, 0, 320, 240)
+    {
+        end();
+        show();
+    }
+
+    void draw() override
+    {
+        ++flushes;
+        lastW = w();
+        lastH = h();
+        flushDrawState = gui::is_flush_draw_state();
+        if (onDraw)
+            onDraw();
+        if (stillDamagedFlushes > 0) {
+            --stillDamagedFlushes;
+            Fl::damage(FL_DAMAGE_ALL);
+        }
+    }
+
     int flushes = 0;
-    int clears = 0;
     int lastW = -1;
     int lastH = -1;
     bool flushDrawState = false;
-    // Answers of the next flushes: true asks for another repaint.
+    // How many of the next draws ask for another repaint.
     int stillDamagedFlushes = 0;
-    std::function<void()> draw;
+    std::function<void()> onDraw;
 };
-
-TestRoot* root = nullptr;
-
-bool rootExists()
-{
-    return root && root->present;
-}
-
-bool rootFlush(int w, int h)
-{
-    ++root->flushes;
-    root->lastW = w;
-    root->lastH = h;
-    root->flushDrawState = gui::is_flush_draw_state();
-    if (root->draw)
-        root->draw();
-    if (root->stillDamagedFlushes > 0) {
-        --root->stillDamagedFlushes;
-        return true;
-    }
-    return false;
-}
-
-void rootClearDamage()
-{
-    ++root->clears;
-}
-
-const gui::RootWindowHooks testRootHooks{rootExists, rootFlush, rootClearDamage};
 
 class FrameStepTest : public ::testing::Test {
 protected:
@@ -76,8 +70,7 @@ protected:
         gui::resetTimeouts();
         tools::resetMainWindowStartup();
         core::resetStartupModes();
-        root = &_root;
-        gui::setRootWindowHooks(&testRootHooks);
+        _root = std::make_unique<TestRoot>();
         tools::MainWindowStartup& s = tools::mainWindowStartup;
         s.x = 20;
         s.y = 10;
@@ -89,10 +82,9 @@ protected:
     void TearDown() override
     {
         SDL_SetEventFilter(nullptr, nullptr);
+        _root.reset();
         if (fl_window)
             CloseGuiSystem();
-        gui::setRootWindowHooks(nullptr);
-        root = nullptr;
         gui::resetGuiSystemState();
         gui::resetTimeouts();
         tools::resetMainWindowStartup();
@@ -163,7 +155,7 @@ protected:
     }
 
     vuro_test::FakeClock _clock;
-    TestRoot _root;
+    std::unique_ptr<TestRoot> _root;
 };
 
 bool FrameStepTest::acceptingEvents = false;
@@ -176,7 +168,7 @@ TEST_F(FrameStepTest, FrameIsClearedToWhiteDrawnAndPresented)
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     fltk_test::Frame drawn;
-    _root.draw = [&drawn] {
+    _root->onDraw = [&drawn] {
         drawn = fltk_test::readDrawnFrame(0, 0, fl_viewport_w, fl_viewport_h);
         // A green block at (10, 20), 30 x 40 device pixels, for the presented frame.
         glEnable(GL_SCISSOR_TEST);
@@ -186,10 +178,10 @@ TEST_F(FrameStepTest, FrameIsClearedToWhiteDrawnAndPresented)
         glDisable(GL_SCISSOR_TEST);
     };
     ASSERT_TRUE(frame());
-    EXPECT_EQ(_root.flushes, 1);
-    EXPECT_EQ(_root.clears, 1);
+    EXPECT_EQ(_root->flushes, 1);
+    EXPECT_EQ(_root->damage(), 0);
     EXPECT_EQ(mainFlushCount, 1u);
-    EXPECT_TRUE(_root.flushDrawState);
+    EXPECT_TRUE(_root->flushDrawState);
     EXPECT_FALSE(gui::is_flush_draw_state());
     std::string failure = fltk_test::checkUniform(drawn, WHITE, "drawn");
     EXPECT_TRUE(failure.empty()) << failure;
@@ -228,7 +220,7 @@ TEST_F(FrameStepTest, EveryPaintClearsTheWholeFrameAgain)
     ASSERT_NO_FATAL_FAILURE(open());
     settleQuietly();
     fltk_test::Frame drawn;
-    _root.draw = [&drawn] { drawn = fltk_test::readDrawnFrame(0, 0, fl_viewport_w, fl_viewport_h); };
+    _root->onDraw = [&drawn] { drawn = fltk_test::readDrawnFrame(0, 0, fl_viewport_w, fl_viewport_h); };
     for (int i = 0; i < 3; ++i) {
         // Leftovers of the previous frame in both buffers.
         glClearColor(0, 0, 1, 1);
@@ -275,13 +267,13 @@ TEST_F(FrameStepTest, DamagedViewportIsRepaintedOnceInTheNextFrame)
 {
     ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(settleQuietly(), 1); // the first frame paints: the viewport starts damaged
-    const int flushes = _root.flushes;
+    const int flushes = _root->flushes;
     gui::damage_viewport();
     gui::damage_viewport();
     EXPECT_TRUE(frame());
     EXPECT_FALSE(frame());
     EXPECT_FALSE(frame());
-    EXPECT_EQ(_root.flushes, flushes + 1);
+    EXPECT_EQ(_root->flushes, flushes + 1);
     EXPECT_EQ(paintCount, 0);
 
     // Asked for outside event handling, the repaint also left the flag that
@@ -298,20 +290,20 @@ TEST_F(FrameStepTest, DamagedViewportIsRepaintedOnceInTheNextFrame)
 TEST_F(FrameStepTest, NothingPaintsWithoutARootWindow)
 {
     ASSERT_NO_FATAL_FAILURE(open());
-    _root.present = false;
+    _root.reset();
     gui::damage_viewport();
     EXPECT_FALSE(frame());
-    EXPECT_EQ(_root.flushes, 0);
     // The repaint waits for the root window.
-    _root.present = true;
+    _root = std::make_unique<TestRoot>();
     EXPECT_TRUE(frame());
+    EXPECT_EQ(_root->flushes, 1);
 }
 
 TEST_F(FrameStepTest, DamageDuringTheFlushPaintsOneMoreFrame)
 {
     ASSERT_NO_FATAL_FAILURE(open());
     settleQuietly();
-    _root.stillDamagedFlushes = 2;
+    _root->stillDamagedFlushes = 2;
     gui::damage_viewport();
     EXPECT_TRUE(frame());
     EXPECT_TRUE(frame());
@@ -409,8 +401,8 @@ TEST_F(FrameStepTest, ResizeKeepsTheViewportAndTheSavedGeometryCurrent)
     EXPECT_TRUE(frame());
     EXPECT_EQ(fl_viewport_w, 401);
     EXPECT_EQ(fl_viewport_h, 301);
-    EXPECT_EQ(_root.lastW, 401);
-    EXPECT_EQ(_root.lastH, 301);
+    EXPECT_EQ(_root->lastW, 401);
+    EXPECT_EQ(_root->lastH, 301);
     const tools::MainWindowStartup& s = tools::mainWindowStartup;
     EXPECT_EQ(s.width, 401);
     EXPECT_EQ(s.height, 301);
@@ -418,6 +410,8 @@ TEST_F(FrameStepTest, ResizeKeepsTheViewportAndTheSavedGeometryCurrent)
     EXPECT_EQ(s.previousHeight, 240);
     EXPECT_EQ(s.state, 1);
     EXPECT_EQ(s.displayIndex, 0);
+    // The resized root laid itself out while it was drawn: one more frame.
+    EXPECT_TRUE(frame());
     EXPECT_FALSE(frame());
 }
 
@@ -476,10 +470,10 @@ TEST_F(FrameStepTest, RootWindowGetsTheLogicalViewportAtPixelWidthTwo)
     tools::mainWindowStartup.height = 501;
     ASSERT_NO_FATAL_FAILURE(open());
     fltk_test::Frame drawn;
-    _root.draw = [&drawn] { drawn = fltk_test::readDrawnFrame(0, 0, fl_viewport_w, fl_viewport_h); };
+    _root->onDraw = [&drawn] { drawn = fltk_test::readDrawnFrame(0, 0, fl_viewport_w, fl_viewport_h); };
     ASSERT_TRUE(frame());
-    EXPECT_EQ(_root.lastW, 200);
-    EXPECT_EQ(_root.lastH, 250);
+    EXPECT_EQ(_root->lastW, 200);
+    EXPECT_EQ(_root->lastH, 250);
     // The whole device frame is cleared, not only the logical part.
     EXPECT_EQ(drawn.w, 401);
     const std::string failure = fltk_test::checkUniform(drawn, WHITE, "pw2");

@@ -107,13 +107,12 @@ protected:
         if (fl_window)
             CloseGuiSystem();
         resetAll();
-        gui::setDropFilesHook(nullptr);
+        gui::installMainWindowServices(nullptr);
         core::frameTick = 0;
     }
 
     static void resetAll()
     {
-        gui::setRootWindowHooks(nullptr);
         gui::resetGuiSystemState();
         gui::resetTimeouts();
         gui::resetEventState();
@@ -438,7 +437,8 @@ TEST_F(InputWindowTest, FocusGainedWithAButtonHeldClicksAtThePointer)
 TEST_F(InputWindowTest, DroppedFilesLandAtThePointer)
 {
     drops.clear();
-    gui::setDropFilesHook(recordDrop);
+    static const gui::MainWindowServices recording{.dropFiles = recordDrop};
+    gui::installMainWindowServices(&recording);
     pointerTo(150, 120);
     SDL_Event e{};
     e.type = SDL_DROPBEGIN;

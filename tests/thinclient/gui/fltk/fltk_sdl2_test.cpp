@@ -455,11 +455,11 @@ protected:
     {
         GuiSystemTest::SetUp();
         paintCalls = &_calls;
-        _previous = paint::setToolkitPaintServices(&_table);
+        _previous = paint::installToolkitPaintServices(&_table);
     }
     void TearDown() override
     {
-        paint::setToolkitPaintServices(_previous);
+        paint::installToolkitPaintServices(_previous);
         paintCalls = nullptr;
         GuiSystemTest::TearDown();
     }

@@ -240,7 +240,7 @@ TEST_F(GuiWindowTest, CloseForgetsTheWindow)
 
 TEST_F(GuiWindowTest, StartConnectsTheCoreTextFunctionsToTheToolkit)
 {
-    const core::ToolkitTextFunctions* previous = core::setToolkitTextFunctions(nullptr);
+    const core::ToolkitUtf8Services* previous = core::installToolkitUtf8Services(nullptr);
     // The core's own tables follow Unicode: script capital L has no lower case.
     ASSERT_EQ(XUtf8Tolower(0x2112), 0x2112);
     core::batchMode = true;
@@ -250,7 +250,7 @@ TEST_F(GuiWindowTest, StartConnectsTheCoreTextFunctionsToTheToolkit)
     char lower[4] = {};
     EXPECT_EQ(fl_utf_tolower("\x80", 1, lower), 3);
     EXPECT_STREQ(lower, "\xE2\x82\xAC");
-    core::setToolkitTextFunctions(previous);
+    core::installToolkitUtf8Services(previous);
 }
 
 } // namespace

@@ -46,6 +46,12 @@ namespace {
 
 char noText[] = "";
 
+FakeDesktopClipboard* currentDesktop = nullptr;
+const core::ClipboardServices fakeDesktop{
+    .publishText = [](const char* text, size_t length) { return currentDesktop->publishText(text, length); },
+    .fetchText = [](adt::MemoryBuffer& out) { return currentDesktop->fetchText(out); },
+};
+
 } // namespace
 
 void InputTest::SetUp()
@@ -61,14 +67,16 @@ void InputTest::SetUp()
     gui::resetEventState();
     mouse::resetMouseState();
     core::resetGlobalClipboard();
-    savedDesktop = core::setSystemClipboard(&desktop);
+    currentDesktop = &desktop;
+    savedDesktop = core::installClipboardServices(&fakeDesktop);
     core::frameTick = uint32_t(adt::Clock());
     fl_font(0, 14);
 }
 
 void InputTest::TearDown()
 {
-    core::setSystemClipboard(savedDesktop);
+    core::installClipboardServices(savedDesktop);
+    currentDesktop = nullptr;
     core::resetGlobalClipboard();
     gui::resetTimeouts();
     Fl_Input_::reset_shared_state();

@@ -18,10 +18,10 @@ namespace fltk_test {
 
 // The desktop side of the clipboard: holds a text, and answers "still on its
 // way" for the first `pending` fetches.
-class FakeDesktopClipboard : public core::SystemClipboard {
+class FakeDesktopClipboard {
 public:
-    bool publishText(const char* text, size_t length) override;
-    int fetchText(adt::MemoryBuffer& out) override;
+    bool publishText(const char* text, size_t length);
+    int fetchText(adt::MemoryBuffer& out);
 
     std::string text;
     bool hasText = false;
@@ -61,7 +61,7 @@ protected:
     vuro_test::FakeClock clock;
     MeasuringFonts fonts;
     FakeDesktopClipboard desktop;
-    core::SystemClipboard* savedDesktop = nullptr;
+    const core::ClipboardServices* savedDesktop = nullptr;
 };
 
 } // namespace fltk_test

@@ -113,8 +113,8 @@ const paint::ToolkitFontServices services{getFont,           getFontOfSize,     
 MeasuringFonts::MeasuringFonts() : _savedPixelWidth(fl_pixel_width)
 {
     current = this;
-    _previous = paint::setToolkitFontServices(&services);
-    _previousText = paint::setToolkitTextServices(&textServices);
+    _previous = paint::installToolkitFontServices(&services);
+    _previousText = paint::installToolkitTextServices(&textServices);
     clearTextCaches();
     fl_pixel_width = 1;
     sdl_currentFont = nullptr;
@@ -128,8 +128,8 @@ MeasuringFonts::~MeasuringFonts()
     sdl_currentFont_atCharSize = false;
     fl_pixel_width = _savedPixelWidth;
     clearTextCaches();
-    paint::setToolkitTextServices(_previousText);
-    paint::setToolkitFontServices(_previous);
+    paint::installToolkitTextServices(_previousText);
+    paint::installToolkitFontServices(_previous);
     current = nullptr;
 }
 

@@ -122,7 +122,6 @@ void WidgetTest::TearDown()
     Fl::reset_dispatch_state();
     Fl_Widget::reset_widget_globals();
     Fl_Tooltip::reset_hooks();
-    gui::setRootWindowHooks(nullptr);
 }
 
 } // namespace fltk_test

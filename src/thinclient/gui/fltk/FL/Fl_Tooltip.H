@@ -1,6 +1,7 @@
 // What the toolkit core calls of the tooltip code. The tooltip code of the
-// basic widgets installs its functions into these hooks; until it does, the
-// tooltips do nothing and the current tooltip widget is only remembered.
+// basic widgets installs its table here (gui::TooltipServices); until it
+// does, the tooltips do nothing and the current tooltip widget is only
+// remembered.
 #pragma once
 
 class Fl_Widget;
@@ -10,19 +11,40 @@ public:
     Fl_Tooltip() = delete;
 
     // The mouse entered w (null: left every widget).
-    static void (*enter)(Fl_Widget* w);
+    static void enter(Fl_Widget* w);
     // w is going away: its tooltip and the tooltip timeouts end.
-    static void (*exit)(Fl_Widget* w);
+    static void exit(Fl_Widget* w);
     // Whether w is the current tooltip widget.
-    static bool (*has_tooltip)(Fl_Widget* w);
+    static bool has_tooltip(Fl_Widget* w);
 
     static Fl_Widget* current() { return widget_; }
-    // Makes w the current tooltip widget, through currentHook.
+    // Makes w the current tooltip widget, through the installed table.
     static void current(Fl_Widget* w);
-    static void (*currentHook)(Fl_Widget* w);
 
     static Fl_Widget* widget_;
 
-    // For tests: the hooks as at start-up and no current widget.
+    // For tests: the defaults as at start-up and no current widget.
     static void reset_hooks();
 };
+
+namespace gui {
+
+// The tooltip code's operations behind Fl_Tooltip.
+struct TooltipServices {
+    void (*enter)(Fl_Widget* w) = noTooltip;
+    void (*exit)(Fl_Widget* w) = noTooltip;
+    bool (*has_tooltip)(Fl_Widget* w) = noCurrentTooltip;
+    void (*current)(Fl_Widget* w) = rememberCurrent;
+
+    static void noTooltip(Fl_Widget* w);
+    static bool noCurrentTooltip(Fl_Widget* w);
+    // Sets Fl_Tooltip::widget_.
+    static void rememberCurrent(Fl_Widget* w);
+};
+
+// Installs the tooltip code's table, which must stay alive while installed;
+// null puts the defaults back. Answers the table installed before (null for
+// the defaults).
+const TooltipServices* installTooltipServices(const TooltipServices* services);
+
+} // namespace gui
