@@ -515,9 +515,10 @@ int initFromServer()
     return 0;
 }
 
-ThemeInitHook installThemeInit()
+const core::WidgetServices* installThemeInit()
 {
-    return setThemeInitHook([] { initFromServer(); });
+    static const core::WidgetServices services{.themeInit = [] { initFromServer(); }};
+    return core::installWidgetServices(&services);
 }
 
 adt::LongString helpText()

@@ -198,7 +198,7 @@ void initFromFile(const char* folder);
 int initFromServer();
 // Puts initFromServer behind the connection's theme::init. Called at start-up
 // by the program; returns the handler that was installed before.
-ThemeInitHook installThemeInit();
+const core::WidgetServices* installThemeInit();
 // Prints every section and key with its type and help text to standard
 // output (the "-?" "theme.ini" command line).
 void printHelp();

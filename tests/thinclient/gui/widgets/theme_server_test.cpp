@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        theme::setThemeInitHook(previousInit);
+        core::installWidgetServices(previousInit);
         theme::resetForTests();
         gui::resetTimeouts();
         NodeContentCache::resetForTests();
@@ -79,7 +79,7 @@ protected:
 
     vuro_test::TempDir homeDir;
     std::string savedHome;
-    theme::ThemeInitHook previousInit = nullptr;
+    const core::WidgetServices* previousInit = nullptr;
     std::unique_ptr<testserver_test::ServerProcess> server;
 };
 
