@@ -20,6 +20,7 @@
 #include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/widgets/draw_box.h"
+#include "thinclient/gui/widgets/gui_group.h"
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
 
@@ -226,6 +227,47 @@ TEST_F(WidgetsScreenTest, HtmlFormattingOffDrawsTheTagsAsText)
     const int plain = inkWidth(frame(), 30, 20, 200, 24);
     EXPECT_GT(html, 5);
     EXPECT_GT(plain, 2 * html) << "the tags show as characters";
+}
+
+// A label of one background colour, docked by the group.
+gui::Label* dockedLabel(gui::Group& g, const char* text, unsigned align, Fl_Color background)
+{
+    auto* label = new gui::Label(text, gui::ws100x26);
+    adt::SharedPtr<gui::LabelStyle> style(new gui::LabelStyle(gui::LabelStyle::defaultStyleRef()));
+    style->setColor(background);
+    label->style(std::move(style));
+    label->widgetAlign(align);
+    g << label;
+    return label;
+}
+
+TEST_F(WidgetsScreenTest, DockedGroupOfLabelsFillsItsAreaWithoutOverlap)
+{
+    gui::Group g(nullptr, gui::ws0x0);
+    g.resize(10, 10, 300, 180);
+    dockedLabel(g, "Заголовок", gui::waTop, 0xC0C0FF00u);
+    dockedLabel(g, "Лево", gui::waLeft, 0xC0FFC000u);
+    dockedLabel(g, "Итог", gui::waBottom, 0xFFC0C000u);
+    dockedLabel(g, "Содержимое", gui::waClient, 0xFFFFC000u);
+    g.layout();
+    g.draw();
+    const fltk_test::Frame f = frame();
+    // Top strip 26 high, bottom strip 26 high, the left column 100 wide
+    // between them, and the client part takes what is left.
+    EXPECT_TRUE(near(f, 300, 12, 0xC0C0FF)) << "top, right end";
+    EXPECT_TRUE(near(f, 12, 34, 0xC0C0FF)) << "top, bottom row";
+    EXPECT_TRUE(near(f, 12, 37, 0xC0FFC0)) << "left, first row under the top";
+    EXPECT_TRUE(near(f, 108, 160, 0xC0FFC0)) << "left, last column";
+    EXPECT_TRUE(near(f, 111, 100, 0xFFFFC0)) << "client, first column";
+    EXPECT_TRUE(near(f, 308, 162, 0xFFFFC0)) << "client, bottom right";
+    EXPECT_TRUE(near(f, 12, 165, 0xFFC0C0)) << "bottom, first row";
+    EXPECT_TRUE(near(f, 308, 188, 0xFFC0C0)) << "bottom, last pixel";
+    EXPECT_TRUE(near(f, 311, 100, 0xFFFFFF)) << "nothing right of the group";
+    EXPECT_TRUE(near(f, 100, 191, 0xFFFFFF)) << "nothing under the group";
+    // Each label's text stays inside its own strip: the top row of the
+    // client part and the left column carry dark text pixels.
+    EXPECT_GT(inkWidth(f, 111, 36, 198, 128), 10);
+    EXPECT_GT(inkWidth(f, 10, 36, 100, 128), 10);
 }
 
 } // namespace
