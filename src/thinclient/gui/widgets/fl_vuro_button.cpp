@@ -70,7 +70,7 @@ unsigned short Fl_Vuro_Button::collectButtonState()
     auto look = [&](unsigned short named) -> unsigned short {
         if (!active)
             return StateDisabled;
-        return waiting ? StatePushed : named;
+        return waiting ? static_cast<unsigned short>(StatePushed) : named;
     };
     if (pressed && !busy) {
         const unsigned short down = active ? static_cast<unsigned short>(StatePushed) : static_cast<unsigned short>(StateDisabled);
