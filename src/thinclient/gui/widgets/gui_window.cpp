@@ -703,10 +703,9 @@ void Window::internal_draw()
         s.drawWindowBodyBox(SDL_Rect{x() + bL - 1, y() + bT + H - 2, innerW, bodyH},
                             H == 0 ? frame | WindowStyle::GreyEdge : frame);
 
-    if (shortBody)
-        fl_push_clip(x() + bL - 1, y() + bT - 1, innerW, H + bodyH);
-    else
-        fl_push_clip(x() + bL - 1, y() + bT + H - 2, innerW, bodyH);
+    // The caption buttons are children too: the clip takes the caption with
+    // the body, or they would never be seen.
+    fl_push_clip(x() + bL - 1, y() + bT - 1, innerW, H + bodyH);
     if (canDrawChildren()) {
         for (int i = 0; i < children(); ++i) {
             Fl_Widget& c = *child(i);
