@@ -489,6 +489,85 @@ TEST_F(WindowTest, ModalRoutingSendsInputOnlyToTheTop)
     EXPECT_EQ(Fl::pushed(), leaf);
 }
 
+TEST_F(WindowTest, AClickRaisesAPlainWindowUnlessAModalOneOwnsIt)
+{
+    Window& lower = make(0, 10, 10, 300, 200);
+    Window& upper = make(0, 200, 100, 300, 200);
+    lower.show(nullptr);
+    upper.show(nullptr);
+    mouse(FL_PUSH, 100, 150);
+    mouse(FL_RELEASE, 100, 150);
+    EXPECT_EQ(root->child(root->children() - 1), &lower);
+
+    Window& dialog = make(0, 500, 400, 200, 150);
+    showModal(dialog);
+    Window& tool = make(0, 50, 300, 200, 150);
+    tool.show(nullptr);
+    dialog.hide();
+    Window& other = make(0, 600, 10, 100, 100);
+    showModal(other);
+    at(100, 350);
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    tool.handle(FL_PUSH);
+    EXPECT_NE(root->child(root->children() - 1), &tool) << "its owner is no longer the top modal window";
+    other.hide();
+}
+
+// --- Docking menu and self-sizing
+
+// Offers the left side and floats; records what it was docked to.
+class DockingWindow : public Window {
+public:
+    using Window::Window;
+    int dockable() const override { return gui::DockLeft | gui::DockTop | gui::DockFloating; }
+    int dockState() const override { return gui::DockLeft; }
+    void dockTo(gui::Docking d) override { docked.push_back(int(d)); }
+    int calc_w() override { return 410; }
+    int calc_h() override { return 230; }
+    std::vector<int> docked;
+};
+
+std::string shownMenu;
+
+void recordMenu(Window& window, const gui::DockMenuItem* items, int count, int x, int y, int w, int h)
+{
+    shownMenu = bounds(x, y, w, h);
+    for (int i = 0; i < count; ++i)
+        shownMenu += std::string(" ") + items[i].caption + (items[i].current ? "*" : "");
+    window.dockPickup(items[count - 1].code);
+}
+
+TEST_F(WindowTest, DockingMenuOffersTheAllowedSidesAndDocksToTheChoice)
+{
+    const gui::WindowMenuServices services{&recordMenu};
+    gui::installWindowMenuServices(&services);
+    DockingWindow& w = make<DockingWindow>(Window::DockButton, 100, 100, 300, 200);
+    w.layoutFlags = Fl_Widget::LAYOUT_SELF;
+    w.layout();
+    w.dockButton()->do_callback();
+    EXPECT_EQ(shownMenu, bounds(w.dockButton()) + " Слева* Сверху Плавающее");
+    EXPECT_EQ(w.docked, std::vector<int>{gui::DockFloating});
+    gui::installWindowMenuServices(nullptr);
+    shownMenu.clear();
+    w.dockButton()->do_callback();
+    EXPECT_EQ(shownMenu, "") << "without the menus nothing shows";
+}
+
+TEST_F(WindowTest, CalculatedSizeKeepsTheFixedDirection)
+{
+    DockingWindow& w = make<DockingWindow>(0, 10, 20, 300, 200);
+    w.set_calc_size();
+    EXPECT_EQ(bounds(&w), bounds(10, 20, 410, 230));
+    w.resize(10, 20, 300, 200);
+    w.resizeableOnlyW(true);
+    w.set_calc_size();
+    EXPECT_EQ(bounds(&w), bounds(10, 20, 410, 200)) << "resizable in width only: the height stays";
+    w.resizeableOnlyH(true);
+    w.resize(10, 20, 300, 200);
+    w.set_calc_size();
+    EXPECT_EQ(bounds(&w), bounds(10, 20, 300, 200)) << "neither way";
+}
+
 // --- Placement
 
 TEST_F(WindowTest, LooseAndStrictLimits)
