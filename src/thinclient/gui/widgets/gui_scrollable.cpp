@@ -20,6 +20,20 @@ using Push = Scrollable::Push;
 
 constexpr double repeatDelay = 0.1;
 
+// Sets the region for the length of one scroll call and puts the previous
+// value back even when the owner's call fails.
+class RegionScope {
+public:
+    RegionScope(Push& field, Push value) : _field(field), _saved(field) { _field = value; }
+    ~RegionScope() { _field = _saved; }
+    RegionScope(const RegionScope&) = delete;
+    RegionScope& operator=(const RegionScope&) = delete;
+
+private:
+    Push& _field;
+    Push _saved;
+};
+
 bool isEmpty(const SRect& r)
 {
     return r.w <= 0 || r.h <= 0;
@@ -667,18 +681,20 @@ bool Scrollable::scrollDoVertScroll(int pos)
 void Scrollable::doHorzScrollEx(int pos, Push p)
 {
     const Push saved = _lastScrollRegion;
-    _lastScrollRegion = p;
-    doHorzScroll(pos);
-    _lastScrollRegion = saved;
+    {
+        RegionScope scope(_lastScrollRegion, p);
+        doHorzScroll(pos);
+    }
     ADT_ASSERT_TEXT(saved == Push::NONE, "_lastScrollRegion == Push::NONE");
 }
 
 void Scrollable::doVertScrollEx(int pos, Push p)
 {
     const Push saved = _lastScrollRegion;
-    _lastScrollRegion = p;
-    doVertScroll(pos);
-    _lastScrollRegion = saved;
+    {
+        RegionScope scope(_lastScrollRegion, p);
+        doVertScroll(pos);
+    }
     ADT_ASSERT_TEXT(saved == Push::NONE, "_lastScrollRegion == Push::NONE");
 }
 
