@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "adt/adt_date.h"
+#include "colour_painter.h"
 #include "support/assert_text.h"
 #include "support/fake_clock.h"
 #include "thinclient/core/shell_services.h"
@@ -515,6 +516,77 @@ TEST_F(ScrollableTest, PartColoursComeFromTheStyle)
     EXPECT_EQ(100, pane->getScrollColor(Scrollable::Part::BUTTON, false, true).alpha);
     EXPECT_EQ(s.color, pane->getScrollColor(Scrollable::Part::TRACK, true, true).color);
     EXPECT_EQ(50, pane->getScrollColor(Scrollable::Part::TRACK, true, true).alpha);
+}
+
+} // namespace
+
+namespace {
+
+class ScrollableDrawTest : public ScrollableTest {
+protected:
+    void SetUp() override
+    {
+        ScrollableTest::SetUp();
+        gui::ScrollBarStyle& s = pane->style();
+        s.color = 0x10101000u;
+        s.navButtonColor = 0x20202000u;
+        s.navButtonHoverColor = 0x30303000u;
+        s.sliderColor = 0x40404000u;
+        s.sliderHoverColor = 0x50505000u;
+        s.sliderColorWhenScrollHovered = 0x60606000u;
+        s.sliderRound = 0;
+        s.trackAlpha = 0x80;
+        pane->vert(1000, 100, 0);
+    }
+    // The filled rectangles of one scroll_draw, with their colours.
+    std::vector<std::string> fills()
+    {
+        widgets_test::ColourRecording rec;
+        pane->scroll_draw(*pane, 200, 100);
+        std::vector<std::string> out;
+        for (const std::string& c : rec.calls()) {
+            if (c.find("fillRect") != std::string::npos)
+                out.push_back(c);
+        }
+        return out;
+    }
+};
+
+TEST_F(ScrollableDrawTest, ABarAwayFromThePointerIsAThinStrip)
+{
+    mouseAt(10, 10);
+    Fl::belowmouse(pane);
+    // An 8-pixel strip at the right edge; the slider grows by the full
+    // thickness at both ends and is inset by 2 across.
+    EXPECT_EQ((Calls{"101010/80 fillRect 192 0 8 100", "404040/FF fillRect 194 0 4 54"}), fills());
+}
+
+TEST_F(ScrollableDrawTest, TheBarUnderThePointerIsDrawnFullWithHotColours)
+{
+    // Over the bottom button.
+    mouseAt(190, 90);
+    Fl::belowmouse(pane);
+    EXPECT_EQ((Calls{"101010/80 fillRect 182 0 18 100", "202020/FF fillRect 184 1 14 14",
+                     "303030/FF fillRect 184 85 14 14", "606060/FF fillRect 184 18 14 18"}),
+              fills());
+    // Over the slider.
+    mouseAt(190, 20);
+    EXPECT_EQ("505050/FF fillRect 184 18 14 18", fills().back());
+}
+
+TEST_F(ScrollableDrawTest, AlwaysVisibleBarsAreFullWithoutThePointer)
+{
+    mouseAt(10, 10);
+    pane->scrollAlwaysVisible(true);
+    EXPECT_EQ((Calls{"101010/80 fillRect 182 0 18 100", "202020/FF fillRect 184 1 14 14",
+                     "202020/FF fillRect 184 85 14 14", "404040/FF fillRect 184 18 14 18"}),
+              fills());
+}
+
+TEST_F(ScrollableDrawTest, NoBarsDrawNothing)
+{
+    pane->vert(100, 100, 0);
+    EXPECT_TRUE(fills().empty());
 }
 
 } // namespace
