@@ -209,4 +209,19 @@ TEST_F(ScrollableGroupTest, ContentSizeHonoursTheGroupsOwnLimits)
     EXPECT_EQ(100, g._contentW);
 }
 
+TEST_F(ScrollableGroupTest, MarginsShrinkTheClientAreaBesideTheBar)
+{
+    gui::Group* content = childGroup(100, 400, gui::waTop);
+    g.add(content);
+    g.margins(3);
+    pass();
+    int x, y, w, h;
+    g.client_rect(x, y, w, h);
+    EXPECT_EQ(bounds(3, 3, 320 - 18 - 6, 240 - 6), bounds(x, y, w, h));
+    EXPECT_EQ(bounds(3, 3, 296, 400), bounds(content));
+    g.horz_margin(5);
+    g.client_rect(x, y, w, h);
+    EXPECT_EQ(bounds(5, 3, 320 - 18 - 10, 240 - 6), bounds(x, y, w, h));
+}
+
 } // namespace
