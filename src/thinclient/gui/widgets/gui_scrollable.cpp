@@ -718,8 +718,10 @@ int Scrollable::makeWidgetVisible(const ScrollRect& r)
         return scrollRectToMakeItVisible(*owner, r);
     if (r.x >= cx && r.y >= cy && r.x + r.w <= cx + cw && r.y + r.h <= cy + ch)
         return scrollRectToMakeItVisible(*owner, r);
+    // The rectangle is in window coordinates: its distance from the client
+    // edge is what the position must change by.
     if (r.x < cx || r.x + r.w > cx + cw) {
-        int target = r.w >= cw ? _hPos + cx + r.x - 1 : _hPos + cx + (r.x + r.w - cw) + thinThickness();
+        int target = r.w >= cw ? _hPos + (r.x - cx) - 1 : _hPos + (r.x + r.w - (cx + cw)) + thinThickness();
         if (hasHorzBar()) {
             target = std::max(std::min(target, _hTotal - _hPage), 0);
             if (target != _hPos)
@@ -727,7 +729,7 @@ int Scrollable::makeWidgetVisible(const ScrollRect& r)
         }
     }
     if (r.y < cy || r.y + r.h > cy + ch) {
-        const int target = r.h >= ch ? _vPos + cy + r.y - 1 : _vPos + cy + (r.y + r.h - ch);
+        const int target = r.h >= ch ? _vPos + (r.y - cy) - 1 : _vPos + (r.y + r.h - (cy + ch));
         scrollDoVertScroll(target);
     }
     return 1;

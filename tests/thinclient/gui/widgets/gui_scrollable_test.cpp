@@ -432,6 +432,24 @@ TEST_F(ScrollableTest, MakeVisibleScrollsTheOwnerOrPassesTheRectangleOn)
     EXPECT_EQ(1u, pane->calls.size());
 }
 
+TEST_F(ScrollableTest, MakeVisibleMeasuresFromTheClientEdgeInWindowCoordinates)
+{
+    pane->resize(50, 40, 200, 100);
+    pane->horz(1000, 100, 100);
+    pane->vert(1000, 100, 100);
+    pane->style().lineCountScrolledByMouseWheel = 1;
+    // 30 below the bottom edge (140), 20 right of the right edge (250):
+    // the horizontal target also leaves the thin bar's room.
+    EXPECT_EQ(1, pane->makeWidgetVisible(gui::ScrollRect{0, 230, 150, 40, 20}));
+    EXPECT_EQ((Calls{"h 128 NONE", "v 130 NONE"}), pane->calls);
+    pane->calls.clear();
+    pane->vert(1000, 100, 100);
+    // Taller than the client area: its top goes one pixel below the client's
+    // top edge.
+    EXPECT_EQ(1, pane->makeWidgetVisible(gui::ScrollRect{0, 60, 30, 20, 300}));
+    EXPECT_EQ(Calls{"v 89 NONE"}, pane->calls);
+}
+
 struct FormStyles {
     static std::map<Fl_Widget*, std::pair<gui::FormStyleAnswer, adt::SharedPtr<gui::ScrollBarStyle>>> answers;
     static gui::FormStyleAnswer answer(Fl_Widget* w, adt::SharedPtr<gui::ScrollBarStyle>& style)
