@@ -5,9 +5,12 @@
 // and no form offers styles.
 #pragma once
 
-#include "adt/adt_rc.h"
-
 class Fl_Widget;
+
+namespace adt {
+template <class T>
+class SharedPtr;
+}
 
 namespace gui {
 

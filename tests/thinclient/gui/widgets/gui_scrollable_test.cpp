@@ -601,6 +601,22 @@ TEST_F(ScrollableDrawTest, AlwaysVisibleBarsAreFullWithoutThePointer)
               fills());
 }
 
+TEST_F(ScrollableDrawTest, TheNoBarsStyleShowsAndTakesNothing)
+{
+    const adt::SharedPtr<gui::ScrollBarStyle> none = gui::NoScrollBarStyle::instance();
+    EXPECT_EQ(none.get(), gui::NoScrollBarStyle::instance().get());
+    pane->_barStyle = none;
+    mouseAt(199, 50);
+    Fl::belowmouse(pane);
+    EXPECT_EQ(0, pane->scrollSize());
+    EXPECT_FALSE(pane->scroll_inside(*pane, 199, 50));
+    press(199, 50);
+    EXPECT_NE(pane, Fl::pushed());
+    EXPECT_FALSE(pane->_pressActive);
+    for (const std::string& c : fills())
+        EXPECT_NE(std::string::npos, c.find("/00 ")) << "transparent: " << c;
+}
+
 TEST_F(ScrollableDrawTest, NoBarsDrawNothing)
 {
     pane->vert(100, 100, 0);

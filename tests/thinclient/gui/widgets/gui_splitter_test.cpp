@@ -278,6 +278,31 @@ TEST_F(SplitterTest, HoverFillAndGrip)
     EXPECT_TRUE(rec.calls().empty());
 }
 
+TEST_F(SplitterTest, GhostBarIsDrawnOnlyWhileDragging)
+{
+    gui::Splitter s(nullptr);
+    s.vertical = true;
+    s.resize(100, 0, 10, 100);
+    s.dragPos = 140;
+    {
+        widgets_test::ColourRecording rec;
+        s.draw_outside();
+        EXPECT_TRUE(rec.calls().empty());
+    }
+    s.set_flag(gui::Splitter::draggingFlag);
+    {
+        // Two thirds of 7F9DB9 and one third of 00001F, at alpha 150.
+        widgets_test::ColourRecording rec;
+        s.draw_outside();
+        EXPECT_EQ(std::vector<std::string>{"556986/96 fillRect 140 0 10 100"}, rec.calls());
+    }
+    theme::splitterGrabColor = 0x11223300u;
+    widgets_test::ColourRecording rec;
+    s.draw_outside();
+    EXPECT_EQ(std::vector<std::string>{"112233/96 fillRect 140 0 10 100"}, rec.calls());
+    s.clear_flag(gui::Splitter::draggingFlag);
+}
+
 TEST_F(SplitterTest, ItsCentreKeepsTheMouseFromScrollBarsBelow)
 {
     gui::Splitter s(nullptr);
