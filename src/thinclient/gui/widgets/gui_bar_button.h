@@ -44,6 +44,9 @@ public:
     // How many times the symbol was rendered; the cache works when repaints
     // do not raise it.
     int renderCount() const { return _renderCount; }
+    // The next draw renders again (its look depends on something outside
+    // the cache key, such as the widget's activity).
+    void invalidateCache() { _cacheValid = 0; }
 
 private:
     void renderSymbol(int state);
