@@ -178,9 +178,12 @@ void ComponentConfigurations::load(adt::TaggedReader& reader)
             break;
         case ComponentContent:
             if (pending) {
-                auto* item = new ComponentConfItem(pendingId, pendingNode);
+                // Owned here until the list takes it: a stream that ends
+                // inside the content throws from Get.
+                auto item = std::make_unique<ComponentConfItem>(pendingId, pendingNode);
                 reader.Get(item->content);
-                items.Insert(item);
+                items.Insert(item.get());
+                item.release();
                 pending = false;
             }
             break;

@@ -780,11 +780,9 @@ void FontFileCache::requestComplete(core::RequestCallbackTask* task)
     for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag()) {
         if (tag != 3)
             continue;
-        const unsigned size = reader.CurrentTagSize();
-        std::string bytes(size, '\0');
-        if (size > 0)
-            reader.GetRaw(&bytes[0], size);
-        text.Assign(bytes.c_str(), static_cast<int>(size));
+        adt::LongString item;
+        reader.GetAnsi(item);
+        text = item;
     }
     _serverConfAnswered = true;
     core::RequestCallback::requestComplete(task);

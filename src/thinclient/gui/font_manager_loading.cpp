@@ -153,10 +153,9 @@ void FileContentLoader::requestComplete(core::RequestCallbackTask* task)
             if (tag == 1) {
                 reader.GetUtf8(errorText);
             } else if (tag == 3) {
-                const unsigned size = reader.CurrentTagSize();
-                content.SetSize(size);
-                if (size > 0)
-                    reader.GetRaw(content.Data(), size);
+                adt::MemoryBuffer bytes;
+                reader.Get(bytes);
+                content.MoveFrom(bytes);
             }
         }
         done = true;

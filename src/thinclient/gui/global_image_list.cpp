@@ -875,9 +875,7 @@ bool ImageList::readIconsReply(adt::TaggedBufferReader& reader)
                 }
             } else if ((tag == 2 || tag == 3) && haveId && size <= maxIconBytes) {
                 adt::MemoryBuffer bytes;
-                bytes.SetSize(size);
-                if (size > 0)
-                    reader.GetRaw(bytes.Data(), size);
+                reader.Get(bytes);
                 if (tag == 2) {
                     collection().addOwnedIcon(id, bytes, adt::LongString());
                 } else {

@@ -153,6 +153,18 @@ TEST(ComponentConfigurationsFormTest, MalformedStreamsAreFormatErrors)
     }
 }
 
+TEST(ComponentConfigurationsFormTest, AStreamEndingInsideTheContentLeavesTheSetAsItWas)
+{
+    // Item 1 (id 0x02020200) after skipped items, then content claiming 66
+    // bytes with none left. The item being read must not outlive the throw.
+    const std::string cut = B("\x02\x04\x0E\x00\x00\x20\x03\x08\x00\x00\x00\x00\xFA\x08\x00\x05"
+                              "\x01\x04\x00\x02\x02\x02\xBE\x02\x02\x02\x02\x42");
+    ComponentConfigurations set(ConfigurationType(106));
+    addItem(set, 5, 0, "keep");
+    EXPECT_THROW(loadInto(set, cut), adt::TaggedReaderException);
+    EXPECT_EQ(rowsOf(set), (std::vector<Row>{{5, 0, "keep"}}));
+}
+
 TEST(FrameConfigurationsTest, EntriesAreReadInTriplesAndReplaceWhatWasThere)
 {
     core::FrameConfigurations frames;
