@@ -53,7 +53,10 @@ void Surface::take(adt::SharedPtr<SdlSurface> surface)
 void Surface::setImage(adt::MemoryBuffer& data, bool colorKey)
 {
     clear();
-    switch (tools::determineImageFormat(data, nullptr)) {
+    const int format = tools::determineImageFormat(data, nullptr);
+    if (!tools::imageSizeAcceptable(data, format))
+        return;
+    switch (format) {
     case tools::BMP: {
         SdlRWOps stream(SDL_RWFromConstMem(data.Data(), data.SizeI()));
         SDL_Surface* s = stream.rwops() ? SDL_LoadBMP_RW(stream.rwops(), 0) : nullptr;

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_image.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
@@ -52,6 +53,126 @@ int classify(const adt::MemoryBuffer& data)
 
 void quiet(const char*, const char*, va_list) {}
 
+uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+uint32_t be32(const uint8_t* p) { return be16(p) << 16 | be16(p + 2); }
+
+// The size a picture's header claims; for an uncompressed BMP also where its
+// rows start and the bits of a pixel, for the bytes they must take.
+struct Claim {
+    uint64_t width = 0;
+    uint64_t height = 0;
+    bool plainRows = false;
+    uint64_t rowsStart = 0;
+    uint64_t pixelBits = 0;
+};
+
+bool bmpClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    if (n < 18)
+        return false;
+    const uint32_t header = le32(p + 14);
+    uint32_t compression = 0;
+    if (header == 12 && n >= 26) {
+        claim.width = le16(p + 18);
+        claim.height = le16(p + 20);
+        claim.pixelBits = le16(p + 24);
+    } else if (header >= 40 && n >= 34) {
+        const int64_t w = int32_t(le32(p + 18));
+        const int64_t h = int32_t(le32(p + 22));
+        claim.width = uint64_t(w < 0 ? -w : w);
+        // Negative for rows stored top-down.
+        claim.height = uint64_t(h < 0 ? -h : h);
+        claim.pixelBits = le16(p + 28);
+        compression = le32(p + 30);
+    } else {
+        return false;
+    }
+    // Plain rows and rows with bit fields hold every pixel; run-length
+    // coded ones may stand for any number of them.
+    claim.plainRows = compression == 0 || compression == 3 || compression == 6;
+    claim.rowsStart = le32(p + 10);
+    return true;
+}
+
+// The logical screen, and the first picture, which may be larger.
+bool gifClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    if (n < 13)
+        return false;
+    claim.width = le16(p + 6);
+    claim.height = le16(p + 8);
+    size_t at = 13;
+    if (p[10] & 0x80)
+        at += 3u << ((p[10] & 7) + 1);
+    while (at < n) {
+        if (p[at] == 0x2C) {
+            if (at + 9 <= n) {
+                claim.width = std::max<uint64_t>(claim.width, le16(p + at + 5));
+                claim.height = std::max<uint64_t>(claim.height, le16(p + at + 7));
+            }
+            break;
+        }
+        if (p[at] == 0x3B)
+            break;
+        // Decoders pass over bytes that start no block, as they do here.
+        if (p[at] != 0x21) {
+            ++at;
+            continue;
+        }
+        at += 2;
+        while (at < n && p[at] != 0)
+            at += size_t(p[at]) + 1;
+        ++at;
+    }
+    return true;
+}
+
+bool jpegClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    size_t at = 2;
+    while (at + 4 <= n && p[at] == 0xFF) {
+        const uint8_t marker = p[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > n)
+                return false;
+            claim.height = be16(p + at + 5);
+            claim.width = be16(p + at + 7);
+            return true;
+        }
+        at += 2 + be16(p + at + 2);
+    }
+    return false;
+}
+
+bool tiffClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    const bool intel = p[0] == 'I';
+    auto u16 = [&](size_t at) { return intel ? le16(p + at) : be16(p + at); };
+    auto u32 = [&](size_t at) { return intel ? le32(p + at) : be32(p + at); };
+    if (n < 8)
+        return false;
+    const size_t ifd = u32(4);
+    if (ifd > n || n - ifd < 2)
+        return false;
+    const size_t count = u16(ifd);
+    for (size_t i = 0; i < count && ifd + 2 + (i + 1) * 12 <= n; ++i) {
+        const size_t entry = ifd + 2 + i * 12;
+        const uint32_t tag = u16(entry);
+        if (tag != 256 && tag != 257)
+            continue;
+        const uint64_t value = u16(entry + 2) == 3 ? u16(entry + 8) : u32(entry + 8);
+        (tag == 256 ? claim.width : claim.height) = value;
+    }
+    return true;
+}
+
 } // namespace
 
 int determineImageFormat(const adt::MemoryBuffer& data, adt::StringBuffer* extension)
@@ -63,8 +184,51 @@ int determineImageFormat(const adt::MemoryBuffer& data, adt::StringBuffer* exten
     return format;
 }
 
+bool imageSizeAcceptable(const adt::MemoryBuffer& data, int format)
+{
+    const uint8_t* p = data.Data();
+    const size_t n = data.Size();
+    Claim claim;
+    bool known = false;
+    switch (format) {
+    case BMP:
+    case GIF:
+    case JPEG:
+    case PNG:
+    case TIFF: break;
+    default: return true;
+    }
+    switch (format) {
+    case BMP: known = bmpClaim(p, n, claim); break;
+    case GIF: known = gifClaim(p, n, claim); break;
+    case JPEG: known = jpegClaim(p, n, claim); break;
+    case PNG:
+        known = n >= 24;
+        if (known) {
+            claim.width = be32(p + 16);
+            claim.height = be32(p + 20);
+        }
+        break;
+    case TIFF: known = tiffClaim(p, n, claim); break;
+    default: break;
+    }
+    // No picture can be decoded from a header cut short, and some decoders
+    // read on past the end and take what they find for the size.
+    if (!known)
+        return false;
+    if (claim.width > maxImagePixels || claim.height > maxImagePixels ||
+        claim.width * claim.height > maxImagePixels)
+        return false;
+    if (!claim.plainRows)
+        return true;
+    const uint64_t row = (claim.width * claim.pixelBits + 31) / 32 * 4;
+    return claim.rowsStart + row * claim.height <= n;
+}
+
 bool replaceTiffWithPngAndCreateSurface(adt::MemoryBuffer& data, adt::SharedPtr<gui::SdlSurface>& surface)
 {
+    if (!imageSizeAcceptable(data, TIFF))
+        return false;
     SDL_Surface* tiff = IMG_LoadTyped_RW(SDL_RWFromConstMem(data.Data(), data.SizeI()), 1, "TIF");
     if (!tiff)
         return false;
