@@ -1,7 +1,9 @@
 // Arbitrary bytes as a reply to the fonts request (557): the server's
-// "fonts.ini" (first byte odd) or a font file asked for by name (even). The
-// reply comes from the server: it is read or refused, never a crash, and a
-// loader never holds more bytes than the reply had.
+// "fonts.ini" (first byte 'c') or a font file asked for by name (any other).
+// The reply comes from the server: it is read or refused, never a crash, and
+// a loader never holds more bytes than the reply had. The replies of
+// "fonts.ini" all go to one registry, as replies after a reconnection do:
+// a new registry per input would scan the system's fonts every time.
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -28,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)quietLog;
     if (size < 1 || size > 65536)
         return 0;
-    if (data[0] & 1) {
-        resetFontRegistryForTests();
+    if (data[0] == 'c') {
+        static const bool fresh = (resetFontRegistryForTests(), true);
+        (void)fresh;
         core::RequestCallbackTask task(557, 0, &fontFileCache);
         task.resultContent.Assign(data + 1, size - 1);
         try {

@@ -24,6 +24,7 @@
 #include "common/svg_renderer.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/gui_surface.h"
+#include "thinclient/gui/tools_image_format.h"
 
 namespace {
 
@@ -434,6 +435,9 @@ adt::SharedPtr<SdlSurface> decodeIconSurface(const adt::MemoryBuffer& data, adt:
     if (!found)
         return {};
     if (chosen.bWidth == 0 && chosen.bHeight == 0 && isPngEntry(def, chosen)) {
+        // The entry says 256 x 256; the PNG inside says what it likes.
+        if (!tools::imageSizeAcceptable(def.icoData + chosen.dwImageOffset, chosen.dwBytesInRes, tools::PNG))
+            return {};
         SDL_Surface* s = IMG_LoadTyped_RW(SDL_RWFromConstMem(def.icoData + chosen.dwImageOffset,
                                                              int(chosen.dwBytesInRes)),
                                           1, "PNG");

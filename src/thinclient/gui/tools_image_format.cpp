@@ -186,8 +186,11 @@ int determineImageFormat(const adt::MemoryBuffer& data, adt::StringBuffer* exten
 
 bool imageSizeAcceptable(const adt::MemoryBuffer& data, int format)
 {
-    const uint8_t* p = data.Data();
-    const size_t n = data.Size();
+    return imageSizeAcceptable(data.Data(), data.Size(), format);
+}
+
+bool imageSizeAcceptable(const uint8_t* p, size_t n, int format)
+{
     Claim claim;
     bool known = false;
     switch (format) {

@@ -3,6 +3,7 @@
 // formats the client handles everywhere.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "adt/adt_rc.h"
@@ -28,6 +29,7 @@ inline constexpr uint64_t maxImagePixels = uint64_t(1) << 26;
 // an uncompressed BMP whose rows are not all there, and a BMP, GIF, JPEG,
 // PNG or TIFF header cut short are refused. Other formats pass.
 bool imageSizeAcceptable(const adt::MemoryBuffer& data, int format);
+bool imageSizeAcceptable(const uint8_t* data, size_t size, int format);
 // Decodes TIFF bytes, rewrites data to their PNG encoding and decodes that
 // into surface; false on failure (data then unchanged).
 bool replaceTiffWithPngAndCreateSurface(adt::MemoryBuffer& data, adt::SharedPtr<gui::SdlSurface>& surface);
