@@ -436,7 +436,7 @@ adt::SharedPtr<SdlSurface> decodeIconSurface(const adt::MemoryBuffer& data, adt:
         return {};
     if (chosen.bWidth == 0 && chosen.bHeight == 0 && isPngEntry(def, chosen)) {
         // The entry says 256 x 256; the PNG inside says what it likes.
-        if (!tools::imageSizeAcceptable(def.icoData + chosen.dwImageOffset, chosen.dwBytesInRes, tools::PNG))
+        if (!tools::imageHeaderAcceptable(def.icoData + chosen.dwImageOffset, chosen.dwBytesInRes, tools::PNG))
             return {};
         SDL_Surface* s = IMG_LoadTyped_RW(SDL_RWFromConstMem(def.icoData + chosen.dwImageOffset,
                                                              int(chosen.dwBytesInRes)),

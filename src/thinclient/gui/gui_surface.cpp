@@ -54,7 +54,7 @@ void Surface::setImage(adt::MemoryBuffer& data, bool colorKey)
 {
     clear();
     const int format = tools::determineImageFormat(data, nullptr);
-    if (!tools::imageSizeAcceptable(data, format))
+    if (!tools::imageHeaderAcceptable(data, format))
         return;
     switch (format) {
     case tools::BMP: {

@@ -108,10 +108,17 @@ bool gifClaim(const uint8_t* p, size_t n, Claim& claim)
         at += 3u << ((p[10] & 7) + 1);
     while (at < n) {
         if (p[at] == 0x2C) {
-            if (at + 9 <= n) {
-                claim.width = std::max<uint64_t>(claim.width, le16(p + at + 5));
-                claim.height = std::max<uint64_t>(claim.height, le16(p + at + 7));
-            }
+            if (at + 10 > n)
+                return false;
+            claim.width = std::max<uint64_t>(claim.width, le16(p + at + 5));
+            claim.height = std::max<uint64_t>(claim.height, le16(p + at + 7));
+            size_t codeSize = at + 10;
+            if (p[at + 9] & 0x80)
+                codeSize += 3u << ((p[at + 9] & 7) + 1);
+            // Colour indices have 2 to 8 bits; the decoder overruns its
+            // tables on a code size below that.
+            if (codeSize < n && (p[codeSize] < 2 || p[codeSize] > 8))
+                return false;
             break;
         }
         if (p[at] == 0x3B)
@@ -184,12 +191,12 @@ int determineImageFormat(const adt::MemoryBuffer& data, adt::StringBuffer* exten
     return format;
 }
 
-bool imageSizeAcceptable(const adt::MemoryBuffer& data, int format)
+bool imageHeaderAcceptable(const adt::MemoryBuffer& data, int format)
 {
-    return imageSizeAcceptable(data.Data(), data.Size(), format);
+    return imageHeaderAcceptable(data.Data(), data.Size(), format);
 }
 
-bool imageSizeAcceptable(const uint8_t* p, size_t n, int format)
+bool imageHeaderAcceptable(const uint8_t* p, size_t n, int format)
 {
     Claim claim;
     bool known = false;
@@ -230,7 +237,7 @@ bool imageSizeAcceptable(const uint8_t* p, size_t n, int format)
 
 bool replaceTiffWithPngAndCreateSurface(adt::MemoryBuffer& data, adt::SharedPtr<gui::SdlSurface>& surface)
 {
-    if (!imageSizeAcceptable(data, TIFF))
+    if (!imageHeaderAcceptable(data, TIFF))
         return false;
     SDL_Surface* tiff = IMG_LoadTyped_RW(SDL_RWFromConstMem(data.Data(), data.SizeI()), 1, "TIF");
     if (!tiff)

@@ -252,6 +252,12 @@ TEST(ImageFormat, ClaimedSizesBeyondTheLimitOrTheBytesAreRefused)
          tools::GIF, false},
         {"GIF picture after a stray byte", "474946383961 0200 B401 00 00 00 02 2C 1800 009A BEBA BABA 00", tools::GIF,
          false},
+        {"GIF picture coded with 2 bits", "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 00 02 02 8C51 00 3B",
+         tools::GIF, true},
+        {"GIF picture coded with no bits", "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 00 00 02 8C51 00 3B",
+         tools::GIF, false},
+        {"GIF picture with a local table coded with 9 bits",
+         "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 80 000000 FFFFFF 09 02 8C51 00 3B", tools::GIF, false},
         {"GIF ended before a picture", "474946383961 0020 0020 00 00 00 3B 2C 0000 0000 FFFF FFFF 00", tools::GIF,
          true},
         {"JPEG frame after another segment", "FFD8 FFE0 0004 0000 FFC0 0011 08 2000 2000 03", tools::JPEG, true},
@@ -284,7 +290,7 @@ TEST(ImageFormat, ClaimedSizesBeyondTheLimitOrTheBytesAreRefused)
         adt::MemoryBuffer data;
         data.Assign(bytes.data(), bytes.size());
         ASSERT_EQ(tools::determineImageFormat(data, nullptr), c.format);
-        EXPECT_EQ(tools::imageSizeAcceptable(data, c.format), c.acceptable);
+        EXPECT_EQ(tools::imageHeaderAcceptable(data, c.format), c.acceptable);
     }
 }
 
