@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <vector>
 
 #include "adt/adt_buffer.h"
 #include "adt/adt_string_buffer.h"
@@ -96,6 +97,74 @@ bool bmpClaim(const uint8_t* p, size_t n, Claim& claim)
     return true;
 }
 
+// Whether the LZW codes starting at `at` (the code size byte) stand for at
+// least `pixels` pixels before they or the data end. The decoder runs on past
+// the end of codes that fall short, into memory not its own; its strings are
+// only counted here, never built.
+bool gifCodesFill(const uint8_t* p, size_t n, size_t at, uint64_t pixels)
+{
+    const unsigned minSize = p[at];
+    size_t pos = at + 1;
+    size_t blockLeft = 0;
+    auto nextByte = [&](uint32_t& byte) {
+        while (blockLeft == 0) {
+            if (pos >= n || p[pos] == 0)
+                return false;
+            blockLeft = p[pos++];
+        }
+        if (pos >= n)
+            return false;
+        byte = p[pos++];
+        --blockLeft;
+        return true;
+    };
+    const unsigned clear = 1u << minSize;
+    unsigned size = minSize + 1;
+    unsigned next = clear + 2;
+    std::vector<uint32_t> length(4096, 1);
+    int prev = -1;
+    uint32_t bits = 0;
+    unsigned count = 0;
+    uint64_t filled = 0;
+    while (filled < pixels) {
+        while (count < size) {
+            uint32_t byte;
+            if (!nextByte(byte))
+                return false;
+            bits |= byte << count;
+            count += 8;
+        }
+        const unsigned code = bits & ((1u << size) - 1);
+        bits >>= size;
+        count -= size;
+        if (code == clear) {
+            size = minSize + 1;
+            next = clear + 2;
+            prev = -1;
+            continue;
+        }
+        if (code == clear + 1)
+            return false;
+        uint32_t len;
+        if (code < clear)
+            len = 1;
+        else if (prev >= 0 && code < next)
+            len = length[code];
+        else if (prev >= 0 && code == next)
+            len = length[prev] + 1;
+        else
+            return false;
+        filled += len;
+        if (prev >= 0 && next < 4096) {
+            length[next] = length[prev] + 1;
+            if (++next == (1u << size) && size < 12)
+                ++size;
+        }
+        prev = int(code);
+    }
+    return true;
+}
+
 // The logical screen, and the first picture, which may be larger.
 bool gifClaim(const uint8_t* p, size_t n, Claim& claim)
 {
@@ -117,7 +186,9 @@ bool gifClaim(const uint8_t* p, size_t n, Claim& claim)
                 codeSize += 3u << ((p[at + 9] & 7) + 1);
             // Colour indices have 2 to 8 bits; the decoder overruns its
             // tables on a code size below that.
-            if (codeSize < n && (p[codeSize] < 2 || p[codeSize] > 8))
+            if (codeSize >= n || p[codeSize] < 2 || p[codeSize] > 8)
+                return false;
+            if (!gifCodesFill(p, n, codeSize, uint64_t(le16(p + at + 5)) * le16(p + at + 7)))
                 return false;
             break;
         }

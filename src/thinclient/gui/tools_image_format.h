@@ -27,8 +27,9 @@ inline constexpr uint64_t maxImagePixels = uint64_t(1) << 26;
 // the whole picture from the header's size before its bytes are read, so a
 // few bytes could otherwise ask for gigabytes: a claim beyond maxImagePixels,
 // an uncompressed BMP whose rows are not all there, a GIF whose first
-// picture has an LZW code size outside 2 to 8, and a BMP, GIF, JPEG, PNG or
-// TIFF header cut short are refused. Other formats pass.
+// picture has an LZW code size outside 2 to 8 or codes that do not fill it,
+// and a BMP, GIF, JPEG, PNG or TIFF header cut short are refused. Other
+// formats pass.
 bool imageHeaderAcceptable(const adt::MemoryBuffer& data, int format);
 bool imageHeaderAcceptable(const uint8_t* data, size_t size, int format);
 // Decodes TIFF bytes, rewrites data to their PNG encoding and decodes that
