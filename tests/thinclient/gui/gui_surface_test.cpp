@@ -214,6 +214,11 @@ TEST(ImageFormat, SignaturesAndUndecodableData)
         {"garbage", {1, 2, 3, 4, 5, 6, 7, 8}, tools::None},
         {"empty", {}, tools::None},
         {"lone BM", {'B', 'M'}, tools::BMP},
+        // A 3 x 2 GIMP picture without layers, which SDL2_image would decode.
+        {"GIMP XCF",
+         vuro_test::hexBytes("67696d7020786366 2066696c6500 00000003 00000002 00000000 00000000 00000000 00000000"
+                             " 00000000"),
+         tools::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
