@@ -165,7 +165,9 @@ bool gifCodesFill(const uint8_t* p, size_t n, size_t at, uint64_t pixels)
     return true;
 }
 
-// The logical screen, and the first picture, which may be larger.
+// The logical screen or the largest picture. The decoder may go past a
+// picture it cannot use to the next, so every picture is checked: its code
+// size, and codes that fill it.
 bool gifClaim(const uint8_t* p, size_t n, Claim& claim)
 {
     if (n < 13)
@@ -175,12 +177,23 @@ bool gifClaim(const uint8_t* p, size_t n, Claim& claim)
     size_t at = 13;
     if (p[10] & 0x80)
         at += 3u << ((p[10] & 7) + 1);
+    auto skipBlocks = [&] {
+        while (at < n && p[at] != 0)
+            at += size_t(p[at]) + 1;
+        ++at;
+    };
     while (at < n) {
+        if (p[at] == 0x3B)
+            break;
         if (p[at] == 0x2C) {
             if (at + 10 > n)
                 return false;
-            claim.width = std::max<uint64_t>(claim.width, le16(p + at + 5));
-            claim.height = std::max<uint64_t>(claim.height, le16(p + at + 7));
+            const uint64_t width = le16(p + at + 5);
+            const uint64_t height = le16(p + at + 7);
+            if (width * height > claim.width * claim.height) {
+                claim.width = width;
+                claim.height = height;
+            }
             size_t codeSize = at + 10;
             if (p[at + 9] & 0x80)
                 codeSize += 3u << ((p[at + 9] & 7) + 1);
@@ -188,21 +201,19 @@ bool gifClaim(const uint8_t* p, size_t n, Claim& claim)
             // tables on a code size below that.
             if (codeSize >= n || p[codeSize] < 2 || p[codeSize] > 8)
                 return false;
-            if (!gifCodesFill(p, n, codeSize, uint64_t(le16(p + at + 5)) * le16(p + at + 7)))
+            if (width * height <= maxImagePixels && !gifCodesFill(p, n, codeSize, width * height))
                 return false;
-            break;
+            at = codeSize + 1;
+            skipBlocks();
+            continue;
         }
-        if (p[at] == 0x3B)
-            break;
         // Decoders pass over bytes that start no block, as they do here.
         if (p[at] != 0x21) {
             ++at;
             continue;
         }
         at += 2;
-        while (at < n && p[at] != 0)
-            at += size_t(p[at]) + 1;
-        ++at;
+        skipBlocks();
     }
     return true;
 }
@@ -245,8 +256,12 @@ bool tiffClaim(const uint8_t* p, size_t n, Claim& claim)
         const uint32_t tag = u16(entry);
         if (tag != 256 && tag != 257)
             continue;
-        const uint64_t value = u16(entry + 2) == 3 ? u16(entry + 8) : u32(entry + 8);
-        (tag == 256 ? claim.width : claim.height) = value;
+        // A size given twice, or in a type of its own, is taken at its
+        // largest: which one the decoder believes is its business.
+        const uint32_t type = u16(entry + 2);
+        const uint64_t value = type == 1 ? p[entry + 8] : (type == 3 || type == 8) ? u16(entry + 8) : u32(entry + 8);
+        uint64_t& edge = tag == 256 ? claim.width : claim.height;
+        edge = std::max(edge, value);
     }
     return true;
 }

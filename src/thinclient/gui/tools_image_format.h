@@ -26,8 +26,8 @@ inline constexpr uint64_t maxImagePixels = uint64_t(1) << 26;
 // Whether the picture the header describes may be decoded. The decoders make
 // the whole picture from the header's size before its bytes are read, so a
 // few bytes could otherwise ask for gigabytes: a claim beyond maxImagePixels,
-// an uncompressed BMP whose rows are not all there, a GIF whose first
-// picture has an LZW code size outside 2 to 8 or codes that do not fill it,
+// an uncompressed BMP whose rows are not all there, a GIF with a picture
+// whose LZW code size is outside 2 to 8 or whose codes do not fill it,
 // and a BMP, GIF, JPEG, PNG or TIFF header cut short are refused. Other
 // formats pass.
 bool imageHeaderAcceptable(const adt::MemoryBuffer& data, int format);

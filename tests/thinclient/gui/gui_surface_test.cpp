@@ -267,6 +267,18 @@ TEST(ImageFormat, ClaimedSizesBeyondTheLimitOrTheBytesAreRefused)
          tools::GIF, false},
         {"GIF picture with a local table coded with 9 bits",
          "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 80 000000 FFFFFF 09 02 8C51 00 3B", tools::GIF, false},
+        {"GIF second picture beyond the limit after an empty one",
+         "474946383961 0200 0200 00 00 00 2C 0000 0000 0000 0200 00 02 00"
+         " 2C 0000 0000 CBCB 00CB 00 02 02 8C51 00 3B",
+         tools::GIF, false},
+        {"GIF second picture whose codes fall short",
+         "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 00 02 02 8C51 00"
+         " 2C 0000 0000 0200 0300 00 02 02 8C51 00 3B",
+         tools::GIF, false},
+        {"GIF of two full pictures",
+         "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 00 02 02 8C51 00"
+         " 21 F9 04 01000000 00 2C 0000 0000 0200 0200 00 02 02 8C51 00 3B",
+         tools::GIF, true},
         {"GIF ended before a picture", "474946383961 0020 0020 00 00 00 3B 2C 0000 0000 FFFF FFFF 00", tools::GIF,
          true},
         {"JPEG frame after another segment", "FFD8 FFE0 0004 0000 FFC0 0011 08 2000 2000 03", tools::JPEG, true},
@@ -274,6 +286,9 @@ TEST(ImageFormat, ClaimedSizesBeyondTheLimitOrTheBytesAreRefused)
         {"TIFF at the limit", "49492A00 08000000 0200 0001 0400 01000000 00000100 0101 0300 01000000 0004 0000",
          tools::TIFF, true},
         {"TIFF one row more", "49492A00 08000000 0200 0001 0400 01000000 00000100 0101 0300 01000000 0104 0000",
+         tools::TIFF, false},
+        {"TIFF width given twice", "49492A00 08000000 0300 0001 0300 01000000 00F90000 0101 0300 01000000 02770000"
+         " 0001 0000 000C0000 FF000000",
          tools::TIFF, false},
         {"big-endian TIFF", "4D4D002A 00000008 0002 0100 0004 00000001 00010000 0101 0004 00000001 00010000",
          tools::TIFF, false},
