@@ -201,9 +201,13 @@ bool gifClaim(const uint8_t* p, size_t n, Claim& claim)
             // tables on a code size below that.
             if (codeSize >= n || p[codeSize] < 2 || p[codeSize] > 8)
                 return false;
+            at = codeSize + 1;
+            // The decoder makes no picture without pixels and looks for the
+            // next block right after the code size, inside the codes.
+            if (width == 0 || height == 0)
+                continue;
             if (width * height <= maxImagePixels && !gifCodesFill(p, n, codeSize, width * height))
                 return false;
-            at = codeSize + 1;
             skipBlocks();
             continue;
         }

@@ -271,6 +271,10 @@ TEST(ImageFormat, ClaimedSizesBeyondTheLimitOrTheBytesAreRefused)
          "474946383961 0200 0200 00 00 00 2C 0000 0000 0000 0200 00 02 00"
          " 2C 0000 0000 CBCB 00CB 00 02 02 8C51 00 3B",
          tools::GIF, false},
+        {"GIF picture beyond the limit inside the codes of an empty one",
+         "474946383961 0200 0200 00 00 00 2C 0000 0000 0000 0200 00 02 0A 2C 0000 0000 CBCB 00CB 00"
+         " 02 02 8C51 00 3B",
+         tools::GIF, false},
         {"GIF second picture whose codes fall short",
          "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 00 02 02 8C51 00"
          " 2C 0000 0000 0200 0300 00 02 02 8C51 00 3B",
