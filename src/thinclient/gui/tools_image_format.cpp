@@ -291,14 +291,6 @@ bool imageHeaderAcceptable(const uint8_t* p, size_t n, int format)
     Claim claim;
     bool known = false;
     switch (format) {
-    case BMP:
-    case GIF:
-    case JPEG:
-    case PNG:
-    case TIFF: break;
-    default: return true;
-    }
-    switch (format) {
     case BMP: known = bmpClaim(p, n, claim); break;
     case GIF: known = gifClaim(p, n, claim); break;
     case JPEG: known = jpegClaim(p, n, claim); break;
@@ -310,7 +302,7 @@ bool imageHeaderAcceptable(const uint8_t* p, size_t n, int format)
         }
         break;
     case TIFF: known = tiffClaim(p, n, claim); break;
-    default: break;
+    default: return true;
     }
     // No picture can be decoded from a header cut short, and some decoders
     // read on past the end and take what they find for the size.
