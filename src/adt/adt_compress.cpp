@@ -437,14 +437,13 @@ CompressedMemoryTaggedReader::~CompressedMemoryTaggedReader()
 
 void CompressedMemoryTaggedReader::ReadAsTag(Tag t, TaggedReader& r)
 {
-    unsigned size = r.CurrentTagSize();
-    uint8_t* dst = AllocBuffer(size);
-    try {
-        r.GetRaw(t, dst, size);
-    } catch (...) {
-        FreeBuffer();
-        throw;
-    }
+    // The item is read whole before the buffer is sized: its header only
+    // claims a size.
+    MemoryBuffer bytes;
+    r.Get(t, bytes);
+    uint8_t* dst = AllocBuffer(static_cast<unsigned>(bytes.Size()));
+    if (!bytes.IsEmpty())
+        std::memcpy(dst, bytes.Data(), bytes.Size());
 }
 
 void CompressedMemoryTaggedReader::FreeBuffer()

@@ -1,3 +1,5 @@
+#include "adt/adt_array.h"
+#include "adt/adt_tagged_array.h"
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
 
@@ -435,6 +437,48 @@ TEST(TaggedReaderItems, TruncatedSources)
         adt::MemoryBuffer out;
         ExpectThrowText<adt::TaggedReaderException>([&] { r.Get(5, out); }, "Tag stream unexpected eof");
         EXPECT_LE(out.AllocSize(), size_t(4) << 20);
+    }
+}
+
+TEST(TaggedReaderItems, ArrayOfValuesIsSizedFromTheBytesThatArrived)
+{
+    const char* const assertText = "values.count() * 4 == size";
+    auto withOld = [] {
+        adt::Array<int32_t> values;
+        values.pushBack(42);
+        return values;
+    };
+    {
+        const Bytes item = B({0x07, 0x08, 0x01, 0x00, 0x00, 0x00, 0xFE, 0xFF, 0xFF, 0xFF, 0x09, 0x00});
+        adt::TaggedBufferReader r(item.data(), item.size());
+        adt::Array<int32_t> values = withOld();
+        adt::GetTaggedArray(r, values, assertText);
+        ASSERT_EQ(2u, values.count());
+        EXPECT_EQ(1, values[0]);
+        EXPECT_EQ(-2, values[1]);
+        EXPECT_EQ(9, r.NextTag()) << "the item is consumed";
+        adt::GetTaggedArray(r, values, assertText);
+        EXPECT_EQ(0u, values.count()) << "an empty item empties the array";
+    }
+    {
+        // A 4-byte payload under a header that claims about 4 GB.
+        const Bytes claim = B({0xFF, 0x07, 0x60, 0xFF, 0xCE, 0xFB, 0x01, 0x00, 0x00, 0x00});
+        for (size_t block : {size_t(1), size_t(3), size_t(4096)}) {
+            ChunkedReader r(claim, block);
+            adt::Array<int32_t> values = withOld();
+            ExpectThrowText<adt::TaggedReaderException>([&] { adt::GetTaggedArray(r, values, assertText); },
+                                                        "Tag stream unexpected eof");
+            ASSERT_EQ(1u, values.count()) << block;
+            EXPECT_EQ(42, values[0]);
+        }
+    }
+    {
+        const Bytes odd = B({0x07, 0x06, 0x01, 0x00, 0x00, 0x00, 0x02, 0x00});
+        adt::TaggedBufferReader r(odd.data(), odd.size());
+        adt::Array<int32_t> values = withOld();
+        ExpectAssert([&] { adt::GetTaggedArray(r, values, assertText); }, assertText);
+        ASSERT_EQ(1u, values.count());
+        EXPECT_EQ(42, values[0]);
     }
 }
 

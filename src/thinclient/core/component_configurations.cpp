@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "adt/adt_date.h"
 #include "adt/adt_exception.h"
@@ -161,6 +162,10 @@ void ComponentConfigurations::initLoading(double forNode, const adt::MemoryBuffe
 
 void ComponentConfigurations::load(adt::TaggedReader& reader)
 {
+    // The stream is read whole before any item joins the set, so that one
+    // which fails leaves the set as it was; until then the items are owned
+    // here.
+    std::vector<std::unique_ptr<ComponentConfItem>> read;
     bool pending = false;
     int32_t pendingId = 0;
     double pendingNode = 0;
@@ -178,15 +183,19 @@ void ComponentConfigurations::load(adt::TaggedReader& reader)
             break;
         case ComponentContent:
             if (pending) {
-                auto* item = new ComponentConfItem(pendingId, pendingNode);
+                auto item = std::make_unique<ComponentConfItem>(pendingId, pendingNode);
                 reader.Get(item->content);
-                items.Insert(item);
+                read.push_back(std::move(item));
                 pending = false;
             }
             break;
         default:
             break;
         }
+    }
+    for (std::unique_ptr<ComponentConfItem>& item : read) {
+        items.Insert(item.get());
+        item.release();
     }
 }
 
@@ -242,7 +251,9 @@ void ComponentConfigurations::requestError(RequestCallbackTask* task)
 
 void FrameConfigurations::load(adt::TaggedReader& reader)
 {
-    items.Clear();
+    // Read whole before it replaces the entries: a stream that fails leaves
+    // them as they were.
+    std::vector<std::unique_ptr<NodeConfItem>> read;
     std::unique_ptr<NodeConfItem> pending;
     for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag()) {
         switch (tag) {
@@ -256,12 +267,17 @@ void FrameConfigurations::load(adt::TaggedReader& reader)
         case FrameContent:
             if (pending) {
                 reader.Get(pending->content);
-                items.Insert(pending.release());
+                read.push_back(std::move(pending));
             }
             break;
         default:
             break;
         }
+    }
+    items.Clear();
+    for (std::unique_ptr<NodeConfItem>& item : read) {
+        items.Insert(item.get());
+        item.release();
     }
 }
 

@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "adt/adt_date.h"
 #include "adt/adt_exception.h"
@@ -134,12 +136,18 @@ void ConfFolder::clearItems()
 
 void ConfFolder::load(adt::TaggedReader& reader)
 {
-    clearItems();
+    // Read whole before it replaces the items: a stream that fails leaves
+    // them as they were.
+    std::vector<std::pair<double, adt::MemoryBuffer>> read;
     while (reader.NextTag() != 0) {
         double nodeId = 0;
         reader.GetDouble(ItemNodeId, nodeId);
         adt::MemoryBuffer bytes;
         reader.Get(ItemBytes, bytes);
+        read.emplace_back(nodeId, std::move(bytes));
+    }
+    clearItems();
+    for (auto& [nodeId, bytes] : read) {
         const int index = findItem(nodeId);
         ConfNode* item;
         if (index >= 0) {
@@ -298,10 +306,11 @@ void ConfCache::load(adt::TaggedReader& reader)
             pendingNodeId = reader.GetDouble();
             break;
         case TopicBytes: {
-            const int index = findTopic(pendingNodeId, pendingName);
-            Topic& topic = index >= 0 ? touch(index) : insertFront(pendingNodeId, pendingName);
+            // The bytes first: a topic is made or moved only for bytes that came.
             adt::MemoryBuffer bytes;
             reader.Get(bytes);
+            const int index = findTopic(pendingNodeId, pendingName);
+            Topic& topic = index >= 0 ? touch(index) : insertFront(pendingNodeId, pendingName);
             topic.checksum = adler32Of(bytes);
             if (topic.folder) {
                 topic.folder->setContent(bytes);

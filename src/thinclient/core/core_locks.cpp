@@ -56,10 +56,10 @@ bool LockedItem::readReply(RequestCallbackTask* task)
             refused = true;
             break;
         case 7: {
-            const unsigned size = reader.CurrentTagSize();
-            std::vector<char> bytes(size);
-            reader.GetRaw(bytes.data(), size);
-            holderName.Assign(bytes.data(), int(size));
+            // Read whole before it replaces the name the reply gave so far.
+            adt::LongString name;
+            reader.GetAnsi(name);
+            holderName = name;
             info().userName = holderName.c_str();
             info().userNameLength = holderName.Length();
             break;

@@ -7,6 +7,7 @@
 #include "adt/adt_assert.h"
 #include "adt/adt_buffer.h"
 #include "adt/adt_string_buffer.h"
+#include "adt/adt_tagged_array.h"
 #include "adt/adt_tagged_reader.h"
 #include "thinclient/core/connection_services.h"
 #include "thinclient/core/core_intf.h"
@@ -20,20 +21,6 @@ namespace core {
 namespace {
 
 constexpr int32_t UserNodeType = 3;
-
-// The item's bytes go through the reader's growing buffer, so that a size
-// the stream cannot back is never allocated up front. The caller has checked
-// that the size is a whole number of entries.
-void readEntries(adt::TaggedReader& reader, adt::Array<AclEntry>& out)
-{
-    adt::MemoryBuffer bytes;
-    reader.Get(bytes);
-    const size_t count = bytes.Size() / sizeof(AclEntry);
-    out.clear();
-    out.setCount(count);
-    if (count != 0)
-        std::memcpy(out.data(), bytes.Data(), count * sizeof(AclEntry));
-}
 
 bool readFlag(adt::TaggedReader& reader)
 {
@@ -200,11 +187,7 @@ void MetadataNode::update(adt::TaggedReader& reader)
         case 4: reader.GetUtf8(name); break;
         case 5:
         case 17: {
-            const unsigned itemSize = reader.CurrentTagSize();
-            ADT_ASSERT_TEXT(itemSize % sizeof(AclEntry) == 0, "reader.CurrentTagSize() % sizeof(AclEntry) == 0");
-            readEntries(reader, aclEntrys);
-            ADT_ASSERT_TEXT(aclEntrys.count() * sizeof(AclEntry) == itemSize,
-                            "aclEntrys.count()*sizeof(AclEntry) == reader.CurrentTagSize()");
+            adt::GetTaggedArray(reader, aclEntrys, "reader.CurrentTagSize() % sizeof(AclEntry) == 0");
             if (tag == 17)
                 savedAclEntrys = aclEntrys;
             break;
@@ -261,11 +244,8 @@ void MetadataNode::update(adt::TaggedReader& reader)
         case 56: flag56 = readFlag(reader); break;
         case 57: value57 = reader.GetInt32(); break;
         case 64: {
-            // Checked before the array is touched, as the other entry lists.
-            const unsigned itemSize = reader.CurrentTagSize();
-            ADT_ASSERT_TEXT(itemSize % sizeof(AclEntry) == 0,
-                            "childrenAclEntrys.count()*sizeof(AclEntry) == reader.CurrentTagSize()");
-            readEntries(reader, childrenAclEntrys);
+            adt::GetTaggedArray(reader, childrenAclEntrys,
+                                "childrenAclEntrys.count()*sizeof(AclEntry) == reader.CurrentTagSize()");
             break;
         }
         case 65: flag65 = readFlag(reader); break;

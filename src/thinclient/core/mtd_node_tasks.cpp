@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "adt/adt_exception.h"
+#include "adt/adt_tagged_array.h"
 #include "adt/adt_tagged_reader.h"
 #include "thinclient/core/core_node.h"
 #include "thinclient/core/mtd_node_types.h"
@@ -20,20 +21,6 @@ void setBody(Query& query, const adt::MemoryBuffer& body)
     query.bodySize = static_cast<uint32_t>(body.Size());
 }
 
-// The payload goes through the reader's growing buffer, so that a size the
-// stream cannot back is never allocated up front.
-template <class T>
-void readArray(adt::TaggedReader& reader, adt::Array<T>& out)
-{
-    adt::MemoryBuffer bytes;
-    reader.Get(bytes);
-    const size_t count = bytes.Size() / sizeof(T);
-    out.clear();
-    out.setCount(count);
-    if (count != 0)
-        std::memcpy(out.data(), bytes.Data(), count * sizeof(T));
-}
-
 void readRecordItems(adt::TaggedReader& reader, NodeInfo& info)
 {
     for (;;) {
@@ -48,9 +35,7 @@ void readRecordItems(adt::TaggedReader& reader, NodeInfo& info)
         case 17:
             // A size that is not a whole number of entries is a broken
             // record: refused before it reaches the array.
-            ADT_ASSERT_TEXT(reader.CurrentTagSize() % sizeof(AclEntry) == 0,
-                            "tagInfo.tag_size % sizeof(AclEntry) == 0");
-            readArray(reader, info.aclEntrys);
+            adt::GetTaggedArray(reader, info.aclEntrys, "tagInfo.tag_size % sizeof(AclEntry) == 0");
             break;
         case 6: info.size = reader.GetInt32(); break;
         case 7:
@@ -63,9 +48,7 @@ void readRecordItems(adt::TaggedReader& reader, NodeInfo& info)
         case 13: reader.GetUtf8(info.identifier); break;
         case 14: reader.GetUtf8(info.path); break;
         case 15:
-            ADT_ASSERT_TEXT(reader.CurrentTagSize() % sizeof(double) == 0,
-                            "tagInfo.tag_size % sizeof(NodeID) == 0");
-            readArray(reader, info.pathIds);
+            adt::GetTaggedArray(reader, info.pathIds, "tagInfo.tag_size % sizeof(NodeID) == 0");
             break;
         case 16: info.actionId = reader.GetInt32(); break;
         case 18: info.accessMask = reader.GetUint32(); break;

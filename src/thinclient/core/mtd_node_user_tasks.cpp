@@ -5,6 +5,7 @@
 #include "adt/adt_assert.h"
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
+#include "adt/adt_tagged_array.h"
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
 #include "common/session_data.h"
@@ -36,17 +37,11 @@ void putTypes(adt::MemoryTaggedWriter& writer, adt::Tag tag, const adt::Array<in
     writer.PutRaw(tag, types.data(), types.count() * sizeof(int32_t));
 }
 
-// Reads an item of int32 values into the array. The size is checked before
-// the array is touched, so a malformed item cannot leave it half filled.
+// Reads an item of int32 values into the array; a malformed item leaves it
+// as it was.
 void readInt32s(adt::TaggedReader& reader, adt::Array<int32_t>& out, const char* assertText)
 {
-    const unsigned size = reader.CurrentTagSize();
-    ADT_ASSERT_TEXT(size % 4 == 0, assertText);
-    out.setCount(size / 4);
-    if (size > 0)
-        reader.GetRaw(out.data(), size);
-    else
-        reader.GetRaw(nullptr, 0);
+    adt::GetTaggedArray(reader, out, assertText);
 }
 
 bool readFlag(adt::TaggedReader& reader) { return reader.GetUint8() != 0; }

@@ -7,6 +7,7 @@
 #include "adt/adt_date.h"
 #include "adt/adt_exception.h"
 #include "adt/adt_string_buffer.h"
+#include "adt/adt_tagged_array.h"
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
 #include "thinclient/core/base_format.h"
@@ -219,14 +220,9 @@ void FieldExprElement::loadTag(unsigned char tag, adt::TaggedReader& reader)
     case TAG_FIELD_ID:
         fieldId = reader.GetInt32();
         break;
-    case TAG_PATH: {
-        unsigned size = reader.CurrentTagSize();
-        size_t cnt = size / sizeof(int32_t);
-        ADT_ASSERT_TEXT(cnt * sizeof(int32_t) == size, "cnt*sizeof(adt::int32) == size");
-        path.setCount(cnt);
-        reader.GetRaw(path.data(), size);
+    case TAG_PATH:
+        adt::GetTaggedArray(reader, path, "cnt*sizeof(adt::int32) == size");
         break;
-    }
     case TAG_SOURCE_ID:
         sourceId = reader.GetDouble();
         break;

@@ -24,6 +24,7 @@
 #include "common/svg_renderer.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/gui_surface.h"
+#include "thinclient/gui/tools_image_format.h"
 
 namespace {
 
@@ -434,6 +435,9 @@ adt::SharedPtr<SdlSurface> decodeIconSurface(const adt::MemoryBuffer& data, adt:
     if (!found)
         return {};
     if (chosen.bWidth == 0 && chosen.bHeight == 0 && isPngEntry(def, chosen)) {
+        // The entry says 256 x 256; the PNG inside says what it likes.
+        if (!tools::imageHeaderAcceptable(def.icoData + chosen.dwImageOffset, chosen.dwBytesInRes, tools::PNG))
+            return {};
         SDL_Surface* s = IMG_LoadTyped_RW(SDL_RWFromConstMem(def.icoData + chosen.dwImageOffset,
                                                              int(chosen.dwBytesInRes)),
                                           1, "PNG");
@@ -875,9 +879,7 @@ bool ImageList::readIconsReply(adt::TaggedBufferReader& reader)
                 }
             } else if ((tag == 2 || tag == 3) && haveId && size <= maxIconBytes) {
                 adt::MemoryBuffer bytes;
-                bytes.SetSize(size);
-                if (size > 0)
-                    reader.GetRaw(bytes.Data(), size);
+                reader.Get(bytes);
                 if (tag == 2) {
                     collection().addOwnedIcon(id, bytes, adt::LongString());
                 } else {

@@ -53,7 +53,10 @@ void Surface::take(adt::SharedPtr<SdlSurface> surface)
 void Surface::setImage(adt::MemoryBuffer& data, bool colorKey)
 {
     clear();
-    switch (tools::determineImageFormat(data, nullptr)) {
+    const int format = tools::determineImageFormat(data, nullptr);
+    if (!tools::imageHeaderAcceptable(data, format))
+        return;
+    switch (format) {
     case tools::BMP: {
         SdlRWOps stream(SDL_RWFromConstMem(data.Data(), data.SizeI()));
         SDL_Surface* s = stream.rwops() ? SDL_LoadBMP_RW(stream.rwops(), 0) : nullptr;
@@ -91,9 +94,16 @@ void Surface::setImage(adt::MemoryBuffer& data, bool colorKey)
         _surface = s;
         break;
     }
-    default:
+    default: {
+        // SDL2_image's reader of GIMP's XCF working files takes its sizes
+        // from the file unchecked and corrupts memory on broken ones; no
+        // server sends pictures in that format.
+        SdlRWOps stream(SDL_RWFromConstMem(data.Data(), data.SizeI()));
+        if (!stream.rwops() || IMG_isXCF(stream.rwops()))
+            break;
         _surface = wrap(loadTyped(data, nullptr));
         break;
+    }
     }
 }
 

@@ -4,8 +4,10 @@
 #include <SDL2/SDL_image.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <vector>
 
 #include "adt/adt_buffer.h"
 #include "adt/adt_string_buffer.h"
@@ -52,6 +54,222 @@ int classify(const adt::MemoryBuffer& data)
 
 void quiet(const char*, const char*, va_list) {}
 
+uint32_t le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t be16(const uint8_t* p) { return uint32_t(p[0]) << 8 | p[1]; }
+uint32_t le32(const uint8_t* p) { return le16(p) | le16(p + 2) << 16; }
+uint32_t be32(const uint8_t* p) { return be16(p) << 16 | be16(p + 2); }
+
+// The size a picture's header claims; for an uncompressed BMP also where its
+// rows start and the bits of a pixel, for the bytes they must take.
+struct Claim {
+    uint64_t width = 0;
+    uint64_t height = 0;
+    bool plainRows = false;
+    uint64_t rowsStart = 0;
+    uint64_t pixelBits = 0;
+};
+
+bool bmpClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    if (n < 18)
+        return false;
+    const uint32_t header = le32(p + 14);
+    uint32_t compression = 0;
+    if (header == 12 && n >= 26) {
+        claim.width = le16(p + 18);
+        claim.height = le16(p + 20);
+        claim.pixelBits = le16(p + 24);
+    } else if (header >= 40 && n >= 34) {
+        const int64_t w = int32_t(le32(p + 18));
+        const int64_t h = int32_t(le32(p + 22));
+        claim.width = uint64_t(w < 0 ? -w : w);
+        // Negative for rows stored top-down.
+        claim.height = uint64_t(h < 0 ? -h : h);
+        claim.pixelBits = le16(p + 28);
+        compression = le32(p + 30);
+    } else {
+        return false;
+    }
+    // Plain rows and rows with bit fields hold every pixel; run-length
+    // coded ones may stand for any number of them.
+    claim.plainRows = compression == 0 || compression == 3 || compression == 6;
+    claim.rowsStart = le32(p + 10);
+    return true;
+}
+
+// Whether the LZW codes starting at `at` (the code size byte) stand for at
+// least `pixels` pixels before they or the data end. The decoder runs on past
+// the end of codes that fall short, into memory not its own; its strings are
+// only counted here, never built.
+bool gifCodesFill(const uint8_t* p, size_t n, size_t at, uint64_t pixels)
+{
+    const unsigned minSize = p[at];
+    size_t pos = at + 1;
+    size_t blockLeft = 0;
+    auto nextByte = [&](uint32_t& byte) {
+        while (blockLeft == 0) {
+            if (pos >= n || p[pos] == 0)
+                return false;
+            blockLeft = p[pos++];
+        }
+        if (pos >= n)
+            return false;
+        byte = p[pos++];
+        --blockLeft;
+        return true;
+    };
+    const unsigned clear = 1u << minSize;
+    unsigned size = minSize + 1;
+    unsigned next = clear + 2;
+    std::vector<uint32_t> length(4096, 1);
+    int prev = -1;
+    uint32_t bits = 0;
+    unsigned count = 0;
+    uint64_t filled = 0;
+    while (filled < pixels) {
+        while (count < size) {
+            uint32_t byte;
+            if (!nextByte(byte))
+                return false;
+            bits |= byte << count;
+            count += 8;
+        }
+        const unsigned code = bits & ((1u << size) - 1);
+        bits >>= size;
+        count -= size;
+        if (code == clear) {
+            size = minSize + 1;
+            next = clear + 2;
+            prev = -1;
+            continue;
+        }
+        if (code == clear + 1)
+            return false;
+        uint32_t len;
+        if (code < clear)
+            len = 1;
+        else if (prev >= 0 && code < next)
+            len = length[code];
+        else if (prev >= 0 && code == next)
+            len = length[prev] + 1;
+        else
+            return false;
+        filled += len;
+        if (prev >= 0 && next < 4096) {
+            length[next] = length[prev] + 1;
+            if (++next == (1u << size) && size < 12)
+                ++size;
+        }
+        prev = int(code);
+    }
+    return true;
+}
+
+// The logical screen or the largest picture. The decoder may go past a
+// picture it cannot use to the next, so every picture is checked: its code
+// size, and codes that fill it.
+bool gifClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    if (n < 13)
+        return false;
+    claim.width = le16(p + 6);
+    claim.height = le16(p + 8);
+    size_t at = 13;
+    if (p[10] & 0x80)
+        at += 3u << ((p[10] & 7) + 1);
+    auto skipBlocks = [&] {
+        while (at < n && p[at] != 0)
+            at += size_t(p[at]) + 1;
+        ++at;
+    };
+    while (at < n) {
+        if (p[at] == 0x3B)
+            break;
+        if (p[at] == 0x2C) {
+            if (at + 10 > n)
+                return false;
+            const uint64_t width = le16(p + at + 5);
+            const uint64_t height = le16(p + at + 7);
+            if (width * height > claim.width * claim.height) {
+                claim.width = width;
+                claim.height = height;
+            }
+            size_t codeSize = at + 10;
+            if (p[at + 9] & 0x80)
+                codeSize += 3u << ((p[at + 9] & 7) + 1);
+            // Colour indices have 2 to 8 bits; the decoder overruns its
+            // tables on a code size below that.
+            if (codeSize >= n || p[codeSize] < 2 || p[codeSize] > 8)
+                return false;
+            at = codeSize + 1;
+            // The decoder makes no picture without pixels and looks for the
+            // next block right after the code size, inside the codes.
+            if (width == 0 || height == 0)
+                continue;
+            if (width * height <= maxImagePixels && !gifCodesFill(p, n, codeSize, width * height))
+                return false;
+            skipBlocks();
+            continue;
+        }
+        // Decoders pass over bytes that start no block, as they do here.
+        if (p[at] != 0x21) {
+            ++at;
+            continue;
+        }
+        at += 2;
+        skipBlocks();
+    }
+    return true;
+}
+
+bool jpegClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    size_t at = 2;
+    while (at + 4 <= n && p[at] == 0xFF) {
+        const uint8_t marker = p[at + 1];
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > n)
+                return false;
+            claim.height = be16(p + at + 5);
+            claim.width = be16(p + at + 7);
+            return true;
+        }
+        at += 2 + be16(p + at + 2);
+    }
+    return false;
+}
+
+bool tiffClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    const bool intel = p[0] == 'I';
+    auto u16 = [&](size_t at) { return intel ? le16(p + at) : be16(p + at); };
+    auto u32 = [&](size_t at) { return intel ? le32(p + at) : be32(p + at); };
+    if (n < 8)
+        return false;
+    const size_t ifd = u32(4);
+    if (ifd > n || n - ifd < 2)
+        return false;
+    const size_t count = u16(ifd);
+    for (size_t i = 0; i < count && ifd + 2 + (i + 1) * 12 <= n; ++i) {
+        const size_t entry = ifd + 2 + i * 12;
+        const uint32_t tag = u16(entry);
+        if (tag != 256 && tag != 257)
+            continue;
+        // A size given twice, or in a type of its own, is taken at its
+        // largest: which one the decoder believes is its business.
+        const uint32_t type = u16(entry + 2);
+        const uint64_t value = type == 1 ? p[entry + 8] : (type == 3 || type == 8) ? u16(entry + 8) : u32(entry + 8);
+        uint64_t& edge = tag == 256 ? claim.width : claim.height;
+        edge = std::max(edge, value);
+    }
+    return true;
+}
+
 } // namespace
 
 int determineImageFormat(const adt::MemoryBuffer& data, adt::StringBuffer* extension)
@@ -63,8 +281,46 @@ int determineImageFormat(const adt::MemoryBuffer& data, adt::StringBuffer* exten
     return format;
 }
 
+bool imageHeaderAcceptable(const adt::MemoryBuffer& data, int format)
+{
+    return imageHeaderAcceptable(data.Data(), data.Size(), format);
+}
+
+bool imageHeaderAcceptable(const uint8_t* p, size_t n, int format)
+{
+    Claim claim;
+    bool known = false;
+    switch (format) {
+    case BMP: known = bmpClaim(p, n, claim); break;
+    case GIF: known = gifClaim(p, n, claim); break;
+    case JPEG: known = jpegClaim(p, n, claim); break;
+    case PNG:
+        known = n >= 24;
+        if (known) {
+            claim.width = be32(p + 16);
+            claim.height = be32(p + 20);
+        }
+        break;
+    case TIFF: known = tiffClaim(p, n, claim); break;
+    default: return true;
+    }
+    // No picture can be decoded from a header cut short, and some decoders
+    // read on past the end and take what they find for the size.
+    if (!known)
+        return false;
+    if (claim.width > maxImagePixels || claim.height > maxImagePixels ||
+        claim.width * claim.height > maxImagePixels)
+        return false;
+    if (!claim.plainRows)
+        return true;
+    const uint64_t row = (claim.width * claim.pixelBits + 31) / 32 * 4;
+    return claim.rowsStart + row * claim.height <= n;
+}
+
 bool replaceTiffWithPngAndCreateSurface(adt::MemoryBuffer& data, adt::SharedPtr<gui::SdlSurface>& surface)
 {
+    if (!imageHeaderAcceptable(data, TIFF))
+        return false;
     SDL_Surface* tiff = IMG_LoadTyped_RW(SDL_RWFromConstMem(data.Data(), data.SizeI()), 1, "TIF");
     if (!tiff)
         return false;

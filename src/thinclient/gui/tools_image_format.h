@@ -3,6 +3,9 @@
 // formats the client handles everywhere.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "adt/adt_rc.h"
 #include "thinclient/gui/fltk/gui_sdl_surface.h"
 
@@ -18,6 +21,17 @@ enum ImageFormat { None = 0, BMP = 1, ICO = 2, WMF = 3, EMF = 4, GIF = 5, JPEG =
 // The format of image bytes by their signature, 0 when unknown; extension,
 // when given, receives the format's usual file extension.
 int determineImageFormat(const adt::MemoryBuffer& data, adt::StringBuffer* extension);
+// The most pixels a picture may have; 8192 x 8192, 256 MB decoded.
+inline constexpr uint64_t maxImagePixels = uint64_t(1) << 26;
+// Whether the picture the header describes may be decoded. The decoders make
+// the whole picture from the header's size before its bytes are read, so a
+// few bytes could otherwise ask for gigabytes: a claim beyond maxImagePixels,
+// an uncompressed BMP whose rows are not all there, a GIF with a picture
+// whose LZW code size is outside 2 to 8 or whose codes do not fill it,
+// and a BMP, GIF, JPEG, PNG or TIFF header cut short are refused. Other
+// formats pass.
+bool imageHeaderAcceptable(const adt::MemoryBuffer& data, int format);
+bool imageHeaderAcceptable(const uint8_t* data, size_t size, int format);
 // Decodes TIFF bytes, rewrites data to their PNG encoding and decodes that
 // into surface; false on failure (data then unchanged).
 bool replaceTiffWithPngAndCreateSurface(adt::MemoryBuffer& data, adt::SharedPtr<gui::SdlSurface>& surface);

@@ -2,9 +2,11 @@
 
 #include <csignal>
 #include <ctime>
+#include <string>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
 
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
@@ -65,6 +67,58 @@ void loadTrustedCertificates(SSL_CTX* ctx)
     }
     if (SSL_CTX_set_default_verify_paths(ctx) != 1)
         adt::WriteLog(adt::LogError, NO_TRUSTED_CERTIFICATES);
+}
+
+// Why a handshake failed. The user is shown one text whatever the cause; the
+// log tells the administrator which of the usual ones it was. Read before
+// anything clears OpenSSL's error queue.
+std::string handshakeFailureReason(SSL* ssl, int result, const char* host)
+{
+    const long verified = SSL_get_verify_result(ssl);
+    if (verified != X509_V_OK) {
+        std::string reason;
+        switch (verified) {
+        case X509_V_ERR_CERT_HAS_EXPIRED:
+            reason = "срок действия сертификата сервера истёк";
+            break;
+        case X509_V_ERR_CERT_NOT_YET_VALID:
+            reason = "срок действия сертификата сервера ещё не начался";
+            break;
+        case X509_V_ERR_HOSTNAME_MISMATCH:
+        case X509_V_ERR_IP_ADDRESS_MISMATCH:
+            reason = std::string("сертификат сервера выдан не для имени ") + host;
+            break;
+        default:
+            reason = "сертификат сервера не является доверенным";
+            break;
+        }
+        return reason + " (" + X509_verify_cert_error_string(verified) + ")";
+    }
+    const unsigned long error = ERR_peek_last_error();
+    if (ERR_GET_LIB(error) == ERR_LIB_SSL) {
+        switch (ERR_GET_REASON(error)) {
+        case SSL_R_WRONG_VERSION_NUMBER:
+        case SSL_R_HTTP_REQUEST:
+        case SSL_R_HTTPS_PROXY_REQUEST:
+        case SSL_R_PACKET_LENGTH_TOO_LONG:
+        case SSL_R_UNEXPECTED_RECORD:
+            return std::string("сервер не отвечает по протоколу TLS (") + ERR_reason_error_string(error) + ")";
+        default:
+            break;
+        }
+    }
+    // A server without TLS on the port takes the client's greeting for a
+    // broken request of its own protocol and hangs up without a byte.
+    if (error == 0 && SSL_get_error(ssl, result) == SSL_ERROR_SYSCALL && BIO_number_read(SSL_get_rbio(ssl)) == 0)
+        return "сервер не отвечает по протоколу TLS (подключение закрыто без ответа)";
+    std::string reason = "ошибка согласования TLS (";
+    if (error != 0) {
+        const char* text = ERR_reason_error_string(error);
+        reason += text ? text : "unknown";
+    } else {
+        reason += "SSL_get_error " + std::to_string(SSL_get_error(ssl, result));
+    }
+    return reason + ")";
 }
 
 [[noreturn]] void throwTlsError(const char* text, int code)
@@ -144,6 +198,10 @@ void ClientSocketStream::startTls(const char* host)
         connected = SSL_connect(tls->ssl);
     }
     if (connected <= 0) {
+        const std::string reason = handshakeFailureReason(tls->ssl, connected, host);
+        adt::StringBuffer line;
+        line.Append("Невозможно создать TLS подключение к ").Append(host).Append(": ").Append(reason.c_str());
+        adt::WriteLog(adt::LogError, line.c_str());
         // No close_notify for a session that never opened.
         tls->bioAttached = false;
         throw adt::Exception("Невозможно создать TLS подключение");

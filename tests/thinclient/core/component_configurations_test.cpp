@@ -153,6 +153,31 @@ TEST(ComponentConfigurationsFormTest, MalformedStreamsAreFormatErrors)
     }
 }
 
+TEST(ComponentConfigurationsFormTest, AStreamEndingInsideTheContentLeavesTheSetAsItWas)
+{
+    // Item 1 (id 0x02020200) after skipped items, then content claiming 66
+    // bytes with none left. The item being read must not outlive the throw.
+    const std::string cut = B("\x02\x04\x0E\x00\x00\x20\x03\x08\x00\x00\x00\x00\xFA\x08\x00\x05"
+                              "\x01\x04\x00\x02\x02\x02\xBE\x02\x02\x02\x02\x42");
+    for (const std::string& stream : {cut, item(1, i32(3)) + item(2, "abc") + cut}) {
+        ComponentConfigurations set(ConfigurationType(106));
+        addItem(set, 5, 0, "keep");
+        EXPECT_THROW(loadInto(set, stream), adt::TaggedReaderException);
+        EXPECT_EQ(rowsOf(set), (std::vector<Row>{{5, 0, "keep"}}));
+    }
+}
+
+TEST(FrameConfigurationsTest, AStreamThatFailsKeepsTheEntriesThatWereThere)
+{
+    core::FrameConfigurations frames;
+    frames.items.Insert(new core::NodeConfItem(99));
+    const std::string stream = item(3, f64(7)) + item(4, "layout") + item(3, f64(8)) + B("\x04\x05" "ab");
+    adt::TaggedBufferReader reader(stream.data(), stream.size());
+    EXPECT_THROW(frames.load(reader), adt::TaggedReaderException);
+    EXPECT_EQ(frames.items.Count(), 1);
+    EXPECT_NE(frames.items.FindKey(99), nullptr);
+}
+
 TEST(FrameConfigurationsTest, EntriesAreReadInTriplesAndReplaceWhatWasThere)
 {
     core::FrameConfigurations frames;

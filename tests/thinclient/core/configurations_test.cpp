@@ -157,6 +157,16 @@ TEST(ConfFolderTest, StreamsThatAreNotPairsAreFormatErrors)
     }
 }
 
+TEST(ConfFolderTest, AStreamThatFailsLeavesTheItemsAsTheyWere)
+{
+    ConfFolder folder;
+    folder.setConfItem(4, bufferOf("plain"));
+    EXPECT_THROW(folder.setContent(bufferOf(folderItem(3, "x") + item(1, f64(4)) + B("\xCA\x05" "ab"))),
+                 adt::TaggedReaderException);
+    ASSERT_EQ(folder.items.size(), 1u);
+    EXPECT_EQ(itemOf(folder, 4), "plain");
+}
+
 TEST(ConfFolderTest, NestedFolderIsTheItemsBytes)
 {
     ConfFolder folder;
@@ -241,6 +251,15 @@ TEST_F(ConfCacheTest, ServerContentBecomesTopicsAndIsWrittenBackUnchanged)
     EXPECT_EQ(*core::confCachHash.FindKey(300), &cache) << "entered under its node id";
     loaded.cache = nullptr;
     EXPECT_EQ(core::confCachHash.FindKey(300), nullptr) << "and gone with it";
+}
+
+TEST_F(ConfCacheTest, TopicBytesCutShortMakeNoTopic)
+{
+    adt::SharedPtr<ConfCache> cache(new ConfCache(300));
+    const std::string cut = B("\x01\x03sel" "\x02\x05" "ab");
+    adt::TaggedBufferReader reader(cut.data(), cut.size());
+    EXPECT_THROW(cache->load(reader), adt::TaggedReaderException);
+    EXPECT_TRUE(cache->topics.empty());
 }
 
 TEST_F(ConfCacheTest, GettingMovesATopicFirstWithoutTouchingItsTime)

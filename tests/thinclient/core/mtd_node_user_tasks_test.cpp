@@ -452,6 +452,17 @@ TEST_F(SettingsRequest, AFailedOrMalformedReplyKeepsTheDefaultsAndWhatWasRead)
     }
 }
 
+TEST_F(SettingsRequest, AnOldFormTypeListClaimingGigabytesLeavesTheListEmpty)
+{
+    core::GetUserUiSettingsRequest request;
+    // Item 38, then item 39 whose item 3 claims 0xFBCEFF60 bytes over 7.
+    answer(request, B("\x26\x04\0\0\0\0\x27\x0D\xFF\x03\x60\xFF\xCE\xFB\xCC\xCC\xCC\xCC\0\x01\xF8"));
+    EXPECT_TRUE(request.isComplete());
+    EXPECT_EQ(core::userUiSettings.restrictedNodeTypes.count(), 0u);
+    EXPECT_FALSE(core::userUiSettings.hasRestrictedNodeTypes);
+    EXPECT_EQ(core::userUiSettings.userId, 77.0);
+}
+
 TEST_F(SettingsRequest, TheLoginMakesTheRequestForTheCurrentUser)
 {
     std::unique_ptr<core::NetTask> task(core::newGetUserUiSettingsRequest());

@@ -486,6 +486,7 @@ TEST_F(UniversalExpressionTest, MalformedStreamsAreRefusedOrSkipped)
         {"kind item too short", "01 02 0100", "", 0, nullptr},
         {"path not of whole ids", "01 04 01000000 CA 05 0E 03 010203", "ASSERT: cnt*sizeof(adt::int32) == size", 0,
          nullptr},
+        {"path claiming 4 GB", "01 04 01000000 CA 0A FF 0E 60FFCEFB 01000000", "Tag stream unexpected eof", 0, nullptr},
         {"nested stream cut short", "01 04 02000000 CA 10 15 04 01000000", "", 0, nullptr},
         {"value of the wrong width", "01 04 02000000 CA 0A 15 04 01000000 11 02 0000", "", 0, nullptr},
         {"kind without its stream", "01 04 06000000 05 04 00000000", nullptr, 1, " = "},

@@ -12,6 +12,7 @@
 
 #include "adt/adt_exception.h"
 #include "adt/adt_string_buffer.h"
+#include "support/hex_bytes.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "thinclient/gui/fltk/Gl_Texture.h"
@@ -213,6 +214,11 @@ TEST(ImageFormat, SignaturesAndUndecodableData)
         {"garbage", {1, 2, 3, 4, 5, 6, 7, 8}, tools::None},
         {"empty", {}, tools::None},
         {"lone BM", {'B', 'M'}, tools::BMP},
+        // A 3 x 2 GIMP picture without layers, which SDL2_image would decode.
+        {"GIMP XCF",
+         vuro_test::hexBytes("67696d7020786366 2066696c6500 00000003 00000002 00000000 00000000 00000000 00000000"
+                             " 00000000"),
+         tools::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,6 +229,96 @@ TEST(ImageFormat, SignaturesAndUndecodableData)
         image.setImage(data, false);
         EXPECT_EQ(image.w(), 0);
         EXPECT_EQ(image.h(), 0);
+    }
+}
+
+TEST(ImageFormat, ClaimedSizesBeyondTheLimitOrTheBytesAreRefused)
+{
+    // Headers as the formats lay them out; the pixel limit is 8192 x 8192.
+    struct Case {
+        const char* name;
+        const char* hex;
+        int format;
+        bool acceptable;
+    };
+    const Case cases[] = {
+        {"PNG at the limit", "89504E470D0A1A0A 0000000D 49484452 00002000 00002000", tools::PNG, true},
+        {"PNG one column more", "89504E470D0A1A0A 0000000D 49484452 00002001 00002000", tools::PNG, false},
+        {"PNG of 2^32 - 1 square", "89504E470D0A1A0A 0000000D 49484452 FFFFFFFF FFFFFFFF", tools::PNG, false},
+        {"PNG cut before its size", "89504E470D0A1A0A 0000000D 49484452 0000", tools::PNG, false},
+        {"BMP header cut short", "424D 46000000 0000 0000 424D4600 8A000000 00000000 4200 0002 0000 0002 0000 00",
+         tools::BMP, false},
+        {"JPEG without a frame", "FFD8 FFE0 0004 0000 FFD9 0000", tools::JPEG, false},
+        {"GIF screen at the limit", "474946383961 0020 0020 00 00 00", tools::GIF, true},
+        {"GIF picture beyond its screen", "474946383961 0100 0100 00 00 00 2C 0000 0000 FFFF FFFF 00", tools::GIF,
+         false},
+        {"GIF picture after a colour table and an extension",
+         "474946383961 0100 0100 80 00 00 000000 FFFFFF 21 F9 04 01000000 00 2C 0000 0000 0120 0020 00",
+         tools::GIF, false},
+        {"GIF picture after a stray byte", "474946383961 0200 B401 00 00 00 02 2C 1800 009A BEBA BABA 00", tools::GIF,
+         false},
+        {"GIF picture coded with 2 bits", "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 00 02 02 8C51 00 3B",
+         tools::GIF, true},
+        {"GIF picture whose codes fall short of its rows",
+         "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 8202 00 02 02 8C51 00 3B", tools::GIF, false},
+        {"GIF code beyond the table", "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 00 02 01 34 00 3B",
+         tools::GIF, false},
+        {"GIF picture coded with no bits", "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 00 00 02 8C51 00 3B",
+         tools::GIF, false},
+        {"GIF picture with a local table coded with 9 bits",
+         "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 80 000000 FFFFFF 09 02 8C51 00 3B", tools::GIF, false},
+        {"GIF second picture beyond the limit after an empty one",
+         "474946383961 0200 0200 00 00 00 2C 0000 0000 0000 0200 00 02 00"
+         " 2C 0000 0000 CBCB 00CB 00 02 02 8C51 00 3B",
+         tools::GIF, false},
+        {"GIF picture beyond the limit inside the codes of an empty one",
+         "474946383961 0200 0200 00 00 00 2C 0000 0000 0000 0200 00 02 0A 2C 0000 0000 CBCB 00CB 00"
+         " 02 02 8C51 00 3B",
+         tools::GIF, false},
+        {"GIF second picture whose codes fall short",
+         "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 00 02 02 8C51 00"
+         " 2C 0000 0000 0200 0300 00 02 02 8C51 00 3B",
+         tools::GIF, false},
+        {"GIF of two full pictures",
+         "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 00 02 02 8C51 00"
+         " 21 F9 04 01000000 00 2C 0000 0000 0200 0200 00 02 02 8C51 00 3B",
+         tools::GIF, true},
+        {"GIF ended before a picture", "474946383961 0020 0020 00 00 00 3B 2C 0000 0000 FFFF FFFF 00", tools::GIF,
+         true},
+        {"JPEG frame after another segment", "FFD8 FFE0 0004 0000 FFC0 0011 08 2000 2000 03", tools::JPEG, true},
+        {"JPEG frame one row more", "FFD8 FFE0 0004 0000 FFC2 0011 08 2001 2000 03", tools::JPEG, false},
+        {"TIFF at the limit", "49492A00 08000000 0200 0001 0400 01000000 00000100 0101 0300 01000000 0004 0000",
+         tools::TIFF, true},
+        {"TIFF one row more", "49492A00 08000000 0200 0001 0400 01000000 00000100 0101 0300 01000000 0104 0000",
+         tools::TIFF, false},
+        {"TIFF width given twice", "49492A00 08000000 0300 0001 0300 01000000 00F90000 0101 0300 01000000 02770000"
+         " 0001 0000 000C0000 FF000000",
+         tools::TIFF, false},
+        {"big-endian TIFF", "4D4D002A 00000008 0002 0100 0004 00000001 00010000 0101 0004 00000001 00010000",
+         tools::TIFF, false},
+        {"BMP rows all there",
+         "424D 00000000 0000 0000 36000000 28000000 02000000 02000000 0100 1800 00000000"
+         " 00000000 00000000 00000000 00000000 00000000"
+         " 0000FFFFFFFF0000 0000FFFFFFFF0000",
+         tools::BMP, true},
+        {"BMP a byte short",
+         "424D 00000000 0000 0000 36000000 28000000 02000000 FEFFFFFF 0100 1800 00000000"
+         " 00000000 00000000 00000000 00000000 00000000"
+         " 0000FFFFFFFF0000 0000FFFFFFFF00",
+         tools::BMP, false},
+        {"run-length BMP at the limit", "424D 00000000 0000 0000 36000000 28000000 00200000 00200000 0100 0800 01000000",
+         tools::BMP, true},
+        {"run-length BMP of 64K square", "424D 00000000 0000 0000 36000000 28000000 00000100 00000100 0100 0800 01000000",
+         tools::BMP, false},
+        {"OS/2 BMP rows missing", "424D 00000000 0000 0000 1A000000 0C000000 0400 0400 0100 1800", tools::BMP, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = vuro_test::hexBytes(c.hex);
+        adt::MemoryBuffer data;
+        data.Assign(bytes.data(), bytes.size());
+        ASSERT_EQ(tools::determineImageFormat(data, nullptr), c.format);
+        EXPECT_EQ(tools::imageHeaderAcceptable(data, c.format), c.acceptable);
     }
 }
 

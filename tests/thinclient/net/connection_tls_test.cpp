@@ -84,21 +84,86 @@ TEST_F(TlsConnection, LogsInAndPingsBehindEveryBatch)
     EXPECT_TRUE(logHas(lines, "1 6 ping empty"));
 }
 
-struct RefusedCase {
-    const char* name;
-    bool otherAuthority;
-    const char* host;
+// Server certificates the shared authority does not make, from an authority
+// of their own: one whose validity ended in 2020, and one with a DSA key,
+// which no cipher both sides offer can use. Made once for the suite.
+class OddCertificates {
+public:
+    OddCertificates()
+    {
+        const std::string d = _dir.path();
+        const std::string ec = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
+        _dir.write("index.txt", "");
+        _dir.write("serial", "1000\n");
+        _dir.write("ca.cnf",
+                   "[ca]\ndefault_ca = d\n[d]\ndatabase = index.txt\nserial = serial\nnew_certs_dir = .\n"
+                   "default_md = sha256\npolicy = p\nx509_extensions = ext\nunique_subject = no\n"
+                   "[p]\ncommonName = supplied\n"
+                   "[ext]\nsubjectAltName = DNS:localhost\nbasicConstraints = CA:FALSE\n");
+        const std::string script = "cd '" + d + "' && "
+            "openssl req -x509" + ec + " -keyout ca.key -out ca.pem -days 2 -subj '/CN=Odd Test CA' && "
+            "openssl req" + ec + " -keyout expired.key -out expired.csr -subj '/CN=localhost' && "
+            "openssl ca -batch -notext -config ca.cnf -cert ca.pem -keyfile ca.key -in expired.csr"
+            " -out expired.pem -startdate 20200101000000Z -enddate 20200102000000Z && "
+            "openssl dsaparam -out dsa.param 2048 && "
+            "openssl req -newkey dsa:dsa.param -nodes -keyout dsa.key -out dsa.csr -subj '/CN=localhost' && "
+            "openssl ca -batch -notext -config ca.cnf -cert ca.pem -keyfile ca.key -in dsa.csr -out dsa.pem -days 2";
+        EXPECT_EQ(testserver_test::runCommand("( " + script + " ) > '" + d + "/openssl.out' 2>&1"), 0)
+            << vuro_test::TempDir::read(d + "/openssl.out");
+    }
+    std::string file(const char* name) const { return _dir.file(name); }
+
+private:
+    vuro_test::TempDir _dir;
 };
 
-class TlsRefused : public TlsConnection, public ::testing::WithParamInterface<RefusedCase> {};
+enum class Peer { Good, Expired, Dsa, Plain };
 
-TEST_P(TlsRefused, HandshakeFailsWithItsText)
+struct RefusedCase {
+    const char* name;
+    Peer peer;
+    bool otherAuthority;
+    const char* host;
+    const char* logged;
+};
+
+class TlsRefused : public TlsConnection, public ::testing::WithParamInterface<RefusedCase> {
+protected:
+    static void SetUpTestSuite() { odd = new OddCertificates; }
+    static void TearDownTestSuite()
+    {
+        delete odd;
+        odd = nullptr;
+    }
+
+    std::unique_ptr<ServerProcess> server(Peer peer)
+    {
+        switch (peer) {
+        case Peer::Good: return tlsServer();
+        case Peer::Expired:
+            trust(odd->file("ca.pem"));
+            return startServer({}, {"--tls-cert", odd->file("expired.pem"), "--tls-key", odd->file("expired.key")});
+        case Peer::Dsa:
+            trust(odd->file("ca.pem"));
+            return startServer({}, {"--tls-cert", odd->file("dsa.pem"), "--tls-key", odd->file("dsa.key")});
+        case Peer::Plain: return startServer();
+        }
+        return nullptr;
+    }
+
+    static OddCertificates* odd;
+};
+
+OddCertificates* TlsRefused::odd = nullptr;
+
+TEST_P(TlsRefused, HandshakeFailsWithItsTextAndLogsTheReason)
 {
-    if (GetParam().otherAuthority)
+    const RefusedCase& c = GetParam();
+    if (c.otherAuthority)
         trust(certs.otherCaFile());
-    auto server = tlsServer();
+    auto tls = server(c.peer);
     useTlsOverTcp = true;
-    connectAs(std::string(GetParam().host) + ":" + std::to_string(server->port()));
+    connectAs(std::string(c.host) + ":" + std::to_string(tls->port()));
     auto queued = makeRequest(1, 100);
     queued->asyncSend();
     ASSERT_TRUE(pumpUntilState(CS_ERROR));
@@ -107,14 +172,22 @@ TEST_P(TlsRefused, HandshakeFailsWithItsText)
     EXPECT_FALSE(connection()._stream.hasTls());
     // The request waits for a connection that works.
     EXPECT_EQ(queued->state, core::Request::QUEUED);
+    const std::string line = std::string("Невозможно создать TLS подключение к ") + c.host + ": " + c.logged;
+    EXPECT_TRUE(log.contains(adt::LogError, line)) << log.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TlsRefused,
-                         ::testing::Values(RefusedCase{"UntrustedAuthority", true, "localhost"},
-                                           RefusedCase{"OtherHostName", false, "127.0.0.1"}),
-                         [](const ::testing::TestParamInfo<RefusedCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TlsRefused,
+    ::testing::Values(
+        RefusedCase{"UntrustedAuthority", Peer::Good, true, "localhost",
+                    "сертификат сервера не является доверенным"},
+        RefusedCase{"OtherHostName", Peer::Good, false, "127.0.0.1",
+                    "сертификат сервера выдан не для имени 127.0.0.1"},
+        RefusedCase{"ExpiredCertificate", Peer::Expired, false, "localhost",
+                    "срок действия сертификата сервера истёк"},
+        RefusedCase{"NoCommonCipher", Peer::Dsa, false, "localhost", "ошибка согласования TLS"},
+        RefusedCase{"PlainServer", Peer::Plain, false, "localhost", "сервер не отвечает по протоколу TLS"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TlsConnection, ServerDemandSwitchesTlsOn)
 {
