@@ -1,0 +1,56 @@
+#include "thinclient/gui/fltk/fltk_test_reset.h"
+
+#include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Group.H"
+#include "thinclient/gui/fltk/FL/Fl_Input.H"
+#include "thinclient/gui/fltk/FL/Fl_Input_.H"
+#include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
+#include "thinclient/gui/fltk/FL/Fl_Widget.H"
+#include "thinclient/gui/fltk/fl_boxtype.h"
+#include "thinclient/gui/fltk/fl_labeltype.h"
+#include "thinclient/gui/fltk/fl_symbols.h"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/fltk/fltk_sdl2_events.h"
+#include "thinclient/gui/fltk/fltk_sdl2_font.h"
+#include "thinclient/gui/fltk/fltk_sdl2_gl.h"
+#include "thinclient/gui/fltk/fltk_sdl2_mouse.h"
+#include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
+#include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
+#include "thinclient/gui/fltk/input_services.h"
+#include "thinclient/gui/fltk/main_window_services.h"
+#include "thinclient/gui/fltk/paint_painter.h"
+#include "thinclient/gui/fltk/paint_services.h"
+
+namespace gui {
+
+void resetToolkitForTests()
+{
+    // The window state below is only cleared, never torn down: close first.
+    if (fl_window)
+        CloseGuiSystem();
+    setRootWindowHooks(nullptr);
+    setDropFilesHook(nullptr);
+    setVirtualKeyboardHooks(nullptr);
+    paint::setToolkitFontServices(nullptr);
+    paint::setToolkitPaintServices(nullptr);
+    paint::setToolkitTextServices(nullptr);
+    resetGuiSystemState();
+    resetTimeouts();
+    resetEventState();
+    resetInputServices();
+    mouse::resetMouseState();
+    Fl::reset_dispatch_state();
+    Fl_Widget::reset_widget_globals();
+    Fl_Tooltip::reset_hooks();
+    Fl_Group::current(nullptr);
+    Fl_Input_::reset_shared_state();
+    Fl_Input::reset_event_state();
+    fl_reset_boxtypes();
+    fl_reset_labeltypes();
+    fl_reset_symbols();
+    paint::draw = &backEnd_Painter;
+    fl_font_scale = 1.0;
+    renderer_BlendMode = SDL_BLENDMODE_NONE;
+}
+
+} // namespace gui
