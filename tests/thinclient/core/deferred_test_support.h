@@ -36,12 +36,12 @@ protected:
         onDialog() = nullptr;
         _previousDialog = gui::setErrorDialogHook(recordDialog);
         _previousExitCode = setApplicationExitCodeHook(recordExitCode);
-        core::globalAsyncErrors.resetForTests();
-        core::globalATQ.resetForTests();
     }
 
     void TearDown() override
     {
+        // Queued tasks and errors may still report into the test's journal:
+        // they go while it lives.
         core::globalATQ.resetForTests();
         core::globalAsyncErrors.resetForTests();
         gui::setErrorDialogHook(_previousDialog);

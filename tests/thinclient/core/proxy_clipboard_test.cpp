@@ -42,14 +42,12 @@ class ProxyClipboardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::resetGlobalClipboard();
         saved = core::setSystemClipboard(&desktop);
         formats.pushBack(core::Clipboard::Text);
     }
     void TearDown() override
     {
         core::setSystemClipboard(saved);
-        core::resetGlobalClipboard();
     }
 
     int load(core::Clipboard::Format& loaded) { return core::globalClipboard.loadFromClipboard(formats, loaded, false); }

@@ -76,9 +76,6 @@ void expectCountsConsistent(const RequestInspector& inspector)
 
 class RequestInspectorTest : public ::testing::Test {
 protected:
-    void SetUp() override { core::requestIdGenerator = 0; }
-    void TearDown() override { core::requestIdGenerator = 0; }
-
     // A request's whole life: made, written, answered.
     void finish(int32_t id, const char* error = nullptr)
     {
@@ -989,7 +986,6 @@ protected:
         core::applicationStartDateTime = 45306.5;
         core::applicationStartClock = startClock;
     }
-    void TearDown() override { core::resetShellServices(); }
 
     static constexpr uint32_t startClock = 1'000'000;
     // 13:02:03.456 of the start day.
@@ -1161,20 +1157,12 @@ class RequestTraceFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::requestIdGenerator = 0;
         core::ServerConnectionHooks hooks;
         hooks.loginUserName = [](adt::LongString& out) { out = "Иванов"; };
         hooks.databaseName = [](adt::LongString& out) { out = "base"; };
         core::installServerConnectionHooks(hooks);
         setClientVersion(5, 2, 100, 1);
     }
-    void TearDown() override
-    {
-        core::resetServerConnectionServices();
-        resetSessionData();
-        core::requestIdGenerator = 0;
-    }
-
     static void setClientVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t channelNumber)
     {
         client_version[0] = major;

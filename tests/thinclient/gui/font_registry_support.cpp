@@ -91,16 +91,7 @@ LoaderState loaderState(const std::string& name)
 void FontRegistryFixture::SetUp()
 {
     ConnectionFixture::SetUp();
-    resetFontRegistryForTests();
-    _savedPixelWidth = fl_pixel_width;
     fl_pixel_width = 1;
-}
-
-void FontRegistryFixture::TearDown()
-{
-    resetFontRegistryForTests();
-    fl_pixel_width = _savedPixelWidth;
-    ConnectionFixture::TearDown();
 }
 
 void FontRegistryFixture::load(const std::string& fontIni)

@@ -62,15 +62,11 @@ protected:
     {
         savedPixelWidth = fl_pixel_width;
         fl_pixel_width = 1;
-        theme::CollectionIcons::instance()->clear();
-        gui::standardImageCache.clear();
         set_icon_disk_folder(nullptr);
     }
     void TearDown() override
     {
         fl_pixel_width = savedPixelWidth;
-        theme::CollectionIcons::instance()->clear();
-        gui::standardImageCache.clear();
         set_icon_disk_folder(nullptr);
     }
 
@@ -281,8 +277,6 @@ protected:
         ConnectionFixture::SetUp();
         savedPixelWidth = fl_pixel_width;
         fl_pixel_width = 1;
-        theme::CollectionIcons::instance()->clear();
-        gui::standardImageCache.clear();
         const std::string demo = testserver_test::demoFixtures();
         fixtures.write("server.txt", vuro_test::TempDir::read(demo + "/server.txt"));
         fixtures.write("users.txt", vuro_test::TempDir::read(demo + "/users.txt"));
@@ -300,8 +294,6 @@ protected:
     void TearDown() override
     {
         fl_pixel_width = savedPixelWidth;
-        theme::CollectionIcons::instance()->clear();
-        gui::standardImageCache.clear();
         ConnectionFixture::TearDown();
     }
 

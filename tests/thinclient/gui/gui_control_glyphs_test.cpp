@@ -139,7 +139,6 @@ protected:
     {
         fl_pixel_width = 1;
         fl_pixel_size = 1.0;
-        paint::draw = &backEnd_Painter;
     }
 
     fltk_test::RecordingPainter recorder;

@@ -42,8 +42,6 @@ class ComponentConfigurationsServerTest : public ConnectionFixture {
 protected:
     void TearDown() override
     {
-        fl_mobile = false;
-        core::resetFormConfigurationManagers();
         ConnectionFixture::TearDown();
     }
 

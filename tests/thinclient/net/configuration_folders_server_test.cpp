@@ -58,7 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        core::resetConfNames();
         ConnectionFixture::TearDown();
     }
 

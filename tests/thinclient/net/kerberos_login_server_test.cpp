@@ -27,8 +27,6 @@ protected:
     void SetUp() override
     {
         ConnectionFixture::SetUp();
-        resetLoginServices();
-        resetLoginHandshake();
         clientComputerDomainName = "corp";
         realm = std::make_unique<vuro_test::KerberosRealm>();
         ASSERT_TRUE(realm->ready());
@@ -39,8 +37,6 @@ protected:
     void TearDown() override
     {
         ConnectionFixture::TearDown();
-        resetLoginServices();
-        resetLoginHandshake();
         realm.reset();
     }
 

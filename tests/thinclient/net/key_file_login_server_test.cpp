@@ -30,9 +30,6 @@ protected:
     void SetUp() override
     {
         ConnectionFixture::SetUp();
-        resetLoginServices();
-        resetLoginHandshake();
-        core::resetShellServices();
         fixtures = dir.file("fixtures");
         fs::copy(testserver_test::demoFixtures(), fixtures, fs::copy_options::recursive);
         keys = dir.file("keys");
@@ -47,10 +44,6 @@ protected:
     void TearDown() override
     {
         ConnectionFixture::TearDown();
-        resetLoginServices();
-        resetLoginHandshake();
-        core::resetShellServices();
-        core::resetDesktopServices();
     }
 
     static std::string run(const std::string& command)

@@ -22,8 +22,6 @@ protected:
     void SetUp() override
     {
         ConnectionFixture::SetUp();
-        resetLoginServices();
-        resetLoginHandshake();
         clientComputerName = "pc-7";
         clientComputerDomainName = "corp";
         clientComputerUserName = "ivan";
@@ -31,8 +29,6 @@ protected:
     void TearDown() override
     {
         ConnectionFixture::TearDown();
-        resetLoginServices();
-        resetLoginHandshake();
     }
 
     bool logIn(ServerProcess& server, const std::string& user, const std::string& password,

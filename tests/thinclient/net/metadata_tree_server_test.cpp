@@ -271,10 +271,6 @@ TEST_F(MetadataTreeServerTest, ChangeNotificationTellsWhichNodeToReload)
 {
     // The content cache is where the connection leaves the mark of a
     // changed node.
-    core::NodeContentCache::resetForTests();
-    struct Reset {
-        ~Reset() { core::NodeContentCache::resetForTests(); }
-    } reset;
     core::NodeContentCache& contents = core::globalBinaryContentCache;
 
     loggedIn({"notify"});

@@ -6,15 +6,10 @@
 
 #include "thinclient/core/connection_params.h"
 
-#include "common/session_data.h"
-#include "thinclient/core/async_error_list.h"
 #include "thinclient/core/async_error_queue.h"
 #include "thinclient/core/async_task_queue.h"
-#include "thinclient/core/connection_services.h"
 #include "thinclient/core/metadata_services.h"
-#include "thinclient/core/request_queue.h"
 #include "thinclient/core/shell_services.h"
-#include "thinclient/core/tools_services.h"
 
 namespace net_test {
 
@@ -154,19 +149,8 @@ std::string readFile(const std::string& path)
     return out.str();
 }
 
-namespace {
-
-void resetGlobals()
+void ConnectionFixture::SetUp()
 {
-    resetServerConnectionGlobals();
-    resetSessionData();
-    core::resetServerConnectionServices();
-    core::resetShellServices();
-    core::resetRequestQueues();
-    core::globalAsyncErrors.resetForTests();
-    async_error_list.resetForTests();
-    core::Request::setMessageWindow(nullptr);
-    tools::installToolsHooks(tools::ToolsHooks());
     // These tests count the requests they send themselves; the interface
     // settings request that the first login of a run queues is left out.
     core::LoginSessionHooks session;
@@ -174,20 +158,13 @@ void resetGlobals()
     core::installLoginSessionHooks(session);
 }
 
-} // namespace
-
-void ConnectionFixture::SetUp()
-{
-    resetGlobals();
-}
-
 void ConnectionFixture::TearDown()
 {
+    // The connection goes while the fixture's clock and log still stand.
     if (serverConnection) {
         serverConnection->close();
         serverConnectionHolder.free();
     }
-    resetGlobals();
 }
 
 ServerConnection& ConnectionFixture::makeConnection()

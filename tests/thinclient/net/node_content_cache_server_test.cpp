@@ -137,11 +137,9 @@ protected:
         home = std::make_unique<vuro_test::TempDir>();
         setenv("HOME", home->path().c_str(), 1);
         unsetenv("XDG_CACHE_HOME");
-        NodeContentCache::resetForTests();
     }
     void TearDown() override
     {
-        NodeContentCache::resetForTests();
         ConnectionFixture::TearDown();
         for (const Saved& s : saved) {
             if (s.had)

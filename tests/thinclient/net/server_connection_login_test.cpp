@@ -82,9 +82,6 @@ class LoginSteps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetSessionData();
-        resetLoginServices();
-        resetLoginHandshake();
         useTlsOverTcp = false;
         isHeavyConnection = false;
         core::canRebalancingHeavyRequests = false;
@@ -145,9 +142,6 @@ protected:
         core::installLoginSessionHooks(previousSessionHooks);
         tools::installToolsHooks(previousToolsHooks);
         theme::setThemeInitHook(previousTheme);
-        resetSessionData();
-        resetLoginServices();
-        resetLoginHandshake();
         useTlsOverTcp = false;
         isHeavyConnection = false;
         core::canRebalancingHeavyRequests = false;

@@ -6,6 +6,7 @@
 #include "thinclient/gui/fltk/FL/Fl_Input_.H"
 #include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/FL/Fl_Widget.H"
+#include "thinclient/gui/fltk/Gl_Texture.h"
 #include "thinclient/gui/fltk/fl_boxtype.h"
 #include "thinclient/gui/fltk/fl_labeltype.h"
 #include "thinclient/gui/fltk/fl_symbols.h"
@@ -35,6 +36,8 @@ void resetToolkitForTests()
     paint::setToolkitPaintServices(nullptr);
     paint::setToolkitTextServices(nullptr);
     resetGuiSystemState();
+    // The next context's first texture asks GL for the largest side again.
+    Gl_Texture::max_texture_size = 0;
     resetTimeouts();
     resetEventState();
     resetInputServices();

@@ -44,7 +44,6 @@ class PreferencesOnDisk : public vuro_test::TempHomeTest {
 protected:
     void TearDown() override
     {
-        Fl::reset_dispatch_state();
         vuro_test::TempHomeTest::TearDown();
     }
 };

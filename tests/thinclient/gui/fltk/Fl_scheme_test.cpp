@@ -27,12 +27,10 @@ protected:
         fltk_test::WidgetTest::SetUp();
         unsetenv("FLTK_SCHEME");
         Fl::scheme("none");
-        fl_reset_boxtypes();
     }
     void TearDown() override
     {
         Fl::scheme("none");
-        fl_reset_boxtypes();
         unsetenv("FLTK_SCHEME");
         fltk_test::WidgetTest::TearDown();
     }

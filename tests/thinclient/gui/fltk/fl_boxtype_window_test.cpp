@@ -73,7 +73,6 @@ protected:
     void SetUp() override
     {
         GlWindowTest::SetUp();
-        fl_reset_boxtypes();
     }
 
     // Compares the device pixels of the box and a one-pixel margin around it

@@ -52,8 +52,6 @@ protected:
     void SetUp() override
     {
         GlWindowTest::SetUp();
-        fl_reset_boxtypes();
-        fl_reset_labeltypes();
     }
 
     // Inside the border: ink where covered, white elsewhere.

@@ -32,12 +32,10 @@ protected:
     void SetUp() override
     {
         GlWindowTest::SetUp();
-        fl_reset_boxtypes();
     }
     void TearDown() override
     {
         Fl::scheme("none");
-        fl_reset_boxtypes();
         GlWindowTest::TearDown();
     }
 

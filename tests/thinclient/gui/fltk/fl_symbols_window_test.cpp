@@ -29,11 +29,9 @@ protected:
     void SetUp() override
     {
         GlWindowTest::SetUp();
-        fl_reset_symbols();
     }
     void TearDown() override
     {
-        fl_reset_symbols();
         GlWindowTest::TearDown();
     }
 };
@@ -152,8 +150,6 @@ protected:
     void SetUp() override
     {
         SymbolWindowTest::SetUp();
-        fl_reset_boxtypes();
-        fl_reset_labeltypes();
     }
 
     fltk_test::MeasuringFonts fonts;

@@ -63,7 +63,6 @@ protected:
         GlWindowTest::SetUp();
         _background = Fl::get_color(FL_BACKGROUND_COLOR);
         _selection = Fl::get_color(FL_SELECTION_COLOR);
-        fl_reset_boxtypes();
         // What the application shell does at start-up.
         Fl::set_color(FL_BACKGROUND_COLOR, 0xFEFEFE00);
         Fl::set_color(FL_SELECTION_COLOR, 66, 165, 245);
@@ -72,7 +71,6 @@ protected:
     void TearDown() override
     {
         Fl::scheme("none");
-        fl_reset_boxtypes();
         Fl::set_color(FL_BACKGROUND_COLOR, _background);
         Fl::set_color(FL_SELECTION_COLOR, _selection);
         GlWindowTest::TearDown();

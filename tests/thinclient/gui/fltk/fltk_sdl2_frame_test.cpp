@@ -72,10 +72,6 @@ protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        gui::resetGuiSystemState();
-        gui::resetTimeouts();
-        tools::resetMainWindowStartup();
-        core::resetStartupModes();
         root = &_root;
         gui::setRootWindowHooks(&testRootHooks);
         tools::MainWindowStartup& s = tools::mainWindowStartup;
@@ -91,12 +87,7 @@ protected:
         SDL_SetEventFilter(nullptr, nullptr);
         if (fl_window)
             CloseGuiSystem();
-        gui::setRootWindowHooks(nullptr);
         root = nullptr;
-        gui::resetGuiSystemState();
-        gui::resetTimeouts();
-        tools::resetMainWindowStartup();
-        core::frameTick = 0;
     }
 
     void open()
