@@ -88,7 +88,6 @@ protected:
 
     std::unique_ptr<ProgramFolder> _program;
     std::unique_ptr<ServerFonts> _serverFonts;
-    std::unique_ptr<testserver_test::ServerProcess> _server;
     PinnedFontconfig _fontconfig;
 };
 

@@ -298,7 +298,6 @@ protected:
     }
 
     vuro_test::TempDir fixtures;
-    std::unique_ptr<testserver_test::ServerProcess> server;
     ImageList list;
     ImagePainter painter;
     int savedPixelWidth = 1;

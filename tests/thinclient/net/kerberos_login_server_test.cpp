@@ -62,7 +62,6 @@ protected:
     }
 
     std::unique_ptr<vuro_test::KerberosRealm> realm;
-    std::unique_ptr<ServerProcess> server;
 };
 
 TEST_F(KerberosLoginServer, PasswordLoginGetsATicketAndLogsIn)

@@ -195,6 +195,23 @@ ServerConnection& ConnectionFixture::connectTo(const Login& login)
     return c;
 }
 
+void ConnectionFixture::logInTo(testserver_test::ServerProcess& to, const std::string& user,
+                                const std::string& password)
+{
+    Login login;
+    login.server = localServer(to.port());
+    login.user = user;
+    login.password = password;
+    connectTo(login);
+    ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
+}
+
+void ConnectionFixture::loggedIn(const std::vector<std::string>& scenarios, const std::vector<std::string>& extraArgs)
+{
+    server = startServer(scenarios, extraArgs);
+    logInTo(*server);
+}
+
 bool ConnectionFixture::complete(core::Request& request, int maxFrames)
 {
     if (request.state == core::Request::INACTIVE)

@@ -149,18 +149,6 @@ protected:
         }
     }
 
-    void loggedIn(const std::vector<std::string>& scenarios = {}, const std::string& fixtures = {})
-    {
-        std::vector<std::string> extra;
-        if (!fixtures.empty())
-            extra = {"--fixtures", fixtures};
-        server = startServer(scenarios, extra);
-        Login login;
-        login.server = localServer(server->port());
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
-    }
-
     // Frames as the frame loop runs them: the batch of the frame is flushed
     // before the condition is looked at.
     bool frames(const std::function<bool()>& done)
@@ -208,7 +196,6 @@ protected:
         return fixtures->path();
     }
 
-    std::unique_ptr<testserver_test::ServerProcess> server;
     std::unique_ptr<vuro_test::TempDir> home;
     std::unique_ptr<vuro_test::TempDir> fixtures;
     struct Saved {
@@ -469,7 +456,7 @@ TEST_F(NodeContentCacheServerTest, CancelledBatchFailsItsEntriesToo)
 TEST_F(NodeContentCacheServerTest, ContentsFrom256BytesAreKeptAsPrivateFiles)
 {
     const std::string of255(255, 'a'), of256(256, 'b');
-    loggedIn({}, fixturesWith({{300, of255}, {301, of256}}));
+    loggedIn({}, {"--fixtures", fixturesWith({{300, of255}, {301, of256}})});
     struct Case {
         NodeContentCache* cache;
         const char* ext;
