@@ -1,5 +1,7 @@
 #include "thinclient/gui/fltk/fltk_test_reset.h"
 
+#include <cstdlib>
+
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Group.H"
 #include "thinclient/gui/fltk/FL/Fl_Input.H"
@@ -48,6 +50,9 @@ void resetToolkitForTests()
     Fl_Group::current(nullptr);
     Fl_Input_::reset_shared_state();
     Fl_Input::reset_event_state();
+    // The plain look, and no scheme handed down to child processes.
+    Fl::scheme("none");
+    unsetenv("FLTK_SCHEME");
     fl_reset_boxtypes();
     fl_reset_labeltypes();
     fl_reset_symbols();
