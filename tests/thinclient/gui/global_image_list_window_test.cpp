@@ -26,10 +26,6 @@ protected:
         GlWindowTest::SetUp();
         fl_pixel_width = 1;
     }
-    void TearDown() override
-    {
-        GlWindowTest::TearDown();
-    }
 };
 
 // The colour an ICO pixel (B, G, R, A) gives over white.

@@ -40,11 +40,6 @@ void put(ComponentConfigurations& set, int32_t id, double nodeId, const std::str
 
 class ComponentConfigurationsServerTest : public ConnectionFixture {
 protected:
-    void TearDown() override
-    {
-        ConnectionFixture::TearDown();
-    }
-
     void settle()
     {
         ASSERT_TRUE(pump([] { return !serverConnection->_netTasks.isEmpty(); }));

@@ -56,10 +56,6 @@ protected:
         ConnectionFixture::SetUp();
         server = startServer({});
     }
-    void TearDown() override
-    {
-        ConnectionFixture::TearDown();
-    }
 
     // Loads the type and steps frames until the waiter hears.
     std::unique_ptr<Configuration> loaded(ConfigurationType type, Waiter& waiter)

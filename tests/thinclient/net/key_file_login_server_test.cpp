@@ -41,10 +41,6 @@ protected:
         std::ofstream(fixtures + "/users.txt", std::ios::app)
             << "\n[keyuser]\nid = 1010\nhash = md5\npassword = unused\nkey = " << publicKey << "\n";
     }
-    void TearDown() override
-    {
-        ConnectionFixture::TearDown();
-    }
 
     static std::string run(const std::string& command)
     {

@@ -26,10 +26,6 @@ protected:
         clientComputerDomainName = "corp";
         clientComputerUserName = "ivan";
     }
-    void TearDown() override
-    {
-        ConnectionFixture::TearDown();
-    }
 
     bool logIn(ServerProcess& server, const std::string& user, const std::string& password,
                const std::string& database = "demo")

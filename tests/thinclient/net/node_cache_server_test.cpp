@@ -17,9 +17,7 @@ namespace {
 
 using core::NodeInfo;
 
-class NodeCacheServerTest : public ConnectionFixture {
-protected:
-};
+class NodeCacheServerTest : public ConnectionFixture {};
 
 TEST_F(NodeCacheServerTest, GlobalCacheTurnsLoadingIntoReadyOrFailed)
 {

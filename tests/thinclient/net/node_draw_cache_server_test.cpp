@@ -16,9 +16,7 @@ namespace {
 
 using core::NodeDrawInfo;
 
-class NodeDrawCacheServerTest : public ConnectionFixture {
-protected:
-};
+class NodeDrawCacheServerTest : public ConnectionFixture {};
 
 TEST_F(NodeDrawCacheServerTest, GlobalCacheDrawsLoadedAndMissingNodes)
 {

@@ -1,5 +1,6 @@
 #include "thinclient/gui/fltk/fltk_test_reset.h"
 
+#include <array>
 #include <cstdlib>
 
 #include "thinclient/gui/fltk/FL/Fl.H"
@@ -25,6 +26,19 @@
 #include "thinclient/gui/fltk/paint_services.h"
 
 namespace gui {
+
+namespace {
+
+// The colour map is constant-initialised, so this copy, made before main,
+// holds the colours a process starts with.
+const std::array<unsigned, 256> startColors = [] {
+    std::array<unsigned, 256> colors{};
+    for (unsigned i = 0; i < colors.size(); ++i)
+        colors[i] = Fl::get_color(Fl_Color(i));
+    return colors;
+}();
+
+} // namespace
 
 void resetToolkitForTests()
 {
@@ -53,6 +67,8 @@ void resetToolkitForTests()
     // The plain look, and no scheme handed down to child processes.
     Fl::scheme("none");
     unsetenv("FLTK_SCHEME");
+    for (unsigned i = 0; i < startColors.size(); ++i)
+        Fl::set_color(Fl_Color(i), startColors[i]);
     fl_reset_boxtypes();
     fl_reset_labeltypes();
     fl_reset_symbols();

@@ -46,11 +46,6 @@ protected:
         GlWindowTest::SetUp();
         boxesDrawn.clear();
     }
-    void TearDown() override
-    {
-        Fl::scheme("none");
-        GlWindowTest::TearDown();
-    }
 
     static void drawAll(Fl_Input& in)
     {

@@ -22,19 +22,6 @@ namespace {
 // no FLTK_SCHEME.
 class SchemeTest : public fltk_test::WidgetTest {
 protected:
-    void SetUp() override
-    {
-        fltk_test::WidgetTest::SetUp();
-        unsetenv("FLTK_SCHEME");
-        Fl::scheme("none");
-    }
-    void TearDown() override
-    {
-        Fl::scheme("none");
-        unsetenv("FLTK_SCHEME");
-        fltk_test::WidgetTest::TearDown();
-    }
-
     static std::string environment()
     {
         const char* v = std::getenv("FLTK_SCHEME");

@@ -49,11 +49,6 @@ public:
 
 class LabelWindowTest : public fltk_test::GlWindowTest {
 protected:
-    void SetUp() override
-    {
-        GlWindowTest::SetUp();
-    }
-
     // Inside the border: ink where covered, white elsewhere.
     static void expectInk(const std::function<bool(int, int)>& covered, Rgba ink = InkPixel)
     {

@@ -24,17 +24,7 @@ using fltk_test::White;
 
 constexpr Rgba Red{255, 0, 0, 255};
 
-class SymbolWindowTest : public fltk_test::GlWindowTest {
-protected:
-    void SetUp() override
-    {
-        GlWindowTest::SetUp();
-    }
-    void TearDown() override
-    {
-        GlWindowTest::TearDown();
-    }
-};
+class SymbolWindowTest : public fltk_test::GlWindowTest {};
 
 TEST_F(SymbolWindowTest, SquareFillsItsBoxInTheColourInsideADarkerOutline)
 {
@@ -147,11 +137,6 @@ public:
 
 class SymbolLabelWindowTest : public SymbolWindowTest {
 protected:
-    void SetUp() override
-    {
-        SymbolWindowTest::SetUp();
-    }
-
     fltk_test::MeasuringFonts fonts;
 };
 
