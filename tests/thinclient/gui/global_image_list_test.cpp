@@ -204,7 +204,11 @@ TEST_F(IconListTest, DialogIconsContentAndItemErrors)
     } catch (const adt::Exception& e) {
         EXPECT_STREQ(e.what(), "Icon's definition reading error! { 3511, 32x32 }");
     }
-    EXPECT_EQ(ImageListKey::KeyHashCode(ImageListKey(1, 16)), (1u << 3) ^ 16u);
+    // The id turned left by 3 bits, against the dimension: 8 ^ 16, and for
+    // an id with its top bits set the bits that leave come back at the
+    // bottom (0x20000001 gives 0x9), ^ 32.
+    EXPECT_EQ(ImageListKey::KeyHashCode(ImageListKey(1, 16)), 0x18u);
+    EXPECT_EQ(ImageListKey::KeyHashCode(ImageListKey(0x20000001, 32)), 0x29u);
 }
 
 TEST_F(IconListTest, MalformedRepliesFileOnlyWhatTheyName)
