@@ -2,6 +2,7 @@
 
 #include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/global_image_list.h"
+#include "thinclient/gui/gui_agg_draw.h"
 #include "thinclient/gui/gui_surface.h"
 
 namespace gui {
@@ -13,6 +14,7 @@ void resetForTests()
     standardImageCache.clear();
     iconDiskFolder.Clear();
     hasIconDisk = false;
+    paintGamma = 1.0;
 }
 
 } // namespace gui

@@ -4,11 +4,14 @@
 #include <cstdlib>
 
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Device.H"
 #include "thinclient/gui/fltk/FL/Fl_Group.H"
 #include "thinclient/gui/fltk/FL/Fl_Input.H"
 #include "thinclient/gui/fltk/FL/Fl_Input_.H"
 #include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/FL/Fl_Widget.H"
+#include "thinclient/gui/fltk/FL/fl_draw.H"
+#include "thinclient/gui/fltk/FL/x.H"
 #include "thinclient/gui/fltk/Gl_Texture.h"
 #include "thinclient/gui/fltk/fl_boxtype.h"
 #include "thinclient/gui/fltk/fl_labeltype.h"
@@ -24,6 +27,7 @@
 #include "thinclient/gui/fltk/main_window_services.h"
 #include "thinclient/gui/fltk/paint_painter.h"
 #include "thinclient/gui/fltk/paint_services.h"
+#include "thinclient/gui/fltk/test_services.h"
 
 namespace gui {
 
@@ -37,6 +41,14 @@ const std::array<unsigned, 256> startColors = [] {
         colors[i] = Fl::get_color(Fl_Color(i));
     return colors;
 }();
+
+// The settings below are constant-initialised too: these copies are their
+// values at start.
+const auto startWarning = Fl::warning;
+const auto startError = Fl::error;
+const auto startFatal = Fl::fatal;
+const int32_t startCursorHintShift = Fl_X::cursor_hint_shift;
+const char* const startLocalNames[4] = {fl_local_ctrl, fl_local_alt, fl_local_shift, fl_local_meta};
 
 } // namespace
 
@@ -72,6 +84,18 @@ void resetToolkitForTests()
     fl_reset_boxtypes();
     fl_reset_labeltypes();
     fl_reset_symbols();
+    Fl::warning = startWarning;
+    Fl::error = startError;
+    Fl::fatal = startFatal;
+    Fl_X::cursor_hint_shift = startCursorHintShift;
+    fl_local_ctrl = startLocalNames[0];
+    fl_local_alt = startLocalNames[1];
+    fl_local_shift = startLocalNames[2];
+    fl_local_meta = startLocalNames[3];
+    fl_draw_shortcut = 0;
+    // Drawing goes to the display again, whatever surface a test made current.
+    Fl_Display_Device::display_device()->set_current();
+    test::needRunTest = false;
     paint::draw = &backEnd_Painter;
     fl_font_scale = 1.0;
     renderer_BlendMode = SDL_BLENDMODE_NONE;
