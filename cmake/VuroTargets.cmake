@@ -59,6 +59,17 @@ function(vuro_add_test name)
     PROPERTIES LABELS "${labels}" TIMEOUT 300 RUN_SERIAL ${serial})
 endfunction()
 
+# vuro_add_test_support(name SOURCES a.cpp DEPS lib1): fixtures that several
+# test programs share, compiled once. Its headers are reached from tests/ and
+# from the folder that holds them.
+function(vuro_add_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} vuro_test_support GTest::gtest)
+  vuro_apply_flags(${name})
+endfunction()
+
 # vuro_add_benchmark(name SOURCES a_bench.cpp DEPS lib1)
 function(vuro_add_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})

@@ -1,6 +1,7 @@
 #include "adt/adt_buffer.h"
 
 #include "adt/adt_exception.h"
+#include "support/assert_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,18 +29,6 @@ void expectEmptyWithoutStorage(const MemoryBuffer& b)
     EXPECT_EQ(0u, b.Size());
     EXPECT_EQ(0u, b.AllocSize());
     EXPECT_FALSE(b.IsOwned());
-}
-
-// Runs f and returns the text of the adt::Exception it throws.
-template <class F>
-std::string thrownText(F f)
-{
-    try {
-        f();
-    } catch (const adt::Exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
 }
 
 MATCHER_P(IsAssertOf, text, "")
@@ -158,7 +147,7 @@ TEST(MemoryBuffer, ReallocMemoryOnlyGrows)
     b.ReallocMemory(5);
     EXPECT_EQ(5u, b.AllocSize());
     EXPECT_EQ("abcd", contents(b));
-    EXPECT_THAT(thrownText([&] { b.ReallocMemory(4); }), IsAssertOf("size<new_alloc_size"));
+    EXPECT_THAT(vuro_test::thrownText([&] { b.ReallocMemory(4); }), IsAssertOf("size<new_alloc_size"));
     EXPECT_EQ(5u, b.AllocSize());
     EXPECT_EQ("abcd", contents(b));
 }
@@ -197,9 +186,9 @@ TEST(MemoryBuffer, TransfersOfTwoBillionBytesOrMoreAreRejected)
     MemoryBuffer b;
     b.Assign("keep", 4);
     char out[4];
-    EXPECT_THAT(thrownText([&] { b.Assign(nullptr, tooBig); }), IsAssertOf("buf_size<2000000000"));
-    EXPECT_THAT(thrownText([&] { b.Append(nullptr, tooBig); }), IsAssertOf("buf_size<2000000000"));
-    EXPECT_THAT(thrownText([&] { b.Copy(out, tooBig); }), IsAssertOf("buf_size<2000000000"));
+    EXPECT_THAT(vuro_test::thrownText([&] { b.Assign(nullptr, tooBig); }), IsAssertOf("buf_size<2000000000"));
+    EXPECT_THAT(vuro_test::thrownText([&] { b.Append(nullptr, tooBig); }), IsAssertOf("buf_size<2000000000"));
+    EXPECT_THAT(vuro_test::thrownText([&] { b.Copy(out, tooBig); }), IsAssertOf("buf_size<2000000000"));
     EXPECT_EQ("keep", contents(b));
 }
 
@@ -297,11 +286,11 @@ TEST(MemoryBuffer, SizeLimitsOfTheNarrowAccessors)
         if (c.sizeSFits)
             EXPECT_EQ(static_cast<unsigned>(c.size), b.SizeS());
         else
-            EXPECT_EQ("MemoryBuffer is too big", thrownText([&] { b.SizeS(); }));
+            EXPECT_EQ("MemoryBuffer is too big", vuro_test::thrownText([&] { b.SizeS(); }));
         if (c.sizeIFits)
             EXPECT_EQ(static_cast<int>(c.size), b.SizeI());
         else
-            EXPECT_EQ("MemoryBuffer is too big", thrownText([&] { b.SizeI(); }));
+            EXPECT_EQ("MemoryBuffer is too big", vuro_test::thrownText([&] { b.SizeI(); }));
     }
     b.SetSize(0);
 }
@@ -366,7 +355,7 @@ TEST(MemoryBuffer, MoveConstructionFromBorrowedStorage)
 
     TempBuffer used;
     used.Append("inline", 6);
-    EXPECT_THAT(thrownText([&] { MemoryBuffer m(std::move(used)); }), IsAssertOf("src.size == 0"));
+    EXPECT_THAT(vuro_test::thrownText([&] { MemoryBuffer m(std::move(used)); }), IsAssertOf("src.size == 0"));
     EXPECT_EQ("inline", contents(used));
 }
 
@@ -402,7 +391,7 @@ TEST(MemoryBuffer, MoveFromBorrowedStorage)
     dst.Assign("old", 3);
     TempBuffer used;
     used.Append("x", 1);
-    EXPECT_THAT(thrownText([&] { dst.MoveFrom(used); }), IsAssertOf("m.size == 0"));
+    EXPECT_THAT(vuro_test::thrownText([&] { dst.MoveFrom(used); }), IsAssertOf("m.size == 0"));
     EXPECT_EQ("old", contents(dst));
     EXPECT_EQ("x", contents(used));
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/hex_bytes.h"
+#include "support/assert_text.h"
 #include <zlib.h>
 
 #include <algorithm>
@@ -155,17 +156,6 @@ public:
     std::vector<unsigned> writes;
     int flushes = 0;
 };
-
-template <class F>
-std::string thrownText(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 const Bytes hello = bytesOf("hello hello hello hello");
 
@@ -329,7 +319,7 @@ TEST(CompressionStream, WritingAfterFlushIsRefused)
     cs.Write("abc", 3);
     cs.Flush();
     Bytes finished = out.bytes;
-    EXPECT_EQ(thrownText([&] { cs.Write("x", 1); }).rfind("ASSERT: r != Z_STREAM_ERROR", 0), 0u);
+    EXPECT_EQ(vuro_test::thrownText([&] { cs.Write("x", 1); }).rfind("ASSERT: r != Z_STREAM_ERROR", 0), 0u);
     EXPECT_EQ(out.bytes, finished);
 }
 
@@ -447,7 +437,7 @@ TEST(CompressionMemoryStream, DamagedDataThrowsTheZlibTexts)
     for (const auto& c : cases) {
         adt::MemoryBuffer b;
         fill(b, hex(c.bytes));
-        EXPECT_EQ(thrownText([&] {
+        EXPECT_EQ(vuro_test::thrownText([&] {
             adt::CompressionMemoryStream in(b, c.bits);
             readAll(in, 64);
         }),
@@ -503,7 +493,7 @@ TEST(CompressionMemoryStream, StreamCutAnywhereNeverEndsCleanly)
             for (unsigned piece : {1u, 64u}) {
                 adt::MemoryBuffer b;
                 fill(b, Bytes(whole.begin(), whole.begin() + cut));
-                EXPECT_EQ(thrownText([&] {
+                EXPECT_EQ(vuro_test::thrownText([&] {
                     adt::CompressionMemoryStream in(b, s.bits);
                     readAll(in, piece);
                 }),
@@ -518,7 +508,7 @@ TEST(CompressionMemoryStream, InvalidWindowBitsAreRefused)
 {
     adt::MemoryBuffer b;
     fill(b, hex("03 00"));
-    EXPECT_EQ(thrownText([&] { adt::CompressionMemoryStream in(b, 99); }), "zlib invalid stream state");
+    EXPECT_EQ(vuro_test::thrownText([&] { adt::CompressionMemoryStream in(b, 99); }), "zlib invalid stream state");
 }
 
 TEST(CompressionMemoryStream, BufferBeyond32BitsIsRefused)
@@ -527,7 +517,7 @@ TEST(CompressionMemoryStream, BufferBeyond32BitsIsRefused)
     uint8_t byte = 0;
     adt::ExternalBuffer b(&byte, (size_t(1) << 32) + 1);
     b.SetSize((size_t(1) << 32) + 1);
-    EXPECT_EQ(thrownText([&] { adt::CompressionMemoryStream in(b); }), "CompressionMemoryStream: too big memory buffer");
+    EXPECT_EQ(vuro_test::thrownText([&] { adt::CompressionMemoryStream in(b); }), "CompressionMemoryStream: too big memory buffer");
 }
 
 // ---------------------------------------------------------------------------
@@ -606,7 +596,7 @@ TEST(CompressionInputStream, DamagedDataThrowsInsteadOfEnding)
     };
     for (const auto& c : cases) {
         for (unsigned piece : {1u, 1000u})
-            EXPECT_EQ(thrownText([&] { readInputStream(hex(c.bytes), c.method, piece, 64); }), "zlib data error") << c.bytes;
+            EXPECT_EQ(vuro_test::thrownText([&] { readInputStream(hex(c.bytes), c.method, piece, 64); }), "zlib data error") << c.bytes;
     }
 }
 
@@ -643,7 +633,7 @@ TEST(CompressionInputStream, StreamCutAnywhereNeverEndsCleanly)
         Bytes whole = hex(s.bytes);
         for (size_t cut = 1; cut < whole.size(); ++cut) {
             for (unsigned piece : {1u, 64u}) {
-                EXPECT_EQ(thrownText([&] { readInputStream(Bytes(whole.begin(), whole.begin() + cut), s.method, piece, piece); }),
+                EXPECT_EQ(vuro_test::thrownText([&] { readInputStream(Bytes(whole.begin(), whole.begin() + cut), s.method, piece, piece); }),
                           "zlib buffer error")
                     << s.bytes << " cut at " << cut << " read by " << piece;
             }
@@ -653,8 +643,8 @@ TEST(CompressionInputStream, StreamCutAnywhereNeverEndsCleanly)
 
 TEST(CompressionInputStream, TruncatedAfterTheHeaderIsAnError)
 {
-    EXPECT_EQ(thrownText([&] { readInputStream(hex("78 9C"), adt::ZlibFormat, 10, 10); }), "zlib buffer error");
-    EXPECT_EQ(thrownText([&] { readInputStream(hex("1F 8B 08 00 00"), adt::GzipFormat, 10, 10); }), "zlib buffer error");
+    EXPECT_EQ(vuro_test::thrownText([&] { readInputStream(hex("78 9C"), adt::ZlibFormat, 10, 10); }), "zlib buffer error");
+    EXPECT_EQ(vuro_test::thrownText([&] { readInputStream(hex("1F 8B 08 00 00"), adt::GzipFormat, 10, 10); }), "zlib buffer error");
 }
 
 // ---------------------------------------------------------------------------
@@ -834,7 +824,7 @@ TEST(CompressedMemoryTaggedReader, IsReusedAfterFreeBufferAndRefusesOtherwise)
     cr.GetRaw(5, &v, 4); // half read: the inflate state is in use
     EXPECT_EQ(v, 1);
 
-    EXPECT_EQ(thrownText([&] { r.Get(7, cr); }).rfind("ASSERT: compressedBuffer==0", 0), 0u);
+    EXPECT_EQ(vuro_test::thrownText([&] { r.Get(7, cr); }).rfind("ASSERT: compressedBuffer==0", 0), 0u);
 
     cr.FreeBuffer();
     r.Get(7, cr);
@@ -855,7 +845,7 @@ TEST(CompressedMemoryTaggedReader, WrongTagIsRefusedAndLeavesNoBuffer)
     outer.Append(z.data(), z.size());
     adt::TaggedBufferReader r(outer);
     adt::CompressedMemoryTaggedReader cr;
-    EXPECT_EQ(thrownText([&] { r.Get(6, cr); }), "Invalid tag [need:6, but:7]");
+    EXPECT_EQ(vuro_test::thrownText([&] { r.Get(6, cr); }), "Invalid tag [need:6, but:7]");
     r.Get(7, cr); // the item stayed current
     EXPECT_EQ(cr.NextTag(), 5);
 }
@@ -877,7 +867,7 @@ TEST(CompressedMemoryTaggedReader, DamagedOrTruncatedItemsThrow)
         outer.Append(z.data(), z.size());
         adt::TaggedBufferReader r(outer);
         adt::CompressedMemoryTaggedReader cr;
-        EXPECT_EQ(thrownText([&] {
+        EXPECT_EQ(vuro_test::thrownText([&] {
             r.Get(7, cr);
             while (cr.NextTag() != 0) {
             }

@@ -2,6 +2,7 @@
 
 #include "adt/adt_exception.h"
 #include "adt/adt_string.h"
+#include "support/assert_text.h"
 
 #include <gtest/gtest.h>
 
@@ -38,17 +39,6 @@ std::string bytesOf(const adt::LongString& s)
 adt::LongString longString(const std::string& s)
 {
     return adt::LongString(s.data(), int(s.size()));
-}
-
-template <typename F>
-std::string assertionOf(F f)
-{
-    try {
-        f();
-    } catch (const adt::Exception& e) {
-        return e.what();
-    }
-    return "no assertion";
 }
 
 bool startsWith(const std::string& s, const std::string& prefix)
@@ -202,7 +192,7 @@ TEST(Utf8Seq, ReadDecodesOneSequence)
 
 TEST(Utf8Seq, ReadOfZeroBytesFailsAssertion)
 {
-    EXPECT_TRUE(startsWith(assertionOf([] { adt::utf8SeqRead("A", 0); }), "ASSERT: byteLen > 0"));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([] { adt::utf8SeqRead("A", 0); }), "ASSERT: byteLen > 0"));
 }
 
 TEST(Utf8CodePointCount, CountsSequencesIncludingACutLastOne)
@@ -648,8 +638,8 @@ TEST(WholeStringConversion, SourceMayBeTheDestination)
 TEST(WholeStringConversion, AnsiCharsChecksItsSource)
 {
     adt::LongString utf8("abc");
-    EXPECT_TRUE(startsWith(assertionOf([&] { adt::AnsiCharsToUtf8LongString(nullptr, utf8); }), "ASSERT: ansi"));
-    EXPECT_TRUE(startsWith(assertionOf([&] { adt::AnsiCharsToUtf8LongString(utf8.c_str(), utf8); }),
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { adt::AnsiCharsToUtf8LongString(nullptr, utf8); }), "ASSERT: ansi"));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { adt::AnsiCharsToUtf8LongString(utf8.c_str(), utf8); }),
                            "ASSERT: ansi != utf8.c_str()"));
     EXPECT_BYTES("abc", bytesOf(utf8));
 }
@@ -743,9 +733,9 @@ TEST(LongStringWide, AssignGivesWindows1251)
     EXPECT_EQ(0, s.Length());
 
     s = "keep";
-    EXPECT_TRUE(startsWith(assertionOf([&] { s.Assign(static_cast<const wchar_t*>(nullptr), 2); }),
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { s.Assign(static_cast<const wchar_t*>(nullptr), 2); }),
                            "ASSERT: str != 0 || str_len == 0"));
-    EXPECT_TRUE(startsWith(assertionOf([&] { s.Assign(wide, -1); }), "ASSERT: str_len >= 0"));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { s.Assign(wide, -1); }), "ASSERT: str_len >= 0"));
     EXPECT_BYTES("keep", bytesOf(s));
 }
 

@@ -45,12 +45,10 @@ protected:
     {
         // The test programs log to standard error; these tests write the files.
         _previousWriter = adt::SetLogWriter(nullptr);
-        adt::ResetLogForTests();
         adt::SetSystemLogFileName((dir() + "/app.log").c_str());
     }
     void TearDown() override
     {
-        adt::ResetLogForTests();
         adt::SetLogWriter(_previousWriter);
     }
 

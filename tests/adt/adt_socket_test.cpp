@@ -26,6 +26,7 @@
 #include "support/log_capture.h"
 #include "adt/adt_thread.h"
 #include "support/fake_clock.h"
+#include "support/assert_text.h"
 
 namespace {
 
@@ -42,18 +43,6 @@ adt::SocketAddress loopback(uint16_t port)
 std::string addressText(uint32_t address, uint16_t port)
 {
     return "{family:2,addr:" + std::to_string(address) + ",port:" + std::to_string(port) + "}";
-}
-
-// Runs the call and hands back the text of the exception it throws.
-template <class E = adt::Exception>
-std::string thrownText(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "<no exception>";
 }
 
 bool startsWith(const std::string& text, const std::string& prefix)
@@ -161,10 +150,10 @@ TEST(SocketErrors, KnownNumbersHaveTheirOwnTextsOthersTheSystemText)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
-        EXPECT_EQ(c.text, thrownText<adt::SocketException>([&] { adt::ThrowSocketError(c.error, "ctx"); }));
+        EXPECT_EQ(c.text, vuro_test::thrownText<adt::SocketException>([&] { adt::ThrowSocketError(c.error, "ctx"); }));
     }
     errno = 111;
-    EXPECT_EQ("Connection refused at server (111): ", thrownText<adt::SocketException>([] {
+    EXPECT_EQ("Connection refused at server (111): ", vuro_test::thrownText<adt::SocketException>([] {
                   adt::ThrowLastSocketError("");
               }));
 }
@@ -207,7 +196,7 @@ TEST(HostAddress, InvalidDottedQuadsAreNotFound)
     for (const char* name : {"300.1.1.1", "256.0.0.0", "1..2.3", "1.2.3.", ".1.2.3", "...", "1.2.3.1000"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(std::string("Хост с именем \"") + name + "\" не найден",
-                  thrownText<adt::HostNotFoundSocketException>([&] { adt::HostAddress(name); }));
+                  vuro_test::thrownText<adt::HostNotFoundSocketException>([&] { adt::HostAddress(name); }));
     }
 }
 
@@ -218,8 +207,8 @@ TEST(HostAddress, NamesAreResolved)
     // comes without asking any name server.
     std::string unknown = std::string(64, 'x') + ".invalid";
     EXPECT_EQ("Хост с именем \"" + unknown + "\" не найден",
-              thrownText<adt::HostNotFoundSocketException>([&] { adt::HostAddress(unknown.c_str()); }));
-    EXPECT_TRUE(startsWith(thrownText([] { adt::HostAddress(nullptr); }), "ASSERT: host_name "));
+              vuro_test::thrownText<adt::HostNotFoundSocketException>([&] { adt::HostAddress(unknown.c_str()); }));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([] { adt::HostAddress(nullptr); }), "ASSERT: host_name "));
 }
 
 TEST(GetSocketAddress, SplitsHostAndPortAtTheFirstColon)
@@ -253,9 +242,9 @@ TEST(GetSocketAddress, CutsTheHostAt1024CharactersAndChecksItsArguments)
     std::string text = host + ":80";
     adt::SocketAddress a;
     EXPECT_EQ("Хост с именем \"" + std::string(1024, 'h') + "\" не найден",
-              thrownText<adt::HostNotFoundSocketException>([&] { adt::GetSocketAddress(text.c_str(), &a); }));
-    EXPECT_TRUE(startsWith(thrownText([&] { adt::GetSocketAddress(nullptr, &a); }), "ASSERT: host_name "));
-    EXPECT_TRUE(startsWith(thrownText([&] { adt::GetSocketAddress("x:1", nullptr); }), "ASSERT: addr "));
+              vuro_test::thrownText<adt::HostNotFoundSocketException>([&] { adt::GetSocketAddress(text.c_str(), &a); }));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { adt::GetSocketAddress(nullptr, &a); }), "ASSERT: host_name "));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { adt::GetSocketAddress("x:1", nullptr); }), "ASSERT: addr "));
 }
 
 TEST(AddressTexts, DecimalBytesInNetworkOrder)
@@ -364,7 +353,7 @@ TEST(Socket, OperationsOnAClosedSocketAreBrokenInvariants)
     };
     for (auto& call : calls) {
         SCOPED_TRACE(call.first);
-        EXPECT_TRUE(startsWith(thrownText(call.second), "ASSERT: IsOpen() "));
+        EXPECT_TRUE(startsWith(vuro_test::thrownText(call.second), "ASSERT: IsOpen() "));
     }
     // These are allowed on a closed socket.
     s.CheckError();
@@ -377,15 +366,15 @@ TEST(Socket, ReadinessWaitsRejectDescriptorZeroAndNullAddresses)
 {
     adt::Socket s;
     s.handle = 0;
-    EXPECT_TRUE(startsWith(thrownText([&] { s.WaitForRead(0); }), "ASSERT: handle "));
-    EXPECT_TRUE(startsWith(thrownText([&] { s.WaitForWrite(0); }), "ASSERT: handle "));
-    EXPECT_TRUE(startsWith(thrownText([&] { s.WaitForConnect(0); }), "ASSERT: handle "));
-    EXPECT_TRUE(startsWith(thrownText([&] { adt::WaitSocket(0, adt::WAIT_READ, 0); }), "ASSERT: handle "));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { s.WaitForRead(0); }), "ASSERT: handle "));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { s.WaitForWrite(0); }), "ASSERT: handle "));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { s.WaitForConnect(0); }), "ASSERT: handle "));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { adt::WaitSocket(0, adt::WAIT_READ, 0); }), "ASSERT: handle "));
     s.handle = -1;  // descriptor 0 is not ours to close
 
     adt::Socket open(adt::Socket::STREAM);
-    EXPECT_TRUE(startsWith(thrownText([&] { open.GetLocalEndPoint(nullptr); }), "ASSERT: address "));
-    EXPECT_TRUE(startsWith(thrownText([&] { open.GetRemoteEndPoint(nullptr); }), "ASSERT: address "));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { open.GetLocalEndPoint(nullptr); }), "ASSERT: address "));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { open.GetRemoteEndPoint(nullptr); }), "ASSERT: address "));
 }
 
 TEST(Socket, BindAndEndPointFailuresNameTheCall)
@@ -394,18 +383,18 @@ TEST(Socket, BindAndEndPointFailuresNameTheCall)
     adt::Socket second(adt::Socket::STREAM);
     EXPECT_EQ("Address already in use (98): bind(handle=" + std::to_string(second.handle) + ",addr=" +
                   addressText(LOOPBACK, listener.port) + ")",
-              thrownText<adt::SocketException>([&] { second.Bind(loopback(listener.port)); }));
+              vuro_test::thrownText<adt::SocketException>([&] { second.Bind(loopback(listener.port)); }));
 
     adt::SocketAddress a;
     EXPECT_EQ("Transport endpoint is not connected (107): getpeername(handle=" + std::to_string(second.handle) +
                   ",addr={family:2,addr:0,port:0},len=16)",
-              thrownText<adt::SocketException>([&] { second.GetRemoteEndPoint(&a); }));
+              vuro_test::thrownText<adt::SocketException>([&] { second.GetRemoteEndPoint(&a); }));
 
     int fds[2];
     ASSERT_EQ(0, pipe(fds));
     EXPECT_EQ("The descriptor is not associated with a socket (88): getsockname(handle=" + std::to_string(fds[0]) +
                   ",addr={family:2,addr:0,port:0},len=16)",
-              thrownText<adt::SocketException>([&] { adt::SocketLocalAddress(fds[0], &a); }));
+              vuro_test::thrownText<adt::SocketException>([&] { adt::SocketLocalAddress(fds[0], &a); }));
     close(fds[0]);
     close(fds[1]);
 }
@@ -451,7 +440,7 @@ TEST(Socket, ServerSocketConstructors)
 {
     adt::ServerSocket closed;
     EXPECT_FALSE(closed.socket.IsOpen());
-    EXPECT_TRUE(startsWith(thrownText([&] { closed.Listen(); }), "ASSERT: IsOpen() "));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { closed.Listen(); }), "ASSERT: IsOpen() "));
     closed.Create();
     EXPECT_TRUE(closed.socket.IsOpen());
 
@@ -477,7 +466,7 @@ TEST(Socket, ConnectToAClosedPortFailsAtOnce)
     holder.GetLocalEndPoint(&held);
 
     adt::Socket client(adt::Socket::STREAM);
-    std::string text = thrownText<adt::SocketException>([&] { client.Connect(loopback(held.port), 0xFFFFFFFFu); });
+    std::string text = vuro_test::thrownText<adt::SocketException>([&] { client.Connect(loopback(held.port), 0xFFFFFFFFu); });
     EXPECT_EQ("Connection refused at server (111): connect(handle=" + std::to_string(client.handle) + ",addr=" +
                   addressText(LOOPBACK, held.port) + ")",
               text);
@@ -489,7 +478,7 @@ TEST(Socket, ConnectToAnUnknownHostFailsWithHostNotFound)
     adt::Socket client(adt::Socket::STREAM);
     std::string name = std::string(70, 'q') + ".invalid";
     EXPECT_EQ("Хост с именем \"" + name + "\" не найден",
-              thrownText<adt::HostNotFoundSocketException>([&] { client.Connect(name.c_str(), 80, 1000); }));
+              vuro_test::thrownText<adt::HostNotFoundSocketException>([&] { client.Connect(name.c_str(), 80, 1000); }));
 }
 
 TEST(Socket, SendAndReceive)
@@ -526,7 +515,7 @@ TEST(Socket, ReceivingFromAResetConnectionThrows)
     ASSERT_TRUE(p.client.WaitForRead(1000));
     char buffer[16];
     EXPECT_EQ("Connection reset by peer (104): recv(handle=" + std::to_string(p.client.handle) + ",len=16)",
-              thrownText<adt::SocketException>([&] { p.client.Recv(buffer, sizeof(buffer)); }));
+              vuro_test::thrownText<adt::SocketException>([&] { p.client.Recv(buffer, sizeof(buffer)); }));
 }
 
 TEST(Socket, LargeSendsArriveWhole)
@@ -554,7 +543,7 @@ TEST(Socket, SendToAResetPeerThrowsWithThePieceSize)
         // The reset has to arrive before the send starts.
         ASSERT_TRUE(p.client.WaitForRead(1000));
         std::string data(c.length, 'x');
-        std::string text = thrownText<adt::SocketException>([&] { p.client.Send(data.data(), data.size()); });
+        std::string text = vuro_test::thrownText<adt::SocketException>([&] { p.client.Send(data.data(), data.size()); });
         std::string context = "send(handle=" + std::to_string(p.client.handle) + ",sendSize=" + c.piece + ")";
         EXPECT_TRUE(text == "Connection reset by peer (104): " + context || text == "Broken pipe (32): " + context)
             << text;
@@ -580,7 +569,7 @@ TEST(Socket, GatheredSends)
     EXPECT_TRUE(received == a + b + c);
 
     std::vector<adt::IOVector> many(17, adt::IOVector{1, "x"});
-    EXPECT_TRUE(startsWith(thrownText([&] { p.client.SendVector(many.data(), 17); }),
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { p.client.SendVector(many.data(), 17); }),
                            "ASSERT: vector_len <= MAX_IOVECTOR_BUFFERS "));
     p.client.SendVector(many.data(), 16);
     EXPECT_EQ(std::string(16, 'x'), receiveAll(p.server, 16));
@@ -604,10 +593,10 @@ TEST(Socket, ShutdownAndPendingErrors)
     notASocket.Attach(fds[0]);
     EXPECT_EQ("The descriptor is not associated with a socket (88): shutdown(handle=" + std::to_string(fds[0]) +
                   ",how=2)",
-              thrownText<adt::SocketException>([&] { notASocket.Shutdown(adt::Socket::BOTH); }));
+              vuro_test::thrownText<adt::SocketException>([&] { notASocket.Shutdown(adt::Socket::BOTH); }));
     EXPECT_EQ("The descriptor is not associated with a socket (88): getsockopt(handle=" + std::to_string(fds[0]) +
                   ",var_len=4)",
-              thrownText<adt::SocketException>([&] { notASocket.CheckError(); }));
+              vuro_test::thrownText<adt::SocketException>([&] { notASocket.CheckError(); }));
     close(fds[1]);
 }
 
@@ -637,7 +626,7 @@ TEST(Socket, WaitForConnectOfAConnectionStartedWithoutBlocking)
     connect(refused.handle, reinterpret_cast<sockaddr*>(&sa), sizeof(sa));
     EXPECT_TRUE(refused.WaitForConnect(1000));
     EXPECT_EQ("Connection refused at server (111): ",
-              thrownText<adt::SocketException>([&] { refused.CheckError(); }));
+              vuro_test::thrownText<adt::SocketException>([&] { refused.CheckError(); }));
 }
 
 TEST(Datagrams, SendToAndReceiveFrom)
@@ -668,7 +657,7 @@ TEST(Datagrams, SendToAndReceiveFrom)
     std::string tooLong(70000, 'x');
     EXPECT_EQ("Message too long (90): sendto(handle=" + std::to_string(a.handle) + ",len=70000,addr=" +
                   addressText(LOOPBACK, bAddress.port) + ")",
-              thrownText<adt::SocketException>([&] { a.SendTo(tooLong.data(), tooLong.size(), bAddress); }));
+              vuro_test::thrownText<adt::SocketException>([&] { a.SendTo(tooLong.data(), tooLong.size(), bAddress); }));
 }
 
 TEST(Datagrams, ARefusedDatagramReadsAsNothing)
@@ -712,7 +701,7 @@ TEST(SocketSet, HoldsThirtySockets)
     }
     EXPECT_EQ(30, set.count);
     adt::Socket closed;
-    EXPECT_TRUE(startsWith(thrownText([&] { set.Add(closed, nullptr, 0); }), "ASSERT: socket.IsOpen() "));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { set.Add(closed, nullptr, 0); }), "ASSERT: socket.IsOpen() "));
 }
 
 TEST(SocketSet, CallsTheEventsOfReadyEntriesReadSetFirst)
@@ -748,11 +737,11 @@ TEST(SocketSet, CallsTheEventsOfReadyEntriesReadSetFirst)
 
 TEST(SocketSet, BrokenInvariantsAndFailures)
 {
-    EXPECT_TRUE(startsWith(thrownText([] { adt::SocketSet::Wait(nullptr, nullptr, 0); }), "ASSERT: write||read "));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([] { adt::SocketSet::Wait(nullptr, nullptr, 0); }), "ASSERT: write||read "));
     adt::SocketSet set;
     set.count = 1;
     set.entries[0] = {0, nullptr, 0};
-    EXPECT_TRUE(startsWith(thrownText([&] { set.WaitRead(0); }), "ASSERT: h!=0 "));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { set.WaitRead(0); }), "ASSERT: h!=0 "));
 
     int fds[2];
     ASSERT_EQ(0, pipe(fds));
@@ -760,7 +749,7 @@ TEST(SocketSet, BrokenInvariantsAndFailures)
     close(fds[1]);
     set.entries[0] = {fds[0], nullptr, 0};
     EXPECT_EQ("Bad descriptor (9): SocketSet::Wait",
-              thrownText<adt::SocketException>([&] { set.WaitRead(0); }));
+              vuro_test::thrownText<adt::SocketException>([&] { set.WaitRead(0); }));
 }
 
 TEST(SocketStream, ReadsAndWritesThroughTheStreamInterfaces)
@@ -801,7 +790,7 @@ TEST(SocketStream, AvailableFailureNamesTheCall)
     int folder = open("/", O_RDONLY | O_DIRECTORY);
     ASSERT_NE(-1, folder);
     s.Attach(folder);
-    std::string text = thrownText<adt::SocketException>([&] { s.Available(); });
+    std::string text = vuro_test::thrownText<adt::SocketException>([&] { s.Available(); });
     EXPECT_EQ("Inappropriate ioctl for device (25): ioctl(handle=" + std::to_string(folder) + ")", text);
 }
 
@@ -1014,7 +1003,7 @@ TEST(SocketTiming, ConnectGivesUpWhenItsTimeHasPassed)
             // check (idle point), 120 for the second slice (nothing left),
             // 160 at the check: past the 100 ms.
             SteppingClock clock(40);
-            text = thrownText<adt::SocketException>([&] { client.Connect(loopback(listener.port), 100); });
+            text = vuro_test::thrownText<adt::SocketException>([&] { client.Connect(loopback(listener.port), 100); });
             EXPECT_EQ(5, clock.readings.load());
         }
         EXPECT_EQ("Timeout while attempting connection (110): connect(handle=" + std::to_string(client.handle) +

@@ -2,6 +2,7 @@
 
 #include "adt/adt_buffer.h"
 #include "adt/adt_exception.h"
+#include "support/assert_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,17 +25,6 @@ MemoryBuffer bufferOf(const std::string& s)
     MemoryBuffer b;
     b.Assign(s.data(), s.size());
     return b;
-}
-
-template <class F>
-std::string thrownText(F f)
-{
-    try {
-        f();
-    } catch (const adt::Exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
 }
 
 MATCHER_P(IsAssertOf, text, "")
@@ -123,8 +113,8 @@ TEST(OutputStream, WriteVectorNeedsAPiece)
 {
     RecordingOutput out;
     const adt::IOVector piece{1, "x"};
-    EXPECT_THAT(thrownText([&] { out.WriteVector(&piece, 0); }), IsAssertOf("vector_len>0"));
-    EXPECT_THAT(thrownText([&] { out.WriteVector(&piece, -1); }), IsAssertOf("vector_len>0"));
+    EXPECT_THAT(vuro_test::thrownText([&] { out.WriteVector(&piece, 0); }), IsAssertOf("vector_len>0"));
+    EXPECT_THAT(vuro_test::thrownText([&] { out.WriteVector(&piece, -1); }), IsAssertOf("vector_len>0"));
     EXPECT_TRUE(out.writes.empty());
 }
 
@@ -148,7 +138,7 @@ TEST(MemoryOutputStream, WriteOfTwoBillionBytesIsRejected)
 {
     MemoryBuffer b;
     adt::MemoryOutputStream out(b);
-    EXPECT_THAT(thrownText([&] { out.Write(nullptr, 2000000000u); }), IsAssertOf("buf_size<2000000000"));
+    EXPECT_THAT(vuro_test::thrownText([&] { out.Write(nullptr, 2000000000u); }), IsAssertOf("buf_size<2000000000"));
     EXPECT_EQ(0u, b.Size());
 }
 
@@ -165,7 +155,7 @@ TEST(SeekableMemoryOutputStream, OverwritesAndExtendsFromASeekPosition)
     EXPECT_EQ(7u, b.AllocSize()); // overwriting past the end grows exactly
     EXPECT_EQ(7u, out.Position());
 
-    EXPECT_EQ("The memory pointer cannot be set after the end of the file.", thrownText([&] { out.Seek(8); }));
+    EXPECT_EQ("The memory pointer cannot be set after the end of the file.", vuro_test::thrownText([&] { out.Seek(8); }));
     EXPECT_EQ(7u, out.Position());
     out.Write("!", 1); // still at the end: appends
     EXPECT_EQ("abVWXYZ!", contents(b));
@@ -211,7 +201,7 @@ TEST(SeekableMemoryOutputStream, PositionBeyondAShrunkBufferFails)
     adt::SeekableMemoryOutputStream out(b);
     out.Seek(5);
     b.SetSize(3);
-    EXPECT_THAT(thrownText([&] { out.Write("z", 1); }), IsAssertOf("_pos < Size()"));
+    EXPECT_THAT(vuro_test::thrownText([&] { out.Write("z", 1); }), IsAssertOf("_pos < Size()"));
     EXPECT_EQ("abc", contents(b));
 }
 

@@ -359,9 +359,12 @@ TEST(FixedString, IndexWithinCapacity)
     EXPECT_EQ("ASSERT: index<size", assertText([&] { s[4] = 'x'; }));
     const adt::String<4>& cs = s;
     EXPECT_EQ("ASSERT: index<size", assertText([&] { (void)cs[5]; }));
-    EXPECT_EQ(4, adt::String<4>::capacity());
-    EXPECT_EQ(4097u, sizeof(adt::String<4096>));
 }
+
+// The capacity is the template's, with one byte for the terminator and no
+// other storage.
+static_assert(adt::String<4>::capacity() == 4);
+static_assert(sizeof(adt::String<4096>) == 4097);
 
 TEST(Hexify, LowerCaseWithoutLeadingZeros)
 {

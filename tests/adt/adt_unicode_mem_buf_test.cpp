@@ -1,6 +1,7 @@
 #include "adt/adt_unicode_mem_buf.h"
 
 #include "adt/adt_exception.h"
+#include "support/assert_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,6 @@ namespace {
 std::wstring text(const adt::UnicodeMemBuf& b)
 {
     return std::wstring(b.Begin(), size_t(b.Length()));
-}
-
-template <typename F>
-std::string assertionOf(F f)
-{
-    try {
-        f();
-    } catch (const adt::Exception& e) {
-        return e.what();
-    }
-    return "no assertion";
 }
 
 // The characters and the zero after them fill the buffer exactly.
@@ -157,7 +147,7 @@ TEST(UnicodeMemBuf, SizeOutsideWholeCharactersFailsAssertion)
 {
     adt::UnicodeMemBuf b(L"ab");
     b.SetSize(9);
-    const std::string what = assertionOf([&] { b.Length(); });
+    const std::string what = vuro_test::thrownText([&] { b.Length(); });
     EXPECT_EQ(0u, what.find("ASSERT: Size() % sizeof(wchar_t) == 0")) << what;
 }
 

@@ -3,6 +3,7 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_string.h"
 #include "adt/adt_vector.h"
+#include "support/assert_text.h"
 
 #include <gtest/gtest.h>
 
@@ -32,17 +33,6 @@ int32_t lengthOf(const wchar_t* p)
 std::wstring text(const adt::UnicodeString& s)
 {
     return std::wstring(s.c_str(), size_t(s.Length()));
-}
-
-template <typename F>
-std::string assertionOf(F f)
-{
-    try {
-        f();
-    } catch (const adt::Exception& e) {
-        return e.what();
-    }
-    return "no assertion";
 }
 
 bool startsWith(const std::string& s, const std::string& prefix)
@@ -142,7 +132,7 @@ TEST(UnicodeString, AssignAndAdd)
     EXPECT_EQ(0, a.Length());
     a.Assign(nullptr, 0);
     EXPECT_EQ(0, a.Length());
-    EXPECT_TRUE(startsWith(assertionOf([&] { a.Assign(nullptr, 3); }), "ASSERT: str"));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { a.Assign(nullptr, 3); }), "ASSERT: str"));
 }
 
 TEST(UnicodeString, AddOfItsOwnTextAndAssignFromItself)
@@ -169,11 +159,11 @@ TEST(UnicodeString, IndexOutsideTheTextFailsAssertion)
     const adt::UnicodeString& ca = a;
     EXPECT_EQ(L'b', ca[1]);
     for (int index : {-1, 2, 100}) {
-        EXPECT_TRUE(startsWith(assertionOf([&] { a[index]; }), "ASSERT: ValidIndex(index)")) << index;
-        EXPECT_TRUE(startsWith(assertionOf([&] { ca[index]; }), "ASSERT: ValidIndex(index)")) << index;
+        EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { a[index]; }), "ASSERT: ValidIndex(index)")) << index;
+        EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { ca[index]; }), "ASSERT: ValidIndex(index)")) << index;
     }
     adt::UnicodeString empty;
-    EXPECT_TRUE(startsWith(assertionOf([&] { empty[0]; }), "ASSERT: ValidIndex(index)"));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { empty[0]; }), "ASSERT: ValidIndex(index)"));
 }
 
 TEST(UnicodeString, CaseChangesAsciiOnlyAndLeavesSharersAlone)
@@ -331,7 +321,7 @@ TEST(Utf16String, AllocAndRealloc)
 
 TEST(Utf16String, ZeroLengthFailsAssertionAndHugeLengthIsAllocationFailure)
 {
-    EXPECT_TRUE(startsWith(assertionOf([] { adt::Utf16String::allocString(0); }), "ASSERT: len > 0"));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([] { adt::Utf16String::allocString(0); }), "ASSERT: len > 0"));
     EXPECT_THROW(adt::Utf16String::allocString(size_t(UINT32_MAX) + 1), std::bad_alloc);
 }
 
@@ -361,7 +351,7 @@ TEST(UnicodeStringToUtf16, LowSixteenBitsOfEachCharacter)
 
     adt::UnicodeStringToUtf16(chars, 0, v);
     EXPECT_EQ(0, v.Count());
-    EXPECT_TRUE(startsWith(assertionOf([&] { adt::UnicodeStringToUtf16(chars, -1, v); }), "ASSERT: newCount>=0"));
+    EXPECT_TRUE(startsWith(vuro_test::thrownText([&] { adt::UnicodeStringToUtf16(chars, -1, v); }), "ASSERT: newCount>=0"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "adt/adt_buffer.h"
 #include "adt/adt_exception.h"
 #include "adt/adt_string.h"
+#include "support/assert_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,17 +49,6 @@ std::string pattern(size_t n)
     for (size_t i = 0; i < n; ++i)
         s += static_cast<char>((11 + 37 * i) & 255);
     return s;
-}
-
-template <class F>
-std::string thrownText(F f)
-{
-    try {
-        f();
-    } catch (const adt::Exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
 }
 
 MATCHER_P(IsAssertOf, text, "")
@@ -128,7 +118,7 @@ TEST(Base64, EncodeRejectsInputTooBigForTheText)
     for (uint64_t size : {uint64_t(1610612734), uint64_t(4294967295u), uint64_t(4294967296u)}) {
         in.SetSize(size);
         adt::LongString out("kept");
-        EXPECT_EQ("EncodeBase64: too big input buffer", thrownText([&] { EncodeBase64(in, out); })) << size;
+        EXPECT_EQ("EncodeBase64: too big input buffer", vuro_test::thrownText([&] { EncodeBase64(in, out); })) << size;
         EXPECT_EQ("kept", str(out));
     }
     in.SetSize(0);
@@ -249,8 +239,8 @@ TEST(Base64, Tables)
     EXPECT_EQ(255, Base64RevMap('='));
     EXPECT_EQ(255, Base64RevMap(0));
 
-    EXPECT_THAT(thrownText([] { Base64Map(64); }), IsAssertOf("index<sizeof(base64Map)"));
-    EXPECT_THAT(thrownText([] { Base64RevMap(256); }), IsAssertOf("index<sizeof(base64RevMap)"));
+    EXPECT_THAT(vuro_test::thrownText([] { Base64Map(64); }), IsAssertOf("index<sizeof(base64Map)"));
+    EXPECT_THAT(vuro_test::thrownText([] { Base64RevMap(256); }), IsAssertOf("index<sizeof(base64RevMap)"));
 
     // Where failed checks only log, out-of-range indexes still read nothing outside the tables.
     ::testing::internal::CaptureStderr();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "adt/adt_exception.h"
+#include "support/assert_text.h"
 
 #include <gmock/gmock.h>
 
@@ -19,18 +20,6 @@ inline std::string hexOf(const unsigned char* bytes, size_t length)
         text += digits[bytes[i] & 15];
     }
     return text;
-}
-
-// The assertion message of f, or a marker when f throws nothing.
-template <class F>
-std::string failureOf(F f)
-{
-    try {
-        f();
-    } catch (const adt::Exception& e) {
-        return e.what();
-    }
-    return "<no exception>";
 }
 
 MATCHER_P(IsAssertOf, text, "")

@@ -162,7 +162,6 @@ TEST(EddsaVerify, BuiltInPublicKeyIsASettingWithoutDefault)
     adt::LongString kept("earlier");
     EXPECT_FALSE(verifyEddsaSign(data, signature, kept));
     EXPECT_STREQ(kept.c_str(), "earlier");
-    resetEddsaSettings();
 }
 
 // NIST SP 800-38A, F.2.5: CBC-AES256.Encrypt.
@@ -196,7 +195,6 @@ TEST(AesContent, PadsToWholeUnitsAndMatchesTheNistVectors)
         encryptAES(key.data(), b);
         EXPECT_EQ(b.Size(), padded) << size;
     }
-    resetEddsaSettings();
 }
 
 TEST(AesContent, RefusesWithoutInitVectorAndPartialBlocks)
@@ -233,7 +231,6 @@ TEST(AesContent, RefusesWithoutInitVectorAndPartialBlocks)
     decryptAES(key.data(), blocks);
     EXPECT_EQ(bytesOf(blocks), hexBytes(NIST_PLAIN));
     EXPECT_TRUE(log.contains(adt::LogError, "decryptAES: the content isn't a multiple of 256."));
-    resetEddsaSettings();
 }
 
 TEST(EddsaHooks, BehaveAsTheKeyCodeExpects)

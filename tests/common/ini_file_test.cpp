@@ -8,6 +8,7 @@
 #include "adt/adt_exception.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "support/assert_text.h"
 
 namespace {
 
@@ -229,12 +230,8 @@ TEST_F(IniFileLoad, MissingFileThrowsWithThePath)
 {
     IniFile ini;
     std::string path = file("absent.ini");
-    try {
-        ini.loadFromFile(path.c_str());
-        FAIL() << "no exception";
-    } catch (const adt::LastError& e) {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find(path)) << e.what();
-    }
+    const std::string text = vuro_test::thrownText<adt::LastError>([&] { ini.loadFromFile(path.c_str()); });
+    EXPECT_NE(std::string::npos, text.find(path)) << text;
     EXPECT_TRUE(ini.isEmpty());
 }
 

@@ -28,6 +28,7 @@
 #include "common/gss.h"
 #include "support/kerberos_realm.h"
 #include "support/log_capture.h"
+#include "support/assert_text.h"
 
 namespace {
 
@@ -37,16 +38,6 @@ std::string bytesOf(adt::MemoryTaggedWriter& writer)
     adt::MemoryBuffer buffer;
     writer.AssignTo(buffer);
     return std::string(reinterpret_cast<const char*>(buffer.Data()), buffer.Size());
-}
-
-std::string failureOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no exception)";
 }
 
 bool startsWith(const std::string& text, const std::string& prefix)
@@ -120,7 +111,7 @@ TEST(GssError, FirstErrorWinsAndOnlyErrorsRaise)
     EXPECT_TRUE(error.isError());
     EXPECT_NO_THROW(error.setStatus(0x20000, 7));
     EXPECT_EQ(error.major, 0xD0000u);
-    const std::string text = failureOf([&] { error.raise(); });
+    const std::string text = vuro_test::thrownText([&] { error.raise(); });
     EXPECT_TRUE(startsWith(text, "first\nGSS-API error [851968, 0xd0000]")) << text;
     EXPECT_EQ(text.substr(text.size() - 15), "\n GSS_S_FAILURE");
 }
@@ -148,7 +139,7 @@ TEST_F(KerberosWithoutKdc, PasswordLoginFailsNamingTheCredential)
 {
     GssKerberosClient client;
     client.service("vuro/localhost@NOWHERE.TEST");
-    const std::string text = failureOf([&] { client.login("ivan", "corp", "pw"); });
+    const std::string text = vuro_test::thrownText([&] { client.login("ivan", "corp", "pw"); });
     EXPECT_TRUE(startsWith(text, "Cannot get user credentional\n")) << text;
     EXPECT_NE(text.find("GSS-API error ["), std::string::npos) << text;
     EXPECT_NE(text.find("gss::Credentional::user() gss_acquire_cred_with_password"), std::string::npos) << text;
@@ -162,7 +153,7 @@ TEST_F(KerberosWithoutKdc, SingleSignOnWithoutTicketsFailsAtTheFirstToken)
     // The ticket cache is only consulted once a token is asked for.
     EXPECT_NO_THROW(client->sso("ivan", "corp"));
     adt::MemoryTaggedWriter writer;
-    const std::string text = failureOf([&] { client->process(writer); });
+    const std::string text = vuro_test::thrownText([&] { client->process(writer); });
     EXPECT_TRUE(startsWith(text, "gss_init_sec_context\nGSS-API error [")) << text;
     EXPECT_EQ(bytesOf(writer), "");
     EXPECT_FALSE(client->established());
@@ -277,7 +268,7 @@ TEST_F(KerberosExchange, WrongPasswordFailsNamingTheCredential)
 {
     GssKerberosClient client;
     client.service(serviceText);
-    const std::string text = failureOf([&] { client.login("ivan", "corp", "wrong"); });
+    const std::string text = vuro_test::thrownText([&] { client.login("ivan", "corp", "wrong"); });
     EXPECT_TRUE(startsWith(text, "Cannot get user credentional\n")) << text;
     EXPECT_NE(text.find("GSS-API error ["), std::string::npos) << text;
 }
@@ -288,7 +279,7 @@ TEST_F(KerberosExchange, UnknownServiceFailsAtTheFirstToken)
     client.service("nosuch/localhost@VURO.TEST");
     client.login(vuro_test::KerberosRealm::user, "corp", vuro_test::KerberosRealm::password);
     adt::MemoryTaggedWriter writer;
-    const std::string text = failureOf([&] { client.process(writer); });
+    const std::string text = vuro_test::thrownText([&] { client.process(writer); });
     EXPECT_TRUE(startsWith(text, "gss_init_sec_context\nGSS-API error [")) << text;
     EXPECT_EQ(bytesOf(writer), "");
 }
@@ -305,12 +296,12 @@ TEST_F(KerberosExchange, AcceptorRefusesTokensOutOfOrderOrMissing)
     ASSERT_TRUE(acceptor->authorizated());
 
     // The same step number again: the acceptor is one step further.
-    EXPECT_EQ(failureOf([&] { serverRound(request); }), "gss::ServerAuthorization::read no != _stepCount (0!=1)");
+    EXPECT_EQ(vuro_test::thrownText([&] { serverRound(request); }), "gss::ServerAuthorization::read no != _stepCount (0!=1)");
 
     vuro_test::LogCapture log;
     // 45 { 1: u32 1 } without a token.
     const std::string noToken("\x2D\x06\x01\x04\x01\x00\x00\x00", 8);
-    EXPECT_EQ(failureOf([&] { serverRound(noToken); }), "TAG_AD_ATHORIZATION_DATA not found");
+    EXPECT_EQ(vuro_test::thrownText([&] { serverRound(noToken); }), "TAG_AD_ATHORIZATION_DATA not found");
     EXPECT_TRUE(log.contains(adt::LogWarning, "gss::ServerAuthorization::read TAG_AD_ATHORIZATION_DATA not found"));
 }
 
@@ -318,7 +309,7 @@ TEST_F(KerberosExchange, AcceptorRefusesAGarbledToken)
 {
     // 45 { 1: u32 0, 202: "garbage" }
     const std::string garbled("\x2D\x0F\x01\x04\x00\x00\x00\x00\xCA\x07garbage", 17);
-    const std::string text = failureOf([&] { serverRound(garbled); });
+    const std::string text = vuro_test::thrownText([&] { serverRound(garbled); });
     EXPECT_TRUE(startsWith(text, "gss_accept_sec_context\nGSS-API error [")) << text;
     EXPECT_FALSE(acceptor->authorizated());
 }
@@ -332,7 +323,7 @@ TEST_F(KerberosExchange, AcceptorNamesTheServiceItCannotServe)
     // principals it built for the keytab search; nothing of ours leaks.
     __lsan::ScopedDisabler libraryLeaks;
 #endif
-    const std::string text = failureOf([&] { other.service("nosuch@localhost", realm->keytab().c_str()); });
+    const std::string text = vuro_test::thrownText([&] { other.service("nosuch@localhost", realm->keytab().c_str()); });
     EXPECT_NE(text.find("gss::Credentional::service() gss_acquire_cred, service\"nosuch@localhost\", key tab\""
                         + realm->keytab() + "\""),
               std::string::npos)

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <string>
 
-using digest_test::failureOf;
 using digest_test::hexOf;
 using digest_test::IsAssertOf;
 
@@ -82,14 +81,14 @@ TEST(MD5, UseOutsideInitAndFinalFails)
     unsigned char digest[16];
 
     MD5Context fresh;
-    EXPECT_THAT(failureOf([&] { MD5Update(&fresh, "a", 1); }), IsAssertOf(expr));
-    EXPECT_THAT(failureOf([&] { MD5Final(digest, &fresh); }), IsAssertOf(expr));
+    EXPECT_THAT(vuro_test::thrownText([&] { MD5Update(&fresh, "a", 1); }), IsAssertOf(expr));
+    EXPECT_THAT(vuro_test::thrownText([&] { MD5Final(digest, &fresh); }), IsAssertOf(expr));
 
     MD5Context finished;
     MD5Init(&finished);
     MD5Final(digest, &finished);
-    EXPECT_THAT(failureOf([&] { MD5Update(&finished, "a", 1); }), IsAssertOf(expr));
-    EXPECT_THAT(failureOf([&] { MD5Final(digest, &finished); }), IsAssertOf(expr));
+    EXPECT_THAT(vuro_test::thrownText([&] { MD5Update(&finished, "a", 1); }), IsAssertOf(expr));
+    EXPECT_THAT(vuro_test::thrownText([&] { MD5Final(digest, &finished); }), IsAssertOf(expr));
 }
 
 } // namespace

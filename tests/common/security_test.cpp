@@ -15,7 +15,6 @@
 // Expected hashes were computed with python3's hashlib over the byte strings
 // spelled out in each case.
 
-using digest_test::failureOf;
 using digest_test::hexOf;
 using digest_test::IsAssertOf;
 
@@ -134,7 +133,7 @@ TEST(SecurityMd5, HashToHex)
 
     char small[31];
     std::memset(small, '#', sizeof small);
-    EXPECT_THAT(failureOf([&] { security::MD5HashToHex(hash, small, sizeof small); }),
+    EXPECT_THAT(vuro_test::thrownText([&] { security::MD5HashToHex(hash, small, sizeof small); }),
                 IsAssertOf("bufSize >= MD5_HASH_LEN * 2"));
     EXPECT_EQ(std::string(small, sizeof small), std::string(sizeof small, '#'));
 }
@@ -241,7 +240,7 @@ TEST(SecuritySha256, HashToHex)
 
     char small[63];
     std::memset(small, '#', sizeof small);
-    EXPECT_THAT(failureOf([&] { security::Sha256HashToHex(hash, small, sizeof small); }),
+    EXPECT_THAT(vuro_test::thrownText([&] { security::Sha256HashToHex(hash, small, sizeof small); }),
                 IsAssertOf("bufSize >= SHA256_HASH_LEN * 2"));
     EXPECT_EQ(std::string(small, sizeof small), std::string(sizeof small, '#'));
 }
@@ -271,12 +270,12 @@ TEST(SecuritySha256, CalculateHashOfStringRejectsEmptyAndHugeTexts)
     const char* expr = "sv.size() > 0 && sv.size() <= INT_MAX";
     unsigned char out[32];
     std::memset(out, 0x5A, sizeof out);
-    EXPECT_THAT(failureOf([&] { security::Sha256CalculateHashOfString(out, adt::StringView()); }),
+    EXPECT_THAT(vuro_test::thrownText([&] { security::Sha256CalculateHashOfString(out, adt::StringView()); }),
                 IsAssertOf(expr));
     // The size check comes before any byte is read, so the view may lie.
     const char one = 'x';
     adt::StringView huge(&one, size_t(INT_MAX) + 1);
-    EXPECT_THAT(failureOf([&] { security::Sha256CalculateHashOfString(out, huge); }), IsAssertOf(expr));
+    EXPECT_THAT(vuro_test::thrownText([&] { security::Sha256CalculateHashOfString(out, huge); }), IsAssertOf(expr));
     std::string untouched;
     for (int i = 0; i < 32; ++i)
         untouched += "5a";

@@ -10,11 +10,7 @@
 
 namespace {
 
-class SessionData : public ::testing::Test {
-protected:
-    void SetUp() override { resetSessionData(); }
-    void TearDown() override { resetSessionData(); }
-};
+class SessionData : public ::testing::Test {};
 
 TEST_F(SessionData, VersionNumberPacking)
 {
@@ -152,16 +148,12 @@ class ErrorLogHeading : public vuro_test::TempDirTest {
 protected:
     void SetUp() override
     {
-        resetSessionData();
         _previousWriter = adt::SetLogWriter(nullptr);
-        adt::ResetLogForTests();
         adt::SetSystemLogFileName(file("app.log").c_str());
     }
     void TearDown() override
     {
-        adt::ResetLogForTests();
         adt::SetLogWriter(_previousWriter);
-        resetSessionData();
     }
 
     // The text between "ERR " and the logged text of the last error line.

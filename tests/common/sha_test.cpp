@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 
-using digest_test::failureOf;
 using digest_test::hexOf;
 using digest_test::IsAssertOf;
 
@@ -119,9 +118,9 @@ TEST(PuttyHash, NullHandleFails)
 {
     PuttyHash* none = nullptr;
     unsigned char out[64];
-    EXPECT_THAT(failureOf([&] { putty_hash_update(none, "a", 1); }), IsAssertOf("hash != nullptr"));
-    EXPECT_THAT(failureOf([&] { putty_hash_reset(none); }), IsAssertOf("hash != nullptr"));
-    EXPECT_THAT(failureOf([&] { putty_hash_final(none, out); }), IsAssertOf("hash != nullptr"));
+    EXPECT_THAT(vuro_test::thrownText([&] { putty_hash_update(none, "a", 1); }), IsAssertOf("hash != nullptr"));
+    EXPECT_THAT(vuro_test::thrownText([&] { putty_hash_reset(none); }), IsAssertOf("hash != nullptr"));
+    EXPECT_THAT(vuro_test::thrownText([&] { putty_hash_final(none, out); }), IsAssertOf("hash != nullptr"));
 }
 
 } // namespace

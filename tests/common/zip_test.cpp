@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/hex_bytes.h"
+#include "support/assert_text.h"
 #include <sys/mman.h>
 #include <zlib.h>
 
@@ -121,17 +122,6 @@ adt::TimeInfo decoded(adt::DateTime t)
     adt::TimeInfo ti;
     t.Decode(&ti);
     return ti;
-}
-
-template <class F>
-std::string thrownText(F&& f)
-{
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
 }
 
 void writeEntry(zip::ZipWriter& w, const char* name, const Bytes& data, adt::CompressionLevel level,
@@ -387,17 +377,17 @@ TEST(ZipReader, MissingNames)
     EXPECT_EQ(r.indexOfEntry("A.TXT"), -1) << "names compare byte for byte";
     EXPECT_EQ(r.indexOfEntry("a.txt "), -1);
     adt::MemoryBuffer out;
-    EXPECT_EQ(thrownText([&] { r.getContentEntryByName("nope.txt", out); }), "Не найден \"nope.txt\" в архиве");
-    EXPECT_EQ(thrownText([&] { r.getEntryByName("Отчёт"); }), "Не найден \"Отчёт\" в архиве");
+    EXPECT_EQ(vuro_test::thrownText([&] { r.getContentEntryByName("nope.txt", out); }), "Не найден \"nope.txt\" в архиве");
+    EXPECT_EQ(vuro_test::thrownText([&] { r.getEntryByName("Отчёт"); }), "Не найден \"Отчёт\" в архиве");
 }
 
 TEST(ZipReader, IndexOutOfRangeFailsTheAssertion)
 {
     zip::ZipReader r = readerOf(hex(pythonStoredDeflated));
     for (int index : {-1, 2, 1000}) {
-        EXPECT_EQ(thrownText([&] { r.getEntry(index); }).rfind("ASSERT: entries.validIndex(index)", 0), 0u) << index;
+        EXPECT_EQ(vuro_test::thrownText([&] { r.getEntry(index); }).rfind("ASSERT: entries.validIndex(index)", 0), 0u) << index;
         adt::MemoryBuffer out;
-        EXPECT_EQ(thrownText([&] { r.getContentEntry(index, out); }).rfind("ASSERT: entries.validIndex(index)", 0), 0u) << index;
+        EXPECT_EQ(vuro_test::thrownText([&] { r.getContentEntry(index, out); }).rfind("ASSERT: entries.validIndex(index)", 0), 0u) << index;
     }
 }
 
@@ -491,7 +481,7 @@ TEST(ZipReader, DamagedArchivesAreRefused)
     }
 
     for (const auto& c : cases) {
-        std::string text = thrownText([&] { readerOf(c.bytes); });
+        std::string text = vuro_test::thrownText([&] { readerOf(c.bytes); });
         if (c.text)
             EXPECT_EQ(text, c.text) << c.what;
         else
@@ -519,7 +509,7 @@ TEST(ZipReader, DamagedEntryDataIsRefusedOnExtraction)
         put32(b, c.at, c.value);
         zip::ZipReader r = readerOf(b);
         adt::MemoryBuffer out;
-        EXPECT_EQ(thrownText([&] { r.getContentEntry(c.entry, out); }), c.text) << c.what;
+        EXPECT_EQ(vuro_test::thrownText([&] { r.getContentEntry(c.entry, out); }), c.text) << c.what;
         // The other entry is still fine.
         EXPECT_NO_THROW(r.getContentEntry(1 - c.entry, out)) << c.what;
     }
@@ -816,11 +806,11 @@ TEST(ZipWriter, WritingWithoutAnEntryIsRefused)
 {
     adt::MemoryBuffer out;
     zip::ZipWriter w(out, true);
-    EXPECT_EQ(thrownText([&] { w.Write("x", 1); }), "ZipWriter: не задан входной файл");
+    EXPECT_EQ(vuro_test::thrownText([&] { w.Write("x", 1); }), "ZipWriter: не задан входной файл");
     w.nextEntry("a", adt::DefaultCompression, dateTime(2022, 1, 1, 0, 0, 0));
     w.Write("x", 1);
     w.finish();
-    EXPECT_EQ(thrownText([&] { w.Write("x", 1); }), "ZipWriter: не задан входной файл");
+    EXPECT_EQ(vuro_test::thrownText([&] { w.Write("x", 1); }), "ZipWriter: не задан входной файл");
 }
 
 // The count field's largest value is the ZIP64 marker, which readers (ours
@@ -834,7 +824,7 @@ TEST(ZipWriter, RefusesMoreEntriesThanThePlainFormatHolds)
         std::snprintf(name, sizeof name, "%d", i);
         w.nextEntry(name, adt::DefaultCompression, dateTime(2022, 1, 1, 0, 0, 0));
     }
-    EXPECT_EQ(thrownText([&] { w.nextEntry("one too many", adt::DefaultCompression, dateTime(2022, 1, 1, 0, 0, 0)); }),
+    EXPECT_EQ(vuro_test::thrownText([&] { w.nextEntry("one too many", adt::DefaultCompression, dateTime(2022, 1, 1, 0, 0, 0)); }),
               "ZipWriter: больше 65534 файлов в архиве, а ZIP64 не поддерживается");
     w.finish();
     Bytes z = bytesOf(out);
@@ -858,8 +848,8 @@ TEST(ZipWriter, RefusesAnEntryThatWouldNeedZip64)
     w.nextEntry("huge", adt::DefaultCompression, dateTime(2022, 1, 1, 0, 0, 0));
     w.Write("0123456789", 10);
     const char* text = "ZipWriter: архив больше 4 ГБ, а ZIP64 не поддерживается";
-    EXPECT_EQ(thrownText([&] { w.Write(region, 0xFFFFFFFFu - 10); }), text);
-    EXPECT_EQ(thrownText([&] { w.Write(region, 0xFFFFFFFFu); }), text);
+    EXPECT_EQ(vuro_test::thrownText([&] { w.Write(region, 0xFFFFFFFFu - 10); }), text);
+    EXPECT_EQ(vuro_test::thrownText([&] { w.Write(region, 0xFFFFFFFFu); }), text);
     w.finish();
     munmap(region, span);
     zip::ZipReader r = readerOf(bytesOf(out));

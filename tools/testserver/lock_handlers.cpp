@@ -57,6 +57,11 @@ void setLockRequester(const FixtureUser* user)
     requester = user;
 }
 
+void resetLocksForTests()
+{
+    lockTable.clear();
+}
+
 RequestOutcome answerLockNode(const Fixtures& fixtures, const RequestHeader& header, std::string_view body)
 {
     double object = 0;

@@ -15,6 +15,8 @@ struct FixtureUser;
 // Who sends the requests answered next on this thread; the connection sets
 // it before it answers a request.
 void setLockRequester(const FixtureUser* user);
+// For tests: no lock held by anyone.
+void resetLocksForTests();
 
 // Lock: item 2 the object inside the node (0 or absent: the node as a whole),
 // item 3 the same object when the client takes a lock again. A lock held by

@@ -40,6 +40,15 @@ NodeInfoCache::~NodeInfoCache()
     // The base's destructor then detaches the requests still out.
 }
 
+void NodeInfoCache::resetForTests()
+{
+    cleanup();
+    for (auto it = adt::HashTable<Traits>::Iterator(items); it; ++it)
+        delete *it;
+    items.Clear();
+    options = 0;
+}
+
 NodeInfoCache::Item* NodeInfoCache::find(double id) const
 {
     Item* const* found = items.FindKey(id);
@@ -200,6 +209,14 @@ void NodeInfoCache::requestError(RequestCallbackTask* task)
 
 NodeInfoCacheWithOptions::~NodeInfoCacheWithOptions()
 {
+    for (auto it = adt::HashTable<Traits>::Iterator(items); it; ++it)
+        delete *it;
+    items.Clear();
+}
+
+void NodeInfoCacheWithOptions::resetForTests()
+{
+    cleanup();
     for (auto it = adt::HashTable<Traits>::Iterator(items); it; ++it)
         delete *it;
     items.Clear();

@@ -85,6 +85,9 @@ public:
 
     int count() const { return items.Count(); }
 
+    // For tests: every entry gone, unlinked from its requests, no options.
+    void resetForTests();
+
     // Option flags of every request the cache sends by id.
     uint32_t options = 0;
 
@@ -134,6 +137,9 @@ public:
     void requestError(RequestCallbackTask* task) override;
 
     int count() const { return items.Count(); }
+
+    // For tests: every entry gone and unlinked from its requests.
+    void resetForTests();
 
 private:
     struct Key {

@@ -78,6 +78,15 @@ NodeDrawInfoCache::~NodeDrawInfoCache()
     drawInfoHashCheckTime = 0;
 }
 
+void NodeDrawInfoCache::resetForTests()
+{
+    cleanup();
+    for (auto it = adt::HashTable<DrawInfoTraits>::Iterator(drawInfoHash); it; ++it)
+        delete *it;
+    drawInfoHash.Clear();
+    drawInfoHashCheckTime = 0;
+}
+
 int NodeDrawInfoCache::count()
 {
     return drawInfoHash.Count();

@@ -29,6 +29,9 @@ public:
 
     // The number of entries held.
     static int count();
+
+    // For tests: every entry gone and unlinked from its requests.
+    void resetForTests();
 };
 
 extern NodeDrawInfoCache nodeDrawInfoCache;

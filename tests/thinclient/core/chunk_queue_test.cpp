@@ -176,7 +176,7 @@ TEST_F(Chunks, GetTopHandsOutByteChunksInOrder)
     EXPECT_EQ(core::chunks_to_send.count, 2);
     EXPECT_EQ(sendAllChunks(), (Strings{"4:y", "3:END"}));
     EXPECT_EQ(core::chunks_to_send.count, 0);
-    EXPECT_TRUE(isAssertion(assertionOf([] { core::chunks_to_send.add(nullptr); }), "item != 0"));
+    EXPECT_TRUE(isAssertion(vuro_test::thrownText([] { core::chunks_to_send.add(nullptr); }), "item != 0"));
     EXPECT_EQ(core::chunks_to_send.count, 0);
 }
 
@@ -236,7 +236,7 @@ TEST_F(Chunks, AFailingChunkWithoutARequestIdIsABrokenInvariant)
 {
     core::chunks_to_send.add(containerChunk(0, {piece("1"), failure("x")}));
     core::chunks_to_send.add(new ChunkedRequestParam(46, "z", 1));
-    EXPECT_TRUE(isAssertion(assertionOf([] { core::chunks_to_send.getTop(); }), "request_id!=0"));
+    EXPECT_TRUE(isAssertion(vuro_test::thrownText([] { core::chunks_to_send.getTop(); }), "request_id!=0"));
     // The popped chunk is freed and the count still matches the queue.
     EXPECT_EQ(core::chunks_to_send.count, 1);
     EXPECT_EQ(sendAllChunks(), Strings{"46:z"});

@@ -130,7 +130,7 @@ TEST_F(Pieces, ReferencesCountUpAndTheLastReleaseDeletes)
 TEST_F(Pieces, ReferenceMistakesAreBrokenInvariants)
 {
     auto* piece = new ChunkBuffer("a", 1);
-    EXPECT_TRUE(isAssertion(assertionOf([&] { piece->Release(); }), "_refCount > 0"));
+    EXPECT_TRUE(isAssertion(vuro_test::thrownText([&] { piece->Release(); }), "_refCount > 0"));
     EXPECT_EQ(piece->_refCount, 0);
     delete piece;
 

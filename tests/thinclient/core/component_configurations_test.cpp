@@ -236,9 +236,6 @@ protected:
     void TearDown() override
     {
         queue.idle();
-        fl_mobile = false;
-        core::resetFormConfigurationManagers();
-        resetSessionData();
         current = nullptr;
         RequestTaskTest::TearDown();
     }
@@ -406,7 +403,7 @@ TEST_F(ComponentConfigurationsTest, MobileFormSetsKeepTheirOwnTypeAndCache)
 TEST_F(ComponentConfigurationsTest, ManagerOfAnotherTypeIsRefused)
 {
     adt::SharedPtr<ConfigurationManager> forms = core::formConfigurationManager(ConfigurationType(51));
-    const std::string what = assertionOf([&] { ComponentConfigurations set(forms, ConfigurationType(101)); });
+    const std::string what = vuro_test::thrownText([&] { ComponentConfigurations set(forms, ConfigurationType(101)); });
     EXPECT_TRUE(isAssertion(what, "manager->type == type")) << what;
 }
 

@@ -217,14 +217,7 @@ struct LoadedCache {
     }
 };
 
-class ConfCacheTest : public core_test::RequestTaskTest {
-protected:
-    void TearDown() override
-    {
-        core::resetConfNames();
-        RequestTaskTest::TearDown();
-    }
-};
+class ConfCacheTest : public core_test::RequestTaskTest {};
 
 TEST_F(ConfCacheTest, ServerContentBecomesTopicsAndIsWrittenBackUnchanged)
 {
@@ -439,8 +432,6 @@ protected:
     void TearDown() override
     {
         queue.idle();
-        core::resetConfNames();
-        resetSessionData();
         current = nullptr;
         RequestTaskTest::TearDown();
     }
@@ -628,7 +619,7 @@ TEST_F(ConfigurationTest, TypesWithoutANodeNameAreRefused)
 {
     for (int type : {94, 110, 111, 200, -1}) {
         Configuration conf(connection);
-        const std::string what = assertionOf([&] { conf.load(core::ConfigurationType(type), &waiter, 0); });
+        const std::string what = vuro_test::thrownText([&] { conf.load(core::ConfigurationType(type), &waiter, 0); });
         EXPECT_TRUE(isAssertion(what, "_descriptor->configName != nullptr && strlen(_descriptor->configName) > 0"))
             << type << ": " << what;
     }

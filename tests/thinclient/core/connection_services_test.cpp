@@ -10,13 +10,6 @@ namespace {
 
 class ConnectionServicesTest : public ::testing::Test {
 protected:
-    void SetUp() override { core::resetServerConnectionServices(); }
-    void TearDown() override
-    {
-        core::resetServerConnectionServices();
-        core::resetShellServices();
-    }
-
     inline static int flushes = 0;
     inline static int steps = 0;
 };

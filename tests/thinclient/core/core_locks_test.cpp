@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "adt/adt_exception.h"
-#include "adt/adt_hash.h"
 #include "request_task_fixture.h"
 #include "thinclient/core/connection_services.h"
 #include "thinclient/core/net_task.h"
@@ -429,10 +428,13 @@ TEST(LockNodeTest, KeysCompareBothFieldsAndHashApart)
     EXPECT_TRUE((LockNode{1, 2} == LockNode{1, 2}));
     EXPECT_FALSE((LockNode{1, 2} == LockNode{2, 1}));
     EXPECT_FALSE((LockNode{0, 2} == LockNode{1, 2}));
-    // The node's hash turned left by 16 bits, against the object's.
-    auto rotl16 = [](unsigned v) { return (v << 16) | (v >> 16); };
-    EXPECT_EQ(core::lockNodeHash({1, 2}), adt::DoubleHashCode(1) ^ rotl16(adt::DoubleHashCode(2)));
-    EXPECT_EQ(core::lockNodeHash({0, 42}), adt::DoubleHashCode(0) ^ rotl16(adt::DoubleHashCode(42)));
+    // The node's hash turned left by 16 bits, against the object's; a
+    // double's hash is its two 32-bit halves combined, 0 for zero.
+    // Object 1.0 (3FF00000 00000000) and node 2.0 (40000000 00000000):
+    // 3FF00000 ^ 00004000.
+    EXPECT_EQ(core::lockNodeHash({1, 2}), 0x3FF04000u);
+    // Object 0 and node 42.0 (40450000 00000000): the node's half turned.
+    EXPECT_EQ(core::lockNodeHash({0, 42}), 0x00004045u);
     EXPECT_NE(core::lockNodeHash({1, 2}), core::lockNodeHash({2, 1}));
 }
 

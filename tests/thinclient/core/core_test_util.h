@@ -6,20 +6,9 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_string.h"
 #include "adt/adt_string_view.h"
+#include "support/assert_text.h"
 
 namespace core_test {
-
-// The message of the adt::Exception that f throws, or "no exception".
-template <typename F>
-std::string exceptionOf(F f)
-{
-    try {
-        f();
-    } catch (const adt::Exception& e) {
-        return e.what();
-    }
-    return "no exception";
-}
 
 inline bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 

@@ -37,12 +37,12 @@ protected:
         _previousDialogs = core::installDialogServices(&recordingDialogs);
         _previousShell = core::installShellServices(&recordingShell);
         shellBefore() = _previousShell;
-        core::globalAsyncErrors.resetForTests();
-        core::globalATQ.resetForTests();
     }
 
     void TearDown() override
     {
+        // Queued tasks and errors may still report into the test's journal:
+        // they go while it lives.
         core::globalATQ.resetForTests();
         core::globalAsyncErrors.resetForTests();
         core::installDialogServices(_previousDialogs);

@@ -117,7 +117,7 @@ class InterfaceStringsFailure : public vuro_test::TempHomeTest {};
 TEST_F(InterfaceStringsFailure, IdOutsideThePoolFailsTheAssertion)
 {
     for (int id : {35, 36, 1000, -1, INT32_MIN}) {
-        const std::string message = core_test::exceptionOf([id] { core::getString(core::String(id)); });
+        const std::string message = vuro_test::thrownText([id] { core::getString(core::String(id)); });
         EXPECT_TRUE(core_test::startsWith(message, "ASSERT: StringsPool[static_cast<int>(id)].id == id")) << id << ": "
                                                                                                           << message;
     }

@@ -16,12 +16,7 @@ struct Holder : core::ModalActionHolder {
 
 class ModalActionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        modalActionStack.resetForTests();
-        clock.setMillis(1000);
-    }
-    void TearDown() override { modalActionStack.resetForTests(); }
+    void SetUp() override { clock.setMillis(1000); }
 
     vuro_test::FakeClock clock;
 };

@@ -61,8 +61,6 @@ protected:
     }
     void TearDown() override
     {
-        core::NodeContentCache::resetForTests();
-        agentServerVersionNumber = 0;
         current = nullptr;
         RequestTaskTest::TearDown();
     }

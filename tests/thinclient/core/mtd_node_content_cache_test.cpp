@@ -78,7 +78,6 @@ protected:
         hadHome = home != nullptr;
         savedHome = home ? home : "";
         setenv("HOME", homeDir.path().c_str(), 1);
-        NodeContentCache::resetForTests();
         static core::ConnectionServices hooks;
         hooks.addNetTask = [](::ServerConnection* connection, core::NetTask* task) {
             auto* callbackTask = dynamic_cast<core::RequestCallbackTask*>(task);
@@ -92,8 +91,6 @@ protected:
     }
     void TearDown() override
     {
-        NodeContentCache::resetForTests();
-        agentServerVersionNumber = 0;
         if (hadHome)
             setenv("HOME", savedHome.c_str(), 1);
         else

@@ -9,6 +9,7 @@
 
 #include "adt/adt_tagged_reader.h"
 #include "request_task_fixture.h"
+#include "support/assert_text.h"
 #include "support/log_capture.h"
 #include "thinclient/core/core_node.h"
 #include "thinclient/core/net_task.h"
@@ -221,16 +222,6 @@ TEST(NodeInfoReader, ReadsConsecutiveRecordsOneAtATime)
     EXPECT_EQ(info.id, 11);
 }
 
-std::string failureOf(const std::string& bytes, NodeInfo& info)
-{
-    try {
-        readRecord(bytes, info);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
 TEST(NodeInfoReader, BadSizesAreRefused)
 {
     // The failed assertions write to the program log.
@@ -258,7 +249,7 @@ TEST(NodeInfoReader, BadSizesAreRefused)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         NodeInfo info;
-        const std::string what = failureOf(row.bytes, info);
+        const std::string what = vuro_test::thrownText([&] { readRecord(row.bytes, info); });
         EXPECT_EQ(what.rfind(row.what, 0), 0u) << what;
         if (row.bytes.size() > 10) {
             EXPECT_STREQ(info.name.c_str(), "n") << "fields read before the failure stay";

@@ -245,7 +245,7 @@ TEST_F(MetadataNodeTest, EntryListsOfABrokenSizeEndTheUpdate)
     for (const Case& c : cases) {
         MetadataNode node(noConnection);
         node.id = 42;
-        const std::string what = assertionOf([&] { readRecord(node, nameItem("Before") + c.bytes + nameItem("After")); });
+        const std::string what = vuro_test::thrownText([&] { readRecord(node, nameItem("Before") + c.bytes + nameItem("After")); });
         EXPECT_TRUE(isAssertion(what, c.assertion)) << c.item << ": " << what;
         EXPECT_STREQ(node.name.c_str(), "Before") << c.item;
         EXPECT_EQ(node.aclEntrys.count(), 0u);

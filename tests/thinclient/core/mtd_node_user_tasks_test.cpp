@@ -352,7 +352,7 @@ TEST_F(NodeTasks, SettingsReplyTypeListsOfABadSizeFailBeforeFillingTheArray)
         // Item 42 before the bad item does not switch to the new form, so the old form is read.
         const std::string reply = B("\x2A\x0A\x07\x08\0\0\0\0\0\0\x04\x40") + c.reply + B("\x6C\x01\x01");
         adt::TaggedBufferReader reader(reply.data(), reply.size());
-        const std::string what = assertionOf([&] { core::GetUserUiSettingsRequest::readReply(reader, s); });
+        const std::string what = vuro_test::thrownText([&] { core::GetUserUiSettingsRequest::readReply(reader, s); });
         EXPECT_TRUE(isAssertion(what, c.assertion)) << what;
         EXPECT_EQ(s.value42, 2.5) << "what was read before stays";
         EXPECT_FALSE(s.editNavigator) << "reading stopped at the bad item";
@@ -362,7 +362,7 @@ TEST_F(NodeTasks, SettingsReplyTypeListsOfABadSizeFailBeforeFillingTheArray)
     s.restrictedNodeTypes.pushBack(42);
     const std::string reply = B("\x5D\x06\x01\0\0\0\x02\0");
     adt::TaggedBufferReader reader(reply.data(), reply.size());
-    assertionOf([&] { core::GetUserUiSettingsRequest::readReply(reader, s); });
+    vuro_test::thrownText([&] { core::GetUserUiSettingsRequest::readReply(reader, s); });
     ASSERT_EQ(s.restrictedNodeTypes.count(), 1u);
     EXPECT_EQ(s.restrictedNodeTypes[0], 42);
 }

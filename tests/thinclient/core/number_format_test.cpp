@@ -16,6 +16,7 @@
 #include "fake_row.h"
 #include "format_settings.h"
 #include "thinclient/core/data_script_services.h"
+#include "support/assert_text.h"
 
 using core::FloatFormat;
 using core_test::flagItem;
@@ -27,16 +28,6 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-std::string thrownBy(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const adt::Exception& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 } // namespace
 
@@ -259,7 +250,7 @@ TEST(FloatFormat, ReadsTypedText)
     };
     for (const Refusal& r : refusals) {
         dm::DefaultValue v;
-        EXPECT_EQ(thrownBy([&] { r.format->fromString(adt::LongString(r.text), v); }), r.message) << r.text;
+        EXPECT_EQ(vuro_test::thrownText([&] { r.format->fromString(adt::LongString(r.text), v); }), r.message) << r.text;
     }
 }
 
@@ -274,7 +265,7 @@ TEST(FloatFormat, StoresInRowsAndReformatsTypedText)
     EXPECT_EQ(row->fields[1].lastSet, "null");
     FloatFormat lenient(601);
     lenient.lenientParse = true;
-    EXPECT_EQ(thrownBy([&] { lenient.fromString(adt::LongString("x"), 2, row); }),
+    EXPECT_EQ(vuro_test::thrownText([&] { lenient.fromString(adt::LongString("x"), 2, row); }),
               "Введенное значение не соответствует типу данных");
     EXPECT_EQ(row->fields[2].lastSet, "");
 
@@ -407,7 +398,7 @@ TEST(DefaultIntFormat, ShowsAndReadsWholeNumbers)
     EXPECT_EQ(row->fields[0].number, 15);
     f.fromString(adt::LongString("x"), 1, row);
     EXPECT_EQ(row->fields[1].lastSet, "null");
-    EXPECT_EQ(thrownBy([&] { f.fromString(adt::LongString("9999999999"), 2, row); }),
+    EXPECT_EQ(vuro_test::thrownText([&] { f.fromString(adt::LongString("9999999999"), 2, row); }),
               "Введенное значение не соответствует типу данных");
     EXPECT_EQ(f.alignment(), 2);
     EXPECT_EQ(f.getDataType(), dm::INTEGER);

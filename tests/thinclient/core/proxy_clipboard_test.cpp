@@ -48,7 +48,6 @@ class ProxyClipboardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::resetGlobalClipboard();
         currentDesktop = &desktop;
         saved = core::installClipboardServices(&desktopClipboard);
         formats.pushBack(core::Clipboard::Text);
@@ -57,7 +56,6 @@ protected:
     {
         core::installClipboardServices(saved);
         currentDesktop = nullptr;
-        core::resetGlobalClipboard();
     }
 
     int load(core::Clipboard::Format& loaded) { return core::globalClipboard.loadFromClipboard(formats, loaded, false); }

@@ -87,7 +87,7 @@ TEST_F(PunycodeFailure, ArithmeticOverflowFailsTheAssertion)
     const uint32_t input[] = {0x100, 0xFFFFFFFF};
     char output[64];
     uint32_t length = sizeof output;
-    const std::string message = core_test::exceptionOf([&] { punycode_encode(2, input, &length, output); });
+    const std::string message = vuro_test::thrownText([&] { punycode_encode(2, input, &length, output); });
     EXPECT_TRUE(core_test::startsWith(message, "ASSERT: m - n <= (maxint - delta) / (h + 1)")) << message;
 }
 

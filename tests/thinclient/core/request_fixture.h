@@ -16,6 +16,7 @@
 #include "thinclient/core/request_inspector.h"
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/shell_services.h"
+#include "support/assert_text.h"
 
 namespace core {
 
@@ -37,18 +38,8 @@ public:
     inline static int stepCount = 0;
 
 protected:
-    void SetUp() override { resetAll(); }
-    void TearDown() override { resetAll(); }
-
-    static void resetAll()
+    void SetUp() override
     {
-        core::resetRequestQueues();
-        core::resetServerConnectionServices();
-        core::resetShellServices();
-        core::requestIdGenerator = 0;
-        core::requestInspector.resetForTests();
-        core::Request::setMessageWindow(nullptr);
-        core::showWaitWindowMode = true;
         stepAction = nullptr;
         stepCount = 0;
     }
@@ -65,18 +56,6 @@ protected:
                 stepAction();
         };
         core::installConnectionServices(&hooks);
-    }
-
-    // The text of the assertion that the call fails, or "" when none fails.
-    template <typename Call>
-    static std::string assertionOf(Call call)
-    {
-        try {
-            call();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
     }
 
     static bool isAssertion(const std::string& what, const std::string& expr)

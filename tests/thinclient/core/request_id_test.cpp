@@ -8,11 +8,7 @@
 
 namespace {
 
-class RequestId : public ::testing::Test {
-protected:
-    void SetUp() override { core::requestIdGenerator = 0; }
-    void TearDown() override { core::requestIdGenerator = 0; }
-};
+class RequestId : public ::testing::Test {};
 
 TEST_F(RequestId, FreshCounterCountsFromOne)
 {

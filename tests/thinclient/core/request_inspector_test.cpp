@@ -76,9 +76,6 @@ void expectCountsConsistent(const RequestInspector& inspector)
 
 class RequestInspectorTest : public ::testing::Test {
 protected:
-    void SetUp() override { core::requestIdGenerator = 0; }
-    void TearDown() override { core::requestIdGenerator = 0; }
-
     // A request's whole life: made, written, answered.
     void finish(int32_t id, const char* error = nullptr)
     {
@@ -645,78 +642,17 @@ TEST_F(RequestInspectorTest, ExportedEntriesCarryFlagsAndDerivedTimes)
     }
 }
 
-TEST_F(RequestInspectorTest, ExportedEntriesCopyEveryField)
+// The fields the trace leaves out; every other one reaches the trace, whose
+// bytes are checked whole below.
+TEST_F(RequestInspectorTest, ExportedEntriesKeepTheFieldsTheTraceLeavesOut)
 {
     RequestInspectingItem item;
-    PerformanceRequestStat& s = item.stat;
-    s.id = 11;
-    s.tableId = 1.5;
-    s.filterId = 2.5;
-    s.formId = 3.5;
-    s.requestCode = 30;
-    s.serialNo = 10;
-    s.crc = -1;
-    s.paramCrc = 5;
-    s.dmId = 6;
-    s.dsId = 7;
-    s.uid = 8;
-    s.createdAt = 101;
-    s.queuedAt = 102;
-    s.sendingAt = 103;
-    s.sentAt = 104;
-    s.firstDataAt = 105;
-    s.lastChangeAt = 106;
-    s.sentBytes = 1ull << 40;
-    s.receivedBytes = 99;
-    s.recordCount = 12;
-    s.traceValue = 13;
-    s.sendCount = 2;
-    s.serverWaiting = 21;
-    s.serverRunning = 22;
-    s.serverStanding = 23;
-    s.createdFrame = 31;
-    s.queuedFrame = 32;
-    s.firstDataFrame = 33;
-    s.completedFrame = 34;
-    s.searchStamp = 41;
-    s.formStamp = 42;
-    s.prefetch = true;
-    s.prefetchCount = 43;
-    item.nodeId = 4.5;
+    item.stat.sendCount = 2;
+    item.stat.prefetch = true;
+    item.stat.prefetchCount = 43;
     core::RequestInspecting e(item, core::ListExecuted);
-    EXPECT_EQ(e.id, 11u);
-    EXPECT_EQ(e.tableId, 1.5);
-    EXPECT_EQ(e.filterId, 2.5);
-    EXPECT_EQ(e.formId, 3.5);
-    EXPECT_EQ(e.nodeId, 4.5);
-    EXPECT_EQ(e.requestCode, 30);
-    EXPECT_EQ(e.serialNo, 10);
-    EXPECT_EQ(e.crc, -1);
-    EXPECT_EQ(e.paramCrc, 5);
-    EXPECT_EQ(e.dmId, 6);
-    EXPECT_EQ(e.dsId, 7);
-    EXPECT_EQ(e.uid, 8);
-    EXPECT_EQ(e.createdAt, 101u);
-    EXPECT_EQ(e.queuedAt, 102u);
-    EXPECT_EQ(e.sendingAt, 103u);
-    EXPECT_EQ(e.sentAt, 104u);
-    EXPECT_EQ(e.firstDataAt, 105u);
-    EXPECT_EQ(e.lastChangeAt, 106u);
-    EXPECT_EQ(e.sentBytes, 1ull << 40);
-    EXPECT_EQ(e.receivedBytes, 99u);
-    EXPECT_EQ(e.recordCount, 12);
-    EXPECT_EQ(e.traceValue, 13);
     EXPECT_EQ(e.listState, 1);
     EXPECT_EQ(e.sendCount, 2);
-    EXPECT_EQ(e.serverWaiting, 21u);
-    EXPECT_EQ(e.serverRunning, 22u);
-    EXPECT_EQ(e.serverStanding, 23u);
-    EXPECT_EQ(e.createdFrame, 31);
-    EXPECT_EQ(e.queuedFrame, 32);
-    EXPECT_EQ(e.firstDataFrame, 33);
-    EXPECT_EQ(e.completedFrame, 34);
-    EXPECT_EQ(e.searchStamp, 41u);
-    EXPECT_EQ(e.formStamp, 42u);
     EXPECT_TRUE(e.prefetch);
     EXPECT_EQ(e.prefetchCount, 43);
 }
@@ -791,6 +727,8 @@ TEST_F(RequestInspectorTest, ASnapshotKeepsTheListsAsTheyWereAndLivesByItsRefere
 }
 
 // One failed request with an error text, as a trace file's ".data" holds it.
+// Every written field has a value of its own, so that a field copied or
+// written in the place of another shows in the bytes.
 core::RequestInspecting failedEntry()
 {
     RequestInspectingItem item;
@@ -798,8 +736,9 @@ core::RequestInspecting failedEntry()
     s.id = 7;
     s.tableId = 2.0;
     s.filterId = 0.5;
+    s.formId = 3.5;
     s.requestCode = 30;
-    s.serialNo = 7;
+    s.serialNo = 8;
     s.crc = -1;
     s.paramCrc = 0x11223344;
     s.dmId = 3;
@@ -813,17 +752,17 @@ core::RequestInspecting failedEntry()
     s.lastChangeAt = 0x105;
     s.sentBytes = 0x100000000ull;
     s.receivedBytes = 9;
-    s.recordCount = 2;
+    s.recordCount = 12;
     s.failed = true;
     s.traceValue = 6;
     s.sendCount = 3; // not written
-    s.serverWaiting = 1;
-    s.serverRunning = 2;
-    s.serverStanding = 3;
-    s.createdFrame = 11;
-    s.queuedFrame = 12;
-    s.firstDataFrame = 13;
-    s.completedFrame = 14;
+    s.serverWaiting = 21;
+    s.serverRunning = 22;
+    s.serverStanding = 23;
+    s.createdFrame = 31;
+    s.queuedFrame = 32;
+    s.firstDataFrame = 33;
+    s.completedFrame = 34;
     s.searchStamp = 10;
     s.formStamp = 11;
     s.prefetch = true; // not written
@@ -841,10 +780,10 @@ const std::vector<uint8_t> failedEntryTrace = {
     0x01, 0x04, 0x07, 0x00, 0x00, 0x00,                         // id
     0x02, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, // tableId 2.0
     0x03, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE0, 0x3F, // filterId 0.5
-    0x04, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // formId 0
+    0x04, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C, 0x40, // formId 3.5
     0x05, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F, // nodeId 1.0
     0x06, 0x04, 0x1E, 0x00, 0x00, 0x00,                         // requestCode 30
-    0x07, 0x04, 0x07, 0x00, 0x00, 0x00,                         // serialNo
+    0x07, 0x04, 0x08, 0x00, 0x00, 0x00,                         // serialNo
     0x08, 0x04, 0xFF, 0xFF, 0xFF, 0xFF,                         // crc -1
     0x09, 0x04, 0x44, 0x33, 0x22, 0x11,                         // paramCrc
     0x0A, 0x04, 0x03, 0x00, 0x00, 0x00,                         // dmId
@@ -858,7 +797,7 @@ const std::vector<uint8_t> failedEntryTrace = {
     0x12, 0x04, 0x05, 0x01, 0x00, 0x00,                         // lastChangeAt
     0x13, 0x08, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, // sentBytes
     0x14, 0x08, 0x09, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // receivedBytes
-    0x15, 0x04, 0x02, 0x00, 0x00, 0x00,                         // recordCount
+    0x15, 0x04, 0x0C, 0x00, 0x00, 0x00,                         // recordCount
     0x25, 0x08, 0x0A, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // searchStamp
     0x26, 0x08, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // formStamp
     0x16, 0x00,                                                 // failed
@@ -867,13 +806,13 @@ const std::vector<uint8_t> failedEntryTrace = {
     0x1A, 0x02, 'P', '1',                                       // params
     0x1B, 0x06, 0xCE, 0xF8, 0xE8, 0xE1, 0xEA, 0xE0,             // error, Windows-1251
     0x1C, 0x02, 'o', 'k',                                       // note
-    0x1D, 0x04, 0x01, 0x00, 0x00, 0x00,                         // serverWaiting
-    0x1E, 0x04, 0x02, 0x00, 0x00, 0x00,                         // serverRunning
-    0x1F, 0x04, 0x03, 0x00, 0x00, 0x00,                         // serverStanding
-    0x21, 0x04, 0x0B, 0x00, 0x00, 0x00,                         // createdFrame
-    0x22, 0x04, 0x0C, 0x00, 0x00, 0x00,                         // queuedFrame
-    0x23, 0x04, 0x0D, 0x00, 0x00, 0x00,                         // firstDataFrame
-    0x24, 0x04, 0x0E, 0x00, 0x00, 0x00,                         // completedFrame
+    0x1D, 0x04, 0x15, 0x00, 0x00, 0x00,                         // serverWaiting
+    0x1E, 0x04, 0x16, 0x00, 0x00, 0x00,                         // serverRunning
+    0x1F, 0x04, 0x17, 0x00, 0x00, 0x00,                         // serverStanding
+    0x21, 0x04, 0x1F, 0x00, 0x00, 0x00,                         // createdFrame
+    0x22, 0x04, 0x20, 0x00, 0x00, 0x00,                         // queuedFrame
+    0x23, 0x04, 0x21, 0x00, 0x00, 0x00,                         // firstDataFrame
+    0x24, 0x04, 0x22, 0x00, 0x00, 0x00,                         // completedFrame
     // item 2: the date-time of saving, 45056.0
     0x02, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xE6, 0x40,
     // item 3: the clock at saving
@@ -989,7 +928,6 @@ protected:
         core::applicationStartDateTime = 45306.5;
         core::applicationStartClock = startClock;
     }
-    void TearDown() override { core::resetShellServices(); }
 
     static constexpr uint32_t startClock = 1'000'000;
     // 13:02:03.456 of the start day.
@@ -1161,20 +1099,12 @@ class RequestTraceFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        core::requestIdGenerator = 0;
         static core::ConnectionServices hooks;
         hooks.loginUserName = [](adt::LongString& out) { out = "Иванов"; };
         hooks.databaseName = [](adt::LongString& out) { out = "base"; };
         core::installConnectionServices(&hooks);
         setClientVersion(5, 2, 100, 1);
     }
-    void TearDown() override
-    {
-        core::resetServerConnectionServices();
-        resetSessionData();
-        core::requestIdGenerator = 0;
-    }
-
     static void setClientVersion(uint32_t major, uint32_t minor, uint32_t build, uint32_t channelNumber)
     {
         client_version[0] = major;

@@ -73,7 +73,7 @@ TEST_F(Queue, RemoveOnlyWhatIsThere)
     EXPECT_EQ(members(queue), std::vector<Request*>{&b});
     EXPECT_EQ(queue.length, 1);
     EXPECT_EQ(queue.total, 2);
-    EXPECT_TRUE(isAssertion(assertionOf([&] { queue.remove(nullptr); }), "item != 0"));
+    EXPECT_TRUE(isAssertion(vuro_test::thrownText([&] { queue.remove(nullptr); }), "item != 0"));
     EXPECT_EQ(queue.length, 1);
     queue.list.UnlinkAll();
     other.list.UnlinkAll();
@@ -166,7 +166,7 @@ TEST_F(Queue, GetFindsTheCurrentWireId)
     }
     EXPECT_EQ(core::requests_to_recive.get(102), &b);
     EXPECT_EQ(core::requests_to_recive.get(999), nullptr);
-    EXPECT_TRUE(isAssertion(assertionOf([] { core::requests_to_recive.get(0); }), "request_id!=0"));
+    EXPECT_TRUE(isAssertion(vuro_test::thrownText([] { core::requests_to_recive.get(0); }), "request_id!=0"));
 
     // The link breaks: the requests go back to the send queue, and a is sent
     // again under a new id, after which its old id finds nothing.

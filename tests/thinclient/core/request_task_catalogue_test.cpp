@@ -30,19 +30,7 @@ adt::MemoryBuffer bufferOf(const std::string& bytes)
     return buffer;
 }
 
-class CatalogueTest : public core_test::RequestTaskTest {
-protected:
-    void SetUp() override
-    {
-        RequestTaskTest::SetUp();
-        resetSessionData();
-    }
-    void TearDown() override
-    {
-        resetSessionData();
-        RequestTaskTest::TearDown();
-    }
-};
+class CatalogueTest : public core_test::RequestTaskTest {};
 
 // --- what each task puts into its request ---
 

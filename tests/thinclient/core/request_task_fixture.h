@@ -20,6 +20,7 @@
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/request_task.h"
 #include "thinclient/core/shell_services.h"
+#include "support/assert_text.h"
 
 namespace core_test {
 
@@ -136,25 +137,6 @@ private:
 
 class RequestTaskTest : public DeferredQueuesTest {
 protected:
-    void SetUp() override
-    {
-        DeferredQueuesTest::SetUp();
-        resetPipeline();
-    }
-    void TearDown() override
-    {
-        resetPipeline();
-        DeferredQueuesTest::TearDown();
-    }
-
-    static void resetPipeline()
-    {
-        core::resetRequestQueues();
-        core::resetServerConnectionServices();
-        core::resetShellServices();
-        core::requestIdGenerator = 0;
-    }
-
     // The request written and answered completely with these bytes.
     static void answer(core::Request& request, const std::string& reply)
     {
@@ -179,18 +161,6 @@ protected:
         request.changeState(core::Request::SENDING);
         request.query.requestId = ++wireId;
         request.changeState(core::Request::SENT);
-    }
-
-    // The text of the assertion that the call fails, or "" when none fails.
-    template <typename Call>
-    static std::string assertionOf(Call call)
-    {
-        try {
-            call();
-        } catch (const std::exception& e) {
-            return e.what();
-        }
-        return "";
     }
 
     static bool isAssertion(const std::string& what, const std::string& expr)

@@ -523,7 +523,7 @@ TEST_F(CallbackTaskLinks, FailedRegistrationLeavesTheTaskWithoutReceiver)
     RecordingReceiver receiver;
     RequestCallbackTask task(1, 0, &receiver);
     task.detachCallback(&receiver);
-    std::string what = assertionOf([&] { task.attachCallback(&receiver); });
+    std::string what = vuro_test::thrownText([&] { task.attachCallback(&receiver); });
     EXPECT_TRUE(isAssertion(what, "!_requestTasks.find(request)")) << what;
     EXPECT_EQ(task.callback(), nullptr);
     receiver.forget(&task);
@@ -549,7 +549,7 @@ TEST_F(CallbackTaskLinks, BrokenLinksAreAssertions)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::string what = assertionOf(row.call);
+        std::string what = vuro_test::thrownText(row.call);
         EXPECT_TRUE(isAssertion(what, row.expr)) << what;
         EXPECT_EQ(receiver.registered(), 1u);
         EXPECT_EQ(task.callback(), &receiver);

@@ -79,7 +79,7 @@ TEST_F(RequestLife, ReferenceCountDoesNotDeleteAPlainRequest)
     EXPECT_EQ(request.Release(), 0u);
     EXPECT_EQ(core::RequestTestPeer::refCount(request), 0);
     // Releasing below zero is reported, and the count stays usable.
-    EXPECT_TRUE(isAssertion(assertionOf([&] { request.Release(); }), "r >= 0"));
+    EXPECT_TRUE(isAssertion(vuro_test::thrownText([&] { request.Release(); }), "r >= 0"));
     EXPECT_EQ(core::RequestTestPeer::refCount(request), 0);
 }
 
@@ -479,7 +479,7 @@ TEST_F(RequestStates, StatesOutsideOneToSixAreRefused)
     for (int bad : {0, 7, -1, 100}) {
         Request request;
         request.asyncSend();
-        EXPECT_TRUE(isAssertion(assertionOf([&] { request.changeState(bad); }),
+        EXPECT_TRUE(isAssertion(vuro_test::thrownText([&] { request.changeState(bad); }),
                                 "new_state>INACTIVE && new_state<=ERROR_RESULT"))
             << bad;
         EXPECT_EQ(request.state, Request::QUEUED);

@@ -419,8 +419,8 @@ TEST_F(WaitState, InfoMessageIsCutToTheBuffer)
     state.getInfoMessage(one, 1);
     EXPECT_EQ(one[0], '\0');
 
-    EXPECT_TRUE(isAssertion(assertionOf([&] { state.getInfoMessage(nullptr, 8); }), "buf"));
-    EXPECT_TRUE(isAssertion(assertionOf([&] { state.getInfoMessage(buf, 0); }), "buf_len"));
+    EXPECT_TRUE(isAssertion(vuro_test::thrownText([&] { state.getInfoMessage(nullptr, 8); }), "buf"));
+    EXPECT_TRUE(isAssertion(vuro_test::thrownText([&] { state.getInfoMessage(buf, 0); }), "buf_len"));
 }
 
 TEST_F(WaitState, OneWaiterPerRequest)
@@ -429,7 +429,7 @@ TEST_F(WaitState, OneWaiterPerRequest)
     {
         RequestWaitState first(request);
         EXPECT_EQ(core::RequestTestPeer::waiter(request), &first);
-        EXPECT_TRUE(isAssertion(assertionOf([&] { RequestWaitState second(request); }), "r._waiter==0"));
+        EXPECT_TRUE(isAssertion(vuro_test::thrownText([&] { RequestWaitState second(request); }), "r._waiter==0"));
         EXPECT_EQ(core::RequestTestPeer::waiter(request), &first);
     }
     EXPECT_EQ(core::RequestTestPeer::waiter(request), nullptr);
@@ -548,9 +548,9 @@ TEST_F(StreamReading, AZeroSizedReadIsRefused)
     Request request;
     request.state = Request::COMPLETE_RESULT;
     char buf[1];
-    EXPECT_TRUE(isAssertion(assertionOf([&] { request.read(buf, 0); }), "buf_size>0"));
-    EXPECT_TRUE(isAssertion(assertionOf([&] { request.read(buf, -3); }), "buf_size>0"));
-    EXPECT_TRUE(isAssertion(assertionOf([&] { request.Read(buf, 0); }), "buf_size>0"));
+    EXPECT_TRUE(isAssertion(vuro_test::thrownText([&] { request.read(buf, 0); }), "buf_size>0"));
+    EXPECT_TRUE(isAssertion(vuro_test::thrownText([&] { request.read(buf, -3); }), "buf_size>0"));
+    EXPECT_TRUE(isAssertion(vuro_test::thrownText([&] { request.Read(buf, 0); }), "buf_size>0"));
 }
 
 TEST_F(StreamReading, ReadingWaitsForTheBytesStillToCome)
@@ -637,7 +637,7 @@ TEST_F(RefCounted, ReleasingBelowZeroIsReported)
     bool deleted = false;
     auto* request = new TrackedRefCountedRequest(&deleted);
     request->state = Request::COMPLETE_RESULT;
-    EXPECT_TRUE(isAssertion(assertionOf([&] { request->Release(); }), "r >= 0"));
+    EXPECT_TRUE(isAssertion(vuro_test::thrownText([&] { request->Release(); }), "r >= 0"));
     EXPECT_FALSE(deleted);
     delete request;
 }

@@ -127,7 +127,7 @@ class TextSearchFailure : public vuro_test::TempHomeTest {};
 
 TEST_F(TextSearchFailure, NullPrefixFailsTheAssertion)
 {
-    const std::string message = core_test::exceptionOf([] { core::startsString(static_cast<const char*>(nullptr), "abc"); });
+    const std::string message = vuro_test::thrownText([] { core::startsString(static_cast<const char*>(nullptr), "abc"); });
     EXPECT_TRUE(core_test::startsWith(message, "ASSERT: sub")) << message;
 }
 

@@ -37,10 +37,7 @@ private:
     std::atomic<int>& _deleted;
 };
 
-class ThreadPool : public ::testing::Test {
-protected:
-    void TearDown() override { core::resetThreadPoolForTests(); }
-};
+class ThreadPool : public ::testing::Test {};
 
 TEST_F(ThreadPool, ThreadKeepsItsStandardKind)
 {

@@ -57,10 +57,10 @@ TEST(UriDecode, TurnsEscapesAndPlusSignsBackIntoBytes)
 TEST(UriDecode, CutEscapeThrows)
 {
     for (const std::string text : {"abc%4", "abc%", "%"}) {
-        EXPECT_EQ("uriDecode: unexpected end of stream", core_test::exceptionOf([&] { decode(text); })) << text;
+        EXPECT_EQ("uriDecode: unexpected end of stream", vuro_test::thrownText([&] { decode(text); })) << text;
     }
     // The length given, not the terminator, ends the text.
-    EXPECT_EQ("uriDecode: unexpected end of stream", core_test::exceptionOf([] { core::uriDecode("%41", 2); }));
+    EXPECT_EQ("uriDecode: unexpected end of stream", vuro_test::thrownText([] { core::uriDecode("%41", 2); }));
 }
 
 TEST(UrlEncode, EncodesHostLabelsPathAndQuery)

@@ -307,9 +307,9 @@ TEST_F(FontLoadingTest, ServerFacesAreFetchedOnceAndServeOnceArrived)
                                     "[empty.ttf]\nname = Empty\n"},
                       {"server.ttf", dejaVu},
                       {"empty.ttf", ""}});
-    Desc* server = FontFileType::fontFileType("server face", 0);
-    ASSERT_NE(server, nullptr);
-    ASSERT_TRUE(server->external);
+    Desc* serverFace = FontFileType::fontFileType("server face", 0);
+    ASSERT_NE(serverFace, nullptr);
+    ASSERT_TRUE(serverFace->external);
     Desc* gone = FontFileType::fontFileType("gone", 2);
     Desc* empty = FontFileType::fontFileType("empty", 0);
     ASSERT_NE(gone, nullptr);
@@ -317,7 +317,7 @@ TEST_F(FontLoadingTest, ServerFacesAreFetchedOnceAndServeOnceArrived)
 
     // While the file is on its way the built-in face of the style serves.
     bool inProcess = false;
-    FontFile* waiting = resolve(server, 18, inProcess);
+    FontFile* waiting = resolve(serverFace, 18, inProcess);
     EXPECT_TRUE(inProcess);
     EXPECT_EQ(faceOf(waiting), "PT Sans Regular");
     EXPECT_TRUE(loaderState("server.ttf").inProcess);
@@ -326,7 +326,7 @@ TEST_F(FontLoadingTest, ServerFacesAreFetchedOnceAndServeOnceArrived)
     EXPECT_FALSE(FontFileType::getSize("server.ttf", size));
     const int loaders = FontFileType::_fLoaderHash.Count();
     bool again = false;
-    EXPECT_EQ(resolve(server, 18, again), waiting);
+    EXPECT_EQ(resolve(serverFace, 18, again), waiting);
     EXPECT_TRUE(again);
     EXPECT_EQ(FontFileType::_fLoaderHash.Count(), loaders);
 
@@ -340,13 +340,13 @@ TEST_F(FontLoadingTest, ServerFacesAreFetchedOnceAndServeOnceArrived)
     ASSERT_TRUE(FontFileType::getSize("server.ttf", size));
     EXPECT_EQ(size, dejaVu.size());
     bool arrived = false;
-    FontFile* entry = resolve(server, 18, arrived);
+    FontFile* entry = resolve(serverFace, 18, arrived);
     EXPECT_FALSE(arrived);
     EXPECT_EQ(faceOf(entry), "DejaVu Sans Book");
-    EXPECT_EQ(entry->id, server->id);
-    EXPECT_EQ(resolve(server, 18), entry);
+    EXPECT_EQ(entry->id, serverFace->id);
+    EXPECT_EQ(resolve(serverFace, 18), entry);
 
-    // A file the server does not have, or that comes empty, stays served by
+    // A file the serverFace does not have, or that comes empty, stays served by
     // the built-in face, and is no longer in process.
     EXPECT_EQ(loaderState("gone.ttf").error, "Файл не найден");
     EXPECT_EQ(loaderState("empty.ttf").error, "The content is empty");
@@ -357,7 +357,7 @@ TEST_F(FontLoadingTest, ServerFacesAreFetchedOnceAndServeOnceArrived)
     EXPECT_TRUE(isUsedFontsDone());
 
     // fonts.ini and each file once.
-    const std::vector<std::string> lines = net_test::receiveLog(*_server);
+    const std::vector<std::string> lines = net_test::receiveLog(*server);
     EXPECT_EQ(net_test::countLines(lines, "code=557"), 4);
 }
 

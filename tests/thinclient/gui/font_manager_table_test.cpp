@@ -53,9 +53,7 @@ protected:
     void SetUp() override
     {
         FontRegistryFixture::SetUp();
-        gui::resetTimeouts();
         // Text surfaces are limited by the viewport's size.
-        gui::resetGuiSystemState();
         fl_viewport_w = 1280;
         fl_viewport_h = 1024;
         _previousFonts = paint::installToolkitFontServices(nullptr);
@@ -64,8 +62,6 @@ protected:
     }
     void TearDown() override
     {
-        gui::resetTimeouts();
-        gui::resetGuiSystemState();
         FontRegistryFixture::TearDown();
         paint::installToolkitFontServices(_previousFonts);
         paint::installToolkitPaintServices(_previousPaint);

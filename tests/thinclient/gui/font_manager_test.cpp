@@ -37,7 +37,6 @@ class FontRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetFontRegistryForTests();
         _savedPixelWidth = fl_pixel_width;
         fl_pixel_width = 1;
         fontFileCache._rootPath = _dir.path().c_str();
@@ -46,7 +45,6 @@ protected:
     {
         fl_pixel_width = _savedPixelWidth;
         core::installDialogServices(nullptr);
-        resetFontRegistryForTests();
     }
 
     // Built-in faces and this "font.ini".

@@ -14,7 +14,7 @@
 
 #include "adt/adt_system.h"
 #include "frame_capture.h"
-#include "thinclient/core/main_window_startup.h"
+#include "screen_window_test.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_font.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
@@ -28,15 +28,6 @@ namespace {
 constexpr int WindowW = 320;
 constexpr int WindowH = 200;
 
-std::string programFolder()
-{
-    char exe[4096] = {};
-    adt::GetExeFileName(exe, sizeof exe);
-    std::string folder = exe;
-    folder.erase(folder.rfind('/'));
-    return folder;
-}
-
 struct Argb {
     uint8_t r, g, b, a;
 };
@@ -47,54 +38,10 @@ Argb surfacePixel(const SDL_Surface* s, int x, int y)
     return Argb{uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), uint8_t(v >> 24)};
 }
 
-// The window opens as the client's does; the font table is then loaded from
-// the folder of the test program, where the build puts the built-in faces,
-// and makes font 0 current, as the toolkit's start does.
-class ScreenTextTest : public ::testing::Test {
+// The window opens as the client's does, with the built-in faces loaded.
+class ScreenTextTest : public gui_test::ScreenWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        tools::MainWindowStartup& geometry = tools::mainWindowStartup;
-        geometry.width = WindowW;
-        geometry.height = WindowH;
-        geometry.state = 0;
-        fl_pixel_width_assigned = true;
-        fl_pixel_width = 1;
-        ASSERT_TRUE(fltk_test::startGuiSystem("ScreenTextTest")) << SDL_GetError();
-        ASSERT_EQ(fl_viewport_w, WindowW);
-        ASSERT_EQ(fl_viewport_h, WindowH);
-        resetFontRegistryForTests();
-        gui::installFontServices();
-        paint::toolkitPaintServices().loadFontFiles(programFolder().c_str());
-    }
-
-    static void TearDownTestSuite()
-    {
-        clearFontAndTextureCache(true);
-        CloseGuiSystem();
-        resetFontRegistryForTests();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_NE(fl_window, nullptr);
-        ASSERT_NE(sdl_currentFont, nullptr);
-        fl_font_scale = 1.0;
-        fl_global_alpha = 255;
-        rendererBackEnd_BeginPaint(255, 255, 255, 255);
-    }
-
-    void TearDown() override
-    {
-        fl_font_scale = 1.0;
-        if (!HasFailure())
-            return;
-        const fltk_test::Frame frame = fltk_test::readDrawnFrame(0, 0, WindowW, WindowH);
-        const std::string path = fltk_test::failedFramePath("text");
-        if (fltk_test::savePng(frame, path))
-            std::cout << "The frame of the failed test: " << path << std::endl;
-    }
+    ScreenTextTest() : ScreenWindowTest(WindowW, WindowH, BuiltinFonts, "text") {}
 
     // The frame must show the surface, blended over white, with its top-left
     // corner at (x, y), and nothing else.

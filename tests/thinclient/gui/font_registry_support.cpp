@@ -91,16 +91,7 @@ LoaderState loaderState(const std::string& name)
 void FontRegistryFixture::SetUp()
 {
     ConnectionFixture::SetUp();
-    resetFontRegistryForTests();
-    _savedPixelWidth = fl_pixel_width;
     fl_pixel_width = 1;
-}
-
-void FontRegistryFixture::TearDown()
-{
-    resetFontRegistryForTests();
-    fl_pixel_width = _savedPixelWidth;
-    ConnectionFixture::TearDown();
 }
 
 void FontRegistryFixture::load(const std::string& fontIni)
@@ -121,12 +112,9 @@ void FontRegistryFixture::answerWithoutServer()
 void FontRegistryFixture::connectWithFonts(const std::vector<std::pair<std::string, std::string>>& files)
 {
     _serverFonts = std::make_unique<ServerFonts>(files);
-    _server = std::make_unique<testserver_test::ServerProcess>(
-        std::vector<std::string>{"--fixtures", _serverFonts->path()});
-    net_test::Login login;
-    login.server = net_test::localServer(_server->port());
-    connectTo(login);
-    ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
+    loggedIn({}, {"--fixtures", _serverFonts->path()});
+    if (HasFatalFailure())
+        return;
     fontFileCache.loadConf();
     ASSERT_TRUE(pump([] { return fontFileCache.serverConfAnswered(); })) << log.text();
 }

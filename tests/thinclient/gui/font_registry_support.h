@@ -69,12 +69,11 @@ struct LoaderState {
 };
 LoaderState loaderState(const std::string& name);
 
-// A registry as at program start, around each test, with the connection
-// machinery of the client for fetching from the test server.
+// The registry as at program start (each test's end puts it back), with the
+// connection machinery of the client for fetching from the test server.
 class FontRegistryFixture : public net_test::ConnectionFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // Built-in faces and this "font.ini" from a program folder of the test's.
     void load(const std::string& fontIni = "");
@@ -89,11 +88,7 @@ protected:
 
     std::unique_ptr<ProgramFolder> _program;
     std::unique_ptr<ServerFonts> _serverFonts;
-    std::unique_ptr<testserver_test::ServerProcess> _server;
     PinnedFontconfig _fontconfig;
-
-private:
-    int32_t _savedPixelWidth = 1;
 };
 
 } // namespace gui_test

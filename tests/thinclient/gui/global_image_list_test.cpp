@@ -62,15 +62,11 @@ protected:
     {
         savedPixelWidth = fl_pixel_width;
         fl_pixel_width = 1;
-        theme::CollectionIcons::instance()->clear();
-        gui::standardImageCache.clear();
         set_icon_disk_folder(nullptr);
     }
     void TearDown() override
     {
         fl_pixel_width = savedPixelWidth;
-        theme::CollectionIcons::instance()->clear();
-        gui::standardImageCache.clear();
         set_icon_disk_folder(nullptr);
     }
 
@@ -208,7 +204,11 @@ TEST_F(IconListTest, DialogIconsContentAndItemErrors)
     } catch (const adt::Exception& e) {
         EXPECT_STREQ(e.what(), "Icon's definition reading error! { 3511, 32x32 }");
     }
-    EXPECT_EQ(ImageListKey::KeyHashCode(ImageListKey(1, 16)), (1u << 3) ^ 16u);
+    // The id turned left by 3 bits, against the dimension: 8 ^ 16, and for
+    // an id with its top bits set the bits that leave come back at the
+    // bottom (0x20000001 gives 0x9), ^ 32.
+    EXPECT_EQ(ImageListKey::KeyHashCode(ImageListKey(1, 16)), 0x18u);
+    EXPECT_EQ(ImageListKey::KeyHashCode(ImageListKey(0x20000001, 32)), 0x29u);
 }
 
 TEST_F(IconListTest, MalformedRepliesFileOnlyWhatTheyName)
@@ -281,8 +281,6 @@ protected:
         ConnectionFixture::SetUp();
         savedPixelWidth = fl_pixel_width;
         fl_pixel_width = 1;
-        theme::CollectionIcons::instance()->clear();
-        gui::standardImageCache.clear();
         const std::string demo = testserver_test::demoFixtures();
         fixtures.write("server.txt", vuro_test::TempDir::read(demo + "/server.txt"));
         fixtures.write("users.txt", vuro_test::TempDir::read(demo + "/users.txt"));
@@ -300,13 +298,10 @@ protected:
     void TearDown() override
     {
         fl_pixel_width = savedPixelWidth;
-        theme::CollectionIcons::instance()->clear();
-        gui::standardImageCache.clear();
         ConnectionFixture::TearDown();
     }
 
     vuro_test::TempDir fixtures;
-    std::unique_ptr<testserver_test::ServerProcess> server;
     ImageList list;
     ImagePainter painter;
     int savedPixelWidth = 1;

@@ -25,13 +25,6 @@ protected:
     {
         GlWindowTest::SetUp();
         fl_pixel_width = 1;
-        theme::CollectionIcons::instance()->clear();
-        gui::standardImageCache.clear();
-    }
-    void TearDown() override
-    {
-        gui::standardImageCache.clear();
-        GlWindowTest::TearDown();
     }
 };
 

@@ -9,6 +9,7 @@
 #include "adt/adt_buffer.h"
 #include "adt/adt_exception.h"
 #include "gui_test_fonts.h"
+#include "support/assert_text.h"
 
 namespace {
 
@@ -215,12 +216,9 @@ TEST_F(AggFontTest, FilesThatDoNotOpenThrowAndLeaveNothingBehind)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         gui::FontOptions options;
-        try {
-            gui::fontFaceCache->getFont(options, c.path, c.content, 0, 0, 16, 0, false);
-            ADD_FAILURE() << "no exception";
-        } catch (const adt::Exception& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("Error loading font file:") + c.path);
-        }
+        EXPECT_EQ(vuro_test::thrownText<adt::Exception>(
+                      [&] { gui::fontFaceCache->getFont(options, c.path, c.content, 0, 0, 16, 0, false); }),
+                  std::string("Error loading font file:") + c.path);
         EXPECT_EQ(gui::fontFileList->Count(), 0);
         EXPECT_EQ(gui::fontFileList->FindKey(c.path), nullptr);
     }
@@ -231,13 +229,10 @@ TEST_F(AggFontTest, FilesThatDoNotOpenThrowAndLeaveNothingBehind)
 TEST_F(AggFontTest, ReadErrorsPropagate)
 {
     gui::FontOptions options;
-    try {
-        // A folder opens for reading but cannot be read.
-        gui::fontFaceCache->getFont(options, "/usr/share/fonts", nullptr, 0, 0, 16, 0, false);
-        ADD_FAILURE() << "no exception";
-    } catch (const adt::LastError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("read(handle, buffer, len)", 0), 0u) << e.what();
-    }
+    // A folder opens for reading but cannot be read.
+    const std::string text = vuro_test::thrownText<adt::LastError>(
+        [&] { gui::fontFaceCache->getFont(options, "/usr/share/fonts", nullptr, 0, 0, 16, 0, false); });
+    EXPECT_EQ(text.rfind("read(handle, buffer, len)", 0), 0u) << text;
     EXPECT_EQ(gui::fontFileList->Count(), 0);
 }
 
@@ -245,12 +240,9 @@ TEST_F(AggFontTest, WithoutTheFileListGetFontFailsAnAssertion)
 {
     gui::fontFileList.Free();
     gui::FontOptions options;
-    try {
-        gui::fontFaceCache->getFont(options, gui_test::dejaVuSans, nullptr, 0, 0, 16, 0, false);
-        ADD_FAILURE() << "no exception";
-    } catch (const adt::Exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("ASSERT: ", 0), 0u) << e.what();
-    }
+    const std::string text = vuro_test::assertText(
+        [&] { gui::fontFaceCache->getFont(options, gui_test::dejaVuSans, nullptr, 0, 0, 16, 0, false); });
+    EXPECT_EQ(text.rfind("ASSERT: ", 0), 0u) << text;
     // Clearing the caches is harmless then.
     gui::clearAggFontCache();
     gui::fontFileList = new gui::AggFontFileList;

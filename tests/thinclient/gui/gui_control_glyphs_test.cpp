@@ -139,7 +139,6 @@ protected:
     {
         fl_pixel_width = 1;
         fl_pixel_size = 1.0;
-        paint::draw = &backEnd_Painter;
     }
 
     fltk_test::RecordingPainter recorder;
@@ -643,11 +642,7 @@ TEST_F(AgentIconTest, ThePictureOfTheServerAgentIsDecodedOncePerSizeAndKept)
     gui::draw_agent_icon(0, 0, 23);
     EXPECT_EQ(pixelsOf(lastDrawn()), nullptr);
 
-    testserver_test::ServerProcess server({"--fixtures", fixtures.path()});
-    net_test::Login login;
-    login.server = net_test::localServer(server.port());
-    connectTo(login);
-    ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText();
+    loggedIn({}, {"--fixtures", fixtures.path()});
     ASSERT_TRUE(connection().hasAgentIcon());
 
     gui::draw_agent_icon(0, 0, 23);

@@ -13,7 +13,7 @@
 #include <SDL.h>
 
 #include "frame_capture.h"
-#include "thinclient/core/main_window_startup.h"
+#include "screen_window_test.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 #include "thinclient/gui/fltk/paint_painter.h"
@@ -50,41 +50,9 @@ gui::CachedDrawItemEx& lastDrawn()
     return *static_cast<gui::CachedDrawItemEx*>(gui::standardImageCache.drawnImages.tail);
 }
 
-class GlyphWindowTest : public ::testing::Test {
+class GlyphWindowTest : public gui_test::ScreenWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        tools::MainWindowStartup& geometry = tools::mainWindowStartup;
-        geometry.width = WindowW;
-        geometry.height = WindowH;
-        geometry.state = 0;
-        fl_pixel_width_assigned = true;
-        fl_pixel_width = 1;
-        ASSERT_TRUE(fltk_test::startGuiSystem("GlyphWindowTest")) << SDL_GetError();
-    }
-
-    static void TearDownTestSuite() { CloseGuiSystem(); }
-
-    void SetUp() override
-    {
-        ASSERT_NE(fl_window, nullptr);
-        fl_pixel_width = 1;
-        fl_global_alpha = 255;
-        paint::draw = &backEnd_Painter;
-        rendererBackEnd_BeginPaint(255, 255, 255, 255);
-    }
-
-    void TearDown() override
-    {
-        paint::draw = &backEnd_Painter;
-        if (!HasFailure())
-            return;
-        const fltk_test::Frame frame = fltk_test::readDrawnFrame(0, 0, WindowW, WindowH);
-        const std::string path = fltk_test::failedFramePath("glyphs");
-        if (fltk_test::savePng(frame, path))
-            std::cout << "The frame of the failed test: " << path << std::endl;
-    }
+    GlyphWindowTest() : ScreenWindowTest(WindowW, WindowH, NoFonts, "glyphs") {}
 };
 
 // Opaque pixels of the glyph exactly, transparent ones leave the white

@@ -105,7 +105,9 @@ TEST_F(GlyphCacheTest, OtherScalesHaveTheirOwnListsWithScaledShapes)
 
 TEST_F(GlyphCacheTest, ScaleEntriesAreKeyedByTheDoubleHash)
 {
-    EXPECT_EQ(gui::ScalableGlyphEntryTraits::HashCode(2.0), adt::DoubleHashCode(2.0));
+    // A double's two 32-bit halves combined: 2.0 is 40000000 00000000.
+    EXPECT_EQ(gui::ScalableGlyphEntryTraits::HashCode(2.0), 0x40000000u);
+    EXPECT_EQ(gui::ScalableGlyphEntryTraits::HashCode(0.0), 0u);
     EXPECT_TRUE(gui::ScalableGlyphEntryTraits::EqualKeys(1.5, 1.5));
     EXPECT_FALSE(gui::ScalableGlyphEntryTraits::EqualKeys(1.5, 1.5000000001));
 

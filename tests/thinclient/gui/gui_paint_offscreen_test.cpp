@@ -134,7 +134,6 @@ protected:
     void TearDown() override
     {
         fl_pixel_width = 1;
-        paint::draw = &backEnd_Painter;
     }
 
     // A cleared off-screen; the canvas is the surface's, so sizes are device pixels.
@@ -863,8 +862,6 @@ protected:
     void SetUp() override
     {
         FontRegistryFixture::SetUp();
-        gui::resetTimeouts();
-        gui::resetGuiSystemState();
         fl_viewport_w = 1280;
         fl_viewport_h = 1024;
         fl_global_alpha = 255;
@@ -876,8 +873,6 @@ protected:
     void TearDown() override
     {
         sdl_currentFont = _savedFont;
-        gui::resetTimeouts();
-        gui::resetGuiSystemState();
         FontRegistryFixture::TearDown();
         paint::installToolkitFontServices(_previousFonts);
         paint::installToolkitPaintServices(_previousPaint);

@@ -16,7 +16,7 @@
 
 #include "adt/adt_system.h"
 #include "frame_capture.h"
-#include "thinclient/core/main_window_startup.h"
+#include "screen_window_test.h"
 #include "thinclient/gui/fltk/FL/Fl_Widget.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_font.h"
@@ -29,15 +29,6 @@ namespace {
 
 constexpr int WindowW = 320;
 constexpr int WindowH = 200;
-
-std::string programFolder()
-{
-    char exe[4096] = {};
-    adt::GetExeFileName(exe, sizeof exe);
-    std::string folder = exe;
-    folder.erase(folder.rfind('/'));
-    return folder;
-}
 
 struct Px {
     int r, g, b, a;
@@ -96,52 +87,9 @@ public:
     void draw() override {}
 };
 
-class OffScreenWindowTest : public ::testing::Test {
+class OffScreenWindowTest : public gui_test::ScreenWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        tools::MainWindowStartup& geometry = tools::mainWindowStartup;
-        geometry.width = WindowW;
-        geometry.height = WindowH;
-        geometry.state = 0;
-        fl_pixel_width_assigned = true;
-        fl_pixel_width = 1;
-        ASSERT_TRUE(fltk_test::startGuiSystem("OffScreenWindowTest")) << SDL_GetError();
-        resetFontRegistryForTests();
-        gui::installFontServices();
-        paint::toolkitPaintServices().loadFontFiles(programFolder().c_str());
-    }
-
-    static void TearDownTestSuite()
-    {
-        clearFontAndTextureCache(true);
-        CloseGuiSystem();
-        resetFontRegistryForTests();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_NE(fl_window, nullptr);
-        ASSERT_NE(sdl_currentFont, nullptr);
-        fl_pixel_width = 1;
-        fl_font_scale = 1.0;
-        fl_global_alpha = 255;
-        rendererBackEnd_BeginPaint(255, 255, 255, 255);
-    }
-
-    void TearDown() override
-    {
-        fl_pixel_width = 1;
-        fl_font_scale = 1.0;
-        paint::draw = &backEnd_Painter;
-        if (!HasFailure())
-            return;
-        const fltk_test::Frame frame = fltk_test::readDrawnFrame(0, 0, WindowW, WindowH);
-        const std::string path = fltk_test::failedFramePath("offscreen");
-        if (fltk_test::savePng(frame, path))
-            std::cout << "The frame of the failed test: " << path << std::endl;
-    }
+    OffScreenWindowTest() : ScreenWindowTest(WindowW, WindowH, BuiltinFonts, "offscreen") {}
 };
 
 // A widget's cached drawing: a square in the colour of its content version,

@@ -100,8 +100,6 @@ protected:
     void SetUp() override
     {
         FontRegistryFixture::SetUp();
-        gui::resetTimeouts();
-        gui::resetGuiSystemState();
         _previousFonts = paint::installToolkitFontServices(nullptr);
         _previousPaint = paint::installToolkitPaintServices(nullptr);
         gui::installFontServices();
@@ -111,15 +109,11 @@ protected:
         fl_graphics_driver = &driver;
         _savedPixelWidth = fl_pixel_width;
         fl_pixel_width = 1;
-        gui::standardImageCache.clear();
     }
     void TearDown() override
     {
-        gui::standardImageCache.clear();
         fl_pixel_width = _savedPixelWidth;
         fl_graphics_driver = _savedDriver;
-        gui::resetTimeouts();
-        gui::resetGuiSystemState();
         FontRegistryFixture::TearDown();
         paint::installToolkitFontServices(_previousFonts);
         paint::installToolkitPaintServices(_previousPaint);

@@ -16,7 +16,7 @@
 #include "adt/adt_system.h"
 #include "common/svg_renderer.h"
 #include "frame_capture.h"
-#include "thinclient/core/main_window_startup.h"
+#include "screen_window_test.h"
 #include "thinclient/gui/fltk/FL/Enumerations.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
@@ -30,15 +30,6 @@ namespace {
 
 constexpr int WindowW = 320;
 constexpr int WindowH = 200;
-
-std::string programFolder()
-{
-    char exe[4096] = {};
-    adt::GetExeFileName(exe, sizeof exe);
-    std::string folder = exe;
-    folder.erase(folder.rfind('/'));
-    return folder;
-}
 
 int red(uint32_t p) { return int(p >> 24); }
 int green(uint32_t p) { return int(p >> 16 & 0xFF); }
@@ -57,45 +48,9 @@ struct Box {
     }
 };
 
-class HtmlScreenTest : public ::testing::Test {
+class HtmlScreenTest : public gui_test::ScreenWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        tools::MainWindowStartup& geometry = tools::mainWindowStartup;
-        geometry.width = WindowW;
-        geometry.height = WindowH;
-        geometry.state = 0;
-        fl_pixel_width_assigned = true;
-        fl_pixel_width = 1;
-        ASSERT_TRUE(fltk_test::startGuiSystem("HtmlScreenTest")) << SDL_GetError();
-        resetFontRegistryForTests();
-        gui::installFontServices();
-        paint::toolkitPaintServices().loadFontFiles(programFolder().c_str());
-    }
-
-    static void TearDownTestSuite()
-    {
-        clearFontAndTextureCache(true);
-        CloseGuiSystem();
-        resetFontRegistryForTests();
-    }
-
-    void SetUp() override
-    {
-        ASSERT_NE(fl_window, nullptr);
-        rendererBackEnd_BeginPaint(255, 255, 255, 255);
-    }
-
-    void TearDown() override
-    {
-        if (!HasFailure())
-            return;
-        const fltk_test::Frame frame = fltk_test::readDrawnFrame(0, 0, WindowW, WindowH);
-        const std::string path = fltk_test::failedFramePath("html");
-        if (fltk_test::savePng(frame, path))
-            std::cout << "The frame of the failed test: " << path << std::endl;
-    }
+    HtmlScreenTest() : ScreenWindowTest(WindowW, WindowH, BuiltinFonts, "html") {}
 
     void show(const char* text)
     {

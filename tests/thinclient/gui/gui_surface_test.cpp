@@ -19,6 +19,7 @@
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/global_image_list.h"
 #include "thinclient/gui/tools_image_format.h"
+#include "support/assert_text.h"
 
 namespace {
 
@@ -392,12 +393,8 @@ TEST(SurfaceFromPixels, NullPixelsThrowAndKeepTheImage)
     uint8_t px[3] = {1, 2, 3};
     gui::Surface image;
     image.setImage(px, 1, 1, 3, false);
-    try {
-        image.setImage(nullptr, 1, 1, 3, false);
-        FAIL() << "no exception";
-    } catch (const adt::Exception& e) {
-        EXPECT_STREQ(e.what(), "The pixel data is empty! ");
-    }
+    EXPECT_EQ(vuro_test::thrownText<adt::Exception>([&] { image.setImage(nullptr, 1, 1, 3, false); }),
+              "The pixel data is empty! ");
     EXPECT_EQ(image.w(), 1);
     image.setSurface({});
     EXPECT_EQ(image.w(), 1);

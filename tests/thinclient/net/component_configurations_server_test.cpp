@@ -40,21 +40,6 @@ void put(ComponentConfigurations& set, int32_t id, double nodeId, const std::str
 
 class ComponentConfigurationsServerTest : public ConnectionFixture {
 protected:
-    void TearDown() override
-    {
-        fl_mobile = false;
-        core::resetFormConfigurationManagers();
-        ConnectionFixture::TearDown();
-    }
-
-    void logIn(testserver_test::ServerProcess& at)
-    {
-        Login login;
-        login.server = localServer(at.port());
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
-    }
-
     void settle()
     {
         ASSERT_TRUE(pump([] { return !serverConnection->_netTasks.isEmpty(); }));
@@ -74,7 +59,7 @@ protected:
 TEST_F(ComponentConfigurationsServerTest, FormSetsComeBackAndMobileOnesStayApart)
 {
     auto server = startServer({});
-    logIn(*server);
+    logInTo(*server);
     ASSERT_TRUE(agentSupportsConfigurationV2);
 
     // A grid's columns per node and a splitter, for the form of node 101.
@@ -126,7 +111,7 @@ TEST_F(ComponentConfigurationsServerTest, FormSetsComeBackAndMobileOnesStayApart
 TEST_F(ComponentConfigurationsServerTest, SetWithoutAManagerSendsEachStore)
 {
     auto server = startServer({});
-    logIn(*server);
+    logInTo(*server);
     ComponentConfigurations window(ConfigurationType(107));
     window.initLoading(0, adt::MemoryBuffer());
     put(window, 1, 0, "maximized");
@@ -153,7 +138,7 @@ TEST_F(ComponentConfigurationsServerTest, OnlyServersAbove5_2_499AreAsked)
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         fixtures.write("server.txt", std::string("database = demo\nversion = ") + c.version + "\n");
         auto server = startServer({}, {"--fixtures", fixtures.path()});
-        logIn(*server);
+        logInTo(*server);
         ComponentConfigurations set(ConfigurationType(111));
         set.initLoading(5);
         EXPECT_EQ(set.isLoaded(), !c.asks) << c.version;

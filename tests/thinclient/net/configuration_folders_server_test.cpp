@@ -56,21 +56,6 @@ protected:
         ConnectionFixture::SetUp();
         server = startServer({});
     }
-    void TearDown() override
-    {
-        core::resetConfNames();
-        ConnectionFixture::TearDown();
-    }
-
-    void logIn(const std::string& user, const std::string& password)
-    {
-        Login login;
-        login.server = localServer(server->port());
-        login.user = user;
-        login.password = password;
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
-    }
 
     // Loads the type and steps frames until the waiter hears.
     std::unique_ptr<Configuration> loaded(ConfigurationType type, Waiter& waiter)
@@ -104,12 +89,11 @@ protected:
         return bytesOf(out);
     }
 
-    std::unique_ptr<testserver_test::ServerProcess> server;
 };
 
 TEST_F(ConfigurationFoldersServerTest, TopicsStoredInANewNodeComeBackInALaterLoad)
 {
-    logIn("admin", "admin");
+    logInTo(*server, "admin", "admin");
     Waiter first;
     std::unique_ptr<Configuration> conf = loaded(ConfigurationType(9), first);
     ASSERT_EQ(first.journal, std::vector<std::string>{"complete"}) << conf->errorText.c_str();
@@ -157,7 +141,7 @@ TEST_F(ConfigurationFoldersServerTest, TopicsStoredInANewNodeComeBackInALaterLoa
 
 TEST_F(ConfigurationFoldersServerTest, EarlierNodeContentMovesIntoTheNewlyNamedNode)
 {
-    logIn("admin", "admin");
+    logInTo(*server, "admin", "admin");
     // The postponed notifications were once kept under a misspelt name.
     core::RequestCallbackTaskWaiter made;
     made.status = 2;
@@ -196,7 +180,7 @@ TEST_F(ConfigurationFoldersServerTest, EarlierNodeContentMovesIntoTheNewlyNamedN
 
 TEST_F(ConfigurationFoldersServerTest, EachUserHasNodesOfTheirOwn)
 {
-    logIn("admin", "admin");
+    logInTo(*server, "admin", "admin");
     Waiter adminWaiter;
     std::unique_ptr<Configuration> admins = loaded(ConfigurationType(10), adminWaiter);
     ASSERT_EQ(adminWaiter.journal, std::vector<std::string>{"complete"});
@@ -208,7 +192,7 @@ TEST_F(ConfigurationFoldersServerTest, EachUserHasNodesOfTheirOwn)
 
     // The same process, another login: the names learnt for the first user
     // must not lead the second one into the first one's node.
-    logIn("operator", "operator");
+    logInTo(*server, "operator", "operator");
     ASSERT_EQ(currentConnectedUserID, 1002);
     Waiter operatorWaiter;
     std::unique_ptr<Configuration> operators = loaded(ConfigurationType(10), operatorWaiter);
@@ -220,7 +204,7 @@ TEST_F(ConfigurationFoldersServerTest, EachUserHasNodesOfTheirOwn)
 
 TEST_F(ConfigurationFoldersServerTest, RefusedRequestReachesTheWaiterWithTheServersTexts)
 {
-    logIn("admin", "admin");
+    logInTo(*server, "admin", "admin");
     // Stands for a server that refuses the listing: another user's node.
     currentConnectedUserID = 1002;
     Waiter waiter;

@@ -44,16 +44,12 @@ adt::MemoryBuffer bufferOf(const std::string& bytes)
 
 class ConfigurationServerTest : public ConnectionFixture {
 protected:
-    std::unique_ptr<testserver_test::ServerProcess> server;
-
     void SetUp() override
     {
         ConnectionFixture::SetUp();
-        server = startServer({});
-        Login login;
-        login.server = localServer(server->port());
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
+        loggedIn();
+        if (HasFatalFailure())
+            return;
         core::globalConfigurationStorage = std::make_unique<core::ServerConfigurationStorage>();
     }
     void TearDown() override

@@ -38,19 +38,8 @@ std::string contentOf(const core::Request& request)
 
 class ServerConnectionTest : public ConnectionFixture {
 protected:
-    std::unique_ptr<ServerProcess> server;
-
     void start(const std::vector<std::string>& scenarios = {}) { server = startServer(scenarios); }
 
-    void loggedIn(const std::string& user = "admin", const std::string& password = "admin")
-    {
-        Login login;
-        login.server = localServer(server->port());
-        login.user = user;
-        login.password = password;
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
-    }
 };
 
 struct Account {
@@ -65,7 +54,7 @@ class ServerLogin : public ServerConnectionTest, public ::testing::WithParamInte
 TEST_P(ServerLogin, ReachesTheLoggedInState)
 {
     start();
-    loggedIn(GetParam().user, GetParam().password);
+    logInTo(*server, GetParam().user, GetParam().password);
     EXPECT_TRUE(core::connection_active);
     EXPECT_EQ(connection()._userId, GetParam().id);
     EXPECT_EQ(connection()._loginCount, 1);
@@ -85,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Accounts, ServerLogin,
 TEST_F(ServerConnectionTest, NodeInfoAndContentAreTheFixtureBytes)
 {
     start();
-    loggedIn();
+    logInTo(*server);
     auto info = makeRequest(1, 100);
     auto content = makeRequest(10, 102);
     info->asyncSend();
@@ -115,7 +104,7 @@ TEST_P(ServerFailures, FailTheRequestWithTheServersTexts)
 {
     const FailureCase& c = GetParam();
     start();
-    loggedIn();
+    logInTo(*server);
     auto request = makeRequest(c.code, c.node);
     ASSERT_TRUE(complete(*request));
     EXPECT_EQ(request->state, core::Request::ERROR_RESULT);
@@ -152,7 +141,7 @@ class ServerReplies : public ServerConnectionTest, public ::testing::WithParamIn
 TEST_P(ServerReplies, ArriveWholeHoweverTheServerCutsThem)
 {
     start({GetParam().scenario});
-    loggedIn();
+    logInTo(*server);
     RecordingRequest request;
     request.query.requestCode = 10;
     request.query.nodeId = 102;
@@ -173,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, ServerReplies,
 TEST_F(ServerConnectionTest, LargeBodiesGoCompressed)
 {
     start();
-    loggedIn();
+    logInTo(*server);
     EXPECT_TRUE(connection()._info.serverAcceptsCompression);
     auto small = makeRequest(4242, 0, std::string(255, 'a'));
     auto large = makeRequest(4242, 0, std::string(256, 'a'));
@@ -188,7 +177,7 @@ TEST_F(ServerConnectionTest, LargeBodiesGoCompressed)
 TEST_F(ServerConnectionTest, DroppedLinkReconnectsAndResendsUnderANewId)
 {
     start({"drop=1"});
-    loggedIn();
+    logInTo(*server);
     auto request = makeRequest(1, 100);
     ASSERT_TRUE(complete(*request));
     EXPECT_EQ(request->state, core::Request::COMPLETE_RESULT) << request->errorText.c_str();
@@ -207,7 +196,7 @@ TEST_F(ServerConnectionTest, DroppedLinkReconnectsAndResendsUnderANewId)
 TEST_F(ServerConnectionTest, ServerCloseReconnectsByItself)
 {
     start({"close=1"});
-    loggedIn();
+    logInTo(*server);
     auto first = makeRequest(1, 100);
     ASSERT_TRUE(complete(*first));
     EXPECT_EQ(first->state, core::Request::COMPLETE_RESULT);
@@ -221,7 +210,7 @@ TEST_F(ServerConnectionTest, ServerCloseReconnectsByItself)
 TEST_F(ServerConnectionTest, KilledSessionStaysClosed)
 {
     start({"kill=1"});
-    loggedIn();
+    logInTo(*server);
     auto request = makeRequest(1, 100);
     ASSERT_TRUE(complete(*request));
     ASSERT_TRUE(pumpUntilState(CS_CLOSED));
@@ -367,7 +356,7 @@ TEST_F(ServerConnectionTest, ServerTextWithoutPortUsesTheDefaultPort)
 TEST_F(ServerConnectionTest, InstantMessagesAreKeptForTheShell)
 {
     start({"im"});
-    loggedIn();
+    logInTo(*server);
     ASSERT_TRUE(pump([&] { return !connection()._imMessages.IsEmpty(); }));
     ImMessage* message = connection().getImMessage();
     ASSERT_NE(message, nullptr);
@@ -380,7 +369,7 @@ TEST_F(ServerConnectionTest, ChangeNotificationRefreshesTheNode)
 {
     core::NodeContentCache cache(core::PlainNodeContent, false);
     start({"notify"});
-    loggedIn();
+    logInTo(*server);
     adt::MemoryBuffer content;
     ASSERT_EQ(cache.getContent(101, content, nullptr), 1);
     const core::NodeContentCache::Item* entry = cache.findItem(101);
@@ -396,7 +385,7 @@ TEST_F(ServerConnectionTest, CancelledRequestIsToldToTheServer)
     // acknowledgement, past the point where the test reads the server's log.
     core::nagleOffCmdOption = true;
     start({"hold"});
-    loggedIn();
+    logInTo(*server);
     auto request = makeRequest(10, 102);
     request->asyncSend();
     ASSERT_TRUE(pump([&] { return request->state == core::Request::SENT; }));
@@ -426,7 +415,7 @@ public:
 TEST_F(ServerConnectionTest, ChunkedUploadReachesTheServerWhole)
 {
     start({"upload=67"});
-    loggedIn();
+    logInTo(*server);
     UploadRequest request;
     request.query.requestCode = 67;
     request.pieces = {std::string(1000, 'x'), std::string(3000, 'y'), "z"};
@@ -444,7 +433,7 @@ TEST_F(ServerConnectionTest, ChunkedUploadReachesTheServerWhole)
 TEST_F(ServerConnectionTest, ContainerUploadReachesTheServerWhole)
 {
     start({"upload=67"});
-    loggedIn();
+    logInTo(*server);
     const std::string x(1000, 'x'), y(3000, 'y');
     core_test::HeldRequest<core::AssyncRequest> held;
     core::AssyncRequest& request = *held;
@@ -476,7 +465,7 @@ TEST_F(ServerConnectionTest, AFailingUploadIsCancelledAtTheServer)
 {
     core::nagleOffCmdOption = true;
     start({"upload=67"});
-    loggedIn();
+    logInTo(*server);
     core_test::HeldRequest<core::AssyncRequest> held;
     core::AssyncRequest& request = *held;
     request.query.requestCode = 67;
@@ -498,7 +487,7 @@ TEST_F(ServerConnectionTest, AFailingUploadIsCancelledAtTheServer)
 TEST_F(ServerConnectionTest, StreamedReplyPiecesStayApart)
 {
     start({"chunked=700"});
-    loggedIn();
+    logInTo(*server);
     const std::string content = readFile(demo("nodes/102.content"));
     ASSERT_GT(content.size(), 700u * 7);
     core_test::HeldRequest<core::ChunkRequest> held;
@@ -536,7 +525,7 @@ public:
 TEST_F(ServerConnectionTest, AReceiverGetsTheReplyPiecesAsTheyCome)
 {
     start({"chunked=2000"});
-    loggedIn();
+    logInTo(*server);
     adt::SharedPtr<PieceCollector> collector(new PieceCollector);
     core_test::HeldRequest<core::AssyncRequest> held;
     core::AssyncRequest& request = *held;
@@ -557,7 +546,7 @@ TEST_F(ServerConnectionTest, AReceiverGetsTheReplyPiecesAsTheyCome)
 TEST_F(ServerConnectionTest, LogoutAndCloseEndQuietly)
 {
     start();
-    loggedIn();
+    logInTo(*server);
     auto request = makeRequest(1, 100);
     request->asyncSend();
     connection().logout();

@@ -73,7 +73,7 @@ class FontServerTest : public ConnectionFixture {};
 
 TEST_F(FontServerTest, GetFontsTaskBringsKnownFilesAndTheServersErrorForUnknownOnes)
 {
-    std::unique_ptr<testserver_test::ServerProcess> server = startServer({});
+    server = startServer({});
     Login login;
     login.server = localServer(server->port());
     connectTo(login);

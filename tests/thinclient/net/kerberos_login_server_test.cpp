@@ -27,8 +27,6 @@ protected:
     void SetUp() override
     {
         ConnectionFixture::SetUp();
-        resetLoginServices();
-        resetLoginHandshake();
         clientComputerDomainName = "corp";
         realm = std::make_unique<vuro_test::KerberosRealm>();
         ASSERT_TRUE(realm->ready());
@@ -39,8 +37,6 @@ protected:
     void TearDown() override
     {
         ConnectionFixture::TearDown();
-        resetLoginServices();
-        resetLoginHandshake();
         realm.reset();
     }
 
@@ -66,7 +62,6 @@ protected:
     }
 
     std::unique_ptr<vuro_test::KerberosRealm> realm;
-    std::unique_ptr<ServerProcess> server;
 };
 
 TEST_F(KerberosLoginServer, PasswordLoginGetsATicketAndLogsIn)

@@ -30,9 +30,6 @@ protected:
     void SetUp() override
     {
         ConnectionFixture::SetUp();
-        resetLoginServices();
-        resetLoginHandshake();
-        core::resetShellServices();
         fixtures = dir.file("fixtures");
         fs::copy(testserver_test::demoFixtures(), fixtures, fs::copy_options::recursive);
         keys = dir.file("keys");
@@ -43,14 +40,6 @@ protected:
         publicKey = run("puttygen " + dir.file("user.ppk") + " -O public-openssh");
         std::ofstream(fixtures + "/users.txt", std::ios::app)
             << "\n[keyuser]\nid = 1010\nhash = md5\npassword = unused\nkey = " << publicKey << "\n";
-    }
-    void TearDown() override
-    {
-        ConnectionFixture::TearDown();
-        resetLoginServices();
-        resetLoginHandshake();
-        core::resetShellServices();
-        core::resetDesktopServices();
     }
 
     static std::string run(const std::string& command)

@@ -30,16 +30,6 @@ protected:
         ConnectionFixture::TearDown();
     }
 
-    void logIn(const std::string& user, const std::string& password)
-    {
-        Login login;
-        login.server = localServer(server->port());
-        login.user = user;
-        login.password = password;
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
-    }
-
     adt::SharedPtr<LockedItem> lockAndWait(const LockNode& key)
     {
         adt::SharedPtr<LockedItem> item = globalLocks.getLock(key, false);
@@ -47,14 +37,13 @@ protected:
         return item;
     }
 
-    std::unique_ptr<testserver_test::ServerProcess> server;
 };
 
 TEST_F(LockServerTest, SecondUserIsRefusedUntilTheHolderUnlocks)
 {
     const LockNode node{0, 101};
     const LockNode object{1.5, 101};
-    logIn("admin", "admin");
+    logInTo(*server, "admin", "admin");
     adt::SharedPtr<LockedItem> mine = lockAndWait(node);
     ASSERT_FALSE(mine->isError()) << mine->errorText.c_str();
     EXPECT_EQ(mine->state, 1);
@@ -66,7 +55,7 @@ TEST_F(LockServerTest, SecondUserIsRefusedUntilTheHolderUnlocks)
 
     // Another user on a new connection: the held locks are taken again at
     // its login, and the server refuses them.
-    logIn("operator", "operator");
+    logInTo(*server, "operator", "operator");
     ASSERT_TRUE(pump([&] { return mine->state == 0 && part->state == 0; }));
     EXPECT_EQ(globalLocks.heldLocks.Count(), 0);
     core::FailLockNodeInfo info;
@@ -89,7 +78,7 @@ TEST_F(LockServerTest, SecondUserIsRefusedUntilTheHolderUnlocks)
     EXPECT_EQ(globalLocks.failedLocks.size(), 1u);
 
     // The holder comes back, takes the lock again as its own and releases it.
-    logIn("admin", "admin");
+    logInTo(*server, "admin", "admin");
     frame();
     adt::SharedPtr<LockedItem> again = lockAndWait(node);
     ASSERT_FALSE(again->isError()) << again->holderName.c_str();
@@ -99,7 +88,7 @@ TEST_F(LockServerTest, SecondUserIsRefusedUntilTheHolderUnlocks)
     EXPECT_FALSE(globalLocks.findLock(node));
 
     // Now the other user is granted it.
-    logIn("operator", "operator");
+    logInTo(*server, "operator", "operator");
     frame();
     adt::SharedPtr<LockedItem> granted = lockAndWait(node);
     EXPECT_FALSE(granted->isError()) << granted->holderName.c_str();
@@ -113,12 +102,12 @@ TEST_F(LockServerTest, SecondUserIsRefusedUntilTheHolderUnlocks)
 TEST_F(LockServerTest, ReLockOfTheSameUserKeepsItsLocks)
 {
     const LockNode object{2, 102};
-    logIn("admin", "admin");
+    logInTo(*server, "admin", "admin");
     adt::SharedPtr<LockedItem> mine = lockAndWait(object);
     ASSERT_FALSE(mine->isError());
     globalLocks.findLock(object);
 
-    logIn("admin", "admin");
+    logInTo(*server, "admin", "admin");
     ASSERT_TRUE(pump([&] { return countLines(receiveLog(*server), "code=70 node=102") >= 2; }));
     // Let the re-lock's reply come in.
     for (int i = 0; i < 20; ++i)
@@ -133,7 +122,7 @@ TEST_F(LockServerTest, ReLockOfTheSameUserKeepsItsLocks)
 
 TEST_F(LockServerTest, UnknownNodeFailsTheLock)
 {
-    logIn("admin", "admin");
+    logInTo(*server, "admin", "admin");
     adt::SharedPtr<LockedItem> item = lockAndWait({0, 999});
     EXPECT_EQ(item->state, 0);
     EXPECT_STREQ(item->errorText.c_str(), "Узел не найден");

@@ -50,7 +50,6 @@ class LoginItems : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetSessionData();
         client_version[0] = 5;
         client_version[1] = 3;
         client_version[2] = 100;
@@ -64,7 +63,6 @@ protected:
         // 3 hours east of Greenwich.
         clock.setTimeZoneDelta(-10800);
     }
-    void TearDown() override { resetSessionData(); }
 
     vuro_test::FakeClock clock;
     ConnectionInfo info;
@@ -277,10 +275,8 @@ class PasswordPolicy : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetSessionData();
         info.host = "srv";
     }
-    void TearDown() override { resetSessionData(); }
 
     void read(const std::string& record)
     {

@@ -22,17 +22,9 @@ protected:
     void SetUp() override
     {
         ConnectionFixture::SetUp();
-        resetLoginServices();
-        resetLoginHandshake();
         clientComputerName = "pc-7";
         clientComputerDomainName = "corp";
         clientComputerUserName = "ivan";
-    }
-    void TearDown() override
-    {
-        ConnectionFixture::TearDown();
-        resetLoginServices();
-        resetLoginHandshake();
     }
 
     bool logIn(ServerProcess& server, const std::string& user, const std::string& password,

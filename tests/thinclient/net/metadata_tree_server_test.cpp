@@ -51,19 +51,6 @@ protected:
         ConnectionFixture::TearDown();
     }
 
-    void loggedIn(const std::vector<std::string>& scenarios = {})
-    {
-        server = startServer(scenarios);
-        logInTo(*server);
-    }
-    void logInTo(testserver_test::ServerProcess& to)
-    {
-        Login login;
-        login.server = localServer(to.port());
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
-    }
-
     // The viewer's part: a root bound to the client's connection pointer.
     MetadataNode& makeRoot(double id = 0)
     {
@@ -82,7 +69,6 @@ protected:
         return pump([&] { return waiter.status != 2; });
     }
 
-    std::unique_ptr<testserver_test::ServerProcess> server;
     std::unique_ptr<MetadataNode> root;
 };
 
@@ -271,10 +257,6 @@ TEST_F(MetadataTreeServerTest, ChangeNotificationTellsWhichNodeToReload)
 {
     // The content cache is where the connection leaves the mark of a
     // changed node.
-    core::NodeContentCache::resetForTests();
-    struct Reset {
-        ~Reset() { core::NodeContentCache::resetForTests(); }
-    } reset;
     core::NodeContentCache& contents = core::globalBinaryContentCache;
 
     loggedIn({"notify"});

@@ -6,11 +6,10 @@
 
 #include "thinclient/core/connection_params.h"
 
-#include "common/session_data.h"
-#include "thinclient/core/async_error_list.h"
 #include "thinclient/core/async_error_queue.h"
 #include "thinclient/core/async_task_queue.h"
 #include "thinclient/core/connection_services.h"
+#include "thinclient/core/metadata_services.h"
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/tools_services.h"
@@ -154,38 +153,20 @@ std::string readFile(const std::string& path)
     return out.str();
 }
 
-namespace {
-
-void resetGlobals()
+void ConnectionFixture::SetUp()
 {
-    resetServerConnectionGlobals();
-    resetSessionData();
-    core::resetServerConnectionServices();
-    core::resetShellServices();
-    core::resetRequestQueues();
-    core::globalAsyncErrors.resetForTests();
-    async_error_list.resetForTests();
-    core::Request::setMessageWindow(nullptr);
-    core::installToolsServices(nullptr);
     // These tests count the requests they send themselves; the run's first
     // login, which would also ask for the interface settings, is over.
     takeFirstLoginOfRun();
 }
 
-} // namespace
-
-void ConnectionFixture::SetUp()
-{
-    resetGlobals();
-}
-
 void ConnectionFixture::TearDown()
 {
+    // The connection goes while the fixture's clock and log still stand.
     if (serverConnection) {
         serverConnection->close();
         serverConnectionHolder.free();
     }
-    resetGlobals();
 }
 
 ServerConnection& ConnectionFixture::makeConnection()
@@ -214,6 +195,23 @@ ServerConnection& ConnectionFixture::connectTo(const Login& login)
     ServerConnection& c = makeConnection();
     c.connect(&params);
     return c;
+}
+
+void ConnectionFixture::logInTo(testserver_test::ServerProcess& to, const std::string& user,
+                                const std::string& password)
+{
+    Login login;
+    login.server = localServer(to.port());
+    login.user = user;
+    login.password = password;
+    connectTo(login);
+    ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
+}
+
+void ConnectionFixture::loggedIn(const std::vector<std::string>& scenarios, const std::vector<std::string>& extraArgs)
+{
+    server = startServer(scenarios, extraArgs);
+    logInTo(*server);
 }
 
 bool ConnectionFixture::complete(core::Request& request, int maxFrames)

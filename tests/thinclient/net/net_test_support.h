@@ -77,6 +77,12 @@ protected:
     ServerConnection& connection() { return *serverConnection; }
     // A new connection asked to log in, as the login screen does.
     ServerConnection& connectTo(const Login& login);
+    // Logs in to the server as the user and steps until the connection is
+    // logged in; fails the test (fatally) when it does not get there.
+    void logInTo(testserver_test::ServerProcess& to, const std::string& user = "admin",
+                 const std::string& password = "admin");
+    // Starts server with the scenarios and arguments and logs in as admin.
+    void loggedIn(const std::vector<std::string>& scenarios = {}, const std::vector<std::string>& extraArgs = {});
     // Sends the request and steps until it is finished.
     bool complete(core::Request& request, int maxFrames = 1500);
     std::string errorText();
@@ -95,6 +101,8 @@ protected:
     vuro_test::LogCapture log;
     SilentNotifyWindow notifyWindow;
     int frameMs = 10;
+    // The server loggedIn starts; tests may start it themselves.
+    std::unique_ptr<testserver_test::ServerProcess> server;
 };
 
 } // namespace net_test

@@ -17,19 +17,7 @@ namespace {
 
 using core::NodeInfo;
 
-class NodeCacheServerTest : public ConnectionFixture {
-protected:
-    std::unique_ptr<testserver_test::ServerProcess> server;
-
-    void loggedIn()
-    {
-        server = startServer({});
-        Login login;
-        login.server = localServer(server->port());
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
-    }
-};
+class NodeCacheServerTest : public ConnectionFixture {};
 
 TEST_F(NodeCacheServerTest, GlobalCacheTurnsLoadingIntoReadyOrFailed)
 {

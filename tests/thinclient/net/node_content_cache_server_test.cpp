@@ -137,11 +137,9 @@ protected:
         home = std::make_unique<vuro_test::TempDir>();
         setenv("HOME", home->path().c_str(), 1);
         unsetenv("XDG_CACHE_HOME");
-        NodeContentCache::resetForTests();
     }
     void TearDown() override
     {
-        NodeContentCache::resetForTests();
         ConnectionFixture::TearDown();
         for (const Saved& s : saved) {
             if (s.had)
@@ -149,18 +147,6 @@ protected:
             else
                 unsetenv(s.name);
         }
-    }
-
-    void loggedIn(const std::vector<std::string>& scenarios = {}, const std::string& fixtures = {})
-    {
-        std::vector<std::string> extra;
-        if (!fixtures.empty())
-            extra = {"--fixtures", fixtures};
-        server = startServer(scenarios, extra);
-        Login login;
-        login.server = localServer(server->port());
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
     }
 
     // Frames as the frame loop runs them: the batch of the frame is flushed
@@ -210,7 +196,6 @@ protected:
         return fixtures->path();
     }
 
-    std::unique_ptr<testserver_test::ServerProcess> server;
     std::unique_ptr<vuro_test::TempDir> home;
     std::unique_ptr<vuro_test::TempDir> fixtures;
     struct Saved {
@@ -471,7 +456,7 @@ TEST_F(NodeContentCacheServerTest, CancelledBatchFailsItsEntriesToo)
 TEST_F(NodeContentCacheServerTest, ContentsFrom256BytesAreKeptAsPrivateFiles)
 {
     const std::string of255(255, 'a'), of256(256, 'b');
-    loggedIn({}, fixturesWith({{300, of255}, {301, of256}}));
+    loggedIn({}, {"--fixtures", fixturesWith({{300, of255}, {301, of256}})});
     struct Case {
         NodeContentCache* cache;
         const char* ext;

@@ -16,19 +16,7 @@ namespace {
 
 using core::NodeDrawInfo;
 
-class NodeDrawCacheServerTest : public ConnectionFixture {
-protected:
-    std::unique_ptr<testserver_test::ServerProcess> server;
-
-    void loggedIn()
-    {
-        server = startServer({});
-        Login login;
-        login.server = localServer(server->port());
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
-    }
-};
+class NodeDrawCacheServerTest : public ConnectionFixture {};
 
 TEST_F(NodeDrawCacheServerTest, GlobalCacheDrawsLoadedAndMissingNodes)
 {

@@ -54,17 +54,6 @@ public:
 
 class NodeInfoServerTest : public ConnectionFixture {
 protected:
-    std::unique_ptr<testserver_test::ServerProcess> server;
-
-    void loggedIn()
-    {
-        server = startServer({});
-        Login login;
-        login.server = localServer(server->port());
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
-    }
-
     void add(InfoReceiver& receiver, double id, unsigned options, int kind)
     {
         auto* task = new GetNodeInfoTask(&receiver, id, options);

@@ -9,6 +9,7 @@
 #include "adt/adt_stream.h"
 #include "adt/adt_string_buffer.h"
 #include "thinclient/net/connection_info.h"
+#include "support/assert_text.h"
 
 namespace {
 
@@ -190,12 +191,7 @@ protected:
 
     void expectProxyError(const std::string& bytes)
     {
-        try {
-            read(bytes);
-            FAIL() << "no exception";
-        } catch (const adt::Exception& e) {
-            EXPECT_EQ(std::string(e.what()), kProxyError);
-        }
+        EXPECT_EQ(vuro_test::thrownText<adt::Exception>([&] { read(bytes); }), kProxyError);
     }
 };
 

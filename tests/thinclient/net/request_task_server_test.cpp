@@ -122,17 +122,6 @@ bool newContentOf(const std::string& reply, std::string& content)
 
 class RequestTaskServerTest : public ConnectionFixture {
 protected:
-    std::unique_ptr<ServerProcess> server;
-
-    void loggedIn(const std::vector<std::string>& scenarios = {})
-    {
-        server = startServer(scenarios);
-        Login login;
-        login.server = localServer(server->port());
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
-    }
-
     void add(RequestCallbackTask* task, int kind)
     {
         task->taskKind = kind;

@@ -94,9 +94,6 @@ class LoginSteps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetSessionData();
-        resetLoginServices();
-        resetLoginHandshake();
         useTlsOverTcp = false;
         isHeavyConnection = false;
         core::canRebalancingHeavyRequests = false;
@@ -144,11 +141,6 @@ protected:
             close(peer);
         core::installToolsServices(previousTools);
         core::installWidgetServices(previousWidgets);
-        core::globalLocks.clear();
-        core::userUiSettings = core::UserUiSettings();
-        resetSessionData();
-        resetLoginServices();
-        resetLoginHandshake();
         useTlsOverTcp = false;
         isHeavyConnection = false;
         core::canRebalancingHeavyRequests = false;

@@ -88,15 +88,6 @@ protected:
         core::installDialogServices(_previousDialogs);
     }
 
-    void loggedIn(const std::vector<std::string>& scenarios = {})
-    {
-        server = startServer(scenarios);
-        Login login;
-        login.server = localServer(server->port());
-        connectTo(login);
-        ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
-    }
-
     // The value of "k=" in the server's ticket event.
     std::string issuedTicket(const std::vector<std::string>& lines)
     {
@@ -108,7 +99,6 @@ protected:
         return {};
     }
 
-    std::unique_ptr<ServerProcess> server;
     std::unique_ptr<core_test::CapturedServices> services;
     const core::DialogServices* _previousDialogs = nullptr;
 };

@@ -43,7 +43,6 @@ protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        resetAll();
         calls.clear();
         tools::MainWindowStartup& s = tools::mainWindowStartup;
         s.x = 40;
@@ -90,22 +89,6 @@ protected:
         root.reset();
         if (fl_window)
             CloseGuiSystem();
-        resetAll();
-        core::frameTick = 0;
-    }
-
-    static void resetAll()
-    {
-        gui::resetGuiSystemState();
-        gui::resetTimeouts();
-        gui::resetEventState();
-        mouse::resetMouseState();
-        tools::resetMainWindowStartup();
-        core::resetStartupModes();
-        Fl::reset_dispatch_state();
-        Fl_Widget::reset_widget_globals();
-        Fl_Tooltip::reset_hooks();
-        Fl_Group::current(nullptr);
     }
 
     void frame(int64_t afterMs = 1)

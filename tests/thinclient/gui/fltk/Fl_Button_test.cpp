@@ -49,7 +49,6 @@ protected:
     void SetUp() override
     {
         fltk_test::WidgetTest::SetUp();
-        gui::resetTimeouts();
         core::frameTick = uint32_t(adt::Clock());
         savedVisibleFocus = Fl::option(Fl::OPTION_VISIBLE_FOCUS);
         Fl::option(Fl::OPTION_VISIBLE_FOCUS, true);
@@ -61,8 +60,6 @@ protected:
         // A flash still showing ends, its button gone.
         frameAfter(1000);
         EXPECT_EQ(Fl_Button::key_release_tracker, nullptr);
-        gui::resetTimeouts();
-        core::frameTick = 0;
         Fl::option(Fl::OPTION_VISIBLE_FOCUS, savedVisibleFocus);
         fltk_test::WidgetTest::TearDown();
     }

@@ -27,8 +27,6 @@ protected:
     void SetUp() override
     {
         GlWindowTest::SetUp();
-        fl_reset_boxtypes();
-        fl_reset_labeltypes();
         Fl::focus(nullptr);
     }
 

@@ -44,18 +44,7 @@ protected:
     void SetUp() override
     {
         GlWindowTest::SetUp();
-        Fl_Group::current(nullptr);
-        Fl::reset_dispatch_state();
-        fl_reset_boxtypes();
-        gui::resetInputServices();
         boxesDrawn.clear();
-    }
-    void TearDown() override
-    {
-        Fl::scheme("none");
-        Fl::reset_dispatch_state();
-        fl_reset_boxtypes();
-        GlWindowTest::TearDown();
     }
 
     static void drawAll(Fl_Input& in)

@@ -171,7 +171,6 @@ protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        resetAll();
         tools::MainWindowStartup& s = tools::mainWindowStartup;
         s.x = 40;
         s.y = 30;
@@ -212,25 +211,6 @@ protected:
         if (fl_window)
             CloseGuiSystem();
         XSetErrorHandler(savedErrorHandler);
-        resetAll();
-        core::frameTick = 0;
-    }
-
-    static void resetAll()
-    {
-        gui::resetGuiSystemState();
-        gui::resetTimeouts();
-        gui::resetEventState();
-        gui::resetInputServices();
-        mouse::resetMouseState();
-        tools::resetMainWindowStartup();
-        Fl::reset_dispatch_state();
-        Fl_Widget::reset_widget_globals();
-        Fl_Tooltip::reset_hooks();
-        Fl_Group::current(nullptr);
-        Fl_Input_::reset_shared_state();
-        Fl_Input::reset_event_state();
-        core::resetGlobalClipboard();
     }
 
     void frame()

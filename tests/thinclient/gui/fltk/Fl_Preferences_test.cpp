@@ -40,14 +40,7 @@ std::set<std::string> filesUnder(const std::string& dir)
     return out;
 }
 
-class PreferencesOnDisk : public vuro_test::TempHomeTest {
-protected:
-    void TearDown() override
-    {
-        Fl::reset_dispatch_state();
-        vuro_test::TempHomeTest::TearDown();
-    }
-};
+class PreferencesOnDisk : public vuro_test::TempHomeTest {};
 
 // A preferences file where the toolkit would keep one is neither read nor
 // touched, and working with the store writes nothing anywhere under HOME.

@@ -57,14 +57,6 @@ protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        gui::resetGuiSystemState();
-        gui::resetTimeouts();
-        tools::resetMainWindowStartup();
-        core::resetStartupModes();
-        Fl::reset_dispatch_state();
-        Fl_Widget::reset_widget_globals();
-        Fl_Tooltip::reset_hooks();
-        Fl_Group::current(nullptr);
         tools::MainWindowStartup& s = tools::mainWindowStartup;
         s.x = 30;
         s.y = 20;
@@ -79,11 +71,6 @@ protected:
         _root.reset();
         if (fl_window)
             CloseGuiSystem();
-        gui::resetGuiSystemState();
-        gui::resetTimeouts();
-        tools::resetMainWindowStartup();
-        Fl::reset_dispatch_state();
-        core::frameTick = 0;
     }
 
     bool frame()

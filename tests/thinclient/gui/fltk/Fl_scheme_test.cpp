@@ -22,21 +22,6 @@ namespace {
 // no FLTK_SCHEME.
 class SchemeTest : public fltk_test::WidgetTest {
 protected:
-    void SetUp() override
-    {
-        fltk_test::WidgetTest::SetUp();
-        unsetenv("FLTK_SCHEME");
-        Fl::scheme("none");
-        fl_reset_boxtypes();
-    }
-    void TearDown() override
-    {
-        Fl::scheme("none");
-        fl_reset_boxtypes();
-        unsetenv("FLTK_SCHEME");
-        fltk_test::WidgetTest::TearDown();
-    }
-
     static std::string environment()
     {
         const char* v = std::getenv("FLTK_SCHEME");

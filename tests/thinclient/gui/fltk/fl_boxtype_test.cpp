@@ -13,9 +13,6 @@ namespace {
 
 class BoxTypeTest : public ::testing::Test {
 protected:
-    void SetUp() override { fl_reset_boxtypes(); }
-    void TearDown() override { fl_reset_boxtypes(); }
-
     fltk_test::RecordingPainter painter;
     fltk_test::PainterScope scope{&painter};
 };

@@ -70,12 +70,6 @@ const Picture nothing(BoxH, std::string(BoxW, ' '));
 
 class BoxWindowTest : public fltk_test::GlWindowTest {
 protected:
-    void SetUp() override
-    {
-        GlWindowTest::SetUp();
-        fl_reset_boxtypes();
-    }
-
     // Compares the device pixels of the box and a one-pixel margin around it
     // with the picture at pixel width p.
     static void expectPicture(const Picture& picture, const std::map<char, Rgba>& letters, int p,

@@ -9,6 +9,7 @@
 #include "support/log_capture.h"
 #include "thinclient/gui/fltk/FL/Enumerations.H"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "support/assert_text.h"
 
 namespace {
 
@@ -121,15 +122,7 @@ TEST_F(FlColorTest, SetColourChangesOneEntry)
 TEST_F(FlColorTest, SetColourRejectsAnIndexAbove255)
 {
     vuro_test::LogCapture log;
-    try {
-        Fl::set_color(300, 0x12345600u);
-        ADD_FAILURE() << "no exception";
-    } catch (const adt::Exception& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("ASSERT: i<256 in static void Fl::set_color(Fl_Color, unsigned int) at ",
-                                              0),
-                  0u)
-            << e.what();
-    }
+    EXPECT_EQ(vuro_test::assertText([] { Fl::set_color(300, 0x12345600u); }), "ASSERT: i<256");
     EXPECT_TRUE(log.contains("ASSERT: i<256 in static void Fl::set_color(Fl_Color, unsigned int)")) << log.text();
     for (unsigned i = 0; i < 256; ++i)
         EXPECT_EQ(Fl::get_color(i), _saved[i]) << i;

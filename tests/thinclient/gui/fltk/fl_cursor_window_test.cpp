@@ -66,12 +66,6 @@ protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        gui::resetGuiSystemState();
-        gui::resetTimeouts();
-        tools::resetMainWindowStartup();
-        core::resetStartupModes();
-        Fl::reset_dispatch_state();
-        Fl_Group::current(nullptr);
         tools::MainWindowStartup& s = tools::mainWindowStartup;
         s.x = 40;
         s.y = 30;
@@ -96,10 +90,6 @@ protected:
             CloseGuiSystem();
         paint::installToolkitPaintServices(_previous);
         imageCalls = nullptr;
-        gui::resetGuiSystemState();
-        gui::resetTimeouts();
-        tools::resetMainWindowStartup();
-        Fl::reset_dispatch_state();
     }
 
     static ShownCursor shown() { return fltk_test::shownCursor(); }

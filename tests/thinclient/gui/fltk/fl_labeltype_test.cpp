@@ -37,13 +37,10 @@ class LabelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fl_reset_labeltypes();
-        fl_reset_boxtypes();
         fl_draw_shortcut = 0;
     }
     void TearDown() override
     {
-        fl_reset_labeltypes();
         fl_draw_shortcut = 0;
     }
 

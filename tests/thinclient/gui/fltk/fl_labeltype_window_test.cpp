@@ -49,13 +49,6 @@ public:
 
 class LabelWindowTest : public fltk_test::GlWindowTest {
 protected:
-    void SetUp() override
-    {
-        GlWindowTest::SetUp();
-        fl_reset_boxtypes();
-        fl_reset_labeltypes();
-    }
-
     // Inside the border: ink where covered, white elsewhere.
     static void expectInk(const std::function<bool(int, int)>& covered, Rgba ink = InkPixel)
     {

@@ -29,18 +29,6 @@ int brightness(Rgba c)
 
 class SchemeWindowTest : public fltk_test::GlWindowTest {
 protected:
-    void SetUp() override
-    {
-        GlWindowTest::SetUp();
-        fl_reset_boxtypes();
-    }
-    void TearDown() override
-    {
-        Fl::scheme("none");
-        fl_reset_boxtypes();
-        GlWindowTest::TearDown();
-    }
-
     static void draw(Fl_Boxtype t, int w, int h)
     {
         rendererBackEnd_BeginPaint(255, 255, 255, 255);

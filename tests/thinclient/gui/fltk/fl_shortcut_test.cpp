@@ -97,11 +97,7 @@ struct MatchCase {
     int matches;
 };
 
-class ShortcutMatchTest : public ::testing::TestWithParam<MatchCase> {
-protected:
-    void SetUp() override { Fl::reset_dispatch_state(); }
-    void TearDown() override { Fl::reset_dispatch_state(); }
-};
+class ShortcutMatchTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(ShortcutMatchTest, AgainstTheCurrentKeyEvent)
 {

@@ -83,11 +83,9 @@ class SymbolTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fl_reset_symbols();
         placements.clear();
         probeColours.clear();
     }
-    void TearDown() override { fl_reset_symbols(); }
 
     ColourPainter painter;
     fltk_test::PainterScope scope{&painter};

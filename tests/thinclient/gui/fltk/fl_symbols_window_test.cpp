@@ -24,19 +24,7 @@ using fltk_test::White;
 
 constexpr Rgba Red{255, 0, 0, 255};
 
-class SymbolWindowTest : public fltk_test::GlWindowTest {
-protected:
-    void SetUp() override
-    {
-        GlWindowTest::SetUp();
-        fl_reset_symbols();
-    }
-    void TearDown() override
-    {
-        fl_reset_symbols();
-        GlWindowTest::TearDown();
-    }
-};
+class SymbolWindowTest : public fltk_test::GlWindowTest {};
 
 TEST_F(SymbolWindowTest, SquareFillsItsBoxInTheColourInsideADarkerOutline)
 {
@@ -149,13 +137,6 @@ public:
 
 class SymbolLabelWindowTest : public SymbolWindowTest {
 protected:
-    void SetUp() override
-    {
-        SymbolWindowTest::SetUp();
-        fl_reset_boxtypes();
-        fl_reset_labeltypes();
-    }
-
     fltk_test::MeasuringFonts fonts;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,20 +171,39 @@ TEST(FlUtf8DecodeTest, CodePointAndLengthOfEachForm)
     }
 }
 
+// The C library's own Windows-1252 table is the oracle, so that a slip in
+// ours can't be copied into the test.
+unsigned windows1252(unsigned char byte)
+{
+    iconv_t cd = iconv_open("UTF-32LE", "WINDOWS-1252");
+    EXPECT_NE(cd, iconv_t(-1));
+    char in[1] = {char(byte)};
+    unsigned char out[4] = {};
+    char* inPtr = in;
+    char* outPtr = reinterpret_cast<char*>(out);
+    size_t inLeft = 1, outLeft = sizeof out;
+    const size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    iconv_close(cd);
+    // The five bytes the code page leaves unassigned stand for themselves.
+    if (done == size_t(-1))
+        return byte;
+    return unsigned(out[0]) | unsigned(out[1]) << 8 | unsigned(out[2]) << 16 | unsigned(out[3]) << 24;
+}
+
 TEST(FlUtf8DecodeTest, Windows1252ForTheBytes80To9F)
 {
-    // Unassigned bytes 81, 8D, 8F, 90 and 9D stand for themselves.
-    const unsigned expected[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
+    int unassigned = 0;
     for (int b = 0x80; b < 0xA0; ++b) {
         const char byte = char(b);
+        const unsigned expected = windows1252(static_cast<unsigned char>(b));
+        unassigned += expected == unsigned(b);
         int len = 0;
-        EXPECT_EQ(fl_utf8decode(&byte, &byte + 1, &len), expected[b - 0x80]) << b;
+        EXPECT_EQ(fl_utf8decode(&byte, &byte + 1, &len), expected) << b;
         EXPECT_EQ(len, 1);
     }
+    // 81, 8D, 8F, 90 and 9D.
+    EXPECT_EQ(unassigned, 5);
+    EXPECT_EQ(windows1252(0x80), 0x20ACu) << "the oracle reads Windows-1252";
 }
 
 // ------------------------------------------------------------- encoding

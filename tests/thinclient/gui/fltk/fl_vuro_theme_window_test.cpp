@@ -61,23 +61,11 @@ protected:
     void SetUp() override
     {
         GlWindowTest::SetUp();
-        _background = Fl::get_color(FL_BACKGROUND_COLOR);
-        _selection = Fl::get_color(FL_SELECTION_COLOR);
-        fl_reset_boxtypes();
         // What the application shell does at start-up.
         Fl::set_color(FL_BACKGROUND_COLOR, 0xFEFEFE00);
         Fl::set_color(FL_SELECTION_COLOR, 66, 165, 245);
         Fl::scheme("vuro_theme");
     }
-    void TearDown() override
-    {
-        Fl::scheme("none");
-        fl_reset_boxtypes();
-        Fl::set_color(FL_BACKGROUND_COLOR, _background);
-        Fl::set_color(FL_SELECTION_COLOR, _selection);
-        GlWindowTest::TearDown();
-    }
-
     static Rgba background() { return rgbOf(FL_BACKGROUND_COLOR); }
     static Rgba selection() { return rgbOf(FL_SELECTION_COLOR); }
     static Rgba dimmed(Rgba c) { return blend(c, background(), 0.33f); }
@@ -100,9 +88,6 @@ protected:
         }
         EXPECT_EQ(differences, 0) << what << report.str();
     }
-
-    unsigned _background = 0;
-    unsigned _selection = 0;
 };
 
 TEST_F(OwnThemeWindowTest, RectangleTypesDrawTheirOutlineAndFill)

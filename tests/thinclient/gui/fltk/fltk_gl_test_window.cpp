@@ -20,12 +20,9 @@ namespace fltk_test {
 
 namespace {
 
-// One window for the whole test program, opened the way the client opens
-// it: the renderer starts once per process, as it does in the client.
-void openWindowOnce()
+// The window opened the way the client opens it, the renderer started on it.
+void openWindow()
 {
-    if (fl_window)
-        return;
     // Without a display SDL would fall back silently to its off-screen driver.
     setenv("SDL_VIDEODRIVER", "x11", 1);
     tools::MainWindowStartup& geometry = tools::mainWindowStartup;
@@ -64,7 +61,7 @@ std::ostream& operator<<(std::ostream& out, const Rgba& c)
 
 void GlWindowTest::SetUp()
 {
-    openWindowOnce();
+    openWindow();
     ASSERT_NE(fl_window, nullptr);
     fl_pixel_width = 1;
     fl_global_alpha = 255;
@@ -77,17 +74,20 @@ void GlWindowTest::SetUp()
 
 void GlWindowTest::TearDown()
 {
-    if (!HasFailure() || !fl_window)
+    if (!fl_window)
         return;
-    std::vector<uint8_t> frame = readFrameTopDown();
-    SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(frame.data(), WindowW, WindowH, 32, WindowW * 4, 0x000000FFu,
-                                                    0x0000FF00u, 0x00FF0000u, 0xFF000000u);
-    const std::string path = framePath();
-    if (surface && IMG_SavePNG(surface, path.c_str()) == 0)
-        std::cout << "The frame of the failed test: " << path << std::endl;
-    else
-        std::cout << "The frame of the failed test could not be saved: " << SDL_GetError() << std::endl;
-    SDL_FreeSurface(surface);
+    if (HasFailure()) {
+        std::vector<uint8_t> frame = readFrameTopDown();
+        SDL_Surface* surface = SDL_CreateRGBSurfaceFrom(frame.data(), WindowW, WindowH, 32, WindowW * 4,
+                                                        0x000000FFu, 0x0000FF00u, 0x00FF0000u, 0xFF000000u);
+        const std::string path = framePath();
+        if (surface && IMG_SavePNG(surface, path.c_str()) == 0)
+            std::cout << "The frame of the failed test: " << path << std::endl;
+        else
+            std::cout << "The frame of the failed test could not be saved: " << SDL_GetError() << std::endl;
+        SDL_FreeSurface(surface);
+    }
+    CloseGuiSystem();
 }
 
 std::string GlWindowTest::framePath() const

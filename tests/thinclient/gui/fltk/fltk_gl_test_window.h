@@ -1,5 +1,5 @@
-// A GLES2 window for the renderer's tests: the client's window, opened once
-// per test program with the renderer started on it, and a fixture that begins each
+// A GLES2 window for the renderer's tests: the client's window, opened for
+// each test with the renderer started on it, and a fixture that begins each
 // test on a white frame, reads device pixels back and saves the frame as a
 // PNG when the test fails.
 #pragma once

@@ -41,11 +41,7 @@ struct KeyCase {
     int state;
 };
 
-class KeyTranslationTest : public ::testing::TestWithParam<KeyCase> {
-protected:
-    void SetUp() override { Fl::reset_dispatch_state(); }
-    void TearDown() override { Fl::reset_dispatch_state(); }
-};
+class KeyTranslationTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(KeyTranslationTest, KeyCodesAndModifierBits)
 {
@@ -171,9 +167,6 @@ protected:
         for (uint32_t type : {SDL_TEXTINPUT, SDL_DROPBEGIN, SDL_DROPFILE, SDL_DROPTEXT, SDL_DROPCOMPLETE})
             SDL_EventState(type, SDL_ENABLE);
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        gui::resetGuiSystemState();
-        gui::resetEventState();
-        mouse::resetMouseState();
         SDL_SetModState(KMOD_NONE);
         root = std::make_unique<RecWindow>(0, 0, 400, 300, "root", &log);
         input = record(new RecWidget(10, 10, 100, 20, "input", &log));
@@ -190,10 +183,6 @@ protected:
         root.reset();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         SDL_QuitSubSystem(SDL_INIT_EVENTS);
-        gui::resetEventState();
-        gui::resetGuiSystemState();
-        gui::installMainWindowServices(nullptr);
-        mouse::resetMouseState();
         fltk_test::WidgetTest::TearDown();
     }
 

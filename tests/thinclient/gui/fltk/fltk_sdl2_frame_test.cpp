@@ -66,10 +66,6 @@ protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        gui::resetGuiSystemState();
-        gui::resetTimeouts();
-        tools::resetMainWindowStartup();
-        core::resetStartupModes();
         _root = std::make_unique<TestRoot>();
         tools::MainWindowStartup& s = tools::mainWindowStartup;
         s.x = 20;
@@ -85,10 +81,6 @@ protected:
         _root.reset();
         if (fl_window)
             CloseGuiSystem();
-        gui::resetGuiSystemState();
-        gui::resetTimeouts();
-        tools::resetMainWindowStartup();
-        core::frameTick = 0;
     }
 
     void open()

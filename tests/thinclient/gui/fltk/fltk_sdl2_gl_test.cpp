@@ -13,6 +13,7 @@
 #include "thinclient/core/shell_services.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
+#include "support/assert_text.h"
 
 namespace fltk_test {
 namespace {
@@ -746,12 +747,7 @@ TEST_F(GlWindowTest, FourthSeriousGlErrorInOneFrameStopsTheMainLoop)
     EXPECT_TRUE(GuiMainLoopActive());
 
     raiseInvalidOperation();
-    try {
-        opengl_GetError(false);
-        FAIL() << "no exception";
-    } catch (const adt::Exception& e) {
-        EXPECT_STREQ(e.what(), "OpenGL ERROR: 1282");
-    }
+    EXPECT_EQ(vuro_test::thrownText<adt::Exception>([] { opengl_GetError(false); }), "OpenGL ERROR: 1282");
     EXPECT_FALSE(GuiMainLoopActive());
 }
 

@@ -67,7 +67,6 @@ protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        resetAll();
         tools::MainWindowStartup& s = tools::mainWindowStartup;
         s.x = 40;
         s.y = 30;
@@ -106,23 +105,6 @@ protected:
         root.reset();
         if (fl_window)
             CloseGuiSystem();
-        resetAll();
-        gui::installMainWindowServices(nullptr);
-        core::frameTick = 0;
-    }
-
-    static void resetAll()
-    {
-        gui::resetGuiSystemState();
-        gui::resetTimeouts();
-        gui::resetEventState();
-        mouse::resetMouseState();
-        tools::resetMainWindowStartup();
-        core::resetStartupModes();
-        Fl::reset_dispatch_state();
-        Fl_Widget::reset_widget_globals();
-        Fl_Tooltip::reset_hooks();
-        Fl_Group::current(nullptr);
     }
 
     RecWidget* record(RecWidget* w)

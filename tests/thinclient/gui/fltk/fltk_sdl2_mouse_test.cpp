@@ -22,8 +22,6 @@ protected:
     void SetUp() override
     {
         fltk_test::WidgetTest::SetUp();
-        gui::resetGuiSystemState();
-        mouse::resetMouseState();
         fl_viewport_w = 400;
         fl_viewport_h = 300;
         t0 = uint32_t(_clock.millis());
@@ -37,9 +35,6 @@ protected:
     void TearDown() override
     {
         root.reset();
-        mouse::resetMouseState();
-        gui::resetGuiSystemState();
-        core::frameTick = 0;
         fltk_test::WidgetTest::TearDown();
     }
 

@@ -19,11 +19,7 @@
 
 namespace {
 
-class GuiSystemTest : public ::testing::Test {
-protected:
-    void SetUp() override { gui::resetGuiSystemState(); }
-    void TearDown() override { gui::resetGuiSystemState(); }
-};
+class GuiSystemTest : public ::testing::Test {};
 
 // --- Placement of the main window -------------------------------------------
 

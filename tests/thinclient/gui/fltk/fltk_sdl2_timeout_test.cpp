@@ -19,14 +19,11 @@ class TimeoutTest : public ::testing::Test {
 public:
     void SetUp() override
     {
-        gui::resetTimeouts();
         current = this;
         startFrame();
     }
     void TearDown() override
     {
-        gui::resetTimeouts();
-        core::frameTick = 0;
         current = nullptr;
     }
 

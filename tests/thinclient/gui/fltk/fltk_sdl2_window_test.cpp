@@ -23,17 +23,11 @@ protected:
     void SetUp() override
     {
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        gui::resetGuiSystemState();
-        tools::resetMainWindowStartup();
-        core::resetStartupModes();
     }
     void TearDown() override
     {
         if (_open)
             CloseGuiSystem();
-        gui::resetGuiSystemState();
-        tools::resetMainWindowStartup();
-        core::resetStartupModes();
     }
 
     void open(const char* title = "VURO Client")

@@ -156,14 +156,12 @@ protected:
         if (IsSkipped())
             return;
         setenv("SDL_VIDEODRIVER", "x11", 1);
-        gui::resetGuiSystemState();
     }
 
     void TearDown() override
     {
         if (opened)
             CloseGuiSystem();
-        gui::resetGuiSystemState();
         RaiseAppTest::TearDown();
     }
 

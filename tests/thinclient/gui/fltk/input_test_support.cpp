@@ -56,17 +56,6 @@ const core::ClipboardServices fakeDesktop{
 
 void InputTest::SetUp()
 {
-    Fl::reset_dispatch_state();
-    Fl_Widget::reset_widget_globals();
-    Fl_Tooltip::reset_hooks();
-    Fl_Group::current(nullptr);
-    Fl_Input_::reset_shared_state();
-    Fl_Input::reset_event_state();
-    gui::resetInputServices();
-    gui::resetTimeouts();
-    gui::resetEventState();
-    mouse::resetMouseState();
-    core::resetGlobalClipboard();
     currentDesktop = &desktop;
     savedDesktop = core::installClipboardServices(&fakeDesktop);
     core::frameTick = uint32_t(adt::Clock());
@@ -77,20 +66,6 @@ void InputTest::TearDown()
 {
     core::installClipboardServices(savedDesktop);
     currentDesktop = nullptr;
-    core::resetGlobalClipboard();
-    gui::resetTimeouts();
-    Fl_Input_::reset_shared_state();
-    Fl_Input::reset_event_state();
-    gui::resetInputServices();
-    Fl::reset_dispatch_state();
-    Fl_Widget::reset_widget_globals();
-    Fl_Group::current(nullptr);
-    Fl::e_text = noText;
-    Fl::e_length = 0;
-    Fl::e_state = 0;
-    Fl::e_keysym = 0;
-    Fl::e_clicks = 0;
-    core::frameTick = 0;
 }
 
 void InputTest::frame()

@@ -374,12 +374,10 @@ protected:
         PainterWindowTest::SetUp();
         savedFont = sdl_currentFont;
         sdl_currentFont = font.font();
-        fl_font_scale = 1.0;
     }
     void TearDown() override
     {
         sdl_currentFont = savedFont;
-        fl_font_scale = 1.0;
         PainterWindowTest::TearDown();
     }
 

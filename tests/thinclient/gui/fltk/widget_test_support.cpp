@@ -108,20 +108,5 @@ int RecWindow::handle(int event)
     return Fl_Window::handle(event);
 }
 
-void WidgetTest::SetUp()
-{
-    Fl::reset_dispatch_state();
-    Fl_Widget::reset_widget_globals();
-    Fl_Tooltip::reset_hooks();
-    Fl_Group::current(nullptr);
-}
-
-void WidgetTest::TearDown()
-{
-    Fl_Group::current(nullptr);
-    Fl::reset_dispatch_state();
-    Fl_Widget::reset_widget_globals();
-    Fl_Tooltip::reset_hooks();
-}
 
 } // namespace fltk_test

@@ -71,9 +71,6 @@ public:
 
 class WidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
-
     EventLog log;
 };
 

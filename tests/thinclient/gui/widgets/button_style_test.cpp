@@ -20,8 +20,6 @@ constexpr SDL_Rect Box{5, 6, 70, 24};
 
 class ButtonStyleTest : public ::testing::Test {
 protected:
-    void SetUp() override { theme::resetForTests(); }
-    void TearDown() override { theme::resetForTests(); }
 
     static Calls boxOf(const ButtonStyle& style, unsigned short bits)
     {

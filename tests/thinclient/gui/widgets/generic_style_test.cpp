@@ -29,12 +29,7 @@ int PanelLikeStyle::built = 0;
 
 class GenericStyleTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        theme::resetForTests();
-        PanelLikeStyle::built = 0;
-    }
-    void TearDown() override { theme::resetForTests(); }
+    void SetUp() override { PanelLikeStyle::built = 0; }
 };
 
 TEST_F(GenericStyleTest, ConstructionAndCopy)

@@ -29,7 +29,6 @@ protected:
     void SetUp() override
     {
         WidgetsTest::SetUp();
-        theme::resetForTests();
         fonts = std::make_unique<fltk_test::MeasuringFonts>();
     }
     void TearDown() override

@@ -15,8 +15,6 @@ constexpr unsigned None = gui::Colors::clNone;
 
 class StyleDefaultsTest : public ::testing::Test {
 protected:
-    void SetUp() override { theme::resetForTests(); }
-    void TearDown() override { theme::resetForTests(); }
 };
 
 TEST_F(StyleDefaultsTest, LabelStyle)

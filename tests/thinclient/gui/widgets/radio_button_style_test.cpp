@@ -19,8 +19,6 @@ using Calls = std::vector<std::string>;
 
 class RadioButtonStyleTest : public ::testing::Test {
 protected:
-    void SetUp() override { theme::resetForTests(); }
-    void TearDown() override { theme::resetForTests(); }
 
     fltk_test::MeasuringFonts fonts;
 };

@@ -28,9 +28,6 @@ protected:
         const char* home = getenv("HOME");
         savedHome = home ? home : "";
         setenv("HOME", homeDir.path().c_str(), 1);
-        NodeContentCache::resetForTests();
-        gui::resetTimeouts();
-        theme::resetForTests();
         cleared = 0;
         theme::registerStyleClear(countClear);
         previousInit = theme::installThemeInit();
@@ -38,9 +35,6 @@ protected:
     void TearDown() override
     {
         core::installWidgetServices(previousInit);
-        theme::resetForTests();
-        gui::resetTimeouts();
-        NodeContentCache::resetForTests();
         ConnectionFixture::TearDown();
         setenv("HOME", savedHome.c_str(), 1);
     }

@@ -17,12 +17,7 @@ namespace {
 
 class ThemeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        theme::resetForTests();
-        cleared = 0;
-    }
-    void TearDown() override { theme::resetForTests(); }
+    void SetUp() override { cleared = 0; }
 
     static void countClear() { ++cleared; }
     static int cleared;

@@ -3,23 +3,18 @@
 #include "thinclient/core/shell_services.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
-#include "thinclient/gui/widgets/widgets_reset.h"
 
 namespace widgets_test {
 
 void WidgetsTest::SetUp()
 {
     fltk_test::WidgetTest::SetUp();
-    gui::resetTimeouts();
     _savedViewportDamage = fl_viewport_damage;
     fl_viewport_damage = false;
 }
 
 void WidgetsTest::TearDown()
 {
-    gui::widgetsResetForTests();
-    gui::resetTimeouts();
-    core::frameTick = 0;
     fl_viewport_damage = _savedViewportDamage;
     fltk_test::WidgetTest::TearDown();
 }

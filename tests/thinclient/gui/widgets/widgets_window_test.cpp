@@ -13,6 +13,7 @@
 
 #include "adt/adt_system.h"
 #include "frame_capture.h"
+#include "screen_window_test.h"
 #include "thinclient/core/main_window_startup.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
@@ -32,15 +33,6 @@ namespace {
 
 constexpr int WindowW = 320;
 constexpr int WindowH = 200;
-
-std::string programFolder()
-{
-    char exe[4096] = {};
-    adt::GetExeFileName(exe, sizeof exe);
-    std::string folder = exe;
-    folder.erase(folder.rfind('/'));
-    return folder;
-}
 
 int red(uint32_t p)
 {
@@ -71,48 +63,17 @@ int blue(uint32_t p)
     return ::testing::AssertionSuccess();
 }
 
-class WidgetsScreenTest : public ::testing::Test {
+class WidgetsScreenTest : public gui_test::ScreenWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        tools::MainWindowStartup& geometry = tools::mainWindowStartup;
-        geometry.width = WindowW;
-        geometry.height = WindowH;
-        geometry.state = 0;
-        fl_pixel_width_assigned = true;
-        fl_pixel_width = 1;
-        ASSERT_TRUE(fltk_test::startGuiSystem("WidgetsScreenTest")) << SDL_GetError();
-        resetFontRegistryForTests();
-        gui::installFontServices();
-        paint::toolkitPaintServices().loadFontFiles(programFolder().c_str());
-    }
-
-    static void TearDownTestSuite()
-    {
-        clearFontAndTextureCache(true);
-        CloseGuiSystem();
-        resetFontRegistryForTests();
-    }
+    WidgetsScreenTest() : ScreenWindowTest(WindowW, WindowH, BuiltinFonts, "widgets") {}
 
     void SetUp() override
     {
-        ASSERT_NE(fl_window, nullptr);
+        ScreenWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         fl_global_alpha = 255;
         paint::draw = &backEnd_Painter;
-        gui::widgetsResetForTests();
-        rendererBackEnd_BeginPaint(255, 255, 255, 255);
-    }
-
-    void TearDown() override
-    {
-        gui::widgetsResetForTests();
-        if (!HasFailure())
-            return;
-        const fltk_test::Frame frame = fltk_test::readDrawnFrame(0, 0, WindowW, WindowH);
-        const std::string path = fltk_test::failedFramePath("widgets");
-        if (fltk_test::savePng(frame, path))
-            std::cout << "The frame of the failed test: " << path << std::endl;
     }
 
     static fltk_test::Frame frame() { return fltk_test::readDrawnFrame(0, 0, WindowW, WindowH); }
