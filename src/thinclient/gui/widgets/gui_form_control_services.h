@@ -29,13 +29,18 @@ enum class FormStyleAnswer : int {
 
 struct FormControlServices {
     // False when the widget is no form control's; otherwise its margins.
-    bool (*controlMargins)(Fl_Widget* widget, int& left, int& top, int& right, int& bottom);
+    bool (*controlMargins)(Fl_Widget* widget, int& left, int& top, int& right, int& bottom) = noControl;
     // False when the widget is no form control's; otherwise its design
     // rectangle's edges.
-    bool (*controlDesignRect)(Fl_Widget* widget, int& left, int& top, int& right, int& bottom);
+    bool (*controlDesignRect)(Fl_Widget* widget, int& left, int& top, int& right, int& bottom) = noControl;
     // The scroll bar style of the form that the widget is, if any; style is
     // set only with FormStyleAnswer::Style.
-    FormStyleAnswer (*formScrollBarStyle)(Fl_Widget* widget, adt::SharedPtr<ScrollBarStyle>& style);
+    FormStyleAnswer (*formScrollBarStyle)(Fl_Widget* widget, adt::SharedPtr<ScrollBarStyle>& style) =
+        noFormStyle;
+
+    // No widget is a form control until the forms install their table.
+    static bool noControl(Fl_Widget* widget, int& left, int& top, int& right, int& bottom);
+    static FormStyleAnswer noFormStyle(Fl_Widget* widget, adt::SharedPtr<ScrollBarStyle>& style);
 };
 
 // Null puts back the defaults; the table must stay alive while installed.

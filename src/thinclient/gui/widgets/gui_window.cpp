@@ -1,3 +1,4 @@
+#include "adt/adt_services.h"
 #include "thinclient/gui/widgets/gui_window.h"
 
 #include <algorithm>
@@ -26,10 +27,7 @@ constexpr unsigned ShownModes = Window::ShownModal | Window::ShownPopup;
 // goes below.
 constexpr int BottomStrip = 21;
 
-void noDockMenu(Window&, const DockMenuItem*, int, int, int, int, int) {}
-
-const WindowMenuServices defaultMenuServices = {&noDockMenu};
-const WindowMenuServices* menuServices = &defaultMenuServices;
+adt::ServiceSlot<WindowMenuServices> menuServices;
 
 bool anchorEmpty(const core::Rect& r)
 {
@@ -59,11 +57,11 @@ Window* windowOf(void* data)
 
 } // namespace
 
+void WindowMenuServices::noDockMenu(Window&, const DockMenuItem*, int, int, int, int, int) {}
+
 const WindowMenuServices* installWindowMenuServices(const WindowMenuServices* services)
 {
-    const WindowMenuServices* previous = menuServices == &defaultMenuServices ? nullptr : menuServices;
-    menuServices = services ? services : &defaultMenuServices;
-    return previous;
+    return menuServices.install(services);
 }
 
 // --- Modality
@@ -485,7 +483,7 @@ void Window::dockCallback(Fl_Widget*, void* data)
             ++count;
         }
     const BarButton* b = window->_dockButton;
-    menuServices->popupDockMenu(*window, items, count, b->x(), b->y(), b->w(), b->h());
+    menuServices.get().popupDockMenu(*window, items, count, b->x(), b->y(), b->w(), b->h());
 }
 
 void Window::dockPickup(int code)

@@ -88,7 +88,10 @@ struct DockMenuItem {
 struct WindowMenuServices {
     // Pops the count items up over the rectangle; a choice comes back
     // through window.dockPickup(code).
-    void (*popupDockMenu)(Window& window, const DockMenuItem* items, int count, int x, int y, int w, int h);
+    void (*popupDockMenu)(Window& window, const DockMenuItem* items, int count, int x, int y, int w, int h) =
+        noDockMenu;
+
+    static void noDockMenu(Window& window, const DockMenuItem* items, int count, int x, int y, int w, int h);
 };
 // Null puts back the defaults; answers the table installed before.
 const WindowMenuServices* installWindowMenuServices(const WindowMenuServices* services);

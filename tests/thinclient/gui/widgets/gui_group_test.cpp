@@ -184,7 +184,7 @@ TEST_F(GroupTest, FormControlMarginsAreKeptFreeAroundTheirChild)
         }
         static bool designRect(Fl_Widget*, int&, int&, int&, int&) { return false; }
     };
-    static const gui::FormControlServices services{Controls::margins, Controls::designRect};
+    static const gui::FormControlServices services{.controlMargins = Controls::margins, .controlDesignRect = Controls::designRect};
     gui::installFormControlServices(&services);
 
     gui::Group g(nullptr, gui::ws0x0);

@@ -165,7 +165,7 @@ TEST_F(HorzLayoutTest, AStretchedFormControlBreaksByItsDesignWidth)
             return true;
         }
     };
-    static const gui::FormControlServices services{Controls::margins, Controls::designRect};
+    static const gui::FormControlServices services{.controlMargins = Controls::margins, .controlDesignRect = Controls::designRect};
     Leaf* a = add(40);
     Leaf* b = add(10);
     rank(b)->horzRanging = gui::lrStretch;

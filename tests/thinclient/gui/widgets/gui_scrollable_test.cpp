@@ -465,9 +465,7 @@ std::map<Fl_Widget*, std::pair<gui::FormStyleAnswer, adt::SharedPtr<gui::ScrollB
 
 TEST_F(ScrollableTest, FormStyleLookupTakesTheOutermostProvidingForm)
 {
-    static const gui::FormControlServices services = {
-        [](Fl_Widget*, int&, int&, int&, int&) { return false; },
-        [](Fl_Widget*, int&, int&, int&, int&) { return false; }, &FormStyles::answer};
+    static const gui::FormControlServices services{.formScrollBarStyle = &FormStyles::answer};
     gui::installFormControlServices(&services);
     root->remove(pane);
     auto* outer = new Fl_Group(0, 0, 300, 300);
