@@ -23,9 +23,6 @@ namespace {
 constexpr int CancelResult = 2;
 constexpr int BackKey = 0xef26;
 constexpr unsigned ShownModes = Window::ShownModal | Window::ShownPopup;
-// The strip at the bottom of the viewport that a window's caption never
-// goes below.
-constexpr int BottomStrip = 21;
 
 adt::ServiceSlot<WindowMenuServices> menuServices;
 

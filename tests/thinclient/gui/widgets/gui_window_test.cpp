@@ -199,7 +199,10 @@ TEST_F(WindowTest, CaptionLowerThanTheRadiusGetsAPrivateStyle)
     w._captionHeight = 26;
     adt::SharedPtr<gui::WindowStyle> round(new gui::WindowStyle());
     round->radius = 40;
-    gui::WindowStyle* given = round.get();
+    // The window hands its old style back in the argument: keep our own
+    // reference to the given one.
+    adt::SharedPtr<gui::WindowStyle> kept = round;
+    gui::WindowStyle* given = kept.get();
     w.style(round);
     EXPECT_NE(&w.styleRef(), given);
     EXPECT_EQ(w.styleRef().radius, 26);
