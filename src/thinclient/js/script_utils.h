@@ -1,0 +1,65 @@
+// Script errors as native code sees them, native exceptions as scripts see
+// them, the engine's error hooks and the script stack trace.
+#pragma once
+
+#include <exception>
+
+#include "adt/adt_string.h"
+#include "adt/adt_string_buffer.h"
+#include "thinclient/js/duktape/duk_extension.h"
+
+// Where an error came from.
+enum ScriptErrorClass : int32_t {
+    SEC_THROWN_VALUE = 0, // a thrown value that is not an engine error object
+    SEC_ERROR = 1,        // an engine error object, or a converted native exception
+    SEC_APPLICATION = 2,  // an object with an exceptionText property
+};
+
+struct ScriptError {
+    adt::LongString text;
+    adt::LongString detail;
+    int32_t icon = -1;
+    int32_t errorClass = SEC_ERROR;
+
+    [[noreturn]] void throwException() const;
+};
+
+struct ScriptExceptionInfo {
+    adt::StringBuffer text;
+    adt::StringBuffer detail;
+    adt::StringBuffer stack;
+    int32_t icon = -1;
+    int32_t errorClass = SEC_ERROR;
+};
+
+class ScriptException : public std::exception {
+public:
+    ScriptException(const char* text, const char* detail, int icon, int errorClass);
+    const char* what() const noexcept override;
+
+    adt::LongString text;
+    adt::LongString detail;
+    int32_t icon;
+    int32_t errorClass;
+
+private:
+    mutable bool _messageMade = false;
+    mutable adt::LongString _message;
+};
+
+void dukExceptionToText(duk_context* ctx, duk_idx_t index, ScriptExceptionInfo& info);
+void dukGetScriptException(duk_context* ctx, ScriptExceptionInfo& info);
+void formatException(ScriptExceptionInfo& info);
+[[noreturn]] void dukHandleError(duk_context* ctx);
+ScriptError exceptionToScriptError(const std::exception& e);
+void duk_get_exception_info(duk_context* ctx, const std::exception* exception, adt::StringBuffer* text,
+                            adt::StringBuffer* detail);
+[[noreturn]] void dukFatalFunction(void* udata, const char* message);
+void duk_debug_trap(const char* where, duk_context* ctx, const char* text);
+void dukGetStackTrace(duk_context* ctx, adt::StringBuffer& out);
+const char* dukDebugStack(duk_context* ctx);
+const char* dukDebugArg(duk_context* ctx, duk_idx_t index);
+bool isEmptyStr(const char* text);
+
+// A new heap with the program's fatal handler.
+duk_context* dukCreateHeap();
