@@ -2,44 +2,33 @@
 
 #include <cmath>
 #include <cstring>
-#include <typeinfo>
 
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
 #include "thinclient/core/paint_services.h"
-#include "thinclient/core/type_names.h"
 #include "thinclient/js/binary_object.h"
 #include "thinclient/js/dukvbon.h"
 #include "thinclient/js/script_utils.h"
 
 // ---- Scriptable objects ----
 
-ScriptableObject::~ScriptableObject()
+namespace {
+
+// Clears the proxy's link to a native that goes or is disposed of.
+void unlinkFromProxy(ScriptableObject* obj)
 {
-    if (_jsobject)
-        duk_unlink_native(_jsobject, this);
-    _jsobject = nullptr;
-    _jsheap = nullptr;
+    duk_unlink_native(obj->_jsobject, obj);
 }
 
-adt::LongString ScriptableObject::getClassName() { return core::getTypeName(typeid(*this)); }
-bool ScriptableObject::toNumber(double&) { return false; }
-void ScriptableObject::getDebugDescription(adt::StringBuffer&) {}
-void ScriptableObject::initScriptObject(duk_context*) {}
-uint32_t ScriptableObject::getScriptCaps() { return 0; }
-void ScriptableObject::unlinkScriptObject() {}
-int ScriptableObject::getScriptItem(duk_context*, int) { return 0; }
-int ScriptableObject::setScriptItem(duk_context*, int) { return 0; }
-bool ScriptableObject::resolveScriptProperty(duk_context*, const char*) { return false; }
-
-void ScriptableObject::disposeScriptObject()
+// Every binding goes through here, so the hook is in place before any
+// native can outlive its proxy.
+void installDetachHook()
 {
-    if (_jsobject)
-        duk_unlink_native(_jsobject, this);
-    _jsobject = nullptr;
-    _jsheap = nullptr;
+    ScriptableObject::setDetachHook(unlinkFromProxy);
 }
+
+} // namespace
 
 void ScriptableObject::clearScriptPropertys(duk_context* ctx)
 {
@@ -56,6 +45,7 @@ void ScriptableObject::clearScriptPropertys(duk_context* ctx)
 
 void dukCreateObjectProxy(duk_context* ctx, ScriptableObject* obj)
 {
+    installDetachHook();
     adt::StringBuffer key;
     key << '\xFF';
     key.Append(obj->getClassName().c_str());
@@ -104,6 +94,7 @@ void dukAttachGlobalNativeObject(duk_context* ctx, ScriptableObject* nglobal)
         duk_set_global_object(ctx);
         return;
     }
+    installDetachHook();
     duk_push_global_object(ctx);
     nglobal->_jsobject = duk_attach_object_native(ctx, nglobal, nglobal->getScriptCaps());
     nglobal->_jsheap = duk_get_context_heap(ctx);

@@ -8,39 +8,12 @@
 
 #include "adt/adt_buffer.h"
 #include "adt/adt_string.h"
+#include "thinclient/core/script_services.h"
 #include "thinclient/js/duktape/duk_extension.h"
 
 namespace adt {
 class StringBuffer;
 }
-
-// Base of every script-visible native class.
-class ScriptableObject {
-public:
-    ScriptableObject() = default;
-    ScriptableObject(const ScriptableObject&) = delete;
-    ScriptableObject& operator=(const ScriptableObject&) = delete;
-    // Leaves a zombie proxy behind when scripts still hold it.
-    virtual ~ScriptableObject();
-
-    virtual adt::LongString getClassName();
-    virtual bool toNumber(double& out);
-    virtual void getDebugDescription(adt::StringBuffer& out);
-    virtual void initScriptClass(duk_context* ctx) = 0;
-    virtual void initScriptObject(duk_context* ctx);
-    virtual uint32_t getScriptCaps();
-    // Called after the proxy was collected; script-owned classes delete themselves here.
-    virtual void unlinkScriptObject();
-    virtual int getScriptItem(duk_context* ctx, int index);
-    virtual int setScriptItem(duk_context* ctx, int index);
-    virtual bool resolveScriptProperty(duk_context* ctx, const char* name);
-
-    void disposeScriptObject();
-    void clearScriptPropertys(duk_context* ctx);
-
-    void* _jsobject = nullptr; // the proxy, not owned: it lives by the collector
-    void* _jsheap = nullptr;
-};
 
 void dukCreateObjectProxy(duk_context* ctx, ScriptableObject* obj);
 void dukPushNativeObject(duk_context* ctx, ScriptableObject* obj);

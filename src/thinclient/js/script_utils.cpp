@@ -68,34 +68,6 @@ void hookReport(duk_context* ctx, const char* label, const char* message)
 
 } // namespace
 
-void ScriptError::throwException() const
-{
-    throw ScriptException(text.c_str(), detail.c_str(), icon, errorClass);
-}
-
-ScriptException::ScriptException(const char* text_, const char* detail_, int icon_, int errorClass_)
-    : text(text_ ? text_ : ""), detail(detail_ ? detail_ : ""), icon(icon_), errorClass(errorClass_)
-{
-}
-
-const char* ScriptException::what() const noexcept
-{
-    if (!_messageMade) {
-        if (detail.Length() == 0) {
-            _message = text;
-        } else {
-            adt::StringBuffer b;
-            b.Append(text.c_str());
-            if (text.Length() > 0)
-                b.Append("\n");
-            b.Append(detail.c_str());
-            _message = adt::LongString(b.c_str(), b.Length());
-        }
-        _messageMade = true;
-    }
-    return _message.c_str();
-}
-
 void dukExceptionToText(duk_context* ctx, duk_idx_t index, ScriptExceptionInfo& info)
 {
     index = duk_normalize_index(ctx, index);
@@ -177,7 +149,7 @@ void dukHandleError(duk_context* ctx)
     formatException(info);
     if (info.errorClass == SEC_ERROR)
         throw adt::DetailedException(info.text.c_str(), "", info.detail.c_str());
-    throw ScriptException(info.text.c_str(), info.detail.c_str(), info.icon, info.errorClass);
+    throw ScriptException(info.text.c_str(), info.detail.c_str(), info.icon, ScriptErrorClass(info.errorClass));
 }
 
 ScriptError exceptionToScriptError(const std::exception& e)

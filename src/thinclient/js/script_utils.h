@@ -6,23 +6,8 @@
 
 #include "adt/adt_string.h"
 #include "adt/adt_string_buffer.h"
+#include "thinclient/core/script_services.h"
 #include "thinclient/js/duktape/duk_extension.h"
-
-// Where an error came from.
-enum ScriptErrorClass : int32_t {
-    SEC_THROWN_VALUE = 0, // a thrown value that is not an engine error object
-    SEC_ERROR = 1,        // an engine error object, or a converted native exception
-    SEC_APPLICATION = 2,  // an object with an exceptionText property
-};
-
-struct ScriptError {
-    adt::LongString text;
-    adt::LongString detail;
-    int32_t icon = -1;
-    int32_t errorClass = SEC_ERROR;
-
-    [[noreturn]] void throwException() const;
-};
 
 struct ScriptExceptionInfo {
     adt::StringBuffer text;
@@ -30,21 +15,6 @@ struct ScriptExceptionInfo {
     adt::StringBuffer stack;
     int32_t icon = -1;
     int32_t errorClass = SEC_ERROR;
-};
-
-class ScriptException : public std::exception {
-public:
-    ScriptException(const char* text, const char* detail, int icon, int errorClass);
-    const char* what() const noexcept override;
-
-    adt::LongString text;
-    adt::LongString detail;
-    int32_t icon;
-    int32_t errorClass;
-
-private:
-    mutable bool _messageMade = false;
-    mutable adt::LongString _message;
 };
 
 void dukExceptionToText(duk_context* ctx, duk_idx_t index, ScriptExceptionInfo& info);

@@ -89,9 +89,9 @@ TEST_F(ErrorTest, HandleErrorThrowsByClass)
 
 TEST(ScriptExceptionTest, MessageAndConversions)
 {
-    EXPECT_STREQ(ScriptException("t", "", -1, 1).what(), "t");
-    EXPECT_STREQ(ScriptException("t", "d", -1, 1).what(), "t\nd");
-    EXPECT_STREQ(ScriptException("", "d", -1, 1).what(), "d");
+    EXPECT_STREQ(ScriptException("t", "", -1, SEC_ERROR).what(), "t");
+    EXPECT_STREQ(ScriptException("t", "d", -1, SEC_ERROR).what(), "t\nd");
+    EXPECT_STREQ(ScriptException("", "d", -1, SEC_ERROR).what(), "d");
 
     ScriptError a = exceptionToScriptError(adt::DetailedException("text", "detailing"));
     EXPECT_STREQ(a.text.c_str(), "text");

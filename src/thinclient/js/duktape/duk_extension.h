@@ -9,14 +9,6 @@
 
 #include "duktape.h"
 
-// Script caps of an engine object (the low bits of its nativeCaps).
-enum : uint32_t {
-    DUK_NATIVE_CAP_ITEMS = 1,   // number keys go to the native item getter and setter
-    DUK_NATIVE_CAP_BOUND = 2,   // class prototypes and proxies
-    DUK_NATIVE_CAP_RESOLVE = 4, // missing names go to the native resolver
-    DUK_NATIVE_CAP_GC_ONLY = 8, // added to every proxy
-};
-
 // Thread states beyond the engine's own five.
 enum : int {
     DUK_HTHREAD_STATE_ASYNC_WAIT_ = 6,
