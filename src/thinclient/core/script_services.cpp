@@ -74,3 +74,28 @@ ScriptableObject::DetachHook ScriptableObject::setDetachHook(DetachHook hook)
 {
     return detachHook.exchange(hook ? hook : forgetBinding);
 }
+
+namespace {
+
+void defineNoIntProperty(duk_hthread*, const char*, ScriptIntGetter, ScriptIntSetter) {}
+void defineNoBoolProperty(duk_hthread*, const char*, ScriptBoolGetter, ScriptBoolSetter) {}
+
+const ScriptClassServices defaultScriptClassServices{defineNoIntProperty, defineNoBoolProperty};
+std::atomic<const ScriptClassServices*> scriptClassServices{&defaultScriptClassServices};
+
+} // namespace
+
+const ScriptClassServices* installScriptClassServices(const ScriptClassServices* services)
+{
+    return scriptClassServices.exchange(services ? services : &defaultScriptClassServices);
+}
+
+void core::dukDefineProperty(duk_hthread* ctx, const char* name, ScriptIntGetter get, ScriptIntSetter set)
+{
+    scriptClassServices.load()->defineIntProperty(ctx, name, get, set);
+}
+
+void core::dukDefineBoolProperty(duk_hthread* ctx, const char* name, ScriptBoolGetter get, ScriptBoolSetter set)
+{
+    scriptClassServices.load()->defineBoolProperty(ctx, name, get, set);
+}

@@ -104,3 +104,28 @@ public:
     void* _jsobject = nullptr; // the proxy; not owning, it lives by the collector
     void* _jsheap = nullptr;
 };
+
+// Script properties over plain fields, for classes that live below the
+// engine (value formats). The engine installs the definers at its first
+// binding; until then the defaults define nothing, so a class stays without
+// those properties rather than failing.
+using ScriptIntGetter = int32_t (*)(ScriptableObject* self);
+using ScriptIntSetter = void (*)(ScriptableObject* self, int32_t value);
+using ScriptBoolGetter = bool (*)(ScriptableObject* self);
+using ScriptBoolSetter = void (*)(ScriptableObject* self, bool value);
+
+struct ScriptClassServices {
+    void (*defineIntProperty)(duk_hthread* ctx, const char* name, ScriptIntGetter get, ScriptIntSetter set);
+    void (*defineBoolProperty)(duk_hthread* ctx, const char* name, ScriptBoolGetter get, ScriptBoolSetter set);
+};
+
+// Null puts the defaults back; returns the table installed before.
+const ScriptClassServices* installScriptClassServices(const ScriptClassServices* services);
+
+namespace core {
+// Read-write properties on the class prototype at the stack top, also under
+// the name with a capital first letter; the value's integer and boolean
+// reading follows the engine's argument rules.
+void dukDefineProperty(duk_hthread* ctx, const char* name, ScriptIntGetter get, ScriptIntSetter set);
+void dukDefineBoolProperty(duk_hthread* ctx, const char* name, ScriptBoolGetter get, ScriptBoolSetter set);
+} // namespace core

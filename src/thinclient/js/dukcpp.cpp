@@ -21,11 +21,54 @@ void unlinkFromProxy(ScriptableObject* obj)
     duk_unlink_native(obj->_jsobject, obj);
 }
 
-// Every binding goes through here, so the hook is in place before any
-// native can outlive its proxy.
+// Field properties of classes below the engine: one trampoline, the getter
+// called without arguments and the setter with one.
+duk_ret_t intFieldAccessor(duk_context* ctx)
+{
+    NativeFuncInfo info;
+    if (!dukGetNativePropFunc(ctx, info))
+        return 0;
+    if (duk_get_top(ctx) == 0) {
+        duk_push_int(ctx, reinterpret_cast<ScriptIntGetter>(info.func)(info.self));
+        return 1;
+    }
+    reinterpret_cast<ScriptIntSetter>(info.func)(info.self, dukArgInt(ctx, 0));
+    return 0;
+}
+
+duk_ret_t boolFieldAccessor(duk_context* ctx)
+{
+    NativeFuncInfo info;
+    if (!dukGetNativePropFunc(ctx, info))
+        return 0;
+    if (duk_get_top(ctx) == 0) {
+        duk_push_boolean(ctx, reinterpret_cast<ScriptBoolGetter>(info.func)(info.self));
+        return 1;
+    }
+    reinterpret_cast<ScriptBoolSetter>(info.func)(info.self, dukArgBool(ctx, 0));
+    return 0;
+}
+
+void defineIntProperty(duk_context* ctx, const char* name, ScriptIntGetter get, ScriptIntSetter set)
+{
+    dukDefineNFFuncPropertyInternalIC(ctx, name, intFieldAccessor, reinterpret_cast<void*>(get),
+                                      reinterpret_cast<void*>(set));
+}
+
+void defineBoolProperty(duk_context* ctx, const char* name, ScriptBoolGetter get, ScriptBoolSetter set)
+{
+    dukDefineNFFuncPropertyInternalIC(ctx, name, boolFieldAccessor, reinterpret_cast<void*>(get),
+                                      reinterpret_cast<void*>(set));
+}
+
+const ScriptClassServices scriptClassServices{defineIntProperty, defineBoolProperty};
+
+// Every binding goes through here, so the core's hooks are in place before
+// a class below the engine registers or a native outlives its proxy.
 void installDetachHook()
 {
     ScriptableObject::setDetachHook(unlinkFromProxy);
+    installScriptClassServices(&scriptClassServices);
 }
 
 } // namespace

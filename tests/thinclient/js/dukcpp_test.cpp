@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "adt/adt_exception.h"
+#include "adt/adt_rc.h"
 #include "js_test_support.h"
+#include "thinclient/core/number_format.h"
 #include "support/assert_text.h"
 #include "support/log_capture.h"
 #include "thinclient/js/dukcpp.h"
@@ -524,6 +526,23 @@ TEST(ScriptVarTest, KindsAndConversions)
     EXPECT_EQ(out.Size(), 2u);
     b1.asBlob(out);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.Data()), out.Size()), "ab");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RegistrationTest, FloatFormatFieldsAreScriptProperties)
+{
+    auto format = adt::makeShared<core::FloatFormat>(601);
+    dukDefineNativeObject(ctx, format.get(), "f");
+    EXPECT_EQ(run("f.scale = 3; f.keepTailZero = 1; f.ThousandSeparator = 'x'; f.Scale + ' ' + f.KeepTailZero"), "3 true");
+    EXPECT_EQ(format->scale, 3);
+    EXPECT_TRUE(format->keepTailZero);
+    // A string is false by the argument rules.
+    EXPECT_FALSE(format->thousandSeparator);
+    format->scale = 7;
+    EXPECT_EQ(run("f.scale"), "7");
 }
 
 } // namespace
