@@ -30,6 +30,18 @@ enum : uint8_t {
 
 enum : uint8_t { OPEN_OBJECT = 1, OPEN_ARRAY = 2 };
 
+// Reading and writing recurse once per open object or array: deeper input
+// would run out of native stack, so it is refused, as the engine's JSON does.
+constexpr int MaxDepth = 1000;
+
+// Each level holds a few values on the engine's stack.
+void enterLevel(duk_context* ctx, int& depth)
+{
+    if (++depth > MaxDepth)
+        throw adt::Exception("VBON: objects nested deeper than 1000 levels");
+    duk_require_stack(ctx, 4);
+}
+
 [[noreturn]] void fail(const char* text, long long number)
 {
     adt::StringBuffer b;
@@ -81,10 +93,12 @@ public:
         }
         uint32_t number = uint32_t(_numbers.size());
         _numbers.emplace(obj, number);
+        enterLevel(_ctx, _depth);
         if (duk_is_array(_ctx, index))
             writeArray(index);
         else
             writeObject(index);
+        --_depth;
         return true;
     }
 
@@ -122,6 +136,7 @@ private:
     duk_context* _ctx;
     adt::TaggedWriter& _w;
     std::unordered_map<void*, uint32_t> _numbers;
+    int _depth = 0;
 };
 
 uint32_t getUInt(adt::TaggedReader& r)
@@ -170,12 +185,14 @@ public:
         case TAG_REF: duk_get_prop_index(_ctx, _refs, getUInt(_r)); return;
         case TAG_OPEN: {
             uint8_t kind = _r.GetUint8();
+            if (kind != OPEN_OBJECT && kind != OPEN_ARRAY)
+                fail("Unexpected EOS with value: ", kind);
+            enterLevel(_ctx, _depth);
             if (kind == OPEN_OBJECT)
                 object();
-            else if (kind == OPEN_ARRAY)
-                array();
             else
-                fail("Unexpected EOS with value: ", kind);
+                array();
+            --_depth;
             return;
         }
         default: fail("Unsupported VBON value type: ", tag);
@@ -234,6 +251,7 @@ private:
     adt::TaggedReader& _r;
     duk_idx_t _refs;
     duk_uarridx_t _next = 0;
+    int _depth = 0;
 };
 
 // ---- The older layout ----
@@ -254,12 +272,14 @@ public:
     // Reads what the current item opens and pushes it.
     void nested(uint8_t tag)
     {
+        enterLevel(_ctx, _depth);
         if (tag == OLD_OBJECT)
             object();
         else if (tag == OLD_ARRAY)
             array();
         else
             scalar();
+        --_depth;
     }
 
     void object()
@@ -352,6 +372,7 @@ private:
     duk_context* _ctx;
     adt::TaggedReader& _r;
     duk_idx_t _known;
+    int _depth = 0;
 };
 
 } // namespace

@@ -158,3 +158,29 @@ TEST_F(VbonTest, MalformedInputIsRefusedWithItsText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VbonTest, DeepNestingWithinTheLimitRoundTripsBeyondItIsRefused)
+{
+    ASSERT_TRUE(eval("(function() { var r = []; var a = r; for (var i = 1; i < 1000; i++) { var b = []; a.push(b); a = b; }"
+                     " a.push('deep'); return r; })()"));
+    adt::MemoryBuffer out;
+    dukSerializeObject(ctx, out, -1);
+    duk_pop(ctx);
+    ASSERT_TRUE(dukDeserializeObject(ctx, out));
+    duk_put_global_string(ctx, "r");
+    EXPECT_EQ(run("var a = r; for (var i = 1; i < 1000; i++) a = a[0]; a[0]"), "deep");
+
+    ASSERT_TRUE(eval("(function() { var r = []; var a = r; for (var i = 0; i < 1000; i++) { var b = []; a.push(b); a = b; }"
+                     " return r; })()"));
+    EXPECT_THROW(dukSerializeObject(ctx, out, -1), adt::Exception);
+    duk_pop(ctx);
+
+    std::string deep = "06 01 01";
+    for (int i = 0; i < 1001; i++)
+        deep += " 0f 01 02";
+    EXPECT_THROW(dukDeserializeObject(ctx, bytesOf(deep.c_str())), adt::Exception);
+}
+
+} // namespace
