@@ -333,3 +333,12 @@ void dukResetForTests()
     useDebugHasOwnProperty = false;
     dukResetDateOffsetForTests();
 }
+
+void duk_trace_async_wait_stack()
+{
+    adt::StringBuffer text;
+    text.Append("duk_async_wait");
+    adt::CallStack stack;
+    stack.dump(0, text, "\t at");
+    adt::WriteLog(adt::LogError, text.c_str());
+}

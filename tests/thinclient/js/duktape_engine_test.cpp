@@ -68,13 +68,16 @@ TEST_F(EngineTest, CoercionsAndReadersHoldTheAsyncModeLock)
     EXPECT_EQ(duk_async_mode_lock, 0);
 }
 
-TEST_F(EngineTest, ParkWithoutAResumableCallIsACriticalError)
+TEST_F(EngineTest, ParkOutsideAScriptInstructionIsACriticalError)
 {
-    defineGlobal(ctx, "park", parkNow);
     vuro_test::LogCapture log;
-    EXPECT_EQ(run("park()"), "error: javascript critical error: duk_async_wait current_call");
+    duk_push_c_function(ctx, parkNow, 0);
+    ASSERT_NE(duk_pcall(ctx, 0), 0);
+    ScriptExceptionInfo info;
+    dukGetScriptException(ctx, info);
+    EXPECT_STREQ(info.text.c_str(), "javascript critical error: duk_async_wait current_call");
     EXPECT_TRUE(log.contains(adt::LogError, "critical_error duk_async_wait current_call"));
-    EXPECT_FALSE(dukExistAsyncWaitCurrentCall(ctx));
+    EXPECT_FALSE(duk_has_async_job(ctx));
 }
 
 TEST_F(EngineTest, NativeExceptionsBecomeScriptErrorsWithNativeDetails)

@@ -4,6 +4,7 @@
 // these functions live in duk_extension.inc, compiled inside the engine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 
@@ -36,14 +37,38 @@ using AsyncModeLock = DukAsyncModeLocker;
 // Throws the error a park under the lock gets.
 [[noreturn]] void throw_async_mode_lock();
 
-// Parking. A park needs a resumable instruction to come back to; the
-// executor of this build publishes none, so a park outside the lock ends in
-// the critical error "duk_async_wait current_call".
+// A thread's position, saved before an event function is called and
+// returned to when it has finished (also after a park and resume).
+struct DukThreadStateInternal {
+    void* activation = nullptr; // current activation when saved
+    size_t bottomOffset = 0;    // value-stack bottom, bytes from the stack start
+    int32_t valueCount = 0;     // values above the bottom when saved
+};
+
+// Parking: a native function called by a variable or property read or write,
+// or by a call instruction, parks its thread and returns; the engine unwinds
+// to the event entry. On resume the instruction runs again (or a native item
+// read is asked again). Under the async-mode lock a park throws the lock
+// error; outside a resumable instruction it is the critical error
+// "duk_async_wait current_call".
 void duk_async_wait(duk_context* ctx);
 void duk_async_modalwait(duk_context* ctx);
+// Stops the thread at its next instruction boundary; returns 1.
+int duk_async_suspend(duk_context* ctx);
 bool duk_has_async_job(duk_context* ctx);
 bool duk_has_async_nonmodaljob(duk_context* ctx);
 bool dukExistAsyncWaitCurrentCall(duk_context* ctx);
+// Continues a parked or suspended thread; when the event function finishes
+// its result is left on the stack top at the saved position. Returns 0, or
+// 1 when a script error ended the event (the error is then on the top).
+int duk_resume_async_job(duk_context* ctx, const DukThreadStateInternal* saved);
+int duk_resume_async_waiting(duk_context* ctx, const DukThreadStateInternal* saved);
+int duk_resume_async_suspend(duk_context* ctx, const DukThreadStateInternal* saved);
+void duk_save_state(duk_context* ctx, DukThreadStateInternal* saved);
+void duk_unwind_state(duk_context* ctx, const DukThreadStateInternal* saved);
+void duk_handle_error_state(duk_context* ctx, const DukThreadStateInternal* saved);
+void duk_make_current_thread(duk_context* ctx, duk_context* thr);
+void duk_cleenup_thread(duk_context* thr);
 
 // Context slots.
 void* duk_get_context_extension(duk_context* ctx);
@@ -81,3 +106,5 @@ void duk_add_native_exception_info(duk_context* ctx, const std::exception* excep
 // Logs a native exception met by the executor; returns its text for the script error.
 const char* duk_log_native_exception(const std::exception& exception);
 void duk_debug_has_own_property(duk_context* ctx);
+// Logs "duk_async_wait" and the native call stack.
+void duk_trace_async_wait_stack();
