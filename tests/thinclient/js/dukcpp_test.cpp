@@ -114,6 +114,9 @@ TEST_F(ProxyTest, OneProxyPerNativeUntilCollected)
     EXPECT_EQ(run("a.getValue()"), "5");
 
     EXPECT_EQ(run("a = null; b = null; 0"), "0");
+    // Proxies wait for the collector, whose finalizer unlinks them.
+    EXPECT_EQ(p.unlinks, 0);
+    EXPECT_NE(p._jsobject, nullptr);
     collect();
     EXPECT_EQ(p.unlinks, 1);
     EXPECT_EQ(p._jsobject, nullptr);

@@ -69,6 +69,34 @@ public:
     std::vector<int> reads;
 };
 
+// A script-owned native: deleted by its proxy's finalizer.
+int ownedAlive = 0;
+class Owned : public ScriptableObject {
+public:
+    Owned() { ++ownedAlive; }
+    ~Owned() override { --ownedAlive; }
+    void initScriptClass(duk_context* ctx) override { dukDefineMethod<Owned, &Owned::value>(ctx, "value", 0); }
+    duk_ret_t value(duk_context* ctx)
+    {
+        duk_push_int(ctx, 10);
+        return 1;
+    }
+    void unlinkScriptObject() override { delete this; }
+};
+
+duk_ret_t makeOwned(duk_context* ctx)
+{
+    dukPushNativeObject(ctx, new Owned);
+    return 1;
+}
+
+duk_ret_t collectNow(duk_context* ctx)
+{
+    duk_gc(ctx, 0);
+    duk_gc(ctx, 0);
+    return 0;
+}
+
 class ParkTest : public vuro_test::JsTest {
 protected:
     void SetUp() override
@@ -79,6 +107,9 @@ protected:
         define("ask", ask);
         define("side", side);
         define("pauseHere", pauseHere);
+        define("makeOwned", makeOwned);
+        define("collectNow", collectNow);
+        ownedAlive = 0;
     }
 
     void define(const char* name, duk_c_function f)
@@ -182,6 +213,30 @@ TEST_F(ParkTest, SuspendedThreadStopsAfterItsCallAndContinues)
     EXPECT_EQ(duk_get_top(ctx), 2);
     EXPECT_EQ(duk_get_int(ctx, -1), 1005);
     duk_set_top(ctx, 0);
+}
+
+TEST_F(ParkTest, ParkedEventSurvivesForcedCollectionsWithFinalizers)
+{
+    pending.waits = 2;
+    run("function ev() { for (var i = 0; i < 50; i++) makeOwned(); var keep = makeOwned(); collectNow();"
+        " var r = ask(1); for (var j = 0; j < 20; j++) makeOwned(); return r + keep.value(); }");
+    duk_push_int(ctx, 7);
+    DukThreadStateInternal saved;
+    duk_save_state(ctx, &saved);
+    duk_get_global_string(ctx, "ev");
+    ASSERT_EQ(duk_pcall(ctx, 0), 0);
+    ASSERT_TRUE(duk_has_async_job(ctx));
+    EXPECT_EQ(ownedAlive, 1);
+    collect();
+    EXPECT_EQ(ownedAlive, 1); // the waiting frame still holds it
+    while (duk_has_async_job(ctx)) {
+        collect();
+        ASSERT_EQ(duk_resume_async_job(ctx, &saved), 0);
+    }
+    EXPECT_EQ(duk_get_int(ctx, -1), 12);
+    duk_set_top(ctx, 0);
+    collect();
+    EXPECT_EQ(ownedAlive, 0);
 }
 
 TEST_F(ParkTest, ResumeOfARunningThreadDoesNothing)
