@@ -99,6 +99,60 @@ void dukDefineMethod(duk_context* ctx, const char* name, int nargs)
     dukDefineMethodInternalIC(ctx, -1, name, dukMethodThunk<T, Member>, nargs);
 }
 
+template <class T, void (T::*Getter)(duk_context*)>
+duk_ret_t dukGetterThunk(duk_context* ctx)
+{
+    ScriptableObject* self = dukGetSelf(ctx);
+    if (!self)
+        return 0;
+    (static_cast<T*>(self)->*Getter)(ctx);
+    return 1;
+}
+
+template <class T, void (T::*Setter)(duk_context*)>
+duk_ret_t dukSetterThunk(duk_context* ctx)
+{
+    ScriptableObject* self = dukGetSelf(ctx);
+    if (self)
+        (static_cast<T*>(self)->*Setter)(ctx);
+    return 0;
+}
+
+// The getter pushes the value; the setter reads it from argument 0.
+template <class T, void (T::*Getter)(duk_context*), void (T::*Setter)(duk_context*)>
+void dukDefineProperty(duk_context* ctx, const char* name)
+{
+    dukDefinePropertyInternalIC(ctx, name, dukGetterThunk<T, Getter>, dukSetterThunk<T, Setter>);
+}
+
+template <class T, void (T::*Getter)(duk_context*)>
+void dukDefineReadonlyProperty(duk_context* ctx, const char* name)
+{
+    dukDefinePropertyInternalIC(ctx, name, dukGetterThunk<T, Getter>, nullptr);
+}
+
+bool dukArgBool(duk_context* ctx, duk_idx_t i);
+
+template <class T, bool (T::*Getter)(), void (T::*Setter)(bool)>
+void dukDefineBoolProperty(duk_context* ctx, const char* name)
+{
+    dukDefinePropertyInternalIC(
+        ctx, name,
+        [](duk_context* c) -> duk_ret_t {
+            ScriptableObject* self = dukGetSelf(c);
+            if (!self)
+                return 0;
+            duk_push_boolean(c, (static_cast<T*>(self)->*Getter)());
+            return 1;
+        },
+        [](duk_context* c) -> duk_ret_t {
+            ScriptableObject* self = dukGetSelf(c);
+            if (self)
+                (static_cast<T*>(self)->*Setter)(dukArgBool(c, 0));
+            return 0;
+        });
+}
+
 // Typed registration through a function pointer kept on the script function.
 template <class T>
 using DukMemberFunc = duk_ret_t (*)(T* self, duk_context* ctx);
@@ -132,6 +186,31 @@ void dukDefineProperty(duk_context* ctx, const char* name, DukMemberFunc<T> gett
 {
     dukDefineNFFuncPropertyInternalIC(ctx, name, dukNativePropTrampoline<T>, reinterpret_cast<void*>(getter),
                                       reinterpret_cast<void*>(setter));
+}
+
+// Accessors that hand a number to the member (an item index, a field
+// number); defined under the name only.
+template <class T>
+using DukMemberFuncM = duk_ret_t (*)(T* self, duk_context* ctx, int magic);
+
+template <class T>
+duk_ret_t dukNativeFuncMTrampoline(duk_context* ctx)
+{
+    NativeFuncInfoM info;
+    if (!dukGetNativeFuncM(ctx, info))
+        return 0;
+    return reinterpret_cast<DukMemberFuncM<T>>(info.func)(static_cast<T*>(info.self), ctx, info.magic);
+}
+
+template <class T>
+void dukDefinePropertyMCaseSensitive(duk_context* ctx, const char* name, int magic, DukMemberFuncM<T> getter,
+                                     DukMemberFuncM<T> setter)
+{
+    duk_idx_t obj = duk_get_top_index(ctx);
+    duk_push_string(ctx, name);
+    dukPushNativeFunctionM(ctx, dukNativeFuncMTrampoline<T>, 0, reinterpret_cast<void*>(getter), magic);
+    dukPushNativeFunctionM(ctx, dukNativeFuncMTrampoline<T>, 1, reinterpret_cast<void*>(setter), magic);
+    duk_safe_def_prop(ctx, obj, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_FORCE, name);
 }
 
 template <class T>

@@ -549,3 +549,53 @@ TEST_F(RegistrationTest, FloatFormatFieldsAreScriptProperties)
 }
 
 } // namespace
+
+namespace {
+
+// Members registered by the typed templates.
+class Typed : public ScriptableObject {
+public:
+    void initScriptClass(duk_context* ctx) override
+    {
+        dukDefineProperty<Typed, &Typed::getCount, &Typed::setCount>(ctx, "count");
+        dukDefineReadonlyProperty<Typed, &Typed::getCount>(ctx, "fixed");
+        dukDefineBoolProperty<Typed, &Typed::isOn, &Typed::setOn>(ctx, "on");
+        for (int i = 0; i < 2; ++i)
+            dukDefinePropertyMCaseSensitive<Typed>(ctx, i ? "Second" : "first", i, getField, setField);
+    }
+    void getCount(duk_context* ctx) { duk_push_int(ctx, count); }
+    void setCount(duk_context* ctx) { count = dukArgInt(ctx, 0); }
+    bool isOn() { return on; }
+    void setOn(bool v) { on = v; }
+    static duk_ret_t getField(Typed* self, duk_context* ctx, int n)
+    {
+        duk_push_int(ctx, self->fields[n]);
+        return 1;
+    }
+    static duk_ret_t setField(Typed* self, duk_context* ctx, int n)
+    {
+        self->fields[n] = dukArgInt(ctx, 0);
+        return 0;
+    }
+
+    int count = 1;
+    bool on = false;
+    int fields[2] = {10, 20};
+};
+
+TEST_F(RegistrationTest, TypedTemplatesBindMembers)
+{
+    Typed t;
+    dukDefineNativeObject(ctx, &t, "t");
+    EXPECT_EQ(run("t.count = 4; t.Count + t.fixed"), "8");
+    EXPECT_EQ(run("t.fixed = 9; t.Fixed"), "4");
+    EXPECT_EQ(run("t.on = 'x'; t.On"), "Нет");
+    EXPECT_EQ(run("t.On = 2; t.on"), "Да");
+    EXPECT_TRUE(t.on);
+    EXPECT_EQ(run("t.first = 11; t.Second = 22; t.first + t.Second + ' ' + typeof t.First + typeof t.second"),
+              "33 undefinedundefined");
+    EXPECT_EQ(t.fields[0], 11);
+    EXPECT_EQ(t.fields[1], 22);
+}
+
+} // namespace
