@@ -342,3 +342,34 @@ void duk_trace_async_wait_stack()
     stack.dump(0, text, "\t at");
     adt::WriteLog(adt::LogError, text.c_str());
 }
+
+const char* duk_number_msg(const char* prefix, double number)
+{
+    globalDebugBuffer.Clear();
+    globalDebugBuffer.Append(prefix ? prefix : "") << number;
+    return globalDebugBuffer.c_str();
+}
+
+const char* duk_string_msg(const char* prefix, const char* text)
+{
+    globalDebugBuffer.Clear();
+    globalDebugBuffer.Append(prefix ? prefix : "").Append(text ? text : "");
+    return globalDebugBuffer.c_str();
+}
+
+void duk_debug_trace(const char* text, duk_context*)
+{
+    adt::StringBuffer b;
+    b.Append(text ? text : "");
+    adt::CallStack stack;
+    stack.dump(0, b, "\t at");
+    adt::WriteLog(adt::LogError, b.c_str());
+}
+
+void duk_trace_async_wait(duk_context*, const char* text, int n)
+{
+    adt::StringBuffer b;
+    b.Append("async wait: ") << n;
+    b.Append(" ").Append(text ? text : "");
+    adt::WriteLog(adt::LogDebug, b.c_str());
+}

@@ -31,5 +31,13 @@ const char* dukDebugStack(duk_context* ctx);
 const char* dukDebugArg(duk_context* ctx, duk_idx_t index);
 bool isEmptyStr(const char* text);
 
+// Developer aids. The texts live in one process-wide buffer until the next call.
+const char* duk_number_msg(const char* prefix, double number);
+const char* duk_string_msg(const char* prefix, const char* text);
+// Logs the text and the native call stack at error level.
+void duk_debug_trace(const char* text, duk_context* ctx);
+// Logs "async wait: " n " " text at debug level.
+void duk_trace_async_wait(duk_context* ctx, const char* text, int n);
+
 // A new heap with the program's fatal handler.
 duk_context* dukCreateHeap();

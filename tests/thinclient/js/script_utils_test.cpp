@@ -126,3 +126,26 @@ TEST_F(ErrorTest, DebugTextsOfValues)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ErrorTest, DeveloperAidsDescribeValuesAndStacks)
+{
+    EXPECT_STREQ(duk_number_msg("n=", 2.5), "n=2.5");
+    EXPECT_STREQ(duk_string_msg("s=", "x"), "s=x");
+    const char* rows[][2] = {{"1.5", "number: 1.5"}, {"undefined", "undefined"}, {"null", "null"},
+                             {"false", "bool: false"}, {"'t'", "string: t"},   {"({})", "object"}};
+    for (auto& r : rows) {
+        ASSERT_TRUE(eval((std::string("(") + r[0] + ")").c_str()));
+        EXPECT_STREQ(duk_debug_tval(duk_get_value_slot(ctx, -1)), r[1]) << r[0];
+        duk_pop(ctx);
+    }
+    testing::internal::CaptureStdout();
+    duk_push_int(ctx, 1);
+    duk_dump_stack(ctx, "here");
+    duk_print_stackframe(ctx, 3);
+    duk_pop(ctx);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "dump stack here bottom: 0, top: 1\n\n3 ===\n");
+}
+
+} // namespace

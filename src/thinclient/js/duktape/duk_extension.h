@@ -96,6 +96,14 @@ double duk_get_timeval_local(duk_context* ctx, duk_idx_t index);
 double duk_get_local_tzoffset(duk_context* ctx);
 void duk_push_dateobject(duk_context* ctx, double ms);
 
+// Developer aids over the engine's insides: the text of one value slot,
+// and the value stack and the activations printed to standard output.
+const char* duk_debug_tval(const void* tval);
+// The engine's slot of a stack value, as duk_debug_tval takes it.
+const void* duk_get_value_slot(duk_context* ctx, duk_idx_t index);
+void duk_dump_stack(duk_context* ctx, const char* label);
+void duk_print_stackframe(duk_context* ctx, int n);
+
 // Hooks the engine calls into the binding (defined there).
 int duk_nativeobj_getitem(duk_context* ctx, void* native, int index);
 duk_ret_t duk_nativeobj_setitem(duk_context* ctx);
@@ -108,3 +116,5 @@ const char* duk_log_native_exception(const std::exception& exception);
 void duk_debug_has_own_property(duk_context* ctx);
 // Logs "duk_async_wait" and the native call stack.
 void duk_trace_async_wait_stack();
+const char* duk_number_msg(const char* prefix, double number);
+const char* duk_string_msg(const char* prefix, const char* text);
