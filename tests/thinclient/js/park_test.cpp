@@ -239,6 +239,22 @@ TEST_F(ParkTest, ParkedEventSurvivesForcedCollectionsWithFinalizers)
     EXPECT_EQ(ownedAlive, 0);
 }
 
+TEST_F(ParkTest, HeapGoesWhileAScriptWaits)
+{
+    pending.waits = 5;
+    run("function ev() { var keep = makeOwned(); return ask(1) + keep.value(); }");
+    duk_get_global_string(ctx, "ev");
+    ASSERT_EQ(duk_pcall(ctx, 0), 0);
+    ASSERT_TRUE(duk_has_async_job(ctx));
+    EXPECT_EQ(ownedAlive, 1);
+    duk_cleenup_thread(ctx);
+    EXPECT_FALSE(duk_has_async_job(ctx));
+    duk_destroy_heap(ctx);
+    ctx = nullptr;
+    // The waiting frame's objects were finalized with the heap.
+    EXPECT_EQ(ownedAlive, 0);
+}
+
 TEST_F(ParkTest, ResumeOfARunningThreadDoesNothing)
 {
     DukThreadStateInternal saved;
