@@ -219,6 +219,7 @@ TEST_F(ParkTest, ParkedEventSurvivesForcedCollectionsWithFinalizers)
 {
     pending.waits = 2;
     run("function ev() { for (var i = 0; i < 50; i++) makeOwned(); var keep = makeOwned(); collectNow();"
+        " for (var k = 0; k < 30; k++) makeOwned();"
         " var r = ask(1); for (var j = 0; j < 20; j++) makeOwned(); return r + keep.value(); }");
     duk_push_int(ctx, 7);
     DukThreadStateInternal saved;
@@ -226,9 +227,10 @@ TEST_F(ParkTest, ParkedEventSurvivesForcedCollectionsWithFinalizers)
     duk_get_global_string(ctx, "ev");
     ASSERT_EQ(duk_pcall(ctx, 0), 0);
     ASSERT_TRUE(duk_has_async_job(ctx));
-    EXPECT_EQ(ownedAlive, 1);
+    EXPECT_EQ(ownedAlive, 31);
+    // Finalizers run while the script waits; the waiting frame still holds its object.
     collect();
-    EXPECT_EQ(ownedAlive, 1); // the waiting frame still holds it
+    EXPECT_EQ(ownedAlive, 1);
     while (duk_has_async_job(ctx)) {
         collect();
         ASSERT_EQ(duk_resume_async_job(ctx, &saved), 0);
@@ -253,6 +255,14 @@ TEST_F(ParkTest, HeapGoesWhileAScriptWaits)
     ctx = nullptr;
     // The waiting frame's objects were finalized with the heap.
     EXPECT_EQ(ownedAlive, 0);
+}
+
+TEST_F(ParkTest, ParkInACallbackOfABuiltIn)
+{
+    pending.waits = 1;
+    run("var seen = []; function ev() { [1, 2].forEach(function(x) { seen.push(ask(x)); }); return seen.join(','); }");
+    std::string result = event("ev");
+    EXPECT_EQ(result, "2,4") << run("seen.join(',')");
 }
 
 TEST_F(ParkTest, ResumeOfARunningThreadDoesNothing)
