@@ -515,3 +515,17 @@ void DefaultIntFormat::formatString(adt::LongString& text)
 }
 
 } // namespace core
+
+void core::FloatFormat::initScriptClass(duk_hthread* ctx)
+{
+    BaseFormat::initScriptClass(ctx);
+    dukDefineProperty(
+        ctx, "scale", [](ScriptableObject* o) { return static_cast<FloatFormat*>(o)->scale; },
+        [](ScriptableObject* o, int32_t v) { static_cast<FloatFormat*>(o)->scale = v; });
+    dukDefineBoolProperty(
+        ctx, "keepTailZero", [](ScriptableObject* o) { return static_cast<FloatFormat*>(o)->keepTailZero; },
+        [](ScriptableObject* o, bool v) { static_cast<FloatFormat*>(o)->keepTailZero = v; });
+    dukDefineBoolProperty(
+        ctx, "thousandSeparator", [](ScriptableObject* o) { return static_cast<FloatFormat*>(o)->thousandSeparator; },
+        [](ScriptableObject* o, bool v) { static_cast<FloatFormat*>(o)->thousandSeparator = v; });
+}

@@ -39,6 +39,7 @@ public:
     void fromString(const adt::LongString& text, dm::DefaultValue& value) const override;
     void fromString(const adt::LongString& text, int field, adt::SharedPtr<dm::Row> row) override;
     void formatString(adt::LongString& text) override;
+    void initScriptClass(duk_hthread* ctx) override;
 
     bool showIntegerPart = true;
     bool showFractionPart = true;

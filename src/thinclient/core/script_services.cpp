@@ -1,7 +1,10 @@
 #include "thinclient/core/script_services.h"
 
+#include <typeinfo>
+
 #include "adt/adt_services.h"
 #include "adt/adt_string_buffer.h"
+#include "thinclient/core/type_names.h"
 
 namespace {
 
@@ -12,7 +15,8 @@ adt::LongString joinedText(const char* message, const char* detail)
     adt::StringBuffer out;
     out.Append(message ? message : "");
     if (detail && *detail) {
-        out << '\n';
+        if (out.Length() > 0)
+            out << '\n';
         out.Append(detail);
     }
     return adt::LongString(out);
@@ -20,27 +24,48 @@ adt::LongString joinedText(const char* message, const char* detail)
 
 } // namespace
 
-ScriptException::ScriptException(const char* message, const char* detail, int32_t line,
+void ScriptError::throwException() const
+{
+    throw ScriptException(text.c_str(), detail.c_str(), icon, errorClass);
+}
+
+ScriptException::ScriptException(const char* message, const char* detail, int32_t icon,
                                  ScriptErrorClass errorClass)
-    : message(message ? message : ""), detail(detail ? detail : ""), line(line), errorClass(errorClass),
+    : message(message ? message : ""), detail(detail ? detail : ""), icon(icon), errorClass(errorClass),
       _what(joinedText(message, detail))
 {
 }
 
-ScriptableObject::~ScriptableObject() = default;
+ScriptableObject::~ScriptableObject()
+{
+    disposeScriptObject();
+}
 
-void ScriptableObject::initScriptClass(duk_hthread*) {}
+adt::LongString ScriptableObject::getClassName() { return core::getTypeName(typeid(*this)); }
+
+bool ScriptableObject::toNumber(double&) { return false; }
+
+void ScriptableObject::getDebugDescription(adt::StringBuffer&) {}
 
 void ScriptableObject::initScriptObject(duk_hthread*) {}
 
+uint32_t ScriptableObject::getScriptCaps() { return 0; }
+
 void ScriptableObject::unlinkScriptObject() {}
+
+int ScriptableObject::getScriptItem(duk_hthread*, int) { return 0; }
+
+int ScriptableObject::setScriptItem(duk_hthread*, int) { return 0; }
+
+bool ScriptableObject::resolveScriptProperty(duk_hthread*, const char*) { return false; }
 
 void ScriptableObject::disposeScriptObject()
 {
-    if (!_scriptObject)
+    if (!_jsobject)
         return;
     engine.get().detach(this);
-    _scriptObject = nullptr;
+    _jsobject = nullptr;
+    _jsheap = nullptr;
 }
 
 namespace core {
@@ -50,6 +75,20 @@ void ScriptServices::forgetBinding(ScriptableObject*) {}
 const ScriptServices* installScriptServices(const ScriptServices* services)
 {
     return engine.install(services);
+}
+
+void ScriptServices::defineNoIntProperty(duk_hthread*, const char*, ScriptIntGetter, ScriptIntSetter) {}
+
+void ScriptServices::defineNoBoolProperty(duk_hthread*, const char*, ScriptBoolGetter, ScriptBoolSetter) {}
+
+void dukDefineProperty(duk_hthread* ctx, const char* name, ScriptIntGetter get, ScriptIntSetter set)
+{
+    engine.get().defineIntProperty(ctx, name, get, set);
+}
+
+void dukDefineBoolProperty(duk_hthread* ctx, const char* name, ScriptBoolGetter get, ScriptBoolSetter set)
+{
+    engine.get().defineBoolProperty(ctx, name, get, set);
 }
 
 } // namespace core

@@ -1,0 +1,40 @@
+# The script engine is built from the amalgamated source that Debian's
+# duktape-dev ships, checked against pinned checksums and patched here, at
+# configure time. The packaged library itself is a C build and never linked.
+
+set(VURO_DUKTAPE_SOURCE_DIR /usr/share/duktape CACHE PATH "Folder of the packaged Duktape 2.7.0 source")
+
+# vuro_prepare_duktape(<pin file> <patch file> <out dir>)
+function(vuro_prepare_duktape pins patchfile outdir)
+  set(stage ${CMAKE_CURRENT_BINARY_DIR}/duktape-stage)
+  file(REMOVE_RECURSE ${stage})
+  file(MAKE_DIRECTORY ${stage} ${outdir})
+  file(STRINGS ${pins} lines)
+  set(names)
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "^([0-9a-f]+)  (.+)$" m "${line}")
+    set(want ${CMAKE_MATCH_1})
+    set(name ${CMAKE_MATCH_2})
+    set(src ${VURO_DUKTAPE_SOURCE_DIR}/${name})
+    if(NOT EXISTS ${src})
+      message(FATAL_ERROR "Duktape source ${src} is missing: install duktape-dev 2.7.0")
+    endif()
+    file(SHA256 ${src} have)
+    if(NOT have STREQUAL want)
+      message(FATAL_ERROR "Duktape source ${src} does not match its pinned SHA-256 (${want}): "
+                          "the build expects Debian's duktape-dev 2.7.0-2")
+    endif()
+    file(COPY ${src} DESTINATION ${stage})
+    list(APPEND names ${name})
+  endforeach()
+  find_program(PATCH_PROGRAM patch REQUIRED)
+  execute_process(COMMAND ${PATCH_PROGRAM} -p1 --forward --batch --no-backup-if-mismatch -s -i ${patchfile}
+                  WORKING_DIRECTORY ${stage} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "Patching the Duktape source failed:\n${out}")
+  endif()
+  foreach(name IN LISTS names)
+    file(COPY_FILE ${stage}/${name} ${outdir}/${name} ONLY_IF_DIFFERENT)
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pins} ${patchfile})
+endfunction()
