@@ -368,7 +368,7 @@ void Navigator::updateSizes()
         if (!c->visible())
             continue;
         if (_vertical)
-            c->size(dynamic_cast<NavigatorButton*>(c) ? c->w() : _buttonsW, c->h()), c->size(_buttonsW, c->h());
+            c->size(_buttonsW, c->h());
         else
             c->size(c->w(), _buttonsH);
     }
@@ -516,9 +516,12 @@ void Navigator::chevronPopup()
     }
     // Captions are pointed to only once every text has its final place.
     size_t n = 0;
-    for (MenuItem& m : _chevronItems)
-        if (!m.isSeparator())
-            m.caption = _chevronCaptions[n++].c_str() ? _chevronCaptions[n - 1].c_str() : "";
+    for (MenuItem& m : _chevronItems) {
+        if (m.isSeparator())
+            continue;
+        const char* text = _chevronCaptions[n++].c_str();
+        m.caption = text ? text : "";
+    }
     if (labelfont() > 0)
         _chevronMenu.labelfont(labelfont());
     if (labelsize() > 0)
