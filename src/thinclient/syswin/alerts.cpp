@@ -527,12 +527,12 @@ int ConfirmDialog::handle(int event)
         return Window::handle(event);
     const int key = Fl::event_key();
     if (key == FL_Escape) {
-        modalResult(DialogResult::Cancel);
+        modalResult(ModalResult::Cancel);
         return 1;
     }
     if (key == FL_Enter && is_modifier_key(false, false, false)) {
         Fl_Widget* f = Fl::focus();
-        modalResult(f == &noButton ? DialogResult::No : f == &cancelButton ? DialogResult::Cancel : DialogResult::OK);
+        modalResult(f == &noButton ? ModalResult::No : f == &cancelButton ? ModalResult::Cancel : ModalResult::OK);
         return 1;
     }
     if ((key == FL_Left || key == FL_Right) && is_modifier_key(false, false, false)) {
@@ -549,25 +549,25 @@ void ConfirmDialog::cancelCallback(core::Signal& s)
     // happens to be modal below it.
     auto* self = dynamic_cast<ConfirmDialog*>(s.receiver);
     if (self && modalOf<ConfirmDialog>() == self)
-        self->modalResult(DialogResult::Cancel);
+        self->modalResult(ModalResult::Cancel);
 }
 
 void ConfirmDialog::okCallback(Fl_Widget*, void*)
 {
     if (ConfirmDialog* d = modalOf<ConfirmDialog>())
-        d->modalResult(DialogResult::OK);
+        d->modalResult(ModalResult::OK);
 }
 
 void ConfirmDialog::noCallback(Fl_Widget*, void*)
 {
     if (ConfirmDialog* d = modalOf<ConfirmDialog>())
-        d->modalResult(DialogResult::No);
+        d->modalResult(ModalResult::No);
 }
 
 void ConfirmDialog::cancelCallback(Fl_Widget*, void*)
 {
     if (ConfirmDialog* d = modalOf<ConfirmDialog>())
-        d->modalResult(DialogResult::Cancel);
+        d->modalResult(ModalResult::Cancel);
 }
 
 // --- ConfirmFourButtonDialog
@@ -753,15 +753,15 @@ int ConfirmFourButtonDialog::handle(int event)
         return Window::handle(event);
     const int key = Fl::event_key();
     if (key == FL_Escape) {
-        modalResult(DialogResult::Cancel);
+        modalResult(ModalResult::Cancel);
         return 1;
     }
     if (key == FL_Enter && is_modifier_key(false, false, false)) {
         Fl_Widget* f = Fl::focus();
-        modalResult(f == &noButton      ? DialogResult::No
-                    : f == &cancelButton ? DialogResult::Cancel
-                    : f == &retryButton  ? DialogResult::Retry
-                                         : DialogResult::OK);
+        modalResult(f == &noButton      ? ModalResult::No
+                    : f == &cancelButton ? ModalResult::Cancel
+                    : f == &retryButton  ? ModalResult::Retry
+                                         : ModalResult::OK);
         return 1;
     }
     if ((key == FL_Left || key == FL_Right) && is_modifier_key(false, false, false)) {
@@ -775,31 +775,31 @@ void ConfirmFourButtonDialog::cancelCallback(core::Signal& s)
 {
     auto* self = dynamic_cast<ConfirmFourButtonDialog*>(s.receiver);
     if (self && modalOf<ConfirmFourButtonDialog>() == self)
-        self->modalResult(DialogResult::Cancel);
+        self->modalResult(ModalResult::Cancel);
 }
 
 void ConfirmFourButtonDialog::okCallback(Fl_Widget*, void*)
 {
     if (auto* d = modalOf<ConfirmFourButtonDialog>())
-        d->modalResult(DialogResult::OK);
+        d->modalResult(ModalResult::OK);
 }
 
 void ConfirmFourButtonDialog::noCallback(Fl_Widget*, void*)
 {
     if (auto* d = modalOf<ConfirmFourButtonDialog>())
-        d->modalResult(DialogResult::No);
+        d->modalResult(ModalResult::No);
 }
 
 void ConfirmFourButtonDialog::retryCallback(Fl_Widget*, void*)
 {
     if (auto* d = modalOf<ConfirmFourButtonDialog>())
-        d->modalResult(DialogResult::Retry);
+        d->modalResult(ModalResult::Retry);
 }
 
 void ConfirmFourButtonDialog::cancelCallback(Fl_Widget*, void*)
 {
     if (auto* d = modalOf<ConfirmFourButtonDialog>())
-        d->modalResult(DialogResult::Cancel);
+        d->modalResult(ModalResult::Cancel);
 }
 
 // --- ErrorMessageBox
@@ -886,6 +886,8 @@ ErrorMessageBox::ErrorMessageBox(const char* caption, const char* text_, const c
 
     // The two toolbar commands: details (disabled without details) and copy.
     detailsButton->size(26, 26);
+    // Room for the copy icon, the caption and the button's margins.
+    copyButton->size(copyButton->calc_w() + 16 + 12, 26);
     detailsButton->buttonCode = DetailsCommand;
     if (details.Length() == 0)
         detailsButton->deactivate();
@@ -1031,11 +1033,11 @@ int ErrorMessageBox::handle(int event)
     if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
         const int key = Fl::event_key();
         if (key == FL_Enter && is_modifier_key(false, false, false) && Fl::focus() == &okButton) {
-            modalResult(DialogResult::OK);
+            modalResult(ModalResult::OK);
             return 1;
         }
         if (key == FL_Escape) {
-            modalResult(DialogResult::Cancel);
+            modalResult(ModalResult::Cancel);
             return 1;
         }
     }
@@ -1045,7 +1047,7 @@ int ErrorMessageBox::handle(int event)
 void ErrorMessageBox::okCallback(Fl_Widget*, void*)
 {
     if (auto* box = modalOf<ErrorMessageBox>())
-        box->modalResult(DialogResult::OK);
+        box->modalResult(ModalResult::OK);
 }
 
 void ErrorMessageBox::freeCallback(core::Signal& s)
@@ -1171,7 +1173,7 @@ void MessageDialog::layout()
 int MessageDialog::handle(int event)
 {
     if (escapeCloses && (event == FL_KEYBOARD || event == FL_SHORTCUT) && Fl::event_key() == FL_Escape) {
-        modalResult(DialogResult::Cancel);
+        modalResult(ModalResult::Cancel);
         return 1;
     }
     return Window::handle(event);
@@ -1286,7 +1288,7 @@ void PromptWindow::confirm()
 {
     enteredText.Assign(orEmpty(input.value()));
     entered = true;
-    modalResult(DialogResult::OK);
+    modalResult(ModalResult::OK);
 }
 
 int PromptWindow::handle(int event)
@@ -1298,7 +1300,7 @@ int PromptWindow::handle(int event)
             return 1;
         }
         if (key == FL_Escape) {
-            modalResult(DialogResult::Cancel);
+            modalResult(ModalResult::Cancel);
             return 1;
         }
     }
@@ -1314,14 +1316,14 @@ void PromptWindow::okCallback(Fl_Widget*, void*)
 void PromptWindow::cancelCallback(Fl_Widget*, void*)
 {
     if (auto* p = modalOf<PromptWindow>())
-        p->modalResult(DialogResult::Cancel);
+        p->modalResult(ModalResult::Cancel);
 }
 
 void PromptWindow::cancelCallback(core::Signal& s)
 {
     auto* self = dynamic_cast<PromptWindow*>(s.receiver);
     if (self && modalOf<PromptWindow>() == self)
-        self->modalResult(DialogResult::Cancel);
+        self->modalResult(ModalResult::Cancel);
 }
 
 // --- Entry points
@@ -1472,7 +1474,7 @@ void disposeConfirmOwner(Window* window, const void* owner)
 {
     auto* d = dynamic_cast<ConfirmDialog*>(window);
     if (d && d->getOwner() == owner)
-        d->modalResult(DialogResult::Cancel);
+        d->modalResult(ModalResult::Cancel);
 }
 
 Window* createPrompt(const char* caption, const char* label, const char* value, bool modal, unsigned windowFlags,

@@ -56,10 +56,6 @@ enum MessageBoxType : unsigned {
     mbHelp = 0x4000,
 };
 
-struct DialogResult {
-    enum : int { OK = 1, Cancel = 2, Retry = 4, No = 7 };
-};
-
 // The message size: the toolkit's normal size plus 1.
 int alertFontSize();
 
