@@ -620,6 +620,20 @@ TEST_F(AlertsTest, PromptConfirmsCancelsAndHandsBackTheText)
     EXPECT_STREQ(out.c_str(), "Иван");
 }
 
+TEST_F(AlertsTest, PromptWithTheLabelAboveSizesToTheLabel)
+{
+    std::string wide(100, 'w');
+    std::unique_ptr<gui::Window> p(gui::createPrompt("Ввод", wide.c_str(), "", false, 0x38, gui::pfLabelAbove));
+    auto* prompt = dynamic_cast<gui::PromptWindow*>(p.get());
+    ASSERT_NE(prompt, nullptr);
+    // The label sizes itself to its text: 6 pixels a byte at the measuring
+    // fonts.
+    EXPECT_EQ(prompt->label.w(), 600 + prompt->label.client_dw());
+    EXPECT_EQ(p->w(), prompt->label.w() + p->client_dw());
+    EXPECT_EQ(p->h(), p->client_dh() + prompt->input.h() + prompt->label.h() + 10 + 25);
+    EXPECT_EQ(p->minW, p->w());
+}
+
 TEST_F(AlertsTest, ShowPromptWithCancelButton)
 {
     gui::PromptArgs args;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "menus_test_support.h"
+#include "support/assert_text.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
 
@@ -192,6 +193,37 @@ TEST_F(MenuTest, ScrollButtonRepeatsWhileHeld)
     EXPECT_EQ(w.group().topItem(), top) << "released: no more steps";
 }
 
+TEST_F(MenuTest, RightButtonDragScrollsByTheShareOfTheHeightAndChoosesNothing)
+{
+    viewport(800, 500);
+    std::vector<MenuItem> items(41, item(7, "row"));
+    items[40] = MenuItem{};
+    gui::MenuWindow& w = open(items.data(), 10, 10);
+    gui::MenuGroup& g = w.group();
+    const int x = g.x() + 10;
+    const int y0 = g.y() + g.h() - 20;
+    mouse(FL_PUSH, x, y0, FL_RIGHT_MOUSE);
+    EXPECT_EQ(g.topItem(), 0);
+    mouse(FL_DRAG, x, y0 - 100, FL_RIGHT_MOUSE);
+    EXPECT_EQ(g.topItem(), 100 * g.visibleCount() / g.h());
+    mouse(FL_DRAG, x, y0 - 10000, FL_RIGHT_MOUSE);
+    EXPECT_EQ(g.topItem(), 40 - g.visibleCount()) << "clamped at the last page";
+    mouse(FL_RELEASE, x, y0 - 10000, FL_RIGHT_MOUSE);
+    EXPECT_TRUE(owner->log.empty()) << "the release that ends a drag chooses nothing";
+    EXPECT_EQ(gui::modal_window(), &w);
+}
+
+TEST_F(MenuTest, RightWithoutACurrentRowDoesNothingInAPlainMenu)
+{
+    MenuItem sub[] = {item(11, "S1"), MenuItem{}};
+    MenuItem items[] = {item(1, "A", 0, sub), MenuItem{}};
+    gui::MenuWindow& w = open(items);
+    EXPECT_EQ(key(FL_Right), 1);
+    EXPECT_EQ(w.next(), nullptr);
+    EXPECT_EQ(Fl::focus(), &w.group());
+    EXPECT_EQ(gui::modal_window(), &w);
+}
+
 TEST_F(MenuTest, NumberingLabelsAndTyping)
 {
     MenuItem m = item(1, "X");
@@ -287,7 +319,8 @@ TEST_F(MenuTest, ItemRectOutsideTheRowsShownFails)
     items[40] = MenuItem{};
     gui::MenuWindow& w = open(items.data(), 10, 10);
     int x, y, cw, h;
-    EXPECT_THROW(w.group().itemRect(39, x, y, cw, h), adt::Exception);
+    EXPECT_EQ(vuro_test::assertText([&] { w.group().itemRect(39, x, y, cw, h); }),
+              "ASSERT: _topItem <= index && index < (_topItem + _visibleCount)");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "menus_test_support.h"
+#include "support/assert_text.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/gui_bar_button.h"
 
@@ -165,7 +166,7 @@ TEST_F(PopupMenuTest, ShowingAgainReplacesTheWindowWithoutAResult)
 
 TEST_F(PopupMenuTest, SetWindowStyleWithoutAWindowFails)
 {
-    EXPECT_THROW(popup->setWindowStyle(), adt::Exception);
+    EXPECT_EQ(vuro_test::assertText([&] { popup->setWindowStyle(); }), "ASSERT: _window");
 }
 
 // Records the side a window is docked to.
