@@ -500,6 +500,18 @@ TEST_F(AlertsTest, ConfirmationSizeFollowsTheText)
     delete w;
 }
 
+TEST_F(AlertsTest, QuestionsOpenCentredInTheViewport)
+{
+    std::unique_ptr<gui::Window> w(
+        gui::confirm("C", "T", true, "OK", nullptr, core::Question, gui::AlertOkOnly, 1, nullptr, nullptr));
+    for (int i = 0; i < 3 && root->layoutFlags; ++i)
+        root->layout();
+    w->layout();
+    EXPECT_EQ(w->x(), (800 - w->w()) / 2);
+    EXPECT_EQ(w->y(), (600 - w->h()) / 3);
+    key(FL_Escape);
+}
+
 TEST_F(AlertsTest, CaptionsAreCopiedFromTheCaller)
 {
     std::string ok = "Принять", no = "Отклонить";

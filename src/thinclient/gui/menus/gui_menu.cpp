@@ -366,7 +366,7 @@ int MenuGroup::handle_mouse(int event, bool)
         _currentItem = mouseToItemIndex();
         const bool endedDrag = _dragScroll;
         handle_scroll(event);
-        if (!endedDrag && !(rightHeld && !allFit) && Fl::event_button() != FL_RIGHT_MOUSE) {
+        if (!endedDrag && !(rightHeld && !allFit)) {
             removeHoverTimeout();
             if (_currentItem >= 0 && _currentItem < _itemCount && _items[_currentItem].selectable())
                 act(_currentItem);

@@ -100,6 +100,8 @@ public:
     enum Flags : unsigned {
         NoCaption = 0x2,
         Resizable = 0x4,
+        // Centred in the viewport at the first show.
+        CentredAtFirstShow = 0x10,
         CloseButton = 0x20,
         MaximizeButton = 0x40,
         MinimizeButton = 0x80,
