@@ -122,6 +122,17 @@ void NavigatorButton::drawDropDownArrow(bool active, int X, int Y, int W, int H)
     draw_arrow_icon(X + W - 13, Y + (H % 2 == 0 ? 1 : 0), 11, H, 5, 5, active, 0, false);
 }
 
+void NavigatorButton::drawButtonBox(const NavigatorStyle& style, const Navigator& bar, bool active)
+{
+    unsigned short state = active ? collectButtonState() : NavigatorStyle::Inactive;
+    state |= bar.onEdge(*this);
+    if (bar.children() == 0)
+        state = NavigatorStyle::Inactive;
+    if (bar.vertical())
+        state |= NavigatorStyle::VerticalBar;
+    const_cast<NavigatorStyle&>(style).drawNavigatorButtonBox(SDL_Rect{x(), y(), w(), h()}, state);
+}
+
 void NavigatorButton::doClick(bool)
 {
     do_callback(this, user_data());
@@ -135,13 +146,7 @@ void NavigatorButton::draw()
     const NavigatorStyle& S = bar->style();
     const bool P = !bar->ignoreThemePaddings();
     const bool active = bar->active_r() && enabled();
-    unsigned short state = active ? collectButtonState() : NavigatorStyle::Inactive;
-    state |= bar->onEdge(*this);
-    if (bar->children() == 0)
-        state = NavigatorStyle::Inactive;
-    if (bar->vertical())
-        state |= NavigatorStyle::VerticalBar;
-    const_cast<NavigatorStyle&>(S).drawNavigatorButtonBox(SDL_Rect{x(), y(), w(), h()}, state);
+    drawButtonBox(S, *bar, active);
     const int cx = x() + (P ? pad(S.left()) : 0);
     const int cy = y() + (P ? pad(S.top()) : 0);
     const int cw = w() - (P ? pad(S.left()) + pad(S.right()) : 0);
@@ -376,6 +381,29 @@ void Navigator::updateSizes()
         size(_buttonsW + client_dw(), _buttonsH + client_dh());
 }
 
+NavigatorStyle& Navigator::styleCopy()
+{
+    if (!_style || !_style->isCopy) {
+        adt::SharedPtr<NavigatorStyle> copy(new NavigatorStyle(style()));
+        copy->isCopy = true;
+        _style = copy;
+    }
+    return *_style;
+}
+
+void Navigator::drawNavigatorBox(const NavigatorStyle& style, int available, bool overflow) const
+{
+    unsigned char box = _vertical ? 0x01 : 0;
+    const int extent = _vertical ? _buttonsH : _buttonsW;
+    if (children() == 1)
+        box |= 0x04;
+    else if (!overflow && available > extent)
+        box |= _vertical ? 0x10 : 0x08;
+    if (overflow && children() && (_vertical ? child(0)->h() : child(0)->w()) >= available)
+        box |= 0x02;
+    const_cast<NavigatorStyle&>(style).drawNavigatorBox(SDL_Rect{x(), y(), w(), h()}, box);
+}
+
 bool Navigator::overflows() const
 {
     int cx, cy, cw, ch;
@@ -394,14 +422,7 @@ void Navigator::draw()
     int A = _vertical ? ch : cw;
     if (over)
         A -= _vertical ? _chevronH : _chevronW;
-    unsigned char box = _vertical ? 0x01 : 0;
-    if (children() == 1)
-        box |= 0x04;
-    else if (!over && A > (_vertical ? _buttonsH : _buttonsW))
-        box |= _vertical ? 0x10 : 0x08;
-    if (over && children() && (_vertical ? child(0)->h() : child(0)->w()) >= A)
-        box |= 0x02;
-    const_cast<NavigatorStyle&>(S).drawNavigatorBox(SDL_Rect{x(), y(), w(), h()}, box);
+    drawNavigatorBox(S, A, over);
     _hiddenStart = _chevronStart = -1;
     const int d = S.buttonsInterval();
     const int limit = (_vertical ? cy : cx) + A;

@@ -51,6 +51,8 @@ public:
 
     void calcSizes(int& w, int& h);
     void updateSizes();
+    // The box with the edge bits of the bar and this button's state.
+    void drawButtonBox(const NavigatorStyle& style, const Navigator& bar, bool active);
 
 #define VURO_NAV_FLAG(name, bit)                                                                                     \
     bool name() const { return (_flags & (bit)) != 0; }                                                              \
@@ -134,6 +136,10 @@ public:
     void updateSizes();
     const NavigatorStyle& style() const { return _style ? *_style : NavigatorStyle::defaultStyleRef(); }
     void style(adt::SharedPtr<NavigatorStyle> s) { _style = std::move(s); }
+    // A style the caller may change, kept as the bar's own from now on.
+    NavigatorStyle& styleCopy();
+    // The strip behind the buttons; available is the length left for them.
+    void drawNavigatorBox(const NavigatorStyle& style, int available, bool overflow) const;
     int largeImageSize() const { return _largeImageSize; }
     void largeImageSize(int size);
     bool largeButtons() const { return _largeButtons; }

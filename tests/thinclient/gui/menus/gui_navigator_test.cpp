@@ -128,6 +128,34 @@ TEST_F(NavigatorTest, LayoutSpacesButtonsAndGivesSeparatorsTheirGap)
     EXPECT_EQ(a->h(), bar->buttonsH());
 }
 
+TEST_F(NavigatorTest, VerticalBarStacksButtonsAndTellsTheEdges)
+{
+    bar->vertical(true);
+    NavigatorButton* a = button("", 7);
+    NavigatorButton* b = button("Wide caption", 7, true);
+    NavigatorButton* c = button("", 7);
+    bar->updateSizes();
+    const int d = bar->style().buttonsInterval();
+    EXPECT_EQ(a->y(), 300);
+    EXPECT_EQ(b->y(), a->y() + a->h() + 6 + 2 * d);
+    EXPECT_EQ(c->y(), b->y() + b->h() + d);
+    EXPECT_EQ(a->x(), 100);
+    EXPECT_EQ(a->w(), b->w()) << "every button as wide as the widest";
+    EXPECT_EQ(bar->w(), b->w());
+    EXPECT_EQ(bar->onEdge(*a), 0x10u);
+    EXPECT_EQ(bar->onEdge(*b), 0u);
+    EXPECT_EQ(bar->onEdge(*c), 0x20u);
+}
+
+TEST_F(NavigatorTest, StyleCopyIsPrivateToTheBar)
+{
+    gui::NavigatorStyle& own = bar->styleCopy();
+    own.setButtonsInterval(9);
+    EXPECT_EQ(bar->style().buttonsInterval(), 9);
+    EXPECT_NE(gui::NavigatorStyle::defaultStyleRef().buttonsInterval(), 9);
+    EXPECT_EQ(&bar->styleCopy(), &own) << "a private copy is kept";
+}
+
 TEST_F(NavigatorTest, WhenAllFitNoChevronShows)
 {
     button("", 7);
