@@ -677,8 +677,9 @@ void MenuScrollButton::draw()
 
 // --- MenuWindow
 
-MenuWindow::MenuWindow(MenuItem* items, MenuItem* parentItem, MenuWindow* parent, core::PopupAlignment alignment,
-                       bool)
+// The items and the large-buttons option go to the group, which the
+// concrete window makes.
+MenuWindow::MenuWindow(MenuItem*, MenuItem* parentItem, MenuWindow* parent, core::PopupAlignment alignment, bool)
     : Window(adt::LongString(""), 0x60A | (alignment == core::PopupAlignRight ? 0x1000u : 0u)),
       _parent(parent),
       _root(parent ? parent->_root : this),
@@ -687,7 +688,6 @@ MenuWindow::MenuWindow(MenuItem* items, MenuItem* parentItem, MenuWindow* parent
       _parentItem(parentItem),
       _level(parent ? parent->_level + 1 : 0)
 {
-    (void)items;
     *this << _scrollUp << _scrollDown;
     _scrollUp.deactivate();
     _scrollUp.hide();

@@ -124,8 +124,8 @@ void NavigatorButton::drawDropDownArrow(bool active, int X, int Y, int W, int H)
 
 void NavigatorButton::drawButtonBox(const NavigatorStyle& style, const Navigator& bar, bool active)
 {
-    unsigned short state = active ? collectButtonState() : NavigatorStyle::Inactive;
-    state |= bar.onEdge(*this);
+    unsigned short state = active ? collectButtonState() : (unsigned short)NavigatorStyle::Inactive;
+    state = (unsigned short)(state | bar.onEdge(*this));
     if (bar.children() == 0)
         state = NavigatorStyle::Inactive;
     if (bar.vertical())
