@@ -1206,7 +1206,7 @@ PromptWindow::PromptWindow(const char* caption, const char* labelText, const cha
                            uint8_t flags)
     : Window(adt::LongString(caption && *caption ? caption : "Сообщение"), windowFlags | 0x204),
       content(nullptr, ws0x0),
-      label(labelText, ws0x0),
+      label(nullptr, orEmpty(labelText), ws0x0),
       input(0, 0, 200, 24),
       buttonRow(nullptr, ws0x0),
       buttonGap(SpacerSize),

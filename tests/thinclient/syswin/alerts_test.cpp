@@ -522,6 +522,11 @@ TEST_F(AlertsTest, CaptionsAreCopiedFromTheCaller)
     EXPECT_STREQ(d->okButton.label(), "Принять");
     EXPECT_STREQ(d->noButton.label(), "Отклонить");
     delete w;
+
+    std::string label = "Имя файла";
+    std::unique_ptr<gui::Window> p(gui::createPrompt("P", label.c_str(), "", false, 0x38, 0));
+    label.assign("zzzzzzzzz");
+    EXPECT_STREQ(dynamic_cast<gui::PromptWindow*>(p.get())->label.label(), "Имя файла");
 }
 
 TEST_F(AlertsTest, FourButtonDialogDropsRetryWhenTheRowIsTooNarrow)
