@@ -292,7 +292,7 @@ int measureTextWidthByEditV1(const char* text)
                     ++column;
             }
         }
-        // Pieces are measured at every whitespace boundary and summed.
+        // The line is measured run by run, cut at every space, and summed.
         int width = 0;
         size_t start = 0;
         for (size_t i = 0; i <= expanded.size(); ++i) {
