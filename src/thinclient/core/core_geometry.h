@@ -19,4 +19,11 @@ struct Rect {
     int32_t bottom = 0;
 };
 
+// How a popup meets its anchor rectangle: left edges, or right edges.
+enum PopupAlignment : int32_t { PopupAlignLeft = 0, PopupAlignRight = 1 };
+
+// Row numbering of menus: none, the digits 1 to 9 followed by Russian
+// letters, or (any other value) decimal numbers.
+enum PopupNumerationType : int32_t { NumerationNone = 0, NumerationDigitsLetters = 1, NumerationDecimal = 2 };
+
 } // namespace core

@@ -593,7 +593,7 @@ void Window::layout()
     }
     if (!(_state & PositionSettled)) {
         const bool anchoredPopup = (_state & ShownPopup) && !anchorEmpty(_anchorRect);
-        if ((_windowFlags & CentreOrRightAligned) && !anchoredPopup) {
+        if ((_windowFlags & (CentreOrRightAligned | CentredAtFirstShow)) && !anchoredPopup) {
             const int nx = (viewport_w() - w()) / 2;
             const int ny = std::max((viewport_h() - h()) / 3, 1 - _border);
             if (nx != x() || ny != y()) {

@@ -34,9 +34,10 @@ enum Docking : int {
     DockDragEnded = 32,
 };
 
-// Results a dialog ends with; 2 is the cancel every window understands.
+// Results a dialog ends with; 2 is the cancel every window understands
+// (Cancel, Escape, the close button, a window closed by its owner).
 struct ModalResult {
-    enum : int { OK = 1, Yes = 6, No = 7 };
+    enum : int { OK = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
 };
 
 // The window's link in the chain of modal windows. The top of the chain is
@@ -102,6 +103,8 @@ public:
     enum Flags : unsigned {
         NoCaption = 0x2,
         Resizable = 0x4,
+        // Centred in the viewport at the first show.
+        CentredAtFirstShow = 0x10,
         CloseButton = 0x20,
         MaximizeButton = 0x40,
         MinimizeButton = 0x80,

@@ -1,0 +1,259 @@
+#include "thinclient/gui/menus/gui_popup_menu.h"
+
+#include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/menus/gui_navigator.h"
+#include "thinclient/gui/menus/menus_reset.h"
+
+namespace gui {
+
+namespace {
+
+constexpr int UnsetColour = -225;
+
+bool contains(const Fl_Widget* outer, const Fl_Widget* w)
+{
+    for (; w; w = w->parent())
+        if (w == outer)
+            return true;
+    return false;
+}
+
+} // namespace
+
+PopupMenu::PopupMenu(MenuItem* items) : _items(items) {}
+
+PopupMenu::~PopupMenu()
+{
+    _style = nullptr;
+    _window.Free();
+    _beforePopupSignal.cleanup();
+    _afterPopupSignal.cleanup();
+    _cancelSignal.cleanup();
+}
+
+MenuWindow* PopupMenu::createMenuWindow(MenuItem* items, MenuItem* parentItem, MenuWindow* parent,
+                                        core::PopupAlignment alignment)
+{
+    return new DefaultMenuWindow(items, parentItem, parent, alignment, largeButtons());
+}
+
+WindowStyle& PopupMenu::ownStyle()
+{
+    if (!_style || !_style->isCopy) {
+        adt::SharedPtr<WindowStyle> copy(new WindowStyle(_style ? *_style : WindowStyle::defaultStyleRef()));
+        copy->isCopy = true;
+        _style = copy;
+    }
+    return *_style;
+}
+
+void PopupMenu::labelfont(int font)
+{
+    if (font > 0)
+        ownStyle().font = font;
+}
+
+void PopupMenu::labelsize(int size)
+{
+    if (size > 0)
+        ownStyle().setFontSize(size);
+}
+
+void PopupMenu::labelcolor(unsigned colour)
+{
+    // Only the unset value is taken: the style then uses its own default.
+    if (int(colour) == UnsetColour)
+        ownStyle().setFontColor(colour);
+}
+
+void PopupMenu::setWindowStyle()
+{
+    if (!_window.get())
+        adt::assertFailHook("_window", __FILE__, __LINE__, __func__);
+    adt::SharedPtr<WindowStyle> s = _style;
+    _window->style(s);
+}
+
+bool PopupMenu::compare(const MenuGroup* group) const
+{
+    return group && _window.get() && group == &_window->group();
+}
+
+void PopupMenu::popupAt(const core::Rect& anchor, MenuItem* items, core::PopupAlignment alignment)
+{
+    if (items)
+        _items = items;
+    _beforePopupSignal.call(this);
+    show(anchor, alignment, true);
+}
+
+void PopupMenu::popupAt(int x, int y, int w, int h, MenuItem* items)
+{
+    popupAt(core::Rect{x, y, x + w, y + h}, items, core::PopupAlignLeft);
+}
+
+void PopupMenu::popupAt(int x, int y, MenuItem* items)
+{
+    popupAt(core::Rect{x, y, x, y}, items, core::PopupAlignLeft);
+}
+
+void PopupMenu::popupAt(const core::Point& p, MenuItem* items)
+{
+    popupAt(p.x, p.y, items);
+}
+
+void PopupMenu::popup(MenuItem* items)
+{
+    popupAt(Fl::event_x(), Fl::event_y(), items);
+}
+
+void PopupMenu::popupAsync(int x, int y)
+{
+    popupAsync(x, y, 0, 0);
+}
+
+void PopupMenu::popupAsync(int x, int y, int w, int h)
+{
+    _rect = core::Rect{x, y, x + w, y + h};
+    _beforePopupSignal.call(this);
+}
+
+void PopupMenu::doAfterAsync()
+{
+    show(_rect, core::PopupAlignLeft, false);
+}
+
+void PopupMenu::show(const core::Rect& anchor, core::PopupAlignment alignment, bool passCheckImageOffset)
+{
+    if (!_items || _items->is_end())
+        return;
+    MenuWindow* w = createMenuWindow(_items, nullptr, nullptr, alignment);
+    _window.Free();
+    _window = w;
+    setWindowStyle();
+    MenuGroup& g = w->group();
+    // The window's font follows the style the popup was given.
+    const WindowStyle& s = w->styleRef();
+    if (s.font > 0)
+        w->font(s.font);
+    if (s.fontSize > 0)
+        w->fontSize(s.fontSize);
+    if (passCheckImageOffset)
+        g._checkImageOffset = checkImageOffset();
+    g._numerationType = _numerationType;
+    g._selectFirstItem = selectFirstItem();
+    g._commandSignal.attach(this, &PopupMenu::completePopup);
+    w->popupRect(anchor);
+    w->showPopup(this, &PopupMenu::notifyCancelPopup, nullptr);
+}
+
+void PopupMenu::giveFocusBack()
+{
+    auto* owner = dynamic_cast<Fl_Widget*>(_afterPopupSignal.receiver);
+    if (!owner || !owner->visible_r() || !owner->active_r())
+        return;
+    releaseChevron(owner);
+    Window* modal = modal_window();
+    if (!modal || contains(modal, owner))
+        owner->take_focus();
+}
+
+void PopupMenu::completePopup(core::Signal& s)
+{
+    auto* self = dynamic_cast<PopupMenu*>(s.receiver);
+    if (!self)
+        return;
+    auto* item = static_cast<MenuItem*>(s.data);
+    if (MenuWindow* root = self->_window.get())
+        root->hide();
+    if (item->callback) {
+        core::Signal temporary;
+        core::CallbackReceiver* r = item->receiver ? item->receiver : self->_afterPopupSignal.receiver;
+        temporary.attach(r, item->callback, static_cast<void*>(item));
+        temporary.call(self);
+    } else {
+        self->_afterPopupSignal.data = item;
+        self->_afterPopupSignal.call(self);
+    }
+    self->_result = item;
+    if (item->custom_focus())
+        return;
+    self->giveFocusBack();
+}
+
+void PopupMenu::notifyCancelPopup(core::Signal& s)
+{
+    auto* self = dynamic_cast<PopupMenu*>(s.receiver);
+    if (!self)
+        return;
+    self->_cancelSignal.call(self);
+    self->giveFocusBack();
+}
+
+void PopupMenu::releaseChevron(Fl_Widget* widget)
+{
+    auto* bar = dynamic_cast<Navigator*>(widget);
+    if (!bar)
+        return;
+    for (int i = 0; i < bar->children(); ++i)
+        if (auto* b = dynamic_cast<NavigatorButton*>(bar->child(i)); b && b->chevron())
+            b->checked(false);
+}
+
+// --- The windows' docking menu
+
+namespace {
+
+struct DockMenu : core::CallbackReceiver {
+    PopupMenu popup;
+    adt::Array<MenuItem> items;
+    Window* window = nullptr;
+
+    static void chosen(core::Signal& s)
+    {
+        auto* self = static_cast<DockMenu*>(s.receiver);
+        auto* item = static_cast<MenuItem*>(s.data);
+        if (self->window)
+            self->window->dockPickup(item->id);
+    }
+};
+
+DockMenu* dockMenu = nullptr;
+
+void popupDockMenu(Window& window, const DockMenuItem* entries, int count, int x, int y, int w, int h)
+{
+    if (!dockMenu)
+        dockMenu = new DockMenu;
+    DockMenu& m = *dockMenu;
+    m.window = &window;
+    m.items.clear();
+    for (int i = 0; i < count; ++i) {
+        MenuItem item{};
+        item.id = entries[i].code;
+        item.caption = entries[i].caption;
+        item.checked(entries[i].current);
+        m.items.pushBack(item);
+    }
+    m.items.pushBack(MenuItem{});
+    m.popup._afterPopupSignal.attach(&m, &DockMenu::chosen);
+    m.popup.popupAt(x, y, w, h, m.items.data());
+}
+
+const WindowMenuServices menuServices{&popupDockMenu};
+
+} // namespace
+
+void installMenuServices()
+{
+    installWindowMenuServices(&menuServices);
+}
+
+void menusResetForTests()
+{
+    installWindowMenuServices(nullptr);
+    delete dockMenu;
+    dockMenu = nullptr;
+}
+
+} // namespace gui
