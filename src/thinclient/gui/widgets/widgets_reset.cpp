@@ -1,5 +1,6 @@
 #include "thinclient/gui/widgets/widgets_reset.h"
 
+#include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/gui_form_control_services.h"
 #include "thinclient/gui/widgets/gui_layout.h"
 #include "thinclient/gui/widgets/gui_window.h"
@@ -9,6 +10,7 @@ namespace gui {
 
 void widgetsResetForTests()
 {
+    resetTooltipsForTests();
     globalDrawLayoutLines = false;
     installFormControlServices(nullptr);
     installWindowMenuServices(nullptr);
