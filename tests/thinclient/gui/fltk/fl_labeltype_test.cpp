@@ -221,7 +221,7 @@ TEST_F(LabelTest, InactiveWidgetsDimTheirLabel)
     imageOnly.deactivate();
     imageOnly.draw();
     ASSERT_EQ(painter.calls.size(), 1u);
-    EXPECT_EQ(painter.calls[0].substr(painter.calls[0].size() - 21), " 40 3 from 0 0 20x10");
+    EXPECT_EQ(painter.calls[0].substr(painter.calls[0].size() - 20), " 40 3 from 0 0 20x10");
 }
 
 TEST_F(LabelTest, ShortcutLabelsUnderlineTheirMarkedLetter)
