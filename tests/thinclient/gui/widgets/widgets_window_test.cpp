@@ -19,7 +19,13 @@
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/gui_colors.h"
+#include "thinclient/core/shell_services.h"
+#include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
+#include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 #include "thinclient/gui/widgets/draw_box.h"
+#include "thinclient/gui/widgets/fl_tooltip_box.h"
+#include "thinclient/gui/widgets/fl_vuro_slider.h"
+#include "thinclient/gui/widgets/gui_rulers.h"
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_scrollable_group.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
@@ -303,6 +309,111 @@ TEST_F(WidgetsScreenTest, ThinStyleKeepsTheBarNarrowEvenUnderThePointer)
     EXPECT_TRUE(near(f, 163, 100, 0xC0C0C0));
     EXPECT_TRUE(near(f, 160, 100, 0xFFFFFF)) << "8 pixels only";
     EXPECT_TRUE(near(f, 166, 22, 0x0000FF)) << "no buttons: the slider reaches the top";
+}
+
+// Pixels darker than mid-grey in the rectangle.
+int darkPixels(const fltk_test::Frame& f, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = f.at(x, y);
+            n += red(p) < 100 && green(p) < 100 && blue(p) < 100;
+        }
+    return n;
+}
+
+TEST_F(WidgetsScreenTest, TooltipBoxShowsItsFillEdgeAndText)
+{
+    Fl_TooltipBox box;
+    box.label("Tooltip text");
+    box.set_calc_size();
+    box.resize(20, 30, box.w(), box.h());
+    ASSERT_GT(box.w(), 40);
+    box.draw();
+    const fltk_test::Frame f = frame();
+    EXPECT_TRUE(near(f, 20, 30, 0xC7CCD0));
+    EXPECT_TRUE(near(f, 20 + box.w() - 1, 30 + box.h() - 1, 0xC7CCD0));
+    EXPECT_TRUE(near(f, 21, 31, 0xFEFEFE));
+    EXPECT_GT(darkPixels(f, 23, 33, 20 + box.w() - 3, 30 + box.h() - 3), 20);
+    EXPECT_EQ(darkPixels(f, 0, 0, 20, WindowH), 0);
+}
+
+TEST_F(WidgetsScreenTest, EachHtmlTooltipShowsItsOwnText)
+{
+    gui::installTooltips();
+    Fl::option(Fl::OPTION_SHOW_TOOLTIPS, true);
+    gui::Label a("a", gui::ws120x20);
+    gui::Label b("b", gui::ws120x20);
+    a.tooltipHtml = 1;
+    b.tooltipHtml = 1;
+    a.tooltip("<b>first tooltip</b>");
+    b.tooltip("<i>second</i>");
+    auto wait = [](int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            core::frameTick += 10;
+            GuiMainLoopProcessTimers();
+        }
+    };
+    Fl_Tooltip::enter(&a);
+    wait(710);
+    Fl_TooltipBox* box = gui::tooltips::window();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->htmlTip);
+    const int firstW = box->w();
+    Fl_Tooltip::enter(nullptr);
+    Fl_Tooltip::enter(&b);
+    wait(210);
+    EXPECT_STREQ(box->html.source.c_str(), "<i>second</i>");
+    EXPECT_LT(box->w(), firstW) << "measured for its own, shorter text";
+    box->resize(10, 10, box->w(), box->h());
+    box->draw();
+    EXPECT_GT(darkPixels(frame(), 10, 10, 10 + box->w(), 10 + box->h()), 10);
+    Fl_Tooltip::reset_hooks();
+}
+
+TEST_F(WidgetsScreenTest, RulersShowBandsTicksAndThePointerMark)
+{
+    gui::Rulers rulers;
+    rulers.resize(10, 10, 300, 180);
+    Fl::e_x = 150;
+    Fl::e_y = 120;
+    rulers.drawRulers();
+    const fltk_test::Frame f = frame();
+    const int t = rulers.thickness;
+    ASSERT_GT(t, 4);
+    // The separators, the pointer marks on both bands, and grey ticks.
+    EXPECT_TRUE(near(f, 200, 10 + t, 0xD3D3D3));
+    EXPECT_TRUE(near(f, 10 + t, 100, 0xD3D3D3));
+    EXPECT_TRUE(near(f, 150, 10 + t / 2, 0x3399FF));
+    EXPECT_TRUE(near(f, 10 + t / 2, 120, 0x3399FF));
+    int grey = 0;
+    for (int x = 10 + t; x < 300; ++x) {
+        const uint32_t p = f.at(x, 10 + t / 2);
+        grey += red(p) < 0xC0 && red(p) == green(p) && green(p) == blue(p);
+    }
+    EXPECT_GT(grey, 5) << "ticks along the top band";
+}
+
+TEST_F(WidgetsScreenTest, StyledSliderShowsItsTrackAndThumb)
+{
+    FL_Vuro_Slider slider(20, 150, 200, 20);
+    slider.color(0xFFFFFF00u);
+    slider.bounds(0, 100);
+    slider.value(50);
+    slider.slider_size(0.1);
+    slider.damage(FL_DAMAGE_ALL);
+    slider.draw();
+    const fltk_test::Frame f = frame();
+    // A 20-pixel thumb at 90; the part before it in the track colour, the
+    // thin part after it too; white above the track.
+    EXPECT_TRUE(near(f, 20 + 100, 152, 0x808080));
+    EXPECT_TRUE(near(f, 30, 160, 0x808080));
+    EXPECT_TRUE(near(f, 200, 160, 0x808080));
+    EXPECT_TRUE(near(f, 30, 152, 0xFFFFFF));
+    slider.handle(FL_ENTER);
+    slider.draw();
+    EXPECT_TRUE(near(frame(), 20 + 100, 152, 0x367EB0));
 }
 
 } // namespace
