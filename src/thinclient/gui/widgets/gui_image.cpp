@@ -1,6 +1,7 @@
 #include "thinclient/gui/widgets/gui_image.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +12,9 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
+#include "thinclient/core/dialog_services.h"
 #include "thinclient/core/file_dialog_services.h"
+#include "thinclient/core/proxy_clipboard.h"
 #include "thinclient/core/invalid_path_chars.h"
 #include "thinclient/gui/fltk/FL/Enumerations.H"
 #include "thinclient/gui/fltk/FL/Fl.H"
@@ -135,6 +138,35 @@ bool replaceFile(const std::string& path, const adt::MemoryBuffer& bytes)
     return true;
 }
 
+void noImageMenu(Image&, const ImageMenuItem*, int, int, int) {}
+
+const ImageMenuServices defaultImageMenu = {&noImageMenu};
+const ImageMenuServices* imageMenu = &defaultImageMenu;
+
+bool askPictureFormats(core::Clipboard::Format& loaded)
+{
+    adt::Array<core::Clipboard::Format, true> formats;
+    formats.pushBack(core::Clipboard::Image);
+    formats.pushBack(core::Clipboard::Png);
+    return core::globalClipboard.loadFromClipboard(formats, loaded, false) == 1 && loaded != core::Clipboard::NoFormat;
+}
+
+// The picture in BMP bytes re-encoded as PNG; empty when it cannot be read.
+adt::MemoryBuffer pngOfBmp(const adt::MemoryBuffer& bmp)
+{
+    adt::MemoryBuffer png;
+    SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(bmp.Data(), bmp.SizeI()), 1);
+    if (!s)
+        return png;
+    std::vector<char> bytes(size_t(s->w) * size_t(s->h) * 4 + 4096);
+    SDL_RWops* rw = SDL_RWFromMem(bytes.data(), int(bytes.size()));
+    if (IMG_SavePNG_RW(s, rw, 0) == 0)
+        png.Assign(bytes.data(), size_t(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    return png;
+}
+
 [[noreturn]] void dialogFailed()
 {
     const char* error = NFD_GetError();
@@ -149,9 +181,32 @@ Image::Image() : Widget<Fl_Widget>(nullptr, ws0x0)
     align(Fl_Align(0));
 }
 
+const ImageMenuItem Image::STD_IMAGE_MENU[12] = {
+    {miView, "Просмотр", 0, 0, false},
+    {0, nullptr, 0, MenuSeparator, false},
+    {miCopy, "Копировать", 102, 0, false},
+    {miPaste, "Вставить", 103, 0, false},
+    {miClear, "Очистить", 0, 0, false},
+    {0, nullptr, 0, MenuSeparator, false},
+    {miCenter, "По центру", 0, 0, true},
+    {miShowfull, "Показать полностью", 0, 0, true},
+    {0, nullptr, 0, MenuSeparator, false},
+    {miFromfile, "Вставить из файла...", 0, 0, false},
+    {miFromnode, "Вставить из узла...", 0, 0, false},
+    {miTofile, "Сохранить в файл...", 0, 0, false},
+};
+
+const ImageMenuServices* installImageMenuServices(const ImageMenuServices* services)
+{
+    const ImageMenuServices* previous = imageMenu == &defaultImageMenu ? nullptr : imageMenu;
+    imageMenu = services ? services : &defaultImageMenu;
+    return previous;
+}
+
 Image::Image(adt::MemoryBuffer&& bytes, Fl_Widget* ownerWidget) : Image()
 {
     owner = ownerWidget;
+    setStandardPopupMenu();
     content = std::move(bytes);
     initSurface();
 }
@@ -370,6 +425,13 @@ int Image::handle(int event)
             return 1;
         }
         break;
+    case FL_RELEASE:
+        if ((Fl::event_state() & FL_BUTTON3) && popupOn) {
+            const std::vector<ImageMenuItem> items = beforePopupMenuCallback();
+            imageMenu->popupImageMenu(*this, items.data(), int(items.size()), Fl::event_x(), Fl::event_y());
+            return 1;
+        }
+        break;
     case FL_ENTER:
     case FL_LEAVE:
         return 1;
@@ -488,6 +550,201 @@ void Image::exportToFile()
     }
     if (!replaceFile(path, content))
         adt::WriteLog(adt::LogError, OpenProblem);
+}
+
+void Image::setStandardPopupMenu()
+{
+    standardMenu = true;
+    popupOn = true;
+}
+
+void Image::setEmptyPopupMenu()
+{
+    standardMenu = false;
+    popupOn = false;
+}
+
+bool Image::canPaste() const
+{
+    core::Clipboard::Format loaded = core::Clipboard::NoFormat;
+    return askPictureFormats(loaded);
+}
+
+std::vector<ImageMenuItem> Image::beforePopupMenuCallback() const
+{
+    std::vector<ImageMenuItem> shown;
+    if (!standardMenu)
+        return shown;
+    IImageViewer* v = viewer();
+    const bool editable = v && v->canModifyData();
+    const bool hiddenCopies = v && v->privateMode();
+    const bool empty = content.IsEmpty();
+    for (ImageMenuItem item : STD_IMAGE_MENU) {
+        auto inactiveUnless = [&item](bool active) {
+            if (!active)
+                item.state |= MenuInactive;
+        };
+        switch (item.id) {
+        case miView:
+        case miTofile:
+            inactiveUnless(!empty);
+            if (hiddenCopies)
+                item.state |= MenuHidden;
+            break;
+        case miCopy:
+            if (hiddenCopies)
+                item.state |= MenuHidden;
+            break;
+        case miPaste:
+            inactiveUnless(editable && canPaste());
+            break;
+        case miClear:
+            inactiveUnless(editable && !empty);
+            break;
+        case miFromfile:
+        case miFromnode:
+            inactiveUnless(editable);
+            break;
+        case miCenter:
+            if (center)
+                item.state |= MenuChecked;
+            inactiveUnless(!(naturalW == w() && naturalH == h()));
+            break;
+        case miShowfull:
+            if (showFull)
+                item.state |= MenuChecked;
+            inactiveUnless(naturalW > w() || naturalH > h());
+            break;
+        default:
+            break;
+        }
+        if (item.state & MenuHidden)
+            continue;
+        // No separator first, last or twice in a row.
+        if (item.state & MenuSeparator) {
+            if (shown.empty() || (shown.back().state & MenuSeparator))
+                continue;
+        }
+        shown.push_back(item);
+    }
+    while (!shown.empty() && (shown.back().state & MenuSeparator))
+        shown.pop_back();
+    return shown;
+}
+
+void Image::afterPopupMenuCallback(int id)
+{
+    switch (id) {
+    case miView:
+        viewContent();
+        break;
+    case miCopy:
+        copyClipboardData();
+        break;
+    case miPaste:
+        if (canPaste()) {
+            core::globalClipboard.preparePaste();
+            pasteClipboardData(false);
+        }
+        break;
+    case miClear:
+        if (IImageViewer* v = viewer()) {
+            v->writeToDatasource(nullptr, adt::LongString(), adt::LongString(), tools::None);
+            takeOwnerFileFormat();
+        }
+        break;
+    case miCenter:
+        center = !center;
+        calculateBounds();
+        redraw();
+        break;
+    case miShowfull:
+        showFull = !showFull;
+        prepareImprovedSurface();
+        calculateBounds();
+        redraw();
+        break;
+    case miFromfile:
+        importFromFile();
+        break;
+    case miFromnode:
+        warning_dialog_ext("Не реализовано действие пункта меню", "Вставить из узла...", 0);
+        break;
+    case miTofile:
+        exportToFile();
+        break;
+    default:
+        break;
+    }
+}
+
+void Image::copyClipboardData()
+{
+    if (core::globalClipboard.locked())
+        return;
+    core::globalClipboard.clear();
+    if (tools::determineImageFormat(content, nullptr) == tools::None)
+        return;
+    // The decoder may rewrite what it is given: it works on a copy.
+    adt::MemoryBuffer bytes;
+    bytes.Assign(content.Data(), content.Size());
+    Surface decoded;
+    decoded.setImage(bytes, false);
+    SDL_Surface* s = decoded.surface() ? decoded.surface()->surface() : nullptr;
+    if (!s)
+        return;
+    SDL_Surface* bgra = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_BGRA32, 0);
+    if (!bgra)
+        return;
+    SDL_LockSurface(bgra);
+    core::globalClipboard.storeImage(bgra->pixels, bgra->w, bgra->h, 32);
+    SDL_UnlockSurface(bgra);
+    SDL_FreeSurface(bgra);
+}
+
+void Image::pasteClipboardDataTimeout(void* image)
+{
+    static_cast<Image*>(image)->pasteClipboardData(true);
+}
+
+void Image::pasteClipboardData(bool again)
+{
+    core::ProxyClipboard& clipboard = core::globalClipboard;
+    if (!clipboard.readyLoadFromClipboard())
+        return;
+    if (!again && !clipboard.locked())
+        clipboard.clear();
+    adt::Array<core::Clipboard::Format, true> formats;
+    formats.pushBack(core::Clipboard::Image);
+    formats.pushBack(core::Clipboard::Png);
+    core::Clipboard::Format loaded = core::Clipboard::NoFormat;
+    const int answer = clipboard.loadFromClipboard(formats, loaded, false);
+    if (answer == 2) {
+        Fl::add_timeout(0, &Image::pasteClipboardDataTimeout, this);
+        return;
+    }
+    if (answer == 0)
+        return;
+    adt::MemoryBuffer bytes;
+    if (loaded == core::Clipboard::Image)
+        clipboard.loadImage(bytes);
+    else if (loaded == core::Clipboard::Png)
+        bytes = clipboard.read(core::Clipboard::Png);
+    else
+        return;
+    int format = tools::determineImageFormat(bytes, nullptr);
+    if (bytes.IsEmpty() || format == tools::None)
+        return;
+    if (format == tools::BMP) {
+        bytes = pngOfBmp(bytes);
+        if (bytes.IsEmpty())
+            return;
+        format = tools::PNG;
+    }
+    if (IImageViewer* v = viewer()) {
+        v->writeToDatasource(&bytes, adt::LongString(), adt::LongString(), tools::ImageFormat(format));
+        takeOwnerFileFormat();
+    }
 }
 
 } // namespace gui

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "adt/adt_buffer.h"
 #include "adt/adt_string.h"
@@ -35,8 +36,45 @@ public:
     virtual bool privateMode() { return false; }
 };
 
+class Image;
+
+// One entry of the image's right-button menu: a separator has id 0 and
+// the separator bit; check items show the checked bit as a tick.
+struct ImageMenuItem {
+    int id;
+    const char* caption;
+    // Icon id of the icon set, 0 for none.
+    int icon;
+    unsigned state;
+    bool check;
+};
+
+// What the image uses of the menus, which are built above the widgets: the
+// menus install the real table at start-up and hand the chosen id back
+// through Image::afterPopupMenuCallback; until then no menu shows.
+struct ImageMenuServices {
+    void (*popupImageMenu)(Image& image, const ImageMenuItem* items, int count, int x, int y);
+};
+// Null puts back the defaults; answers the table installed before.
+const ImageMenuServices* installImageMenuServices(const ImageMenuServices* services);
+
 class Image : public Widget<Fl_Widget> {
 public:
+    enum MenuId : int {
+        miView = 1,
+        miCopy = 2,
+        miPaste = 3,
+        miClear = 4,
+        miCenter = 5,
+        miShowfull = 6,
+        miFromfile = 7,
+        miFromnode = 8,
+        miTofile = 9,
+    };
+    // Menu item state bits.
+    enum MenuState : unsigned { MenuInactive = 1, MenuChecked = 2, MenuSeparator = 4, MenuHidden = 32 };
+    static const ImageMenuItem STD_IMAGE_MENU[12];
+
     // Empty, 0 x 0, all modes off, no owner.
     Image();
     // Takes the content over and decodes it; owner may be null.
@@ -60,6 +98,20 @@ public:
                    adt::LongString exportName, adt::LongString contentName, adt::LongString contentExtension,
                    tools::ImageFormat imageFormat, tools::FileFormat fileFormat, double idNumber);
 
+    void setStandardPopupMenu();
+    void setEmptyPopupMenu();
+    // The menu as it pops up next: states set, hidden items left out and
+    // separators collapsed. Empty without a menu.
+    std::vector<ImageMenuItem> beforePopupMenuCallback() const;
+    void afterPopupMenuCallback(int id);
+
+    // The clipboard holds a picture (its image or PNG format).
+    bool canPaste() const;
+    void copyClipboardData();
+    // again: the data was still on its way at the last try.
+    void pasteClipboardData(bool again);
+    static void pasteClipboardDataTimeout(void* image);
+
     void importFromFile();
     // The first size bytes of the staging buffer become the content.
     void importFromFileCb(int size, unsigned long imageFormat, char* path);
@@ -79,6 +131,9 @@ public:
     bool stretch = false;
     bool proportional = false;
     bool showFull = false;
+    // The standard items are the menu; the right button pops it up.
+    bool standardMenu = false;
+    bool popupOn = false;
     adt::MemoryBuffer stagingBuffer;
     Fl_Widget* owner = nullptr;
     int drawX = 0;

@@ -2,6 +2,7 @@
 
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/gui_form_control_services.h"
+#include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/gui/widgets/gui_layout.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/theme.h"
@@ -14,6 +15,7 @@ void widgetsResetForTests()
     globalDrawLayoutLines = false;
     installFormControlServices(nullptr);
     installWindowMenuServices(nullptr);
+    installImageMenuServices(nullptr);
     Window::floatingBorderW = 5;
     Window::windowBorderW = 10;
     theme::resetForTests();

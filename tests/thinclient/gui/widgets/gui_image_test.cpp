@@ -16,6 +16,7 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "thinclient/core/file_dialog_services.h"
+#include "thinclient/core/proxy_clipboard.h"
 #include "widgets_test_support.h"
 
 namespace widgets_test {
@@ -185,15 +186,22 @@ TEST_F(ImageTest, AutoSizeFollowsTheWidgetAlignment)
 class Viewer : public Leaf, public gui::IImageViewer {
 public:
     Viewer() : Leaf(1, 1) {}
-    bool canModifyData() override { return true; }
+    bool canModifyData() override { return editable; }
+    bool privateMode() override { return secret; }
     tools::FileFormat fileFormat() override { return tools::FileFormat::DOCX; }
     void writeToDatasource(adt::MemoryBuffer* bytes, adt::LongString name, adt::LongString extension,
                            tools::ImageFormat format) override
     {
         written.push_back(std::string(name.c_str()) + "|" + extension.c_str() + "|" + std::to_string(int(format)) +
                           "|" + std::to_string(bytes ? bytes->Size() : 0));
+        lastBytes.Clear();
+        if (bytes)
+            lastBytes.Assign(bytes->Data(), bytes->Size());
     }
     std::vector<std::string> written;
+    adt::MemoryBuffer lastBytes;
+    bool editable = true;
+    bool secret = false;
 };
 
 // File dialogs that answer with a path, a cancel or an error.
@@ -371,6 +379,138 @@ TEST_F(ImageTest, ADoubleClickOnContentOpensTheViewer)
     Fl::e_state = 0;
     Fl::e_clicks = 0;
     EXPECT_EQ(image.handle(FL_ENTER), 1);
+}
+
+// The shown menu as "id:state" entries, "-" for a separator.
+std::string menu(const gui::Image& image)
+{
+    std::string out;
+    for (const gui::ImageMenuItem& item : image.beforePopupMenuCallback()) {
+        if (!out.empty())
+            out += " ";
+        out += item.id == 0 ? std::string("-") : std::to_string(item.id) + ":" + std::to_string(item.state);
+    }
+    return out;
+}
+
+class ImageMenuTest : public ImageTest {
+protected:
+    void SetUp() override
+    {
+        ImageTest::SetUp();
+        core::resetGlobalClipboard();
+    }
+    void TearDown() override
+    {
+        core::resetGlobalClipboard();
+        ImageTest::TearDown();
+    }
+};
+
+TEST_F(ImageMenuTest, ItemStatesFollowTheOwnerTheContentAndTheSize)
+{
+    Viewer owner;
+    gui::Image image(encoded(40, 30), &owner);
+    image.resize(0, 0, 40, 30);
+    // Editable, with content, nothing to paste, natural size = widget size.
+    EXPECT_EQ(menu(image), "1:0 - 2:0 3:1 4:0 - 5:1 6:1 - 7:0 8:0 9:0");
+    image.resize(0, 0, 20, 20);
+    image.center = true;
+    core::globalClipboard.write(core::Clipboard::Png, "\x89PNG", 4);
+    EXPECT_EQ(menu(image), "1:0 - 2:0 3:0 4:0 - 5:2 6:0 - 7:0 8:0 9:0");
+
+    owner.editable = false;
+    owner.secret = true;
+    EXPECT_EQ(menu(image), "3:1 4:1 - 5:2 6:0 - 7:1 8:1") << "view, copy and save hidden; separators collapsed";
+
+    gui::Image none;
+    EXPECT_EQ(menu(none), "");
+    gui::Image empty(adt::MemoryBuffer(), nullptr);
+    EXPECT_EQ(menu(empty), "1:1 - 2:0 3:1 4:1 - 5:1 6:1 - 7:1 8:1 9:1");
+    empty.setEmptyPopupMenu();
+    EXPECT_EQ(menu(empty), "");
+}
+
+TEST_F(ImageMenuTest, ActionsToggleModesClearAndWarn)
+{
+    Viewer owner;
+    gui::Image image(encoded(40, 30), &owner);
+    image.resize(0, 0, 100, 100);
+    image.afterPopupMenuCallback(gui::Image::miCenter);
+    EXPECT_TRUE(image.center);
+    EXPECT_EQ(rect(image), bounds(30, 35, 40, 30));
+    image.afterPopupMenuCallback(gui::Image::miShowfull);
+    EXPECT_TRUE(image.showFull);
+    image.afterPopupMenuCallback(gui::Image::miClear);
+    EXPECT_EQ(owner.written, std::vector<std::string>{"||0|0"});
+    EXPECT_EQ(image.fileFormat, tools::FileFormat::DOCX);
+
+    vuro_test::LogCapture log;
+    image.afterPopupMenuCallback(gui::Image::miFromnode);
+    EXPECT_TRUE(log.contains(adt::LogWarning, "Не реализовано действие пункта меню\n\"Вставить из узла...\""))
+        << log.text();
+    EXPECT_EQ(owner.written.size(), 1u) << "nothing else changes";
+    image.afterPopupMenuCallback(42);
+}
+
+TEST_F(ImageMenuTest, CopiedPictureComesBackAsPngThroughTheOwner)
+{
+    Viewer owner;
+    gui::Image image(encoded(3, 2), &owner);
+    image.afterPopupMenuCallback(gui::Image::miCopy);
+    adt::MemoryBuffer bmp;
+    core::globalClipboard.loadImage(bmp);
+    ASSERT_GT(bmp.Size(), 54u);
+    EXPECT_EQ(bmp.Data()[0], 'B');
+    EXPECT_TRUE(image.canPaste());
+
+    image.afterPopupMenuCallback(gui::Image::miPaste);
+    ASSERT_EQ(owner.written.size(), 1u);
+    EXPECT_EQ(owner.written[0].substr(0, 4), "||7|") << owner.written[0];
+    gui::Image pasted(std::move(owner.lastBytes), nullptr);
+    EXPECT_EQ(pasted.imageWidth(), 3);
+    EXPECT_EQ(pasted.imageHeight(), 2);
+
+    // Content that is no picture copies nothing.
+    gui::Image text;
+    text.content.Assign("hello", 5);
+    core::globalClipboard.copy("kept", 4);
+    text.copyClipboardData();
+    EXPECT_FALSE(text.canPaste());
+}
+
+struct ShownMenu {
+    static void popup(gui::Image& image, const gui::ImageMenuItem*, int count, int x, int y)
+    {
+        last = std::to_string(count) + " items at " + std::to_string(x) + "," + std::to_string(y);
+        target = &image;
+    }
+    static std::string last;
+    static gui::Image* target;
+};
+std::string ShownMenu::last;
+gui::Image* ShownMenu::target = nullptr;
+
+TEST_F(ImageMenuTest, RightButtonReleasePopsTheMenuAtTheMouse)
+{
+    static const gui::ImageMenuServices table = {&ShownMenu::popup};
+    gui::installImageMenuServices(&table);
+    ShownMenu::last.clear();
+    gui::Image image(encoded(4, 4), nullptr);
+    Fl::e_x = 7;
+    Fl::e_y = 9;
+    Fl::e_state = FL_BUTTON3;
+    EXPECT_EQ(image.handle(FL_RELEASE), 1);
+    Fl::e_state = 0;
+    // Without an owner nothing is hidden: all twelve entries.
+    EXPECT_EQ(ShownMenu::last, "12 items at 7,9");
+    EXPECT_EQ(ShownMenu::target, &image);
+    image.setEmptyPopupMenu();
+    ShownMenu::last.clear();
+    Fl::e_state = FL_BUTTON3;
+    image.handle(FL_RELEASE);
+    Fl::e_state = 0;
+    EXPECT_EQ(ShownMenu::last, "");
 }
 
 } // namespace
