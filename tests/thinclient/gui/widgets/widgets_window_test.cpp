@@ -22,10 +22,13 @@
 #include "thinclient/core/shell_services.h"
 #include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
+#include "thinclient/gui/fltk/FL/Fl_Box.H"
 #include "thinclient/gui/widgets/draw_box.h"
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/fl_vuro_slider.h"
+#include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/gui/widgets/gui_rulers.h"
+#include "thinclient/gui/widgets/gui_slider.h"
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_scrollable_group.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
@@ -414,6 +417,64 @@ TEST_F(WidgetsScreenTest, StyledSliderShowsItsTrackAndThumb)
     slider.handle(FL_ENTER);
     slider.draw();
     EXPECT_TRUE(near(frame(), 20 + 100, 152, 0x367EB0));
+}
+
+TEST_F(WidgetsScreenTest, UndecodableContentShowsUnknownFormatCentred)
+{
+    gui::Image unknown;
+    unknown.content.Assign("not a picture", 13);
+    unknown.resize(0, 20, WindowW, 40);
+    unknown.draw();
+    // A spreadsheet shows its icon (from the server's icon set, absent
+    // here), never the text.
+    gui::Image sheet;
+    sheet.content.Assign("PK\x03\x04", 4);
+    sheet.fileFormat = tools::FileFormat::XLSX;
+    sheet.resize(20, 100, 64, 64);
+    sheet.draw();
+    const fltk_test::Frame f = frame();
+    EXPECT_GT(darkPixels(f, 0, 20, WindowW, 60), 30) << "the unknown-format text";
+    EXPECT_EQ(darkPixels(f, 0, 20, 60, 60), 0) << "centred, not at the left";
+    EXPECT_EQ(darkPixels(f, WindowW - 60, 20, WindowW, 60), 0);
+    EXPECT_EQ(darkPixels(f, 20, 100, 84, 164), 0);
+}
+
+class GlowPages : public gui::Slides {
+public:
+    GlowPages() : page(0, 0, 200, 150, nullptr) {}
+    Fl_Widget* slidePrev() override { return nullptr; }
+    Fl_Widget* slideCurrent() override { return &page; }
+    Fl_Widget* slideNext() override { return nullptr; }
+    void slideCurrent(Fl_Widget*) override {}
+    void slideRect(int& x, int& y, int& w, int& h) override
+    {
+        x = 40, y = 20, w = 200, h = 150;
+    }
+    void slideDrawSlide(Fl_Widget&) override {}
+
+    Fl_Box page;
+};
+
+TEST_F(WidgetsScreenTest, EdgeGlowGrowsAtTheFirstPage)
+{
+    GlowPages pages;
+    gui::Slider slider;
+    slider.slideAttach(&pages);
+    Fl::e_y = 50;
+    for (int x = 100; x <= 106; ++x) {
+        Fl::e_x = x;
+        slider.slideHandle(FL_DRAG);
+    }
+    ASSERT_EQ(slider.kind, gui::Slider::GlowLeft);
+    ASSERT_EQ(slider.glowSteps, 6);
+    slider.slideDraw();
+    const fltk_test::Frame f = frame();
+    // An 18-pixel glow whose right half shows from the page's left edge.
+    const uint32_t inside = f.at(42, 95);
+    EXPECT_LT(red(inside), 250);
+    EXPECT_GT(blue(inside), red(inside)) << "light blue";
+    EXPECT_TRUE(near(f, 60, 95, 0xFFFFFF)) << "nothing beyond half the glow";
+    slider.slideStop();
 }
 
 } // namespace
