@@ -181,7 +181,6 @@ const char* fl_expand_text(const char* from, char* buf, int maxbuf, double maxw,
     return expandLine(from, nullptr, buf, maxbuf, maxw, n, width, wrap, false);
 }
 
-
 // The picture above the text, the two as one block placed by the alignment.
 static void drawWithImage(const char* str, int x, int y, int w, int h, Fl_Align align,
                    void (*callthis)(const char* s, int n, int x, int y), Fl_Image& img)
