@@ -204,6 +204,27 @@ TEST_F(TooltipTest, APushOrAKeyHidesTheWindowAndFocusIsRefused)
     EXPECT_FALSE(box->visible());
 }
 
+TEST_F(TooltipTest, TheStyleRadiusWidensTheBoxAndCurrentShowsNothing)
+{
+    adt::SharedPtr<gui::TooltipWindowStyle> style(
+        new gui::TooltipWindowStyle(gui::TooltipWindowStyle::defaultStyleRef()));
+    style->radius = 4;
+    gui::tooltips::set_tooltip_window_style(style);
+    Fl_Tooltip::enter(&a);
+    wait(710);
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(gui::tooltips::window()->w(), 36 + 2 * 4 + 6);
+
+    Leaf plain(5, 5);
+    Fl_Tooltip::current(&plain);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(Fl_Tooltip::current(), nullptr) << "no text on it or its parents";
+    Fl_Tooltip::current(&b);
+    EXPECT_EQ(Fl_Tooltip::current(), &b);
+    wait(1000);
+    EXPECT_FALSE(shown()) << "made current without arming";
+}
+
 TEST_F(TooltipTest, NothingShowsWhileAnotherWindowHoldsTheGrab)
 {
     Fl_Window grabber(0, 0, 10, 10);

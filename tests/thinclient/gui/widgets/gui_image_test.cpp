@@ -479,6 +479,22 @@ TEST_F(ImageMenuTest, CopiedPictureComesBackAsPngThroughTheOwner)
     EXPECT_FALSE(text.canPaste());
 }
 
+TEST_F(ImageMenuTest, DestroyingTheWidgetCancelsAPendingPasteRetry)
+{
+    Viewer owner;
+    auto* image = new gui::Image(encoded(3, 2), &owner);
+    image->copyClipboardData();
+    Fl::add_timeout(0, &gui::Image::pasteClipboardDataTimeout, image);
+    delete image;
+    runTimers();
+    EXPECT_TRUE(owner.written.empty());
+
+    gui::Image kept(adt::MemoryBuffer(), &owner);
+    Fl::add_timeout(0, &gui::Image::pasteClipboardDataTimeout, &kept);
+    runTimers();
+    EXPECT_EQ(owner.written.size(), 1u) << "the retry pastes when the widget lives";
+}
+
 struct ShownMenu {
     static void popup(gui::Image& image, const gui::ImageMenuItem*, int count, int x, int y)
     {
