@@ -25,6 +25,15 @@ void DialogServices::logErrorDialog(const char* text, const char* detail, bool)
     adt::WriteLog(adt::LogError, line.c_str());
 }
 
+void DialogServices::logWarningDialog(const char* text, const char* detail, unsigned)
+{
+    adt::StringBuffer line;
+    line.Append(text ? text : "");
+    if (detail)
+        line.Append("\n\"").Append(detail).Append("\"");
+    adt::WriteLog(adt::LogWarning, line.c_str());
+}
+
 gui::WaitWindowState DialogServices::noWaitWindow()
 {
     return gui::WaitWindowState();
@@ -42,6 +51,11 @@ namespace gui {
 void error_dialog(const char* text, const char* detail, bool flag)
 {
     core::dialogs.get().errorDialog(text, detail, flag);
+}
+
+void warning_dialog_ext(const char* text, const char* detail, unsigned flags)
+{
+    core::dialogs.get().warningDialog(text, detail, flags);
 }
 
 WaitWindowState currentWaitWindow()

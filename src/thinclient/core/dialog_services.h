@@ -13,6 +13,10 @@ namespace gui {
 // the word "silent" shows nothing. The last argument is not used.
 // Until the dialogs are installed the error goes to the log instead.
 void error_dialog(const char* text, const char* detail, bool);
+// Shows a warning box titled "Предупреждение" with the text and, when given,
+// a line feed and the detail in double quotes. Until the dialogs are
+// installed the warning goes to the log instead.
+void warning_dialog_ext(const char* text, const char* detail, unsigned flags);
 
 // The shared wait window (the script wait-window package's waitDependencies)
 // and the current task of its task stack (WWTasks::current); the task is
@@ -33,10 +37,13 @@ namespace core {
 struct DialogServices {
     void (*errorDialog)(const char* text, const char* detail, bool flag) = logErrorDialog;
     gui::WaitWindowState (*currentWaitWindow)() = noWaitWindow;
+    void (*warningDialog)(const char* text, const char* detail, unsigned flags) = logWarningDialog;
 
     // Writes the text and its detailing to the log as an error.
     static void logErrorDialog(const char* text, const char* detail, bool flag);
     static gui::WaitWindowState noWaitWindow();
+    // Writes the text and the quoted detail to the log as a warning.
+    static void logWarningDialog(const char* text, const char* detail, unsigned flags);
 };
 
 // Installs the dialogs' table, which must stay alive while installed; null

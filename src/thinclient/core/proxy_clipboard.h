@@ -18,6 +18,10 @@ struct Clipboard {
         NoFormat = 0,
         // UTF-8 text.
         Text = 2,
+        // A picture: a device-independent bitmap, kept as BMP file bytes.
+        Image = 16,
+        // PNG file bytes.
+        Png = 32,
     };
 };
 
@@ -50,10 +54,24 @@ public:
 
     // Puts UTF-8 text (format Text) on the clipboard in place of what it held.
     void copy(const char* text, size_t length);
+    // Puts a picture (format Image) in place of what the clipboard held:
+    // rows top first, bitsPerPixel 24 or 32 with the bytes of a pixel in
+    // blue, green, red (, alpha) order. Nothing while locked or for other
+    // depths.
+    void storeImage(const void* pixels, int width, int height, int bitsPerPixel);
+    // Sets or adds the data of one picture format (Image or Png).
+    void write(Clipboard::Format format, const void* data, size_t length);
+    // Writes do nothing while the content is being published.
+    bool locked() const { return loadState == Publishing; }
+    // A paste starts afresh: a load left half-way is forgotten.
+    void preparePaste() { loadState = Idle; }
+    // The picture of format Image as BMP file bytes; empty when none.
+    void loadImage(adt::MemoryBuffer& out) const;
     // Text can always be asked for.
     bool hasText() const { return true; }
     bool readyLoadFromClipboard() const { return loadState != Publishing; }
-    // Drops every stored format, so that the next load asks the desktop again.
+    // Drops the text, so that the next load asks the desktop again. The
+    // desktop carries text only: pictures stay until they are replaced.
     void clear();
     // Loads the first of the formats the desktop offers. 0: nothing can be
     // loaded; 2: still on its way, ask again later; 1: done, loaded names the
@@ -67,11 +85,13 @@ public:
 private:
     adt::MemoryBuffer _text;
     bool _hasText = false;
+    adt::MemoryBuffer _image;
+    adt::MemoryBuffer _png;
 };
 
 extern ProxyClipboard globalClipboard;
 
-// For tests: an empty proxy, idle.
+// For tests: an empty proxy, idle, without pictures.
 void resetGlobalClipboard();
 
 } // namespace core

@@ -1371,7 +1371,9 @@ void warning_dialog(const char* text, const char* details)
     new MessageDialog("Предупреждение", text, details, 0);
 }
 
-void warning_dialog_ext(const char* text, const char* quoted, unsigned flags)
+namespace {
+
+void warningDialogService(const char* text, const char* quoted, unsigned flags)
 {
     adt::StringBuffer b;
     b.Append(orEmpty(text));
@@ -1382,6 +1384,8 @@ void warning_dialog_ext(const char* text, const char* quoted, unsigned flags)
     }
     new MessageDialog("Предупреждение", b.c_str(), nullptr, flags);
 }
+
+} // namespace
 
 Window* confirm(const char* caption, const char* text, bool modal, const char* okCaption, const char* noCaption,
                 core::IconType icon, unsigned buttons, unsigned defaultButton, Fl_Callback* callback, void* data)
@@ -1682,6 +1686,7 @@ namespace {
 const core::DialogServices syswinServices = [] {
     core::DialogServices s;
     s.errorDialog = &errorDialogService;
+    s.warningDialog = &warningDialogService;
     return s;
 }();
 

@@ -319,8 +319,8 @@ void error_dialog(const char* text, const char* caption, const char* details, in
 Window* create_error_dialog(const char* text, const char* details);
 void alert_dialog(const char* text, const char* details);
 void warning_dialog(const char* text, const char* details);
-// Bit 0 of flags lets Escape close the box.
-void warning_dialog_ext(const char* text, const char* quoted, unsigned flags);
+// warning_dialog_ext (the core's forwarder) shows its box here once
+// installSyswinServices ran; bit 0 of flags lets Escape close the box.
 Window* confirm(const char* caption, const char* text, bool modal, const char* okCaption, const char* noCaption,
                 core::IconType icon, unsigned buttons, unsigned defaultButton, Fl_Callback* callback, void* data);
 Window* createMessageBox(const char* caption, const char* text, unsigned flags, bool modal);

@@ -128,4 +128,46 @@ TEST_F(ProxyClipboardTest, WithoutADesktopTheTextStaysInTheProcess)
     EXPECT_EQ(load(loaded), 0);
 }
 
+TEST_F(ProxyClipboardTest, APictureIsKeptAsABmpFileAndAnsweredBeforeText)
+{
+    // Two pixels of one row, blue-green-red order: a red one and a blue one.
+    const uint8_t pixels[] = {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00};
+    core::globalClipboard.storeImage(pixels, 2, 1, 24);
+    adt::MemoryBuffer bmp;
+    core::globalClipboard.loadImage(bmp);
+    const uint8_t expected[] = {
+        'B', 'M', 0x3E, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0, // file: size 62, pixels at 54
+        0x28, 0, 0, 0,                                       // information header of 40
+        2, 0, 0, 0, 1, 0, 0, 0,                              // 2 x 1
+        1, 0, 24, 0,                                         // one plane, 24 bits
+        0, 0, 0, 0, 8, 0, 0, 0,                              // no compression, 8 bytes of pixels
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,      // resolution and colours unset
+        0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0, 0,            // the row, padded to 8
+    };
+    ASSERT_EQ(bmp.Size(), sizeof expected);
+    EXPECT_EQ(std::vector<uint8_t>(bmp.Data(), bmp.Data() + bmp.Size()),
+              std::vector<uint8_t>(expected, expected + sizeof expected));
+
+    formats.setCount(0);
+    formats.pushBack(core::Clipboard::Image);
+    formats.pushBack(core::Clipboard::Png);
+    core::Clipboard::Format loaded = core::Clipboard::NoFormat;
+    core::globalClipboard.clear();
+    EXPECT_EQ(load(loaded), 1) << "a picture outlives clearing the loaded text";
+    EXPECT_EQ(loaded, core::Clipboard::Image);
+
+    core::globalClipboard.copy("text", 4);
+    EXPECT_EQ(load(loaded), 0) << "text replaces the picture";
+    core::globalClipboard.write(core::Clipboard::Png, "\x89PNG", 4);
+    EXPECT_EQ(load(loaded), 1);
+    EXPECT_EQ(loaded, core::Clipboard::Png);
+    EXPECT_EQ(core::globalClipboard.read(core::Clipboard::Png).Size(), 4u);
+
+    core::globalClipboard.loadState = core::ProxyClipboard::Publishing;
+    core::globalClipboard.storeImage(pixels, 2, 1, 24);
+    core::globalClipboard.loadState = core::ProxyClipboard::Idle;
+    EXPECT_EQ(load(loaded), 1);
+    EXPECT_EQ(loaded, core::Clipboard::Png) << "nothing is stored while locked";
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "adt/adt_string_buffer.h"
 #include "common/session_data.h"
+#include "thinclient/core/dialog_services.h"
 #include "main_window_host.h"
 #include "measuring_font_services.h"
 #include "support/fake_clock.h"

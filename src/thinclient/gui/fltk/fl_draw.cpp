@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "thinclient/gui/fltk/FL/fl_draw.H"
+
+#include "thinclient/gui/fltk/FL/Fl_Image.H"
 #include "thinclient/gui/fltk/FL/fl_utf8.h"
 
 char fl_draw_shortcut = 0;
@@ -179,9 +181,44 @@ const char* fl_expand_text(const char* from, char* buf, int maxbuf, double maxw,
     return expandLine(from, nullptr, buf, maxbuf, maxw, n, width, wrap, false);
 }
 
-void fl_draw(const char* str, int x, int y, int w, int h, Fl_Align align,
-             void (*callthis)(const char* s, int n, int x, int y), Fl_Image*)
+// The picture above the text, the two as one block placed by the alignment.
+static void drawWithImage(const char* str, int x, int y, int w, int h, Fl_Align align,
+                   void (*callthis)(const char* s, int n, int x, int y), Fl_Image& img)
 {
+    int textW = w;
+    int textH = 0;
+    if (str && *str) {
+        textW = (align & FL_ALIGN_WRAP) ? w : 0;
+        fl_measure(str, textW, textH);
+    }
+    const int total = img.h() + textH;
+    int top;
+    if (align & FL_ALIGN_TOP)
+        top = y;
+    else if (align & FL_ALIGN_BOTTOM)
+        top = y + h - total;
+    else
+        top = y + (h - total) / 2;
+    int left;
+    if (align & FL_ALIGN_LEFT)
+        left = x;
+    else if (align & FL_ALIGN_RIGHT)
+        left = x + w - img.w();
+    else
+        left = x + (w - img.w()) / 2;
+    img.draw(left, top);
+    if (textH > 0)
+        fl_draw(str, x, top + img.h(), w, textH, Fl_Align(align & ~(FL_ALIGN_TOP | FL_ALIGN_BOTTOM)), callthis,
+                nullptr);
+}
+
+void fl_draw(const char* str, int x, int y, int w, int h, Fl_Align align,
+             void (*callthis)(const char* s, int n, int x, int y), Fl_Image* img)
+{
+    if (img && img->w() > 0 && img->h() > 0) {
+        drawWithImage(str, x, y, w, h, align, callthis, *img);
+        return;
+    }
     const int wrap = align & FL_ALIGN_WRAP;
     int lines = 0;
     int n = 0;

@@ -1,6 +1,8 @@
 #include "thinclient/gui/widgets/widgets_reset.h"
 
+#include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/gui_form_control_services.h"
+#include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/gui/widgets/gui_layout.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/theme.h"
@@ -9,9 +11,11 @@ namespace gui {
 
 void widgetsResetForTests()
 {
+    resetTooltipsForTests();
     globalDrawLayoutLines = false;
     installFormControlServices(nullptr);
     installWindowMenuServices(nullptr);
+    installImageMenuServices(nullptr);
     Window::floatingBorderW = 5;
     Window::windowBorderW = 10;
     theme::resetForTests();

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "measuring_font_services.h"
 #include "recording_painter.h"
+#include "thinclient/gui/fltk/FL/Fl_Image.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/fl_boxtype.h"
 
@@ -204,16 +206,19 @@ TEST_F(LabelTest, InactiveWidgetsDimTheirLabel)
     EXPECT_EQ(painter.colours[1], Fl::get_color(FL_RED));
     EXPECT_NE(painter.colours[0], painter.colours[1]);
 
-    // An inactive widget shows its inactive image: with an empty text, only
-    // an image makes the (empty) line drawn.
+    // An inactive widget shows its inactive image, centred where the text
+    // would be.
     LabelWidget imageOnly(0, 0, 100, 16, "");
-    imageOnly.deimage(reinterpret_cast<Fl_Image*>(&painter));
+    Fl_Image picture(adt::SharedPtr<gui::SdlSurface>(
+        new gui::SdlSurface(SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_RGBA32))));
+    imageOnly.deimage(&picture);
     painter.calls.clear();
     imageOnly.draw();
     EXPECT_TRUE(painter.calls.empty());
     imageOnly.deactivate();
     imageOnly.draw();
-    EXPECT_EQ(painter.calls, std::vector<std::string>{"text  50 13"});
+    ASSERT_EQ(painter.calls.size(), 1u);
+    EXPECT_EQ(painter.calls[0].substr(painter.calls[0].size() - 20), " 40 3 from 0 0 20x10");
 }
 
 TEST_F(LabelTest, ShortcutLabelsUnderlineTheirMarkedLetter)

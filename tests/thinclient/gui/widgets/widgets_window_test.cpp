@@ -21,9 +21,18 @@
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/gui_colors.h"
+#include "thinclient/core/shell_services.h"
+#include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
+#include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
+#include "thinclient/gui/fltk/FL/Fl_Box.H"
 #include "thinclient/gui/widgets/draw_box.h"
+#include "thinclient/gui/widgets/fl_tooltip_box.h"
+#include "thinclient/gui/widgets/fl_vuro_slider.h"
 #include "thinclient/gui/widgets/gui_bar_button.h"
 #include "thinclient/gui/widgets/gui_group.h"
+#include "thinclient/gui/widgets/gui_image.h"
+#include "thinclient/gui/widgets/gui_rulers.h"
+#include "thinclient/gui/widgets/gui_slider.h"
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_scrollable_group.h"
 #include "thinclient/gui/widgets/gui_window.h"
@@ -414,6 +423,169 @@ TEST_F(WidgetsScreenTest, ThinStyleKeepsTheBarNarrowEvenUnderThePointer)
     EXPECT_TRUE(near(f, 163, 100, 0xC0C0C0));
     EXPECT_TRUE(near(f, 160, 100, 0xFFFFFF)) << "8 pixels only";
     EXPECT_TRUE(near(f, 166, 22, 0x0000FF)) << "no buttons: the slider reaches the top";
+}
+
+// Pixels darker than mid-grey in the rectangle.
+int darkPixels(const fltk_test::Frame& f, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t p = f.at(x, y);
+            n += red(p) < 100 && green(p) < 100 && blue(p) < 100;
+        }
+    return n;
+}
+
+TEST_F(WidgetsScreenTest, TooltipBoxShowsItsFillEdgeAndText)
+{
+    Fl_TooltipBox box;
+    box.label("Tooltip text");
+    box.set_calc_size();
+    box.resize(20, 30, box.w(), box.h());
+    ASSERT_GT(box.w(), 40);
+    box.draw();
+    const fltk_test::Frame f = frame();
+    EXPECT_TRUE(near(f, 20, 30, 0xC7CCD0));
+    EXPECT_TRUE(near(f, 20 + box.w() - 1, 30 + box.h() - 1, 0xC7CCD0));
+    EXPECT_TRUE(near(f, 21, 31, 0xFEFEFE));
+    EXPECT_GT(darkPixels(f, 23, 33, 20 + box.w() - 3, 30 + box.h() - 3), 20);
+    EXPECT_EQ(darkPixels(f, 0, 0, 20, WindowH), 0);
+}
+
+TEST_F(WidgetsScreenTest, EachHtmlTooltipShowsItsOwnText)
+{
+    gui::installTooltips();
+    Fl::option(Fl::OPTION_SHOW_TOOLTIPS, true);
+    gui::Label a("a", gui::ws120x20);
+    gui::Label b("b", gui::ws120x20);
+    a.tooltipHtml = 1;
+    b.tooltipHtml = 1;
+    a.tooltip("<b>first tooltip</b>");
+    b.tooltip("<i>second</i>");
+    auto wait = [](int ms) {
+        for (int t = 0; t < ms; t += 10) {
+            core::frameTick += 10;
+            GuiMainLoopProcessTimers();
+        }
+    };
+    Fl_Tooltip::enter(&a);
+    wait(710);
+    Fl_TooltipBox* box = gui::tooltips::window();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->htmlTip);
+    const int firstW = box->w();
+    Fl_Tooltip::enter(nullptr);
+    Fl_Tooltip::enter(&b);
+    wait(210);
+    EXPECT_STREQ(box->html.source.c_str(), "<i>second</i>");
+    EXPECT_LT(box->w(), firstW) << "measured for its own, shorter text";
+    box->resize(10, 10, box->w(), box->h());
+    box->draw();
+    EXPECT_GT(darkPixels(frame(), 10, 10, 10 + box->w(), 10 + box->h()), 10);
+    Fl_Tooltip::reset_hooks();
+}
+
+TEST_F(WidgetsScreenTest, RulersShowBandsTicksAndThePointerMark)
+{
+    gui::Rulers rulers;
+    rulers.resize(10, 10, 300, 180);
+    Fl::e_x = 150;
+    Fl::e_y = 120;
+    rulers.drawRulers();
+    const fltk_test::Frame f = frame();
+    const int t = rulers.thickness;
+    ASSERT_GT(t, 4);
+    // The separators, the pointer marks on both bands, and grey ticks.
+    EXPECT_TRUE(near(f, 200, 10 + t, 0xD3D3D3));
+    EXPECT_TRUE(near(f, 10 + t, 100, 0xD3D3D3));
+    EXPECT_TRUE(near(f, 150, 10 + t / 2, 0x3399FF));
+    EXPECT_TRUE(near(f, 10 + t / 2, 120, 0x3399FF));
+    int grey = 0;
+    for (int x = 10 + t; x < 300; ++x) {
+        const uint32_t p = f.at(x, 10 + t / 2);
+        grey += red(p) < 0xC0 && red(p) == green(p) && green(p) == blue(p);
+    }
+    EXPECT_GT(grey, 5) << "ticks along the top band";
+}
+
+TEST_F(WidgetsScreenTest, StyledSliderShowsItsTrackAndThumb)
+{
+    FL_Vuro_Slider slider(20, 150, 200, 20);
+    slider.color(0xFFFFFF00u);
+    slider.bounds(0, 100);
+    slider.value(50);
+    slider.slider_size(0.1);
+    slider.damage(FL_DAMAGE_ALL);
+    slider.draw();
+    const fltk_test::Frame f = frame();
+    // A 20-pixel thumb at 90; the part before it in the track colour, the
+    // thin part after it too; white above the track.
+    EXPECT_TRUE(near(f, 20 + 100, 152, 0x808080));
+    EXPECT_TRUE(near(f, 30, 160, 0x808080));
+    EXPECT_TRUE(near(f, 200, 160, 0x808080));
+    EXPECT_TRUE(near(f, 30, 152, 0xFFFFFF));
+    slider.handle(FL_ENTER);
+    slider.draw();
+    EXPECT_TRUE(near(frame(), 20 + 100, 152, 0x367EB0));
+}
+
+TEST_F(WidgetsScreenTest, UndecodableContentShowsUnknownFormatCentred)
+{
+    gui::Image unknown;
+    unknown.content.Assign("not a picture", 13);
+    unknown.resize(0, 20, WindowW, 40);
+    unknown.draw();
+    // A spreadsheet shows its icon (from the server's icon set, absent
+    // here), never the text.
+    gui::Image sheet;
+    sheet.content.Assign("PK\x03\x04", 4);
+    sheet.fileFormat = tools::FileFormat::XLSX;
+    sheet.resize(20, 100, 64, 64);
+    sheet.draw();
+    const fltk_test::Frame f = frame();
+    EXPECT_GT(darkPixels(f, 0, 20, WindowW, 60), 30) << "the unknown-format text";
+    EXPECT_EQ(darkPixels(f, 0, 20, 60, 60), 0) << "centred, not at the left";
+    EXPECT_EQ(darkPixels(f, WindowW - 60, 20, WindowW, 60), 0);
+    EXPECT_EQ(darkPixels(f, 20, 100, 84, 164), 0);
+}
+
+class GlowPages : public gui::Slides {
+public:
+    GlowPages() : page(0, 0, 200, 150, nullptr) {}
+    Fl_Widget* slidePrev() override { return nullptr; }
+    Fl_Widget* slideCurrent() override { return &page; }
+    Fl_Widget* slideNext() override { return nullptr; }
+    void slideCurrent(Fl_Widget*) override {}
+    void slideRect(int& x, int& y, int& w, int& h) override
+    {
+        x = 40, y = 20, w = 200, h = 150;
+    }
+    void slideDrawSlide(Fl_Widget&) override {}
+
+    Fl_Box page;
+};
+
+TEST_F(WidgetsScreenTest, EdgeGlowGrowsAtTheFirstPage)
+{
+    GlowPages pages;
+    gui::Slider slider;
+    slider.slideAttach(&pages);
+    Fl::e_y = 50;
+    for (int x = 100; x <= 106; ++x) {
+        Fl::e_x = x;
+        slider.slideHandle(FL_DRAG);
+    }
+    ASSERT_EQ(slider.kind, gui::Slider::GlowLeft);
+    ASSERT_EQ(slider.glowSteps, 6);
+    slider.slideDraw();
+    const fltk_test::Frame f = frame();
+    // An 18-pixel glow whose right half shows from the page's left edge.
+    const uint32_t inside = f.at(42, 95);
+    EXPECT_LT(red(inside), 250);
+    EXPECT_GT(blue(inside), red(inside)) << "light blue";
+    EXPECT_TRUE(near(f, 60, 95, 0xFFFFFF)) << "nothing beyond half the glow";
+    slider.slideStop();
 }
 
 } // namespace

@@ -21,9 +21,20 @@ public:
     // Makes w the current tooltip widget, through the installed table.
     static void current(Fl_Widget* w);
 
-    static Fl_Widget* widget_;
+    // Arms the tooltip text for w at the mouse; widgets with many hint
+    // areas call it themselves. The rectangle is not used.
+    static void enter_area(Fl_Widget* w, int x, int y, int width, int height, const char* text);
+    // The same with the tooltip placed at (userX + 9, userY + 9).
+    static void enter_area(Fl_Widget* w, int x, int y, int width, int height, const char* text, int userX,
+                           int userY);
 
-    // For tests: the defaults as at start-up and no current widget.
+    static Fl_Widget* widget_;
+    // Seconds before a tooltip shows, and right after another was shown.
+    static float delay_;
+    static float hoverdelay_;
+
+    // For tests: the defaults as at start-up, the standard delays and no
+    // current widget.
     static void reset_hooks();
 };
 
@@ -35,9 +46,13 @@ struct TooltipServices {
     void (*exit)(Fl_Widget* w) = noTooltip;
     bool (*has_tooltip)(Fl_Widget* w) = noCurrentTooltip;
     void (*current)(Fl_Widget* w) = rememberCurrent;
+    void (*enterArea)(Fl_Widget* w, const char* text) = noArea;
+    void (*enterAreaAt)(Fl_Widget* w, const char* text, int userX, int userY) = noAreaAt;
 
     static void noTooltip(Fl_Widget* w);
     static bool noCurrentTooltip(Fl_Widget* w);
+    static void noArea(Fl_Widget* w, const char* text);
+    static void noAreaAt(Fl_Widget* w, const char* text, int userX, int userY);
     // Sets Fl_Tooltip::widget_.
     static void rememberCurrent(Fl_Widget* w);
 };
