@@ -4,6 +4,8 @@
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/menus/gui_navigator.h"
 #include "thinclient/gui/menus/menus_reset.h"
+#include "thinclient/gui/widgets/gui_image.h"
+#include "thinclient/gui/widgets/gui_widget_utils.h"
 
 namespace gui {
 
@@ -242,18 +244,68 @@ void popupDockMenu(Window& window, const DockMenuItem* entries, int count, int x
 
 const WindowMenuServices menuServices{&popupDockMenu};
 
+// --- The image widget's menu
+
+struct ImageMenu : core::CallbackReceiver {
+    PopupMenu popup;
+    adt::Array<MenuItem> items;
+    // The image goes away with its form; the menu must not call a dead one.
+    SafeWidgetPtr image;
+
+    static void chosen(core::Signal& s)
+    {
+        auto* self = static_cast<ImageMenu*>(s.receiver);
+        auto* item = static_cast<MenuItem*>(s.data);
+        if (auto* image = dynamic_cast<Image*>(self->image.value()))
+            image->afterPopupMenuCallback(item->id);
+    }
+};
+
+ImageMenu* imageMenu = nullptr;
+
+void popupImageMenu(Image& image, const ImageMenuItem* entries, int count, int x, int y)
+{
+    if (!imageMenu) {
+        imageMenu = new ImageMenu;
+        imageMenu->popup._afterPopupSignal.attach(imageMenu, &ImageMenu::chosen);
+    }
+    ImageMenu& m = *imageMenu;
+    m.image = &image;
+    m.items.clear();
+    for (int i = 0; i < count; ++i) {
+        MenuItem item{};
+        item.id = entries[i].id;
+        item.caption = entries[i].caption ? entries[i].caption : "";
+        item.image = entries[i].icon;
+        // The image's states are the menu's own flag bits.
+        item.flags = uint8_t(entries[i].state);
+        m.items.pushBack(item);
+    }
+    m.items.pushBack(MenuItem{});
+    m.popup.popupAt(x, y, m.items.data());
+}
+
+const ImageMenuServices imageMenuServices{&popupImageMenu};
+
+static_assert(unsigned(Image::MenuInactive) == MENU_DISABLED && unsigned(Image::MenuChecked) == MENU_CHECKED &&
+              unsigned(Image::MenuSeparator) == MENU_SEPARATOR && unsigned(Image::MenuHidden) == MENU_HIDDEN);
+
 } // namespace
 
 void installMenuServices()
 {
     installWindowMenuServices(&menuServices);
+    installImageMenuServices(&imageMenuServices);
 }
 
 void menusResetForTests()
 {
     installWindowMenuServices(nullptr);
+    installImageMenuServices(nullptr);
     delete dockMenu;
     dockMenu = nullptr;
+    delete imageMenu;
+    imageMenu = nullptr;
 }
 
 } // namespace gui

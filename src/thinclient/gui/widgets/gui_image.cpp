@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "adt/adt_services.h"
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
@@ -138,10 +139,7 @@ bool replaceFile(const std::string& path, const adt::MemoryBuffer& bytes)
     return true;
 }
 
-void noImageMenu(Image&, const ImageMenuItem*, int, int, int) {}
-
-const ImageMenuServices defaultImageMenu = {&noImageMenu};
-const ImageMenuServices* imageMenu = &defaultImageMenu;
+adt::ServiceSlot<ImageMenuServices> imageMenu;
 
 bool askPictureFormats(core::Clipboard::Format& loaded)
 {
@@ -196,11 +194,11 @@ const ImageMenuItem Image::STD_IMAGE_MENU[12] = {
     {miTofile, "Сохранить в файл...", 0, 0, false},
 };
 
+void ImageMenuServices::noImageMenu(Image&, const ImageMenuItem*, int, int, int) {}
+
 const ImageMenuServices* installImageMenuServices(const ImageMenuServices* services)
 {
-    const ImageMenuServices* previous = imageMenu == &defaultImageMenu ? nullptr : imageMenu;
-    imageMenu = services ? services : &defaultImageMenu;
-    return previous;
+    return imageMenu.install(services);
 }
 
 Image::Image(adt::MemoryBuffer&& bytes, Fl_Widget* ownerWidget) : Image()
@@ -428,7 +426,7 @@ int Image::handle(int event)
     case FL_RELEASE:
         if ((Fl::event_state() & FL_BUTTON3) && popupOn) {
             const std::vector<ImageMenuItem> items = beforePopupMenuCallback();
-            imageMenu->popupImageMenu(*this, items.data(), int(items.size()), Fl::event_x(), Fl::event_y());
+            imageMenu.get().popupImageMenu(*this, items.data(), int(items.size()), Fl::event_x(), Fl::event_y());
             return 1;
         }
         break;

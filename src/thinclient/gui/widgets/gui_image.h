@@ -53,7 +53,9 @@ struct ImageMenuItem {
 // menus install the real table at start-up and hand the chosen id back
 // through Image::afterPopupMenuCallback; until then no menu shows.
 struct ImageMenuServices {
-    void (*popupImageMenu)(Image& image, const ImageMenuItem* items, int count, int x, int y);
+    void (*popupImageMenu)(Image& image, const ImageMenuItem* items, int count, int x, int y) = noImageMenu;
+
+    static void noImageMenu(Image& image, const ImageMenuItem* items, int count, int x, int y);
 };
 // Null puts back the defaults; answers the table installed before.
 const ImageMenuServices* installImageMenuServices(const ImageMenuServices* services);

@@ -10,6 +10,7 @@
 #include "support/assert_text.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/gui_bar_button.h"
+#include "thinclient/gui/widgets/gui_image.h"
 
 namespace menus_test {
 namespace {
@@ -194,6 +195,57 @@ TEST_F(PopupMenuTest, DockButtonOpensTheDockingMenuThroughTheMenus)
     key(FL_Down);
     key(FL_Enter);
     EXPECT_EQ(w->docked, gui::DockLeft);
+}
+
+TEST_F(PopupMenuTest, ImageMenuShowsItsItemsAndHandsTheChoiceBack)
+{
+    gui::installMenuServices();
+    auto* image = new gui::Image();
+    image->resize(200, 200, 100, 80);
+    image->setStandardPopupMenu();
+    root->add(image);
+    settle();
+    auto rightRelease = [&] {
+        Fl::e_x = Fl::e_x_root = 250;
+        Fl::e_y = Fl::e_y_root = 240;
+        Fl::e_state = FL_BUTTON3;
+        Fl::e_keysym = FL_Button + FL_RIGHT_MOUSE;
+        return image->handle(FL_RELEASE);
+    };
+    ASSERT_EQ(rightRelease(), 1);
+    gui::MenuWindow* menu = dynamic_cast<gui::MenuWindow*>(gui::modal_window());
+    ASSERT_NE(menu, nullptr);
+    // The image's items arrive with their states as the menu's flags: an
+    // empty picture can't be viewed, cleared or saved, its modes can change.
+    std::vector<std::string> rows;
+    int downsToCentre = -1;
+    int selectable = 0;
+    for (const MenuItem* i = menu->group().getItems(); !i->is_end(); ++i) {
+        if (!i->visible() || i->isSeparator())
+            continue;
+        rows.push_back(std::string(i->caption) + (i->enabled() ? "" : " (off)"));
+        if (i->id == gui::Image::miCenter)
+            downsToCentre = selectable;
+        selectable += i->selectable();
+    }
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[0], "Просмотр (off)");
+    EXPECT_EQ(rows[3], "Очистить (off)");
+    EXPECT_EQ(rows[4], "По центру");
+    ASSERT_GE(downsToCentre, 0);
+    ASSERT_FALSE(image->center);
+    for (int n = 0; n <= downsToCentre; ++n)
+        key(FL_Down);
+    key(FL_Enter);
+    EXPECT_TRUE(image->center) << "the choice reached the image";
+    EXPECT_EQ(gui::modal_window(), nullptr);
+
+    // An image deleted while its menu is open gets no call.
+    ASSERT_EQ(rightRelease(), 1);
+    ASSERT_NE(gui::modal_window(), nullptr);
+    delete image;
+    key(FL_Down);
+    key(FL_Enter);
 }
 
 } // namespace
