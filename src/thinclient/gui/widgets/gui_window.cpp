@@ -6,6 +6,7 @@
 
 #include "adt/adt_exception.h"
 #include "thinclient/core/startup_modes.h"
+#include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
@@ -780,10 +781,15 @@ int Window::handle(int event)
         updateResizeState(false);
         const bool overCaption = Fl::event_x() >= _captionRect[0] && Fl::event_x() < _captionRect[2] &&
                                  Fl::event_y() >= _captionRect[1] && Fl::event_y() < _captionRect[3];
-        if ((_state & CaptionCut) && overCaption)
+        if ((_state & CaptionCut) && overCaption) {
+            Fl_Tooltip::enter_area(this, _captionRect[0], _captionRect[1], _captionRect[2] - _captionRect[0],
+                                   _captionRect[3] - _captionRect[1], _caption.c_str(), _captionRect[0] + 2,
+                                   _captionRect[1] + 2);
             _state |= CaptionTooltipShown;
-        else if (_state & CaptionTooltipShown)
+        } else if (_state & CaptionTooltipShown) {
+            Fl_Tooltip::exit(this);
             _state &= ~CaptionTooltipShown;
+        }
         return answer ? answer : Fl::event_inside(this);
     }
     case FL_KEYBOARD:

@@ -2,6 +2,7 @@
 // what ends or refuses one, placement beside or above the mouse, wrapping
 // and the window's own events. HTML tips need real fonts: the window tests.
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
+#include "thinclient/gui/widgets/gui_window.h"
 
 #include <gtest/gtest.h>
 
@@ -236,4 +237,28 @@ TEST_F(TooltipTest, NothingShowsWhileAnotherWindowHoldsTheGrab)
 }
 
 } // namespace
+
+TEST_F(TooltipTest, ACutWindowCaptionShowsWhileThePointerIsOverIt)
+{
+    gui::Window w(adt::LongString("Очень длинный заголовок окна"), gui::Window::CloseButton);
+    w.resize(100, 50, 200, 150);
+    w.set_visible();
+    w.layoutFlags = Fl_Widget::LAYOUT_SELF;
+    w.layout();
+    mouseAt(w._captionRect[0] + 5, w._captionRect[1] + 5);
+    w.handle(FL_MOVE);
+    wait(710);
+    EXPECT_FALSE(shown()) << "a caption that fits has no tooltip";
+    // What drawing finds for a caption wider than its area.
+    w._state |= gui::Window::CaptionCut;
+    w.handle(FL_MOVE);
+    wait(710);
+    EXPECT_EQ(shownText(), "Очень длинный заголовок окна");
+    EXPECT_NE(w._state & gui::Window::CaptionTooltipShown, 0u);
+    mouseAt(200, 150);
+    w.handle(FL_MOVE);
+    EXPECT_FALSE(shown()) << "off the caption the tooltip goes";
+    EXPECT_EQ(w._state & gui::Window::CaptionTooltipShown, 0u);
+}
+
 } // namespace widgets_test
