@@ -9,6 +9,7 @@
 
 #include "measuring_font_services.h"
 #include "recording_painter.h"
+#include "thinclient/gui/fltk/FL/Fl_Image.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 
 namespace {
@@ -278,9 +279,10 @@ TEST_F(TextLayoutTest, EmptyAndNullTexts)
     EXPECT_TRUE(painter.calls.empty());
     EXPECT_TRUE(layout(nullptr, 0, 0, 50, 20, FL_ALIGN_CENTER).empty());
 
-    // With an image an empty text is one empty line.
-    Fl_Image* image = reinterpret_cast<Fl_Image*>(&painter);
-    fl_draw("", 0, 0, 50, 20, FL_ALIGN_CENTER, image);
+    // With an image (one without pixels: nothing of it is drawn) an empty
+    // text is one empty line.
+    Fl_Image image(0, 0, 0);
+    fl_draw("", 0, 0, 50, 20, FL_ALIGN_CENTER, &image);
     EXPECT_EQ(painter.calls, std::vector<std::string>{"text  25 15"});
 
     int w = 40, h = 40;

@@ -87,8 +87,9 @@ TEST_F(LabelTest, NothingToDrawOrMeasureWithoutTextOrImage)
     label(nullptr, FL_NORMAL_LABEL).measure(w, h);
     EXPECT_EQ(w, 0);
     EXPECT_EQ(h, 0);
-    // An image adds nothing to the size.
-    Fl_Image* image = reinterpret_cast<Fl_Image*>(&painter);
+    // An image without pixels adds nothing to the size.
+    Fl_Image empty(0, 0, 0);
+    Fl_Image* image = &empty;
     w = h = 50;
     label(nullptr, FL_NORMAL_LABEL, image).measure(w, h);
     EXPECT_EQ(w, 0);
