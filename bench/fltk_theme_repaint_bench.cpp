@@ -5,6 +5,8 @@
 // (Mesa's llvmpipe renders there).
 #include <benchmark/benchmark.h>
 
+#include "bench_window.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -52,29 +54,13 @@ public:
 
 bool openWindow()
 {
-    static bool opened = false;
-    if (opened)
-        return fl_window != nullptr;
-    opened = true;
-    if (!getenv("SDL_VIDEODRIVER"))
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-    tools::MainWindowStartup& geometry = tools::mainWindowStartup;
-    geometry.width = frameW;
-    geometry.height = frameH;
-    geometry.state = 0;
-    fl_pixel_width_assigned = true;
-    fl_pixel_width = 1;
-    // As the client starts: the built-in faces beside this program, then the
-    // start-up colours and the own scheme.
-    gui::installFontServices();
-    char exe[4096] = {};
-    adt::GetExeFileName(exe, sizeof exe);
-    std::string folder = exe;
-    folder.erase(folder.rfind('/'));
-    if (!InitGuiSystem("fltk_theme_repaint_bench", folder.c_str())) {
-        std::fprintf(stderr, "no window: %s\n", SDL_GetError());
+    static bool styled = false;
+    if (!vuro_bench::openScreenWindow("fltk_theme_repaint_bench", frameW, frameH))
         return false;
-    }
+    if (styled)
+        return true;
+    styled = true;
+    // As the client starts: the start-up colours and the own scheme.
     Fl::set_color(FL_BACKGROUND_COLOR, 0xFEFEFE00);
     Fl::set_color(FL_SELECTION_COLOR, 66, 165, 245);
     Fl::scheme("vuro_theme");

@@ -6,6 +6,8 @@
 // (Mesa's llvmpipe renders there).
 #include <benchmark/benchmark.h>
 
+#include "bench_window.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,31 +65,7 @@ const std::vector<std::string>& labels()
 
 bool openWindow()
 {
-    static bool opened = false;
-    if (opened)
-        return fl_window != nullptr;
-    opened = true;
-    if (!getenv("SDL_VIDEODRIVER"))
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-    tools::MainWindowStartup& geometry = tools::mainWindowStartup;
-    geometry.width = frameW;
-    geometry.height = frameH;
-    geometry.state = 0;
-    fl_pixel_width_assigned = true;
-    fl_pixel_width = 1;
-    // The client's start: the font table loads the built-in faces from the
-    // program folder (the build puts them beside this program) and makes
-    // font 0, the system face at the normal size, current.
-    gui::installFontServices();
-    char exe[4096] = {};
-    adt::GetExeFileName(exe, sizeof exe);
-    std::string folder = exe;
-    folder.erase(folder.rfind('/'));
-    if (!InitGuiSystem("gui_text_texture_bench", folder.c_str())) {
-        std::fprintf(stderr, "no window: %s\n", SDL_GetError());
-        return false;
-    }
-    return true;
+    return vuro_bench::openScreenWindow("gui_text_texture_bench", frameW, frameH);
 }
 
 void frame(bool withText)
