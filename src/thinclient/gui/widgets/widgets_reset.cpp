@@ -1,5 +1,6 @@
 #include "thinclient/gui/widgets/widgets_reset.h"
 
+#include "thinclient/gui/widgets/edit_style.h"
 #include "thinclient/gui/widgets/gui_form_control_services.h"
 #include "thinclient/gui/widgets/gui_layout.h"
 #include "thinclient/gui/widgets/theme.h"
@@ -11,6 +12,7 @@ void widgetsResetForTests()
     globalDrawLayoutLines = false;
     installFormControlServices(nullptr);
     theme::resetForTests();
+    resetEditNavigatorStyleForTests();
 }
 
 } // namespace gui
