@@ -2,6 +2,7 @@
 
 #include "thinclient/gui/widgets/edit_style.h"
 #include "thinclient/gui/widgets/gui_form_control_services.h"
+#include "thinclient/gui/widgets/gui_input.h"
 #include "thinclient/gui/widgets/gui_layout.h"
 #include "thinclient/gui/widgets/theme.h"
 
@@ -13,6 +14,7 @@ void widgetsResetForTests()
     installFormControlServices(nullptr);
     theme::resetForTests();
     resetEditNavigatorStyleForTests();
+    Input::resetSharedStateForTests();
 }
 
 } // namespace gui
