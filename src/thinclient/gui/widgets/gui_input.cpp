@@ -1350,6 +1350,8 @@ int Input::handle(int event)
         }
         break;
     case FL_KEYBOARD:
+        if (handleKeyListData())
+            return 1;
         if (handleKeyFormat())
             return 1;
         if (Fl::event_key() == FL_Tab && !Fl::event_state(FL_SHIFT) && isMultiline() && !tabNavigation &&
@@ -1880,9 +1882,238 @@ void Input::showVirtualKeyboard()
         virtual_keyboard_form(this, Fl::e_x - 20, Fl::e_y + 10);
 }
 
-void Input::autoDropDown(bool) {}
+bool Input::autoDropDown(bool)
+{
+    return false;
+}
 
 // --- Masks.
+
+// --- Pick list.
+
+void Input::setListData(adt::SharedPtr<InplaceListData> data, const char* s, int len, adt::LongString lastText)
+{
+    listData = nullptr;
+    searchText.Clear();
+    typedText.Clear();
+    completedText.Clear();
+    matchedIndex = -1;
+    if (!data)
+        return;
+    listData = data;
+    matchedIndex = data->currentRow;
+    if (data->currentRow < 0)
+        listText = lastText;
+    else
+        data->getRowText(data->currentRow, listText);
+    if (!s || len <= 0) {
+        value(listText.c_str(), listText.Length());
+        position(0, textLength);
+        return;
+    }
+    const adt::LongString typed(s, len);
+    if (data->freeText) {
+        value(typed.c_str(), typed.Length());
+        position(textLength);
+        return;
+    }
+    adt::LongString rowText;
+    const int row = data->indexOfTextStart(typed, rowText, caseSensitiveSearch);
+    if (row >= 0) {
+        completeTo(row, rowText, typed, true);
+    } else if (restrictToList) {
+        searchText = typed;
+        typedText.Clear();
+        matchedIndex = -1;
+        showListText(true);
+    } else {
+        typedText.Clear();
+        searchText.Clear();
+        value(typed.c_str(), typed.Length());
+        position(textLength);
+    }
+}
+
+void Input::completeTo(int row, const adt::LongString& rowText, const adt::LongString& typed, bool selectRest)
+{
+    completedText = rowText;
+    if (!caseSensitiveSearch && keepTypedCase && rowText.Length() >= typed.Length()) {
+        completedText = typed;
+        completedText.Add(rowText.c_str() + typed.Length(), rowText.Length() - typed.Length());
+    }
+    matchedIndex = row;
+    typedText = typed;
+    searchText.Clear();
+    value(completedText.c_str(), completedText.Length());
+    const int typedEnd = std::min(typed.Length(), textLength);
+    position(typedEnd, selectRest ? textLength : typedEnd);
+}
+
+void Input::showListText(bool selectAll)
+{
+    value(listText.c_str(), listText.Length());
+    if (selectAll)
+        position(0, textLength);
+}
+
+void Input::resetListData(bool restoreCurrent)
+{
+    if (!listData)
+        return;
+    matchedIndex = -1;
+    if (restoreCurrent) {
+        listData->currentIndex(listData->acceptedRow);
+        if (listData->acceptedRow < 0)
+            listText.Clear();
+        else
+            listData->getRowText(listData->acceptedRow, listText);
+    }
+    searchText.Clear();
+    typedText.Clear();
+    completedText.Clear();
+    static_value(listText.c_str(), listText.Length());
+    if (textLength)
+        put_in_buffer(textLength);
+    position(0);
+}
+
+bool Input::isListDataModified()
+{
+    if (!listData)
+        return false;
+    if (matchedIndex == -2) {
+        listData->acceptedRow = -1;
+        return true;
+    }
+    listData->acceptedRow = matchedIndex;
+    return matchedIndex != -1 && matchedIndex != listData->currentRow;
+}
+
+bool Input::handleKeyListData()
+{
+    if (!listData)
+        return false;
+    const int mods = Fl::event_state() & (FL_CTRL | FL_ALT | FL_META);
+    const char* keyText = Fl::event_text();
+    const int keyLength = Fl::event_length();
+    const int keyCode = Fl::event_key();
+    if (listData->freeText) {
+        if (keyLength > 0 && !mods && static_cast<unsigned char>(keyText[0]) >= 0x20)
+            return autoDropDown(false);
+        return false;
+    }
+    if (keyCode == FL_Enter || keyCode == FL_KP_Enter) {
+        // Enter finishes a restricted search only for an edit control.
+        return false;
+    }
+    if (keyCode == FL_Escape) {
+        if (!restrictToList)
+            return false;
+        matchedIndex = listData->currentRow;
+        showListText(false);
+        searchText.Clear();
+        typedText.Clear();
+        position(0);
+        return true;
+    }
+    if (keyCode == FL_BackSpace) {
+        if (Fl::event_state() & (FL_ALT | FL_SHIFT | FL_CTRL))
+            return false;
+        if (searchText.Length() == 0 && completionMode == 1) {
+            if (isEditable())
+                kf_delete_char_left();
+            if (listMatchCallback)
+                listMatchCallback(this, listMatchUserData);
+            return true;
+        }
+        if (searchText.Length() == 0)
+            searchText.Assign(text, std::min(cursorPos, markPos));
+        int cut = searchText.Length();
+        if (cut > 0)
+            cut = int(fl_utf8back(searchText.c_str() + cut - 1, searchText.c_str(),
+                                  searchText.c_str() + searchText.Length()) -
+                      searchText.c_str());
+        searchText.SetLength(cut);
+        if (cut == 0) {
+            typedText.Clear();
+            searchText.Clear();
+            if (keepTextOnSearchClear) {
+                matchedIndex = listData->currentRow;
+                showListText(true);
+            } else {
+                matchedIndex = -2;
+                value("", 0);
+            }
+            return true;
+        }
+        adt::LongString rowText;
+        const int row = listData->indexOfTextStart(searchText, rowText, caseSensitiveSearch);
+        if (row >= 0) {
+            const adt::LongString typed = searchText;
+            if (!completeOnBackspace && rowText.Length() != typed.Length()) {
+                matchedIndex = -1;
+                completedText.Clear();
+                typedText = typed;
+                searchText.Clear();
+                value(typed.c_str(), typed.Length());
+                position(textLength);
+            } else {
+                completeTo(row, rowText, typed, false);
+                if (listMatchCallback)
+                    listMatchCallback(this, listMatchUserData);
+            }
+            return true;
+        }
+        typedText.Clear();
+        if (restrictToList) {
+            matchedIndex = listData->currentRow;
+            showListText(false);
+            position(textLength);
+        } else {
+            matchedIndex = -1;
+            const adt::LongString typed = searchText;
+            searchText.Clear();
+            value(typed.c_str(), typed.Length());
+            position(textLength);
+        }
+        return true;
+    }
+    if (keyLength <= 0 || mods || static_cast<unsigned char>(keyText[0]) < 0x20)
+        return false;
+    const int selStart = std::min(cursorPos, markPos);
+    if (maxChars > 0 && getPositionUtf8(text, selStart) >= maxChars)
+        return true;
+    if (searchText.Length() == 0)
+        searchText.Assign(text, selStart);
+    searchText.Add(keyText, keyLength);
+    adt::LongString rowText;
+    const int row = listData->indexOfTextStart(searchText, rowText, caseSensitiveSearch);
+    if (row >= 0) {
+        const adt::LongString typed = searchText;
+        completeTo(row, rowText, typed, completionMode == 1);
+        if (listMatchCallback)
+            listMatchCallback(this, listMatchUserData);
+        return true;
+    }
+    if (restrictToList) {
+        matchedIndex = listData->currentRow;
+        const adt::LongString kept = searchText;
+        showListText(false);
+        searchText = kept;
+        redraw();
+        return true;
+    }
+    matchedIndex = -1;
+    typedText.Clear();
+    adt::LongString shown = searchText;
+    const int selEnd = std::max(cursorPos, markPos);
+    shown.Add(text + selEnd, textLength - selEnd);
+    const int cursorAt = searchText.Length();
+    searchText.Clear();
+    value(shown.c_str(), shown.Length());
+    position(cursorAt);
+    return true;
+}
 
 bool Input::handleKeyFormat()
 {

@@ -47,8 +47,9 @@ public:
     // --- Virtual operations added by the field, in this order.
     virtual int handle_key();
     virtual bool useVirtualKeyboard();
-    // Asks the owner to open its drop-down after a paste or typing.
-    virtual void autoDropDown(bool typed);
+    // Asks the owner to open its drop-down after a paste or typing; true
+    // when the owner took the key.
+    virtual bool autoDropDown(bool open);
 
     // --- ICopyable.
     bool canCopyText() override;
@@ -135,6 +136,13 @@ public:
     void stopPushTimeout();
     static void handlePushTimeout(void* field);
 
+    // --- Pick list.
+    void setListData(adt::SharedPtr<InplaceListData> data, const char* s, int len, adt::LongString lastText);
+    void resetListData(bool restoreCurrent);
+    // Also commits the matched row as the list's accepted row.
+    bool isListDataModified();
+    bool handleKeyListData();
+
     // --- Keys.
     bool isValidInputChar(const char* s) const;
     static bool isPointChar(const char* s, int len);
@@ -220,9 +228,22 @@ public:
     const char* emptyText;
     bool showPlaceholder = false;
     adt::SharedPtr<EditStyle> style;
+    adt::LongString listText;
+    adt::LongString typedText;
+    adt::LongString completedText;
+    // Typed text that matched no row; shown instead of the value.
     adt::LongString searchText;
+    // -1 none, -2 cleared by the user, else the matched row.
+    int matchedIndex = -1;
+    adt::SharedPtr<InplaceListData> listData;
+    bool restrictToList = true;
+    bool caseSensitiveSearch = false;
+    bool keepTypedCase = false;
+    bool completeOnBackspace = false;
     adt::SharedPtr<core::BaseFormat> format;
     bool useZeroMask = false;
+    void (*listMatchCallback)(Input* field, void* data) = nullptr;
+    void* listMatchUserData = nullptr;
     int pasteSelStart = 0;
     int pasteSelEnd = 0;
     int pasteSelChars = 0;
@@ -258,7 +279,8 @@ private:
     void pasteStep();
     adt::LongString currentMask() const;
     void dropUndoRecord();
-    void drawPlainText(int X, int Y, int W, int H);
+    void completeTo(int row, const adt::LongString& rowText, const adt::LongString& typed, bool selectRest);
+    void showListText(bool selectAll);
 };
 
 } // namespace gui

@@ -584,6 +584,120 @@ TEST_F(GuiInputTest, ListHostTakesAndGivesBackTheCallback)
     EXPECT_EQ(own, 1);
 }
 
+#define MOSCOW "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0"
+#define MURMANSK "\xD0\x9C\xD1\x83\xD1\x80\xD0\xBC\xD0\xB0\xD0\xBD\xD1\x81\xD0\xBA"
+#define SMALL_M "\xD0\xBC"
+#define SMALL_U "\xD1\x83"
+
+adt::SharedPtr<gui::TextInplaceListData> cities()
+{
+    adt::Array<adt::LongString> rows;
+    rows.pushBack(adt::LongString(MOSCOW));
+    rows.pushBack(adt::LongString(MURMANSK));
+    return adt::SharedPtr<gui::TextInplaceListData>(new gui::TextInplaceListData(rows));
+}
+
+TEST_F(GuiInputTest, TypingSearchesThePickList)
+{
+    Input in;
+    auto list = cities();
+    in.setListData(list, nullptr, 0, adt::LongString());
+    int matches = 0;
+    in.listMatchCallback = [](Input*, void* d) { ++*static_cast<int*>(d); };
+    in.listMatchUserData = &matches;
+    EXPECT_EQ(type(in, SMALL_M), 1);
+    EXPECT_EQ(textOf(in), MOSCOW);
+    EXPECT_EQ(in.position(), 2);
+    EXPECT_EQ(in.mark(), 2);
+    EXPECT_EQ(in.matchedIndex, 0);
+    type(in, SMALL_U);
+    EXPECT_EQ(textOf(in), MURMANSK);
+    EXPECT_EQ(in.position(), 4);
+    EXPECT_EQ(matches, 2);
+    EXPECT_TRUE(in.isListDataModified());
+    EXPECT_EQ(list->acceptedRow, 1);
+
+    // Backspace keeps only what was typed, without completing again.
+    key(in, FL_BackSpace);
+    EXPECT_EQ(textOf(in), "\xD0\x9C");
+    EXPECT_EQ(in.matchedIndex, -1);
+    // Clearing the last typed letter empties the value: a modification.
+    key(in, FL_BackSpace);
+    EXPECT_EQ(textOf(in), "");
+    EXPECT_EQ(in.matchedIndex, -2);
+    EXPECT_TRUE(in.isListDataModified());
+    EXPECT_EQ(list->acceptedRow, -1);
+}
+
+TEST_F(GuiInputTest, CompletionModeSelectsTheRestAndBackspaceCanComplete)
+{
+    Input in;
+    in.completionMode = 1;
+    in.setListData(cities(), nullptr, 0, adt::LongString());
+    type(in, SMALL_M);
+    EXPECT_EQ(in.position(), 2);
+    EXPECT_EQ(in.mark(), int(strlen(MOSCOW)));
+
+    Input again;
+    again.completeOnBackspace = true;
+    again.setListData(cities(), nullptr, 0, adt::LongString());
+    type(again, SMALL_M);
+    type(again, SMALL_U);
+    key(again, FL_BackSpace);
+    EXPECT_EQ(textOf(again), MOSCOW);
+    EXPECT_EQ(again.matchedIndex, 0);
+}
+
+TEST_F(GuiInputTest, RestrictedListShowsAMissAsAnAlert)
+{
+    Input in;
+    auto list = cities();
+    list->currentRow = 1;
+    in.setListData(list, nullptr, 0, adt::LongString());
+    EXPECT_EQ(textOf(in), MURMANSK);
+    EXPECT_EQ(in.position(), 0);
+    EXPECT_EQ(in.mark(), in.size());
+    in.position(0);
+    type(in, "q");
+    EXPECT_EQ(textOf(in), MURMANSK);
+    EXPECT_STREQ(in.searchText.c_str(), "q");
+    EXPECT_EQ(in.matchedIndex, 1);
+    EXPECT_EQ(key(in, FL_Escape), 1);
+    EXPECT_EQ(in.searchText.Length(), 0);
+    EXPECT_FALSE(in.isListDataModified());
+
+    Input loose;
+    loose.restrictToList = false;
+    loose.setListData(cities(), nullptr, 0, adt::LongString("old"));
+    EXPECT_EQ(textOf(loose), "old");
+    loose.position(0, loose.size());
+    type(loose, "q");
+    EXPECT_EQ(textOf(loose), "q");
+    EXPECT_EQ(loose.matchedIndex, -1);
+    EXPECT_EQ(key(loose, FL_Escape), 0);
+}
+
+TEST_F(GuiInputTest, BindingWithATextCompletesIt)
+{
+    Input in;
+    in.setListData(cities(), SMALL_M SMALL_U, 4, adt::LongString());
+    EXPECT_EQ(textOf(in), MURMANSK);
+    EXPECT_EQ(in.position(), 4);
+    EXPECT_EQ(in.mark(), int(strlen(MURMANSK)));
+
+    auto freeList = cities();
+    freeList->freeText = true;
+    Input free;
+    free.setListData(freeList, SMALL_M, 2, adt::LongString());
+    EXPECT_EQ(textOf(free), SMALL_M);
+    type(free, SMALL_U);
+    EXPECT_EQ(textOf(free), SMALL_M SMALL_U);
+
+    in.resetListData(true);
+    EXPECT_EQ(textOf(in), "");
+    EXPECT_EQ(in.matchedIndex, -1);
+}
+
 TEST(GuiInputHelpers, GetPositionUtf8CountsCharacters)
 {
     EXPECT_EQ(gui::getPositionUtf8(CYR_A "b" CYR_V, 5), 3);
