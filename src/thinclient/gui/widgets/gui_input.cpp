@@ -18,6 +18,7 @@
 #include "thinclient/gui/fltk/fltk_sdl2_mouse.h"
 #include "thinclient/gui/fltk/input_services.h"
 #include "thinclient/gui/gui_colors.h"
+#include "thinclient/gui/widgets/gui_input_group.h"
 
 namespace gui {
 
@@ -748,12 +749,16 @@ const EditStyle& Input::styleRef() const
 
 int Input::textMarginLeft() const
 {
+    if (owner)
+        return 1;
     const EditStyle& s = styleRef();
     return s.marginLeft < 1 && s.borderRadius < 1 ? 1 : s.marginLeft + s.borderRadius;
 }
 
 int Input::textMarginRight() const
 {
+    if (owner)
+        return 1;
     const EditStyle& s = styleRef();
     return s.marginRight < 1 && s.borderRadius < 1 ? 1 : s.marginRight + s.borderRadius;
 }
@@ -872,11 +877,13 @@ void Input::textArea(int& X, int& Y, int& W, int& H) const
 {
     const EditStyle& s = styleRef();
     const Fl_Boxtype b = box();
-    const int L = s.marginLeft > 0 || s.borderRadius > 0 ? Fl::box_dx(b) + s.borderRadius + s.marginLeft : client_dx();
-    const int T = s.marginTop >= 1 ? Fl::box_dy(b) + s.marginTop : client_dy();
-    const int R = s.marginRight > 0 || s.borderRadius > 0 ? Fl::box_dx(b) + s.marginRight + s.borderRadius
-                                                           : client_dw() - client_dx();
-    const int B = s.marginBottom >= 1 ? Fl::box_dy(b) + s.marginBottom : client_dh() - client_dy();
+    const bool owned = owner != nullptr;
+    const int L = !owned && (s.marginLeft > 0 || s.borderRadius > 0) ? Fl::box_dx(b) + s.borderRadius + s.marginLeft
+                                                                      : client_dx();
+    const int T = !owned && s.marginTop >= 1 ? Fl::box_dy(b) + s.marginTop : client_dy();
+    const int R = !owned && (s.marginRight > 0 || s.borderRadius > 0) ? Fl::box_dx(b) + s.marginRight + s.borderRadius
+                                                                       : client_dw() - client_dx();
+    const int B = !owned && s.marginBottom >= 1 ? Fl::box_dy(b) + s.marginBottom : client_dh() - client_dy();
     X = x() + L;
     Y = y() + T;
     W = w() - L - R;
@@ -888,8 +895,8 @@ void Input::pointerArea(int& X, int& Y, int& W, int& H) const
     const EditStyle& s = styleRef();
     const int ml = textMarginLeft();
     const int mr = textMarginRight();
-    const int mt = s.marginTop < 1 ? 2 : s.marginTop;
-    const int mb = s.marginBottom < 1 ? 2 : s.marginBottom;
+    const int mt = owner || s.marginTop < 1 ? 2 : s.marginTop;
+    const int mb = owner || s.marginBottom < 1 ? 2 : s.marginBottom;
     const Fl_Boxtype b = box();
     X = x() + Fl::box_dx(b) + ml;
     Y = y() + Fl::box_dy(b) + mt;
@@ -906,7 +913,7 @@ void Input::layout()
 
 bool Input::isPopup()
 {
-    return false;
+    return owner ? owner->isPopup() : false;
 }
 
 void Input::draw_focus_ex(Fl_Boxtype, int X, int Y, int W, int H) const
@@ -928,6 +935,8 @@ void Input::drawBox()
         state |= EditStyle::Focused;
     else if (hovered)
         state |= EditStyle::Hovered;
+    if (owner && (searchText.Length() != 0))
+        state |= EditStyle::SquareCorners;
     if (box() == FL_NO_BOX)
         state |= EditStyle::NoEdge;
     styleRef().drawBox(SDL_Rect{x(), y(), w(), h()}, state);
@@ -949,7 +958,9 @@ void Input::draw()
 {
     if (inputKind() == Hidden)
         return;
-    if (damage() & FL_DAMAGE_ALL)
+    // Inside an edit control the control draws the box, except behind a
+    // typed search text shown as an alert.
+    if ((damage() & FL_DAMAGE_ALL) && (!owner || searchText.Length() != 0))
         drawBox();
     int X, Y, W, H;
     textArea(X, Y, W, H);
@@ -1060,6 +1071,8 @@ void Input::drawtext(int X, int Y, int W, int H)
     if (!isMultiline())
         scrollY = (L - H) / 2;
     const Fl_Color colorNow = active_r() ? textColor : fl_inactive(textColor);
+    if (owner && owner->drawSpell(X, Y, W, H))
+        return;
 
     fl_push_clip(X, Y, W, H);
     int lineX = X - scrollX + 1;
@@ -1142,8 +1155,8 @@ void Input::drawtext(int X, int Y, int W, int H)
 void Input::adjustHeight()
 {
     const EditStyle& s = styleRef();
-    const int mt = s.marginTop < 1 ? 2 : s.marginTop;
-    const int mb = s.marginBottom < 1 ? 2 : s.marginBottom;
+    const int mt = owner || s.marginTop < 1 ? 2 : s.marginTop;
+    const int mb = owner || s.marginBottom < 1 ? 2 : s.marginBottom;
     fl_font(labelfont(), labelsize());
     Fl_Widget::size(w(), fl_height() + Fl::box_dh(box()) + mt + mb);
 }
@@ -1299,7 +1312,8 @@ int Input::handle(int event)
         }
         if (Fl::event_is_click()) {
             if ((Fl::event_state() & FL_BUTTON3) && !Fl::event_clicks()) {
-                // The owner's popup menu belongs to the edit control.
+                if (owner)
+                    owner->doPopup(Fl::e_x, Fl::e_y);
             } else if (drag_start >= 0 && !(Fl::event_state() & FL_BUTTON3)) {
                 position(drag_start, drag_start);
                 drag_start = -1;
@@ -1447,6 +1461,8 @@ int Input::handletext(int event, int X, int Y, int W, int H)
             position(textLength, 0);
         else
             minimal_update(cursorPos);
+        if (owner)
+            owner->inputFocused();
         searchText.Clear();
         return 1;
     case FL_UNFOCUS:
@@ -1459,6 +1475,8 @@ int Input::handletext(int event, int X, int Y, int W, int H)
         } else {
             minimal_update(markPos, cursorPos);
         }
+        if (owner)
+            owner->inputUnfocused();
         searchText.Clear();
         stopPushTimeout();
         endInputMethod(this);
@@ -1882,9 +1900,9 @@ void Input::showVirtualKeyboard()
         virtual_keyboard_form(this, Fl::e_x - 20, Fl::e_y + 10);
 }
 
-bool Input::autoDropDown(bool)
+bool Input::autoDropDown(bool open)
 {
-    return false;
+    return owner ? owner->inputBeginEdit(open) : false;
 }
 
 // --- Masks.
@@ -1902,7 +1920,9 @@ void Input::setListData(adt::SharedPtr<InplaceListData> data, const char* s, int
         return;
     listData = data;
     matchedIndex = data->currentRow;
-    if (data->currentRow < 0)
+    if (owner)
+        listText = owner->inputLastText();
+    else if (data->currentRow < 0)
         listText = lastText;
     else
         data->getRowText(data->currentRow, listText);
@@ -1967,6 +1987,8 @@ void Input::resetListData(bool restoreCurrent)
             listText.Clear();
         else
             listData->getRowText(listData->acceptedRow, listText);
+    } else if (owner) {
+        listText = owner->inputLastText();
     }
     searchText.Clear();
     typedText.Clear();
@@ -1991,12 +2013,34 @@ bool Input::isListDataModified()
 
 bool Input::handleKeyListData()
 {
-    if (!listData)
-        return false;
     const int mods = Fl::event_state() & (FL_CTRL | FL_ALT | FL_META);
     const char* keyText = Fl::event_text();
     const int keyLength = Fl::event_length();
     const int keyCode = Fl::event_key();
+    if (owner && (owner->groupFlags & (InputGroup::ReadOnly | InputGroup::ListInputOff)))
+        return false;
+    if (owner && !listData) {
+        const bool typedKey = keyLength > 0 && !mods;
+        if (owner->inputDirectory()) {
+            if (typedKey)
+                return owner->inputBeginEdit(false);
+            if (keyCode == FL_BackSpace && !keyLength && !keepTextOnSearchClear) {
+                typedText.Clear();
+                matchedIndex = -2;
+                value("", 0);
+                owner->inputKeyClear();
+                return true;
+            }
+            return false;
+        }
+        if (!typedKey)
+            return false;
+        const bool taken = owner->inputBeginEdit(false);
+        if (!listData || taken)
+            return taken;
+    }
+    if (!listData)
+        return false;
     if (listData->freeText) {
         if (keyLength > 0 && !mods && static_cast<unsigned char>(keyText[0]) >= 0x20)
             return autoDropDown(false);
@@ -2004,7 +2048,17 @@ bool Input::handleKeyListData()
     }
     if (keyCode == FL_Enter || keyCode == FL_KP_Enter) {
         // Enter finishes a restricted search only for an edit control.
-        return false;
+        if (!restrictToList || !owner)
+            return false;
+        if (searchText.Length() != 0) {
+            matchedIndex = listData->currentRow;
+            showListText(false);
+        }
+        searchText.Clear();
+        typedText.Clear();
+        position(0);
+        owner->inputKeyEnter();
+        return true;
     }
     if (keyCode == FL_Escape) {
         if (!restrictToList)
@@ -2043,6 +2097,8 @@ bool Input::handleKeyListData()
             } else {
                 matchedIndex = -2;
                 value("", 0);
+                if (owner)
+                    owner->inputKeyClear();
             }
             return true;
         }
@@ -2117,6 +2173,14 @@ bool Input::handleKeyListData()
 
 bool Input::handleKeyFormat()
 {
+    const int clearKey = Fl::event_key();
+    const bool clearing = clearKey == FL_BackSpace || clearKey == FL_Delete;
+    if (owner && ((owner->groupFlags & InputGroup::ReadOnly) || !(owner->groupFlags & InputGroup::MaskInput) ||
+                  !isEditable())) {
+        if (clearing)
+            owner->inputClearParam(clearKey);
+        return false;
+    }
     if (!isEditable() || !format)
         return false;
     const adt::LongString maskText = currentMask();
@@ -2136,6 +2200,8 @@ bool Input::handleKeyFormat()
         if (a < b && b - a >= textLength) {
             replace(0, textLength, nullptr, 0);
             position(a);
+            if (owner)
+                owner->inputKeyClear();
         } else if (a < b) {
             put_in_buffer(textLength);
             for (int i = a; i < b && i < textLength && i < m; ++i)
@@ -2211,6 +2277,8 @@ bool Input::handleKeyFormat()
 bool Input::correctValueByFormat()
 {
     if (!format)
+        return false;
+    if (owner && ((owner->groupFlags & InputGroup::ReadOnly) || !(owner->groupFlags & InputGroup::MaskInput)))
         return false;
     const adt::LongString maskText = currentMask();
     const char* mask = maskText.c_str();

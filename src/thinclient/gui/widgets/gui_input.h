@@ -26,6 +26,8 @@ namespace gui {
 // Characters that start in the first n bytes of s, stopping at a 0 byte.
 int getPositionUtf8(const char* s, int n);
 
+class InputGroup;
+
 class Input : public Widget<Fl_Widget>, public ICopyable, public InplaceListHost, public IPasteInputReceiver {
 public:
     // The low three bits of the type byte.
@@ -227,6 +229,8 @@ public:
     const char* unfocusedText;
     const char* emptyText;
     bool showPlaceholder = false;
+    // The edit control holding the field; its hooks are called.
+    InputGroup* owner = nullptr;
     adt::SharedPtr<EditStyle> style;
     adt::LongString listText;
     adt::LongString typedText;
