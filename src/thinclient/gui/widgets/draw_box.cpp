@@ -129,6 +129,27 @@ void drawCornerPair(const SDL_Rect& r, const CornerAt* pair, DrawCorners drawCor
 
 } // namespace
 
+void drawBoxCorner(const SDL_Rect& rect, Corner corner, int radius, unsigned color, unsigned edgeColor,
+                   unsigned char alpha)
+{
+    if (radius <= 0)
+        return;
+    const int d = 2 * radius;
+    const SDL_Point at = cornerOrigin(rect, corner, d);
+    if (radius <= LargestCachedRadius) {
+        draw_round_box_corners(at.x, at.y, d, corner, color, edgeColor, alpha);
+        return;
+    }
+    const ArcAngles angles = arcAnglesForCorner(corner);
+    for (bool fill : {true, false}) {
+        const unsigned c = fill ? color : edgeColor;
+        if (!isSet(c))
+            continue;
+        set_full_color(c, alpha);
+        paint::draw->arc(at.x, at.y, d, d, angles.start, angles.sweep, fill);
+    }
+}
+
 void drawBox(const SDL_Rect& rect, const BorderRadius& bordersRadius, unsigned color, unsigned edgeColor,
              DrawCorners drawCorners, DrawEdges drawEdges, unsigned char alpha, bool allowLargeRadius)
 {

@@ -5,6 +5,8 @@
 
 #include <SDL_rect.h>
 
+#include "thinclient/gui/gui_control_glyphs.h"
+
 namespace gui {
 
 struct BorderRadius {
@@ -25,5 +27,10 @@ enum class DrawEdges : int { NoBottom = 0, NoTop = 1, NoLeft = 2, All = 3 };
 // side is cut to that half. Radii must not be negative.
 void drawBox(const SDL_Rect& rect, const BorderRadius& bordersRadius, unsigned color, unsigned edgeColor,
              DrawCorners drawCorners, DrawEdges drawEdges, unsigned char alpha, bool allowLargeRadius);
+
+// One corner of the box rect, rounded by radius, as drawBox draws its
+// corners: from the cached corner images up to 128, as arcs above.
+void drawBoxCorner(const SDL_Rect& rect, Corner corner, int radius, unsigned color, unsigned edgeColor,
+                   unsigned char alpha);
 
 } // namespace gui

@@ -4,6 +4,7 @@
 #include "thinclient/gui/widgets/gui_form_control_services.h"
 #include "thinclient/gui/widgets/gui_input.h"
 #include "thinclient/gui/widgets/gui_layout.h"
+#include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/theme.h"
 
 namespace gui {
@@ -12,6 +13,9 @@ void widgetsResetForTests()
 {
     globalDrawLayoutLines = false;
     installFormControlServices(nullptr);
+    installWindowMenuServices(nullptr);
+    Window::floatingBorderW = 5;
+    Window::windowBorderW = 10;
     theme::resetForTests();
     resetEditNavigatorStyleForTests();
     Input::resetSharedStateForTests();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include <SDL.h>
@@ -20,7 +21,9 @@
 #include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/widgets/draw_box.h"
+#include "thinclient/gui/widgets/gui_bar_button.h"
 #include "thinclient/gui/widgets/gui_label.h"
+#include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
 
 namespace {
@@ -226,6 +229,111 @@ TEST_F(WidgetsScreenTest, HtmlFormattingOffDrawsTheTagsAsText)
     const int plain = inkWidth(frame(), 30, 20, 200, 24);
     EXPECT_GT(html, 5);
     EXPECT_GT(plain, 2 * html) << "the tags show as characters";
+}
+
+// The window's frame and caption buttons: a 280 x 160 window at 20, 20 with
+// border 10 and caption 30 puts its 28-pixel close button at 262, 30 and the
+// maximise button 29 pixels to its left.
+std::string bounds(const Fl_Widget* w)
+{
+    return std::to_string(w->x()) + "," + std::to_string(w->y()) + " " + std::to_string(w->w()) + "x" +
+           std::to_string(w->h());
+}
+
+std::unique_ptr<gui::Window> captionWindow()
+{
+    auto w = std::make_unique<gui::Window>(adt::LongString("Окно"),
+                                           gui::Window::CloseButton | gui::Window::MaximizeButton);
+    w->resize(20, 20, 280, 160);
+    w->set_visible();
+    w->layoutFlags = Fl_Widget::LAYOUT_SELF;
+    w->layout();
+    return w;
+}
+
+// Pixels darker than mid-grey inside the rectangle.
+int dark(const fltk_test::Frame& f, int x0, int y0, int w, int h)
+{
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const uint32_t p = f.at(x, y);
+            if (red(p) < 128 && green(p) < 128 && blue(p) < 128)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(WidgetsScreenTest, FrameCaptionAndButtons)
+{
+    auto w = captionWindow();
+    ASSERT_EQ(bounds(w->closeButton()), "262,30 28x28");
+    ASSERT_EQ(bounds(w->maximizeButton()), "233,30 28x28");
+    w->draw();
+    const fltk_test::Frame f = frame();
+    EXPECT_TRUE(near(f, 160, 120, 0xFFFFFF)) << "the body";
+    EXPECT_TRUE(near(f, 160, 29, 0xC7CCD0)) << "the caption's top edge";
+    EXPECT_TRUE(near(f, 29, 120, 0xC7CCD0)) << "the body's left edge";
+    EXPECT_GT(dark(f, 262, 30, 28, 28), 10) << "the close cross";
+    EXPECT_GT(dark(f, 233, 30, 28, 28), 10) << "the maximise square";
+    EXPECT_GT(dark(f, 40, 30, 80, 28), 20) << "the caption text";
+    EXPECT_EQ(dark(f, 40, 70, 200, 90), 0) << "nothing in the empty body";
+}
+
+TEST_F(WidgetsScreenTest, HoveredCloseButtonIsRedWithAWhiteCross)
+{
+    // The program's scheme gives the highlight boxes their fill.
+    Fl::scheme("vuro_theme");
+    auto w = captionWindow();
+    w->closeButton()->hover = 1;
+    w->draw();
+    Fl::scheme("none");
+    const fltk_test::Frame f = frame();
+    int red_ = 0, white = 0;
+    for (int y = 31; y < 57; ++y)
+        for (int x = 263; x < 289; ++x) {
+            const uint32_t p = f.at(x, y);
+            if (red(p) > 180 && green(p) < 90 && blue(p) < 90)
+                ++red_;
+            else if (red(p) > 230 && green(p) > 230 && blue(p) > 230)
+                ++white;
+        }
+    EXPECT_GT(red_, 400) << "the highlight fills the button";
+    EXPECT_GT(white, 10) << "the cross";
+}
+
+TEST_F(WidgetsScreenTest, BarButtonRendersOnlyWhenItsLookChanges)
+{
+    gui::BarButton b(gui::BarButton::Maximize, gui::BarButton::Rect);
+    b.resize(40, 40, 24, 24);
+    b.draw();
+    b.draw();
+    EXPECT_EQ(b.renderCount(), 1) << "the second draw copies the image";
+    b.hover = 1;
+    b.draw();
+    EXPECT_EQ(b.renderCount(), 2);
+    b.style = gui::BarButton::Restore;
+    b.draw();
+    EXPECT_EQ(b.renderCount(), 3) << "a new symbol from code shows at once";
+    const int saved = fl_pixel_width;
+    fl_pixel_width = 2;
+    b.draw();
+    fl_pixel_width = saved;
+    EXPECT_EQ(b.renderCount(), 4) << "a new pixel width renders again";
+    gui::BarButton round(gui::BarButton::Close, gui::BarButton::Round);
+    round.resize(80, 40, 16, 16);
+    round.draw();
+    EXPECT_EQ(round.renderCount(), 0) << "the round close icon is drawn directly";
+    EXPECT_EQ(b.handle(FL_FOCUS), 0);
+    EXPECT_FALSE(b.visible_focus());
+}
+
+TEST_F(WidgetsScreenTest, FloatingWindowsHaveTheirOwnFrameAndFont)
+{
+    gui::Window tool(adt::LongString("Инструменты"), gui::Window::Floating);
+    EXPECT_EQ(tool._border, 5);
+    EXPECT_EQ(tool._captionHeight, 26);
+    EXPECT_NE(gui::get_font_style(tool.labelfont()) & 1, 0);
 }
 
 } // namespace
