@@ -1,6 +1,7 @@
 #include "thinclient/gui/widgets/widgets_reset.h"
 
 #include "thinclient/gui/widgets/edit_style.h"
+#include "thinclient/gui/widgets/file_dialog_services.h"
 #include "thinclient/gui/widgets/gui_form_control_services.h"
 #include "thinclient/gui/widgets/gui_input.h"
 #include "thinclient/gui/widgets/gui_layout.h"
@@ -19,6 +20,7 @@ void widgetsResetForTests()
     theme::resetForTests();
     resetEditNavigatorStyleForTests();
     Input::resetSharedStateForTests();
+    installFileDialogServices(nullptr);
 }
 
 } // namespace gui
