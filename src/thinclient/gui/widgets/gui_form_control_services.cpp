@@ -1,5 +1,7 @@
 #include "thinclient/gui/widgets/gui_form_control_services.h"
 
+#include "thinclient/gui/widgets/scroll_bar_style.h"
+
 namespace gui {
 
 namespace {
@@ -14,7 +16,12 @@ bool noControlDesignRect(Fl_Widget*, int&, int&, int&, int&)
     return false;
 }
 
-const FormControlServices defaults = {noControlMargins, noControlDesignRect};
+FormStyleAnswer noFormScrollBarStyle(Fl_Widget*, adt::SharedPtr<ScrollBarStyle>&)
+{
+    return FormStyleAnswer::NotProvider;
+}
+
+const FormControlServices defaults = {noControlMargins, noControlDesignRect, noFormScrollBarStyle};
 const FormControlServices* installed = &defaults;
 
 } // namespace

@@ -56,6 +56,8 @@ public:
 
     // The group refuses arrow-key focus moves among its children.
     bool _noArrowNavigation = false;
+    // Spacing kept by groups that arrange their own items (tool bars).
+    int32_t margin = 0;
 
 private:
     Layout* _layout = nullptr;

@@ -224,6 +224,14 @@ private:
     Ranking* _ranking = nullptr;
 
 public:
+    // The client area's margins inside the box, both or the horizontal one.
+    void margins(int m)
+    {
+        inset_x = m;
+        inset_y = m;
+    }
+    void horz_margin(int m) { inset_x = m; }
+
     // Extra insets of the client area inside the box, on both sides.
     int inset_x = 0;
     int inset_y = 0;

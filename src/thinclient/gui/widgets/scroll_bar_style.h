@@ -27,6 +27,10 @@ public:
     void setSliderHoverColor(unsigned value);
     void setSliderColorWhenScrollHovered(unsigned value);
 
+    int scrollerWidth() const { return width; }
+    // The thickness of a bar in the thin mode.
+    int scrollThinSize() const { return width < 8 ? width : 8; }
+
     int32_t sliderRound;
     // 0 or less: the buttons fit the bar.
     int32_t buttonWidth;

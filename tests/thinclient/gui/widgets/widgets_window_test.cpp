@@ -23,6 +23,7 @@
 #include "thinclient/gui/widgets/draw_box.h"
 #include "thinclient/gui/widgets/gui_bar_button.h"
 #include "thinclient/gui/widgets/gui_label.h"
+#include "thinclient/gui/widgets/gui_scrollable_group.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
 
@@ -334,6 +335,82 @@ TEST_F(WidgetsScreenTest, FloatingWindowsHaveTheirOwnFrameAndFont)
     EXPECT_EQ(tool._border, 5);
     EXPECT_EQ(tool._captionHeight, 26);
     EXPECT_NE(gui::get_font_style(tool.labelfont()) & 1, 0);
+}
+
+// A 150 x 100 scrollable group at 20, 20 with content four times its height,
+// its bar drawn in colours one can tell apart.
+struct ScrollScene {
+    ScrollScene()
+    {
+        group.resize(20, 20, 150, 100);
+        auto* content = new gui::Group(nullptr, gui::ws0x0);
+        content->resize(0, 0, 100, 400);
+        content->widgetAlign(gui::waTop);
+        group.add(content);
+        adt::SharedPtr<gui::ScrollBarStyle> style(new gui::ScrollBarStyle(gui::ScrollBarStyle::defaultStyleRef()));
+        style->width = 18;
+        style->buttonWidth = 0;
+        style->sliderRound = 0;
+        style->color = 0xC0C0C000u;
+        style->navButtonColor = 0x80808000u;
+        style->sliderColor = 0x40404000u;
+        style->sliderColorWhenScrollHovered = 0x0000FF00u;
+        group._barStyle = style;
+        group._styleLookedUp = true;
+        group.relayout(Fl_Widget::LAYOUT_W | Fl_Widget::LAYOUT_H);
+        group.layout();
+    }
+    ~ScrollScene() { Fl::belowmouse(nullptr); }
+    void pointerAt(int x, int y)
+    {
+        Fl::e_x = Fl::e_x_root = x;
+        Fl::e_y = Fl::e_y_root = y;
+        Fl::belowmouse(&group);
+    }
+
+    gui::ScrollableGroup group;
+};
+
+TEST_F(WidgetsScreenTest, AwayFromThePointerTheBarIsAThinStrip)
+{
+    ScrollScene scene;
+    gui::ScrollableGroup& group = scene.group;
+    ASSERT_TRUE(group.hasVertBar());
+    scene.pointerAt(60, 60);
+    group.draw();
+    const fltk_test::Frame f = frame();
+    EXPECT_TRUE(near(f, 166, 25, 0x404040)) << "slider";
+    EXPECT_TRUE(near(f, 163, 100, 0xC0C0C0)) << "strip beside the slider";
+    EXPECT_TRUE(near(f, 169, 100, 0xC0C0C0)) << "strip at the edge";
+    EXPECT_TRUE(near(f, 160, 100, 0xFFFFFF)) << "the rest of the bar's room";
+    EXPECT_TRUE(near(f, 155, 22, 0xFFFFFF)) << "no buttons";
+}
+
+TEST_F(WidgetsScreenTest, UnderThePointerTheBarIsFullWithButtonsAndAHotSlider)
+{
+    ScrollScene scene;
+    gui::ScrollableGroup& group = scene.group;
+    scene.pointerAt(160, 100);
+    group.draw();
+    const fltk_test::Frame f = frame();
+    EXPECT_TRUE(near(f, 153, 100, 0xC0C0C0)) << "full-width track";
+    EXPECT_TRUE(near(f, 155, 22, 0x808080)) << "top button";
+    EXPECT_TRUE(near(f, 155, 106, 0x808080)) << "bottom button";
+    EXPECT_TRUE(near(f, 160, 45, 0x0000FF)) << "slider of a hovered bar";
+    EXPECT_TRUE(near(f, 151, 100, 0xFFFFFF)) << "left of the bar";
+}
+
+TEST_F(WidgetsScreenTest, ThinStyleKeepsTheBarNarrowEvenUnderThePointer)
+{
+    ScrollScene scene;
+    gui::ScrollableGroup& group = scene.group;
+    group._barStyle->visibilityMode = 2;
+    scene.pointerAt(166, 100);
+    group.draw();
+    const fltk_test::Frame f = frame();
+    EXPECT_TRUE(near(f, 163, 100, 0xC0C0C0));
+    EXPECT_TRUE(near(f, 160, 100, 0xFFFFFF)) << "8 pixels only";
+    EXPECT_TRUE(near(f, 166, 22, 0x0000FF)) << "no buttons: the slider reaches the top";
 }
 
 } // namespace
