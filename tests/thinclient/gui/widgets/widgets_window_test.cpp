@@ -22,7 +22,9 @@
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/widgets/draw_box.h"
 #include "thinclient/gui/widgets/gui_bar_button.h"
+#include "thinclient/gui/widgets/gui_input_group.h"
 #include "thinclient/gui/widgets/gui_label.h"
+#include "thinclient/gui/widgets/gui_memo.h"
 #include "thinclient/gui/widgets/gui_scrollable_group.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
@@ -411,6 +413,95 @@ TEST_F(WidgetsScreenTest, ThinStyleKeepsTheBarNarrowEvenUnderThePointer)
     EXPECT_TRUE(near(f, 163, 100, 0xC0C0C0));
     EXPECT_TRUE(near(f, 160, 100, 0xFFFFFF)) << "8 pixels only";
     EXPECT_TRUE(near(f, 166, 22, 0x0000FF)) << "no buttons: the slider reaches the top";
+}
+
+// Pixels that differ from white inside the rectangle, and whether one of
+// them is close to the colour.
+struct Ink {
+    int count = 0;
+    bool hasColour = false;
+};
+Ink inkIn(const fltk_test::Frame& f, int x0, int y0, int w, int h, uint32_t rgb)
+{
+    Ink ink;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const uint32_t p = f.at(x, y);
+            if (red(p) > 250 && green(p) > 250 && blue(p) > 250)
+                continue;
+            ++ink.count;
+            if (near(f, x, y, rgb))
+                ink.hasColour = true;
+        }
+    return ink;
+}
+
+uint32_t paletteRgb(Fl_Color c)
+{
+    return Fl::get_color(c) >> 8;
+}
+
+TEST_F(WidgetsScreenTest, FocusedFieldShowsFocusEdgeAndSelection)
+{
+    gui::Input in;
+    in.resize(20, 20, 200, 24);
+    in.value("Выделено и нет");
+    Fl::focus(&in);
+    in.position(0, 8);
+    in.damage(FL_DAMAGE_ALL);
+    in.draw();
+    const fltk_test::Frame f = frame();
+    EXPECT_TRUE(near(f, 120, 20, 0x3484C4)) << "focus edge";
+    EXPECT_TRUE(inkIn(f, 22, 24, 40, 16, paletteRgb(in.selection_color())).hasColour) << "selection fill";
+    Fl::focus(nullptr);
+}
+
+TEST_F(WidgetsScreenTest, EmptyFieldShowsItsPlaceholderInTheHintColour)
+{
+    gui::Input in;
+    in.resize(20, 60, 200, 24);
+    in.showPlaceholder = true;
+    in.placeholderText = const_cast<char*>("Поиск");
+    in.damage(FL_DAMAGE_ALL);
+    in.draw();
+    in.placeholderText = nullptr;
+    const fltk_test::Frame f = frame();
+    const Ink hint = inkIn(f, 22, 62, 100, 20, paletteRgb(45));
+    EXPECT_GT(hint.count, 10);
+    EXPECT_TRUE(hint.hasColour);
+    EXPECT_TRUE(near(f, 120, 60, 0xCBCBCB)) << "plain edge";
+}
+
+TEST_F(WidgetsScreenTest, EditControlDrawsSpinButtonsAtItsRightEnd)
+{
+    gui::InputGroup g;
+    g.resize(20, 100, 200, 24);
+    g.uiType(3, 0);
+    g.input.value("42");
+    g.layout();
+    g.damage(FL_DAMAGE_ALL);
+    g.draw();
+    const fltk_test::Frame f = frame();
+    // Buttons fill 196..220: grey faces, the field white before them.
+    EXPECT_TRUE(near(f, 200, 104, 0xEDEDED)) << "upper spin button";
+    EXPECT_TRUE(near(f, 200, 119, 0xEDEDED)) << "lower spin button";
+    EXPECT_TRUE(near(f, 150, 112, 0xFFFFFF)) << "field";
+    EXPECT_GT(inkIn(f, 22, 102, 40, 20, 0x000000).count, 5) << "the value";
+}
+
+TEST_F(WidgetsScreenTest, MemoShowsAppendedLines)
+{
+    gui::Memo memo;
+    memo.resize(20, 130, 200, 60);
+    for (int i = 0; i < 3; ++i)
+        memo.addTextBuf("строка журнала", true);
+    memo.damage(FL_DAMAGE_ALL);
+    memo.draw();
+    const fltk_test::Frame f = frame();
+    // The view follows the cursor to the end: the last line is in full view.
+    EXPECT_GT(inkIn(f, 24, 145, 150, 16, 0x000000).count, 50) << "last line";
+    EXPECT_EQ(memo.lineCount, 4);
+    EXPECT_TRUE(memo.hasVertBar());
 }
 
 } // namespace
