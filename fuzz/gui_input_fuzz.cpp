@@ -6,6 +6,7 @@
 // step the text must be valid UTF-8, hold at most the limit of characters,
 // keep its terminator, and have the cursor and mark on character starts.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -84,10 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const unsigned char kinds[] = {0, 1, 2, 4, 4 | 16, 5, 0};
     const int kind = data[0] % 7;
     in.type(kinds[kind]);
-    if (kind == 6)
-        in.format = adt::SharedPtr<core::BaseFormat>(new core::DateTimeFormat(401));
     in.tabNavigation = data[0] & 0x80 ? 0 : 1;
     in.maxChars = data[1] % 40 + 1;
+    if (kind == 6) {
+        in.format = adt::SharedPtr<core::BaseFormat>(new core::DateTimeFormat(401));
+        // The mask is written whole: a limit below its length cannot hold.
+        in.maxChars = std::max(in.maxChars, in.format->getMask().Length());
+    }
     static char text[32];
     for (size_t i = 2; i + 1 < size; i += 2) {
         const uint8_t op = data[i];

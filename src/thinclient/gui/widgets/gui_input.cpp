@@ -328,6 +328,8 @@ void Input::put_in_buffer(int len)
     text = ownBuffer;
 }
 
+// Also for rewrites that bypass replace: the record would no longer match
+// the text, and undoing it would splice old bytes into the new value.
 void Input::dropUndoRecord()
 {
     if (undowidget != this)
@@ -2203,6 +2205,7 @@ bool Input::handleKeyFormat()
             if (owner)
                 owner->inputKeyClear();
         } else if (a < b) {
+            dropUndoRecord();
             put_in_buffer(textLength);
             for (int i = a; i < b && i < textLength && i < m; ++i)
                 ownBuffer[i] = mask[i];
@@ -2210,6 +2213,7 @@ bool Input::handleKeyFormat()
             set_changed();
             position(a);
         } else if (key == FL_BackSpace && cursorPos > 0) {
+            dropUndoRecord();
             put_in_buffer(textLength);
             int i = std::min(cursorPos, textLength);
             while (i > 0) {
@@ -2224,6 +2228,7 @@ bool Input::handleKeyFormat()
             position(i);
         } else if (key == FL_Delete && cursorPos < textLength) {
             if (cursorPos < m) {
+                dropUndoRecord();
                 put_in_buffer(textLength);
                 ownBuffer[cursorPos] = mask[cursorPos];
                 minimal_update(cursorPos);
@@ -2251,6 +2256,7 @@ bool Input::handleKeyFormat()
     int i = std::min(cursorPos, markPos);
     if (i >= m)
         return true;
+    dropUndoRecord();
     put_in_buffer(std::max(textLength, m));
     for (; i < m; ++i) {
         if (i >= textLength) {
@@ -2286,40 +2292,38 @@ bool Input::correctValueByFormat()
     if (m == 0)
         return false;
     const int a = std::min(std::min(cursorPos, markPos), m);
-    const int b = std::min(std::max(cursorPos, markPos), m);
-    bool rewritten = false;
-    put_in_buffer(std::max(textLength, m));
+    const int b = std::max(std::min(std::max(cursorPos, markPos), m), a);
+    // Each mask position takes one whole character of the value, so that a
+    // letter of several bytes is replaced whole and never cut in two.
+    std::string shaped;
+    shaped.reserve(size_t(m));
+    int j = 0;
     for (int i = 0; i < m; ++i) {
         const char c = mask[i];
-        const bool present = i < textLength;
-        const char v = present ? text[i] : 0;
-        const bool valueDigit = present && isDigitByte(v);
+        const bool present = j < textLength;
+        const int length = present ? nextCharStart(j) - j : 0;
+        const bool valueDigit = length == 1 && isDigitByte(text[j]);
         const bool maskDigit = isMaskDigit(c);
-        const bool rewrite = (a < b && i >= a && i < b) || (!valueDigit && maskDigit) || (valueDigit && !maskDigit) ||
-                             (!maskDigit && !valueDigit && v != c);
-        if (!rewrite)
-            continue;
-        if (!present) {
-            // Positions past the end are appended.
-            textLength = i + 1;
-        }
-        if (ownBuffer[i] != c || !present) {
-            ownBuffer[i] = c;
-            rewritten = true;
-        }
+        const bool keep = !(i >= a && i < b) && present && length == 1 &&
+                          (valueDigit ? maskDigit : (!maskDigit && text[j] == c));
+        shaped += keep ? text[j] : c;
+        j += length;
     }
-    ownBuffer[textLength] = 0;
-    if (textLength > m) {
-        replace(m, textLength, nullptr, 0);
-        position(a);
-        return true;
-    }
-    if (rewritten) {
-        minimal_update(0);
-        set_changed();
-        position(a);
-    }
-    return rewritten;
+    const bool longer = j < textLength;
+    const bool changed = longer || textLength != m || memcmp(shaped.data(), text, size_t(m)) != 0;
+    if (!changed)
+        return false;
+    dropUndoRecord();
+    put_in_buffer(std::max(textLength, m));
+    memcpy(ownBuffer, shaped.data(), size_t(m));
+    textLength = m;
+    ownBuffer[m] = 0;
+    minimal_update(0);
+    set_changed();
+    cursorPos = markPos = a;
+    if (longer)
+        notifyChanged();
+    return true;
 }
 
 // --- Clipboard.

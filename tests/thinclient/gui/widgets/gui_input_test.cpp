@@ -500,6 +500,23 @@ TEST_F(GuiInputTest, CorrectValueByFormatShapesTheText)
     EXPECT_FALSE(in.correctValueByFormat());
 }
 
+TEST_F(GuiInputTest, MaskRewritesKeepTheTextWholeAndEndTheUndoRecord)
+{
+    Input in;
+    in.format = adt::SharedPtr<core::BaseFormat>(new core::DateTimeFormat(401));
+    // Pasted text goes in unchecked; the next correction must replace each
+    // two-byte letter whole, not byte by byte.
+    in.pasteText("1" CYR_A "2", 5);
+    EXPECT_TRUE(in.canUndo());
+    EXPECT_TRUE(in.correctValueByFormat());
+    EXPECT_EQ(textOf(in), "1_.__.____");
+    // The record described text that is gone: undoing it now would splice
+    // the old bytes into the shaped value.
+    EXPECT_FALSE(in.canUndo());
+    EXPECT_EQ(in.undo(), 0);
+    EXPECT_EQ(textOf(in), "1_.__.____");
+}
+
 TEST_F(GuiInputTest, RepaintNeverChangesTheValue)
 {
     widgets_test::ColourRecording rec;
