@@ -6,7 +6,10 @@
 #include <cstring>
 #include <string>
 
+#include "adt/adt_date.h"
+#include "adt/adt_exception.h"
 #include "thinclient/core/base_format.h"
+#include "thinclient/core/datamodel_services.h"
 #include "thinclient/core/proxy_clipboard.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
@@ -2323,6 +2326,30 @@ bool Input::correctValueByFormat()
     cursorPos = markPos = a;
     if (longer)
         notifyChanged();
+    return true;
+}
+
+bool Input::handleMouseWheel(bool down)
+{
+    if (!format || format->isReadonly() || format->getDataType() != dm::DATETIME)
+        return false;
+    const core::FormatID id = format->getID();
+    if (id != 403 && id != 404 && id != 405 && id != 407)
+        return false;
+    adt::DateTime current = adt::CurrentDateTime();
+    try {
+        dm::DefaultValue parsed;
+        format->fromString(adt::LongString(text, textLength), parsed);
+        // An empty or incomplete text steps from now.
+        if (parsed.kind == dm::DefaultValue::DateTime)
+            current = parsed.number;
+    } catch (const adt::Exception&) {
+    }
+    const adt::DateTime next = down ? format->doDownClick(current, cursorPos) : format->doUpClick(current, cursorPos);
+    const adt::LongString shown = format->toString(double(next));
+    const int keep = cursorPos;
+    value(shown.c_str(), shown.Length(), false);
+    position(keep);
     return true;
 }
 

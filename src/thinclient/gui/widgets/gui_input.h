@@ -150,6 +150,8 @@ public:
     static bool isPointChar(const char* s, int len);
     bool handleKeyFormat();
     bool correctValueByFormat();
+    // Steps a date or time value under the cursor; true when handled.
+    bool handleMouseWheel(bool down);
     int kf_lines_up(int n);
     int kf_lines_down(int n);
     int kf_page_up();

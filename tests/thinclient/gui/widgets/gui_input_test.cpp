@@ -517,6 +517,38 @@ TEST_F(GuiInputTest, MaskRewritesKeepTheTextWholeAndEndTheUndoRecord)
     EXPECT_EQ(textOf(in), "1_.__.____");
 }
 
+TEST_F(GuiInputTest, WheelStepsDatesAndTimes)
+{
+    clock.setLocal(2024, 5, 6, 10, 20, 30);
+    struct Row {
+        int id;
+        const char* start;
+        int cursor;
+        bool down;
+        const char* result;
+    } rows[] = {
+        // An empty year field steps from today.
+        {403, "", 0, false, "2025"},
+        {403, "1999", 2, true, "1998"},
+        {405, "10:20:30", 0, false, "11:20:30"},
+    };
+    for (const Row& row : rows) {
+        Input in;
+        in.format = adt::SharedPtr<core::BaseFormat>(new core::DateTimeFormat(row.id));
+        in.value(row.start);
+        in.position(row.cursor);
+        EXPECT_TRUE(in.handleMouseWheel(row.down)) << row.id << " " << row.start;
+        EXPECT_EQ(textOf(in), row.result) << row.id << " " << row.start;
+        EXPECT_EQ(in.position(), row.cursor);
+    }
+    // Only dates and times of those formats step.
+    Input date;
+    date.format = adt::SharedPtr<core::BaseFormat>(new core::DateTimeFormat(401));
+    EXPECT_FALSE(date.handleMouseWheel(false));
+    Input plain;
+    EXPECT_FALSE(plain.handleMouseWheel(false));
+}
+
 TEST_F(GuiInputTest, RepaintNeverChangesTheValue)
 {
     widgets_test::ColourRecording rec;
