@@ -421,8 +421,9 @@ TEST(DefaultIntFormat, ShowsAndReadsWholeNumbers)
         dm::DefaultValue v;
         static_cast<const core::BaseFormat&>(f).fromString(adt::LongString(r.text), v);
         EXPECT_EQ(v.kind, r.kind) << r.text;
-        if (r.kind == dm::DefaultValue::Integer)
+        if (r.kind == dm::DefaultValue::Integer) {
             EXPECT_EQ(v.integer, r.integer) << r.text;
+        }
     }
 
     auto row = vuro_test::makeRow();
