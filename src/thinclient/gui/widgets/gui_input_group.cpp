@@ -345,7 +345,8 @@ const char* InputGroup::tooltip() const
 {
     if (const char* own = Fl_Group::tooltip())
         return own;
-    if (!input.size())
+    // A password never shows in clear, however long it is.
+    if (!input.size() || input.inputKind() == Input::Secret)
         return nullptr;
     input.setfont();
     int width = w();

@@ -186,6 +186,8 @@ TEST_F(InputGroupTest, WideValueBecomesTheTooltip)
     // Ten bytes of 6 pixels fill the 60 pixels.
     g.input.value("0123456789");
     EXPECT_STREQ(g.tooltip(), "0123456789");
+    g.input.type(gui::Input::Secret);
+    EXPECT_EQ(g.tooltip(), nullptr);
     g.Fl_Widget::tooltip("own");
     EXPECT_STREQ(g.tooltip(), "own");
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -441,6 +442,23 @@ TEST_F(GuiInputTest, CopyCutAndPasteThroughTheClipboard)
     EXPECT_EQ(textOf(in), "X\xD0\xAF world");
 }
 
+TEST_F(GuiInputTest, PendingPasteOfADestroyedFieldIsDropped)
+{
+    desktop.text = "late";
+    desktop.hasText = true;
+    desktop.pending = 3;
+    auto in = std::make_unique<Input>();
+    key(*in, 'v', FL_CTRL);
+    in.reset();
+    for (int i = 0; i < 5; ++i)
+        frame();
+    // The clipboard is left ready for the next paste.
+    Input next;
+    desktop.pending = 0;
+    key(next, 'v', FL_CTRL);
+    EXPECT_EQ(textOf(next), "late");
+}
+
 TEST_F(GuiInputTest, PasteIntoNumericFields)
 {
     struct Row {
@@ -582,6 +600,31 @@ TEST_F(GuiInputTest, RepaintNeverChangesTheValue)
     EXPECT_EQ(secret.size(), 0);
     EXPECT_EQ(secret.type(), Input::Secret);
     secret.placeholderText = nullptr;
+}
+
+TEST_F(GuiInputTest, OverlongDisplayLinesAreCutNotOverrun)
+{
+    // Control bytes show as two characters and tabs as up to eight: the
+    // display line fills its buffer long before the text ends.
+    std::string text(1500, '\x01');
+    text += std::string(300, '\t') + "end";
+    for (unsigned char kind : {Input::Normal, Input::Multiline, Input::Secret}) {
+        widgets_test::ColourRecording rec;
+        Input in;
+        in.type(kind);
+        in.resize(0, 0, 200, 60);
+        in.value(text.c_str(), int(text.size()));
+        Fl::focus(&in);
+        in.damage(FL_DAMAGE_ALL);
+        in.draw();
+        // Far right on the first display line stops where the cut line ends,
+        // well before the text does.
+        Input::up_down_pos = 100000;
+        in.up_down_position(0);
+        EXPECT_GT(in.position(), 300) << int(kind);
+        EXPECT_LT(in.position(), 1021) << int(kind);
+        Fl::focus(nullptr);
+    }
 }
 
 TEST_F(GuiInputTest, DoubleAndTripleClicks)
