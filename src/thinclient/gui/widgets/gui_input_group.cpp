@@ -4,6 +4,7 @@
 
 #include "thinclient/core/proxy_clipboard.h"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
+#include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/global_image_list.h"
 #include "thinclient/gui/gui_colors.h"
 
@@ -271,6 +272,13 @@ int InputGroup::getFontHeight() const
 {
     fl_font(labelfont(), labelsize());
     return fl_height();
+}
+
+adt::LongString InputGroup::textFont() const
+{
+    FontDesc desc;
+    get_font(input.textFont, desc);
+    return adt::LongString(desc.name ? desc.name : "");
 }
 
 void InputGroup::drawLineEditBox()

@@ -69,6 +69,8 @@ public:
     void drawLineEditBox();
     void draw_focus_ex(Fl_Boxtype b, int x, int y, int w, int h) const;
     int getFontHeight() const;
+    // The family name of the field's text font.
+    adt::LongString textFont() const;
     void inputPaste();
     const EditStyle& styleRef() const { return input.styleRef(); }
 

@@ -6,6 +6,7 @@
 #include "thinclient/core/proxy_clipboard.h"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
+#include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/fltk/input_services.h"
 #include "thinclient/gui/widgets/theme.h"
 
@@ -129,6 +130,13 @@ int Memo::textH()
 {
     fl_font(textfont(), textsize());
     return lineCount * fl_height();
+}
+
+adt::LongString Memo::textFontName() const
+{
+    FontDesc desc;
+    get_font(textfont(), desc);
+    return adt::LongString(desc.name ? desc.name : "");
 }
 
 void Memo::drawBox()

@@ -41,6 +41,8 @@ public:
     void addTextBuf(const char* text, bool newLine);
     void clearTextBuf();
     int textH();
+    // The family name of the text font.
+    adt::LongString textFontName() const;
     const EditStyle& styleRef() const;
     void drawBox();
     void updateVertScroll();

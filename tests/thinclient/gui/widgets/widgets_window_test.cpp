@@ -502,6 +502,9 @@ TEST_F(WidgetsScreenTest, MemoShowsAppendedLines)
     EXPECT_GT(inkIn(f, 24, 145, 150, 16, 0x000000).count, 50) << "last line";
     EXPECT_EQ(memo.lineCount, 4);
     EXPECT_TRUE(memo.hasVertBar());
+    gui::InputGroup g;
+    EXPECT_GT(memo.textFontName().Length(), 0);
+    EXPECT_STREQ(g.textFont().c_str(), memo.textFontName().c_str());
 }
 
 } // namespace
