@@ -1,16 +1,12 @@
 #include "thinclient/gui/widgets/file_dialog_services.h"
 
+#include "adt/adt_services.h"
+
 namespace gui {
 
 namespace {
 
-const FileDialogServices defaults;
-const FileDialogServices* installed = nullptr;
-
-const FileDialogServices& current()
-{
-    return installed ? *installed : defaults;
-}
+adt::ServiceSlot<FileDialogServices> services;
 
 } // namespace
 
@@ -25,11 +21,14 @@ const char* FileDialogServices::noError()
     return "";
 }
 
-const FileDialogServices* installFileDialogServices(const FileDialogServices* services)
+const FileDialogServices* installFileDialogServices(const FileDialogServices* table)
 {
-    const FileDialogServices* previous = installed;
-    installed = services;
-    return previous;
+    return services.install(table);
+}
+
+const FileDialogServices& fileDialogServices()
+{
+    return services.get();
 }
 
 } // namespace gui
@@ -38,11 +37,11 @@ int NFDOpenDialog(const char* filterList, const char* defaultPath, const char* d
                   const adt::Array<adt::LongString>& filterNames, int filterCount, adt::LongString& outPath,
                   int* outFilterIndex, int flags)
 {
-    return gui::current().openDialog(filterList, defaultPath, defaultName, filterNames, filterCount, outPath,
-                                     outFilterIndex, flags);
+    return gui::fileDialogServices().openDialog(filterList, defaultPath, defaultName, filterNames, filterCount,
+                                                outPath, outFilterIndex, flags);
 }
 
 const char* NFD_GetError()
 {
-    return gui::current().lastError();
+    return gui::fileDialogServices().lastError();
 }

@@ -25,6 +25,7 @@ struct FileDialogServices {
 // Null puts back the defaults; the table must stay alive while installed.
 // Returns the table installed before (null for the defaults).
 const FileDialogServices* installFileDialogServices(const FileDialogServices* services);
+const FileDialogServices& fileDialogServices();
 
 } // namespace gui
 
