@@ -4,6 +4,7 @@
 #include "thinclient/gui/widgets/file_dialog_services.h"
 #include "thinclient/gui/widgets/gui_form_control_services.h"
 #include "thinclient/gui/widgets/gui_input.h"
+#include "thinclient/gui/widgets/spell_check.h"
 #include "thinclient/gui/widgets/gui_layout.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/theme.h"
@@ -21,6 +22,7 @@ void widgetsResetForTests()
     resetEditNavigatorStyleForTests();
     Input::resetSharedStateForTests();
     installFileDialogServices(nullptr);
+    spell::globalSpellCache.reset();
 }
 
 } // namespace gui
