@@ -26,6 +26,7 @@
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_memo.h"
 #include "thinclient/gui/widgets/gui_scrollable_group.h"
+#include "thinclient/gui/widgets/gui_spell_memo.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
 
@@ -505,6 +506,23 @@ TEST_F(WidgetsScreenTest, MemoShowsAppendedLines)
     gui::InputGroup g;
     EXPECT_GT(memo.textFontName().Length(), 0);
     EXPECT_STREQ(g.textFont().c_str(), memo.textFontName().c_str());
+}
+
+TEST_F(WidgetsScreenTest, SpellMemoMarksWordsOfTheOtherAlphabet)
+{
+    gui::SpellMemo memo;
+    memo.resize(20, 130, 280, 40);
+    memo.highlighter.checkSpelling = false;
+    memo.highlighter.letterHighlight = spell::sclhLatin;
+    memo.value("слово word слово");
+    memo.damage(FL_DAMAGE_ALL);
+    memo.draw();
+    const fltk_test::Frame f = frame();
+    // Only the Latin word is drawn in the mark colour.
+    const Ink all = inkIn(f, 22, 132, 270, 20, 0xA000A0);
+    EXPECT_TRUE(all.hasColour);
+    EXPECT_FALSE(inkIn(f, 22, 132, 40, 20, 0xA000A0).hasColour) << "the first word stays plain";
+    EXPECT_GT(inkIn(f, 22, 132, 40, 20, 0x000000).count, 10);
 }
 
 } // namespace
