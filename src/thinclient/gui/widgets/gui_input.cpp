@@ -10,6 +10,7 @@
 #include "adt/adt_exception.h"
 #include "thinclient/core/base_format.h"
 #include "thinclient/core/datamodel_services.h"
+#include "thinclient/core/interval_format.h"
 #include "thinclient/core/proxy_clipboard.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
@@ -2188,6 +2189,19 @@ bool Input::handleKeyFormat()
     }
     if (!isEditable() || !format)
         return false;
+    if (format->getDataType() == dm::INTERVAL) {
+        // A separator typed into an interval becomes its one separator ':';
+        // the typed character itself is taken, so that it is not doubled.
+        const auto* interval = dynamic_cast<const core::IntervalFormat*>(format.get());
+        int del = 0;
+        if (interval && Fl::event_length() > 0 && interval->isIntervalValidChar(Fl::event_text()[0]) &&
+            Fl::compose(del)) {
+            Fl::compose_reset();
+            replace(cursorPos, markPos, ":", 1);
+            return true;
+        }
+        return false;
+    }
     const adt::LongString maskText = currentMask();
     const char* mask = maskText.c_str();
     const int m = maskText.Length();

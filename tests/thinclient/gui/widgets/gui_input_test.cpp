@@ -13,6 +13,7 @@
 #include "colour_painter.h"
 #include "input_test_support.h"
 #include "thinclient/core/date_time_format.h"
+#include "thinclient/core/interval_format.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 
 namespace {
@@ -505,6 +506,21 @@ TEST_F(GuiInputTest, MaskedDateEntryKeyByKey)
     in.position(0, in.size());
     key(in, FL_Delete);
     EXPECT_EQ(textOf(in), "");
+}
+
+TEST_F(GuiInputTest, IntervalSeparatorsBecomeColons)
+{
+    Input in;
+    in.format = adt::SharedPtr<core::BaseFormat>(new core::IntervalFormat(501));
+    for (const char* k : {"1", "2", ".", "3", ";", "4", "x"})
+        type(in, k);
+    // Interval fields have no mask: other characters follow the plain rules.
+    EXPECT_EQ(textOf(in), "12:3:4x");
+    // 503 counts seconds alone and has no separator.
+    Input seconds;
+    seconds.format = adt::SharedPtr<core::BaseFormat>(new core::IntervalFormat(503));
+    type(seconds, ".");
+    EXPECT_EQ(textOf(seconds), ".");
 }
 
 TEST_F(GuiInputTest, CorrectValueByFormatShapesTheText)
