@@ -149,7 +149,9 @@ unsigned short NavigatorButton::collectEditButtonState(const InputGroup& edit) c
     unsigned short outer = EditNavigatorStyle::InnerButton | EditNavigatorStyle::LastButton | f;
     if (edit.formatUiType == 0 && edit.extraButtonImage == 0)
         return plain;
-    const bool pair = edit.typeNavigator.visible() && edit.typeButton2.visible();
+    // The bars are members of the edit: only a bar it holds counts.
+    const bool pair = edit.typeNavigator.parent() == &edit && edit.typeNavigator.visible() &&
+                      edit.typeButton2.parent() == &edit.typeNavigator && edit.typeButton2.visible();
     if (pair) {
         const unsigned short which = this == &edit.typeButton2 ? EditNavigatorStyle::SpinDown : EditNavigatorStyle::SpinUp;
         plain |= which;

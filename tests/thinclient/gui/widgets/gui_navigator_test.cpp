@@ -314,6 +314,12 @@ TEST_F(NavigatorTest, EditButtonsCarryTheirPlaceInTheEdit)
     both.groupFlags |= gui::InputGroup::Hovered;
     EXPECT_EQ(both.extraButton.collectEditButtonState(both), S::InnerButton | S::LastButton | S::EditHovered);
 
+    gui::InputGroup extraOnly;
+    extraOnly.resize(10, 70, 200, 24);
+    extraOnly.uiType(0, 7);
+    EXPECT_EQ(extraOnly.extraButton.collectEditButtonState(extraOnly), S::InnerButton | S::LastButton)
+        << "no spin bit from the type bar the edit does not hold";
+
     // Inside an edit the bar draws no strip of its own.
     fltk_test::RecordingPainter painter;
     {
