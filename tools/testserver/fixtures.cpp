@@ -144,7 +144,71 @@ Fixtures Fixtures::load(const std::string& dir)
         f.loadIcons((root / "icons").string());
     if (fs::is_regular_file(root / "agent.png"))
         f._agentIcon = readFile(root / "agent.png");
+    if (fs::is_regular_file(root / "words.txt"))
+        f.loadWords((root / "words.txt").string());
     return f;
+}
+
+namespace {
+
+// The code points of a UTF-8 word, so that edits count letters, not bytes.
+std::vector<std::string> letters(const std::string& word)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < word.size();) {
+        const unsigned char c = static_cast<unsigned char>(word[i]);
+        const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        out.push_back(word.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+bool oneEditApart(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    if (a.size() == b.size()) {
+        int differ = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            differ += a[i] != b[i];
+        return differ == 1;
+    }
+    const std::vector<std::string>& longer = a.size() > b.size() ? a : b;
+    const std::vector<std::string>& shorter = a.size() > b.size() ? b : a;
+    if (longer.size() != shorter.size() + 1)
+        return false;
+    size_t i = 0;
+    while (i < shorter.size() && shorter[i] == longer[i])
+        ++i;
+    for (; i < shorter.size(); ++i)
+        if (shorter[i] != longer[i + 1])
+            return false;
+    return true;
+}
+
+} // namespace
+
+void Fixtures::loadWords(const std::string& path)
+{
+    std::istringstream lines(readFile(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || _words.count(line))
+            continue;
+        _words.insert(line);
+        _wordOrder.push_back(line);
+    }
+}
+
+std::vector<std::string> Fixtures::suggestions(const std::string& wordUtf8) const
+{
+    std::vector<std::string> out;
+    const std::vector<std::string> asked = letters(wordUtf8);
+    for (const std::string& w : _wordOrder)
+        if (oneEditApart(asked, letters(w)))
+            out.push_back(w);
+    return out;
 }
 
 void Fixtures::loadServer(const std::string& path)

@@ -96,6 +96,12 @@ public:
     // The picture of the server agent sent among the session items; empty
     // when the folder has none.
     const std::string& agentIcon() const { return _agentIcon; }
+    // The spelling word list (words.txt, one UTF-8 word a line): a word is
+    // spelled correctly when it is in the list exactly.
+    bool knowsWord(const std::string& wordUtf8) const { return _words.count(wordUtf8) != 0; }
+    // The listed words one edit (a letter changed, added or removed) away
+    // from the word, in the order of the file.
+    std::vector<std::string> suggestions(const std::string& wordUtf8) const;
 
 private:
     void loadServer(const std::string& path);
@@ -104,6 +110,7 @@ private:
     void loadMessages(const std::string& dir);
     void loadFonts(const std::string& dir);
     void loadIcons(const std::string& dir);
+    void loadWords(const std::string& path);
 
     ServerSettings _settings;
     std::vector<FixtureUser> _users;
@@ -115,6 +122,8 @@ private:
     std::map<int32_t, std::string> _iconIco;
     std::map<int32_t, std::string> _iconSvg;
     std::string _agentIcon;
+    std::set<std::string> _words;
+    std::vector<std::string> _wordOrder;
 };
 
 // Case-insensitive equality of Windows-1251 texts (A-Z, А-Я, Ё).

@@ -379,6 +379,10 @@ RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, st
             return answerGetTickets(fixtures, body);
         case kGetServerInfo:
             return answerServerInfo(fixtures, body);
+        case kCheckSpelling:
+            return answerCheckSpelling(fixtures, body);
+        case kSpellSuggest:
+            return answerSpellSuggest(fixtures, body);
         default:
             return unknownRequest(header.code);
         }

@@ -56,6 +56,8 @@ enum RequestCode : uint32_t {
     kGetUserNodeMetadata = 115,
     kServerTask = 501,
     kGetMultipleNodeContents = 554,
+    kCheckSpelling = 555,
+    kSpellSuggest = 556,
     kGetTickets = 558,
     kGetDslNodeContent = 572,
     kGetRuntimeNodeContent = 574,

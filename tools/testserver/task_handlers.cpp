@@ -212,4 +212,58 @@ RequestOutcome answerAuditEvent(AuditEvents& events, const RequestHeader& header
     return out;
 }
 
+RequestOutcome answerCheckSpelling(const Fixtures& fixtures, std::string_view body)
+{
+    std::vector<std::string> words;
+    TagReader r(body);
+    TagItem item;
+    while (r.next(item)) {
+        if (item.tag != 1)
+            return badParameters("неизвестный элемент " + std::to_string(item.tag));
+        words.push_back(decodeWireText(item.payload));
+    }
+    if (words.empty())
+        return badParameters("нужен элемент 1");
+    TagWriter w;
+    std::string verdicts;
+    for (const std::string& word : words) {
+        const bool known = fixtures.knowsWord(word);
+        w.putWireText(1, word);
+        w.put(2, std::string(1, known ? '\x01' : '\x00'));
+        verdicts += (verdicts.empty() ? "" : " ") + quoted(word) + (known ? "=1" : "=0");
+    }
+    RequestOutcome out;
+    out.data = w.take();
+    out.events.push_back("spelling " + verdicts);
+    return out;
+}
+
+RequestOutcome answerSpellSuggest(const Fixtures& fixtures, std::string_view body)
+{
+    std::optional<std::string> word;
+    TagReader r(body);
+    TagItem item;
+    while (r.next(item)) {
+        if (item.tag != 1 || word)
+            return badParameters("неизвестный элемент " + std::to_string(item.tag));
+        word = decodeWireText(item.payload);
+    }
+    if (!word)
+        return badParameters("нужен элемент 1");
+    const std::vector<std::string> found = fixtures.suggestions(*word);
+    std::string joined;
+    for (const std::string& s : found)
+        joined += (joined.empty() ? "" : "\n") + s;
+    TagWriter w;
+    w.putWireText(1, *word);
+    if (found.empty())
+        w.putEmpty(3);
+    else
+        w.putWireText(2, joined);
+    RequestOutcome out;
+    out.data = w.take();
+    out.events.push_back("suggest " + quoted(*word) + " n=" + std::to_string(found.size()));
+    return out;
+}
+
 } // namespace testserver

@@ -1,5 +1,5 @@
 // Server tasks with progress (501), browser tickets (558), update and about
-// information (78) and audit events (112).
+// information (78), audit events (112) and spelling (555, 556).
 #pragma once
 
 #include <string_view>
@@ -34,5 +34,15 @@ RequestOutcome answerServerInfo(const Fixtures& fixtures, std::string_view body)
 // optional) opens the event of item 7; a closing (no item 3) must name an
 // open event of the same node.
 RequestOutcome answerAuditEvent(AuditEvents& events, const RequestHeader& header, std::string_view body);
+
+// Spelling check: body items 1, each a word (wire text). Reply: per word in
+// order, item 1 the word and item 2 one byte, 1 when the word list holds it,
+// else 0.
+RequestOutcome answerCheckSpelling(const Fixtures& fixtures, std::string_view body);
+
+// Suggestions: body item 1, the word. Reply: item 1 the word, then item 2
+// the listed words one edit away joined by line feeds, or an empty item 3
+// when there are none.
+RequestOutcome answerSpellSuggest(const Fixtures& fixtures, std::string_view body);
 
 } // namespace testserver

@@ -25,6 +25,9 @@ namespace core {
 
 // 0 means no particular format.
 using FormatID = int32_t;
+// How an edit shows the buttons of a value: 0 none, 1 selection button,
+// 2 drop-down arrow, 3 spin arrows.
+using FormatUiType = int32_t;
 
 inline constexpr const char VALUE_TYPE_MISMATCH[] = "Введенное значение не соответствует типу данных";
 

@@ -13,6 +13,7 @@
 #include "thinclient/core/data_script_services.h"
 #include "thinclient/core/desktop_services.h"
 #include "thinclient/core/dialog_services.h"
+#include "thinclient/core/file_dialog_services.h"
 #include "thinclient/core/images_for_load.h"
 #include "thinclient/core/inspector_services.h"
 #include "thinclient/core/login_services.h"
@@ -49,6 +50,7 @@ void restoreServiceDefaults()
     installDataFilterServices(nullptr);
     installDataScriptServices(nullptr);
     installDialogServices(nullptr);
+    installFileDialogServices(nullptr);
     installImagesForLoadServices(nullptr);
     installInspectorServices(nullptr);
     installPaintServices(nullptr);

@@ -403,8 +403,12 @@ size_t IntervalFormat::strToIntervaNumbers(const adt::LongString& text, int* par
     const char* begin = text.c_str();
     for (const char* c = begin; *c; ++c) {
         if (*c >= '0' && *c <= '9') {
-            if (parts[current] < kPartLimit)
-                parts[current] = parts[current] * 10 + (*c - '0');
+            // A part too long for 32 bits is marked -1 rather than cut, so
+            // that no step writes back a number with digits missing.
+            if (parts[current] >= 0) {
+                const int64_t grown = int64_t(parts[current]) * 10 + (*c - '0');
+                parts[current] = grown > INT32_MAX ? -1 : int(grown);
+            }
         } else if (several && isSeparator(*c)) {
             if (current + 1 == maxParts)
                 break;
@@ -422,6 +426,10 @@ bool IntervalFormat::modifyItervalPart(adt::LongString& text, size_t caretPos, b
     int parts[kParts];
     size_t caretPart = 0;
     strToIntervaNumbers(text, parts, kParts, caretPos, caretPart);
+
+    for (size_t i = 0; i < kParts; ++i)
+        if (parts[i] < 0)
+            return false;
 
     const FormatID id = getID();
     int& part = parts[caretPart];

@@ -505,10 +505,52 @@ adt::LongString DefaultIntFormat::toString(double value)
     return adt::LongString(strcmp(text, "-0") == 0 ? "0" : text);
 }
 
+void DefaultIntFormat::fromString(const adt::LongString& text, dm::DefaultValue& value) const
+{
+    value.kind = dm::DefaultValue::Null;
+    const char* p = text.c_str();
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    if (*p < '0' || *p > '9')
+        return;
+    // Accumulated in 64 bits and stopped once past the 32-bit range, so that
+    // no digit string can overflow.
+    int64_t magnitude = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        magnitude = magnitude * 10 + (*p - '0');
+        if (magnitude > INT64_C(2147483648)) {
+            value.kind = dm::DefaultValue::Invalid;
+            return;
+        }
+    }
+    const int64_t signedValue = negative ? -magnitude : magnitude;
+    if (signedValue > INT32_MAX || signedValue < INT32_MIN) {
+        value.kind = dm::DefaultValue::Invalid;
+        return;
+    }
+    value.kind = dm::DefaultValue::Integer;
+    value.integer = int32_t(signedValue);
+}
+
+void DefaultIntFormat::fromString(const adt::LongString& text, int field, adt::SharedPtr<dm::Row> row)
+{
+    dm::DefaultValue value;
+    fromString(text, value);
+    if (value.kind == dm::DefaultValue::Invalid)
+        throw adt::Exception(VALUE_TYPE_MISMATCH);
+    if (value.kind == dm::DefaultValue::Null)
+        row->setNull(field);
+    else
+        row->setInt(field, value.integer);
+}
+
 void DefaultIntFormat::formatString(adt::LongString& text)
 {
     dm::DefaultValue value;
-    BaseFormat::fromString(text, value);
+    fromString(text, value);
     adt::StringBuffer out;
     out << (value.kind == dm::DefaultValue::Integer ? value.integer : 0);
     text = adt::LongString(out);

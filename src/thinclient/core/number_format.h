@@ -66,6 +66,11 @@ public:
     int alignment() const override;
     using BaseFormat::toString;
     adt::LongString toString(double value) override;
+    // Base-10 with leading blanks and a sign; what follows the digits is
+    // ignored. Empty or no digits: Null; beyond 32 bits: Invalid.
+    void fromString(const adt::LongString& text, dm::DefaultValue& value) const override;
+    // The same reading stored in the row; out of range throws.
+    void fromString(const adt::LongString& text, int field, adt::SharedPtr<dm::Row> row) override;
     void formatString(adt::LongString& text) override;
 };
 

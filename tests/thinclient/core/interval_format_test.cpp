@@ -291,6 +291,12 @@ TEST(IntervalFormat, StepsThePartUnderTheCaret)
         {510, "2:22", 3, true, true, "2:23"},
         {510, "2:23", 3, true, false, "2:23"},
         {510, "0:05", 0, false, false, "0:05"},
+        // Steps never lose digits: a long part steps down whole, the step
+        // up at the limit is refused, and a part beyond 32 bits is left.
+        {503, "1234567890", 3, false, true, "1234567889"},
+        {503, "1234567890", 3, true, false, "1234567890"},
+        {503, "99999999999", 3, false, false, "99999999999"},
+        {501, "1:99999999999:00", 0, false, false, "1:99999999999:00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " " + c.text);

@@ -392,6 +392,31 @@ TEST(DefaultIntFormat, ShowsAndReadsWholeNumbers)
         EXPECT_STREQ(text.c_str(), t.after) << t.text;
     }
 
+    struct Read {
+        const char* text;
+        uint8_t kind;
+        int32_t integer;
+    };
+    const Read reads[] = {
+        {"", dm::DefaultValue::Null, 0},
+        {"  ", dm::DefaultValue::Null, 0},
+        {"-", dm::DefaultValue::Null, 0},
+        {" +42x", dm::DefaultValue::Integer, 42},
+        {"\t-2147483648", dm::DefaultValue::Integer, INT32_MIN},
+        {"2147483647", dm::DefaultValue::Integer, INT32_MAX},
+        {"2147483648", dm::DefaultValue::Invalid, 0},
+        {"-2147483649", dm::DefaultValue::Invalid, 0},
+        {"99999999999999999999999", dm::DefaultValue::Invalid, 0},
+    };
+    for (const Read& r : reads) {
+        dm::DefaultValue v;
+        static_cast<const core::BaseFormat&>(f).fromString(adt::LongString(r.text), v);
+        EXPECT_EQ(v.kind, r.kind) << r.text;
+        if (r.kind == dm::DefaultValue::Integer) {
+            EXPECT_EQ(v.integer, r.integer) << r.text;
+        }
+    }
+
     auto row = vuro_test::makeRow();
     f.fromString(adt::LongString("15"), 0, row);
     EXPECT_EQ(row->fields[0].lastSet, "int");

@@ -122,6 +122,9 @@ TEST_F(TestServerTasks, BadParametersFailTheRequest)
         {112, 101, i32(3, 3), "нет идентификатора события"},
         {112, 101, i32(3, 5) + f64(7, 9), "класс события 5"},
         {112, 101, i32(4, 1) + f64(7, 9), "закрытие события без класса"},
+        {555, 0, "", "нужен элемент 1"},
+        {555, 0, item(2, "x"), "неизвестный элемент 2"},
+        {556, 0, item(1, "a") + item(1, "b"), "неизвестный элемент 1"},
     };
     for (const Case& c : cases) {
         const Reply r = ask(c.code, c.node, c.body);
@@ -162,6 +165,31 @@ TEST(TestServerKerberos, GivingUpIsAFailedLogin)
     EXPECT_TRUE(c.atEof());
     const std::vector<std::string> lines = server.logLinesOf(1);
     EXPECT_EQ(lines.back(), "event kerberos-given-up");
+}
+
+TEST_F(TestServerTasks, SpellingChecksWordsAgainstTheWordList)
+{
+    // Words in Windows-1251 as the client writes them: "молоко" is listed,
+    // "малоко" is not; "hello" is listed.
+    const std::string listed = cp1251("молоко");
+    const std::string missing = cp1251("малоко");
+    const Reply r = ask(555, 0, item(1, listed) + item(1, missing) + item(1, "hello"));
+    ASSERT_FALSE(r.failed);
+    EXPECT_EQ(r.data, item(1, listed) + item(2, std::string(1, '\x01')) + item(1, missing)
+                          + item(2, std::string(1, '\x00')) + item(1, "hello") + item(2, std::string(1, '\x01')));
+}
+
+TEST_F(TestServerTasks, SuggestionsAreTheListedWordsOneLetterAway)
+{
+    const std::string word = cp1251("малоко");
+    // "молоко" is one letter away; "колоко" is two.
+    Reply r = ask(556, 0, item(1, word));
+    ASSERT_FALSE(r.failed);
+    EXPECT_EQ(r.data, item(1, word) + item(2, cp1251("молоко")));
+    r = ask(556, 0, item(1, "helo"));
+    EXPECT_EQ(r.data, item(1, "helo") + item(2, "hello\nhelp"));
+    r = ask(556, 0, item(1, "zzzz"));
+    EXPECT_EQ(r.data, item(1, "zzzz") + item(3, ""));
 }
 
 } // namespace

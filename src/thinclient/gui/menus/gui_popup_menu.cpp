@@ -2,7 +2,6 @@
 
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
-#include "thinclient/gui/menus/gui_navigator.h"
 #include "thinclient/gui/menus/menus_reset.h"
 #include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/gui/widgets/gui_widget_utils.h"
@@ -203,6 +202,61 @@ void PopupMenu::releaseChevron(Fl_Widget* widget)
             b->checked(false);
 }
 
+// --- The navigators' chevron lists
+
+NavigatorChevronMenu::NavigatorChevronMenu(Navigator& bar)
+{
+    _menu._afterPopupSignal.attachReceiver(&bar);
+}
+
+void NavigatorChevronMenu::popup(Navigator& bar, NavigatorButton& chevron)
+{
+    _items.clear();
+    _captions.clear();
+    for (int i = 0; i < bar.children(); ++i) {
+        auto* b = dynamic_cast<NavigatorButton*>(bar.child(i));
+        if (!b || b->chevron() || !b->visible() || !b->hidden())
+            continue;
+        if (_items.count() && b->separator())
+            _items.pushBack(MenuItem::separator());
+        MenuItem m{};
+        m.id = i;
+        _captions.pushBack(b->caption().Length() ? b->caption() : adt::LongString(b->tooltip() ? b->tooltip() : ""));
+        m.flags = uint8_t((b->enabled() ? 0 : MENU_DISABLED) | (b->checked() ? MENU_CHECKED : 0));
+        m.image = b->image();
+        m.tooltip = b->tooltip();
+        m.callback = &NavigatorChevronMenu::chevronItemClick;
+        _items.pushBack(m);
+    }
+    // Captions are pointed to only once every text has its final place.
+    size_t n = 0;
+    for (MenuItem& m : _items) {
+        if (m.isSeparator())
+            continue;
+        const char* text = _captions[n++].c_str();
+        m.caption = text ? text : "";
+    }
+    if (bar.labelfont() > 0)
+        _menu.labelfont(bar.labelfont());
+    if (bar.labelsize() > 0)
+        _menu.labelsize(bar.labelsize());
+    if (int(bar.labelcolor()) == UnsetColour)
+        _menu.labelcolor(unsigned(UnsetColour));
+    _menu.largeButtons(bar.largeButtons());
+    _items.pushBack(MenuItem{});
+    _menu.popupAt(chevron.x(), chevron.y(), chevron.w(), chevron.h(), _items.data());
+}
+
+void NavigatorChevronMenu::chevronItemClick(core::Signal& s)
+{
+    auto* bar = dynamic_cast<Navigator*>(s.receiver);
+    auto* item = static_cast<MenuItem*>(s.data);
+    if (!bar || !item || item->id < 0 || item->id >= bar->children())
+        return;
+    if (auto* b = dynamic_cast<NavigatorButton*>(bar->child(item->id)))
+        b->doClick(true);
+}
+
 // --- The windows' docking menu
 
 namespace {
@@ -287,6 +341,13 @@ void popupImageMenu(Image& image, const ImageMenuItem* entries, int count, int x
 
 const ImageMenuServices imageMenuServices{&popupImageMenu};
 
+NavigatorChevronList* createChevronMenu(Navigator& bar)
+{
+    return new NavigatorChevronMenu(bar);
+}
+
+const NavigatorMenuServices navigatorMenuServices{&createChevronMenu};
+
 static_assert(unsigned(Image::MenuInactive) == MENU_DISABLED && unsigned(Image::MenuChecked) == MENU_CHECKED &&
               unsigned(Image::MenuSeparator) == MENU_SEPARATOR && unsigned(Image::MenuHidden) == MENU_HIDDEN);
 
@@ -296,12 +357,14 @@ void installMenuServices()
 {
     installWindowMenuServices(&menuServices);
     installImageMenuServices(&imageMenuServices);
+    installNavigatorMenuServices(&navigatorMenuServices);
 }
 
 void menusResetForTests()
 {
     installWindowMenuServices(nullptr);
     installImageMenuServices(nullptr);
+    installNavigatorMenuServices(nullptr);
     delete dockMenu;
     dockMenu = nullptr;
     delete imageMenu;

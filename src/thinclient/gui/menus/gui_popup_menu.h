@@ -7,6 +7,7 @@
 #include "thinclient/core/callback_signal.h"
 #include "thinclient/core/core_geometry.h"
 #include "thinclient/gui/menus/gui_menu.h"
+#include "thinclient/gui/widgets/gui_navigator.h"
 
 namespace gui {
 
@@ -82,7 +83,28 @@ private:
     adt::SharedPtr<WindowStyle> _style;
 };
 
-// Serves the windows' docking menu through a popup menu.
+// The chevron list of a navigator bar: a popup menu of the buttons the bar
+// hid for want of room; the bar is the popup's owner widget.
+class NavigatorChevronMenu : public NavigatorChevronList {
+public:
+    explicit NavigatorChevronMenu(Navigator& bar);
+
+    void popup(Navigator& bar, NavigatorButton& chevron) override;
+
+    PopupMenu& menu() { return _menu; }
+    const adt::Array<MenuItem>& items() const { return _items; }
+
+    static void chevronItemClick(core::Signal& s);
+
+private:
+    PopupMenu _menu;
+    adt::Array<MenuItem> _items;
+    // Captions of the records live as long as the list.
+    adt::Array<adt::LongString> _captions;
+};
+
+// Serves the windows' docking menu, the image widget's menu and the
+// navigators' chevron lists through popup menus.
 void installMenuServices();
 
 } // namespace gui

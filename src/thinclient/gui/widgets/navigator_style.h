@@ -1,69 +1,89 @@
-// The look of navigator bars and their buttons: paddings, the interval
-// between buttons, the divider colour and the boxes of the bar and of a
-// button in each state.
+// The look of button strips (navigator bars, the record navigator, the
+// buttons at the right end of edit controls): the strip's background and
+// corner radius, each button's fill and edge per state, the divider line,
+// paddings and spacing. The strip widget lays out and draws the captions and
+// icons; this style paints only the strip's background and one button's box.
 #pragma once
 
 #include <SDL_rect.h>
 
-#include "adt/adt_rc.h"
+#include "thinclient/gui/widgets/generic_style.h"
 
 namespace gui {
 
-class NavigatorStyle : public adt::RcObject {
+class NavigatorStyle : public SvgStyle {
 public:
-    // Button box states, built by the bar.
-    enum NavButtonStateType : unsigned short {
-        Inactive = 0x01,
-        Hover = 0x02,
-        Pushed = 0x04,
-        Checked = 0x08,
-        FirstButton = 0x10,
-        LastButton = 0x20,
-        VerticalBar = 0x40,
+    // State bits of drawNavigatorButtonBox.
+    enum NavigatorButtonState : unsigned short {
+        Disabled = 0x0001,
+        Hovered = 0x0002,
+        Pushed = 0x0004,
+        Checked = 0x0008,
+        // The left (upper) side is the strip's outer end: borderRadius there.
+        OuterStart = 0x0010,
+        // The right (lower) side is the strip's outer end.
+        OuterEnd = 0x0020,
+        Vertical = 0x0040,
     };
 
-    NavigatorStyle() = default;
-    NavigatorStyle(const NavigatorStyle& other) : adt::RcObject() { copyFrom(other); }
-    ~NavigatorStyle() override = default;
+    // The nine button colours in field order.
+    struct NavigatorStyleColors {
+        unsigned buttonColor;
+        unsigned buttonEdgeColor;
+        unsigned hoverButtonColor;
+        unsigned hoverButtonEdgeColor;
+        unsigned pushedButtonColor;
+        unsigned pushedButtonEdgeColor;
+        unsigned checkedButtonColor;
+        unsigned checkedButtonEdgeColor;
+        unsigned dividerLineColor;
+    };
+
+    // Built from the theme's navigator values as they are now.
+    NavigatorStyle();
+    // The colours from the record; paddings still from the theme.
+    explicit NavigatorStyle(const NavigatorStyleColors& colors);
+    NavigatorStyle(const NavigatorStyle& other) = default;
 
     static NavigatorStyle& defaultStyleRef();
+    static adt::SharedPtr<NavigatorStyle> defaultStyle();
+    const GenericStyle& getDefaultStyleRef() const override;
 
-    int left() const { return _left; }
-    int right() const { return _right; }
-    int top() const { return _top; }
-    int bottom() const { return _bottom; }
-    int buttonsInterval() const { return _interval; }
-    unsigned dividerLineColor() const { return _dividerColor; }
-    bool isBoldFontForCheckedButtons() const { return _boldChecked; }
-    int font() const { return 0; }
-    int fontSize() const;
-    unsigned fontColor() const { return _fontColor; }
+    // Colors::clNone stores the default navigator style's field.
+    void setButtonColor(unsigned value);
+    void setButtonEdgeColor(unsigned value);
+    void setHoverButtonColor(unsigned value);
+    void setHoverButtonEdgeColor(unsigned value);
+    void setPushedButtonColor(unsigned value);
+    void setPushedButtonEdgeColor(unsigned value);
+    void setCheckedButtonColor(unsigned value);
+    void setCheckedButtonEdgeColor(unsigned value);
+    void setDividerLineColor(unsigned value);
 
-    void setPaddings(int left, int top, int right, int bottom);
-    void setButtonsInterval(int v) { _interval = v; }
+    // The strip's background; bit 0x01 of orientation makes it vertical.
+    void drawNavigatorBox(const SDL_Rect& r, unsigned char orientation) const;
+    virtual void drawNavigatorButtonBox(const SDL_Rect& r, unsigned short state) const;
 
-    // Bits: 0x01 vertical, 0x02 first button cut, 0x04 single button, 0x08
-    // and 0x10 space left after the buttons horizontally or vertically.
-    virtual void drawNavigatorBox(const SDL_Rect& r, unsigned char state);
-    virtual void drawNavigatorButtonBox(const SDL_Rect& r, unsigned short state);
-
-    bool isCopy = false;
-
-private:
-    void copyFrom(const NavigatorStyle& o);
-
-    int _left = 2;
-    int _right = 2;
-    int _top = 1;
-    int _bottom = 1;
-    int _interval = 1;
-    unsigned _dividerColor = 0xC0C0C000;
-    bool _boldChecked = false;
-    unsigned _fontColor = 0x00000000;
-    unsigned _hoverColor = 0xDCEBFC00;
-    unsigned _pushedColor = 0xC1DCFC00;
-    unsigned _checkedColor = 0xCCE4F700;
-    unsigned _edgeColor = 0x7F9DB900;
+    int paddingLeft;
+    int paddingRight;
+    int paddingTop;
+    int paddingBottom;
+    unsigned buttonColor;
+    unsigned buttonEdgeColor;
+    unsigned hoverButtonColor;
+    unsigned hoverButtonEdgeColor;
+    unsigned pushedButtonColor;
+    unsigned pushedButtonEdgeColor;
+    unsigned checkedButtonColor;
+    unsigned checkedButtonEdgeColor;
+    unsigned dividerLineColor;
+    int borderRadius = 0;
+    int buttonRadius = 0;
+    // Gap between neighbouring buttons, doubled after a divider.
+    int buttonSpacing = 0;
+    // Checked captions in bold; the strip measures all captions in bold so
+    // that widths do not jump.
+    bool boldChecked = false;
 };
 
 } // namespace gui

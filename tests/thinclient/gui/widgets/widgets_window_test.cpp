@@ -15,26 +15,29 @@
 #include "frame_capture.h"
 #include "screen_window_test.h"
 #include "thinclient/core/main_window_startup.h"
+#include "thinclient/core/shell_services.h"
+#include "thinclient/gui/fltk/FL/Fl_Box.H"
+#include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
+#include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 #include "thinclient/gui/fltk/paint_painter.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/gui_colors.h"
-#include "thinclient/core/shell_services.h"
-#include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
-#include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
-#include "thinclient/gui/fltk/FL/Fl_Box.H"
 #include "thinclient/gui/widgets/draw_box.h"
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/fl_vuro_slider.h"
 #include "thinclient/gui/widgets/gui_bar_button.h"
 #include "thinclient/gui/widgets/gui_group.h"
 #include "thinclient/gui/widgets/gui_image.h"
-#include "thinclient/gui/widgets/gui_rulers.h"
-#include "thinclient/gui/widgets/gui_slider.h"
+#include "thinclient/gui/widgets/gui_input_group.h"
 #include "thinclient/gui/widgets/gui_label.h"
+#include "thinclient/gui/widgets/gui_memo.h"
+#include "thinclient/gui/widgets/gui_rulers.h"
 #include "thinclient/gui/widgets/gui_scrollable_group.h"
+#include "thinclient/gui/widgets/gui_slider.h"
+#include "thinclient/gui/widgets/gui_spell_memo.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
 
@@ -586,6 +589,115 @@ TEST_F(WidgetsScreenTest, EdgeGlowGrowsAtTheFirstPage)
     EXPECT_GT(blue(inside), red(inside)) << "light blue";
     EXPECT_TRUE(near(f, 60, 95, 0xFFFFFF)) << "nothing beyond half the glow";
     slider.slideStop();
+}
+
+// Pixels that differ from white inside the rectangle, and whether one of
+// them is close to the colour.
+struct Ink {
+    int count = 0;
+    bool hasColour = false;
+};
+Ink inkIn(const fltk_test::Frame& f, int x0, int y0, int w, int h, uint32_t rgb)
+{
+    Ink ink;
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x) {
+            const uint32_t p = f.at(x, y);
+            if (red(p) > 250 && green(p) > 250 && blue(p) > 250)
+                continue;
+            ++ink.count;
+            if (near(f, x, y, rgb))
+                ink.hasColour = true;
+        }
+    return ink;
+}
+
+uint32_t paletteRgb(Fl_Color c)
+{
+    return Fl::get_color(c) >> 8;
+}
+
+TEST_F(WidgetsScreenTest, FocusedFieldShowsFocusEdgeAndSelection)
+{
+    gui::Input in;
+    in.resize(20, 20, 200, 24);
+    in.value("Выделено и нет");
+    Fl::focus(&in);
+    in.position(0, 8);
+    in.damage(FL_DAMAGE_ALL);
+    in.draw();
+    const fltk_test::Frame f = frame();
+    EXPECT_TRUE(near(f, 120, 20, 0x3484C4)) << "focus edge";
+    EXPECT_TRUE(inkIn(f, 22, 24, 40, 16, paletteRgb(in.selection_color())).hasColour) << "selection fill";
+    Fl::focus(nullptr);
+}
+
+TEST_F(WidgetsScreenTest, EmptyFieldShowsItsPlaceholderInTheHintColour)
+{
+    gui::Input in;
+    in.resize(20, 60, 200, 24);
+    in.showPlaceholder = true;
+    in.placeholderText = const_cast<char*>("Поиск");
+    in.damage(FL_DAMAGE_ALL);
+    in.draw();
+    in.placeholderText = nullptr;
+    const fltk_test::Frame f = frame();
+    const Ink hint = inkIn(f, 22, 62, 100, 20, paletteRgb(45));
+    EXPECT_GT(hint.count, 10);
+    EXPECT_TRUE(hint.hasColour);
+    EXPECT_TRUE(near(f, 120, 60, 0xCBCBCB)) << "plain edge";
+}
+
+TEST_F(WidgetsScreenTest, EditControlDrawsSpinButtonsAtItsRightEnd)
+{
+    gui::InputGroup g;
+    g.resize(20, 100, 200, 24);
+    g.uiType(3, 0);
+    g.input.value("42");
+    g.layout();
+    g.damage(FL_DAMAGE_ALL);
+    g.draw();
+    const fltk_test::Frame f = frame();
+    // Buttons fill 196..220: grey faces, the field white before them.
+    EXPECT_TRUE(near(f, 200, 104, 0xEDEDED)) << "upper spin button";
+    EXPECT_TRUE(near(f, 200, 119, 0xEDEDED)) << "lower spin button";
+    EXPECT_TRUE(near(f, 150, 112, 0xFFFFFF)) << "field";
+    EXPECT_GT(inkIn(f, 22, 102, 40, 20, 0x000000).count, 5) << "the value";
+}
+
+TEST_F(WidgetsScreenTest, MemoShowsAppendedLines)
+{
+    gui::Memo memo;
+    memo.resize(20, 130, 200, 60);
+    for (int i = 0; i < 3; ++i)
+        memo.addTextBuf("строка журнала", true);
+    memo.damage(FL_DAMAGE_ALL);
+    memo.draw();
+    const fltk_test::Frame f = frame();
+    // The view follows the cursor to the end: the last line is in full view.
+    EXPECT_GT(inkIn(f, 24, 145, 150, 16, 0x000000).count, 50) << "last line";
+    EXPECT_EQ(memo.lineCount, 4);
+    EXPECT_TRUE(memo.hasVertBar());
+    gui::InputGroup g;
+    EXPECT_GT(memo.textFontName().Length(), 0);
+    EXPECT_STREQ(g.textFont().c_str(), memo.textFontName().c_str());
+}
+
+TEST_F(WidgetsScreenTest, SpellMemoMarksWordsOfTheOtherAlphabet)
+{
+    gui::SpellMemo memo;
+    memo.resize(20, 130, 280, 40);
+    memo.highlighter.checkSpelling = false;
+    memo.highlighter.letterHighlight = spell::sclhLatin;
+    memo.value("слово word слово");
+    memo.damage(FL_DAMAGE_ALL);
+    memo.draw();
+    const fltk_test::Frame f = frame();
+    // Only the Latin word is drawn in the mark colour.
+    const Ink all = inkIn(f, 22, 132, 270, 20, 0xA000A0);
+    EXPECT_TRUE(all.hasColour);
+    EXPECT_FALSE(inkIn(f, 22, 132, 40, 20, 0xA000A0).hasColour) << "the first word stays plain";
+    EXPECT_GT(inkIn(f, 22, 132, 40, 20, 0x000000).count, 10);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
-#include "thinclient/gui/menus/gui_navigator.h"
+#include "thinclient/gui/widgets/gui_navigator.h"
 
 #include <algorithm>
+
+#include "adt/adt_services.h"
 
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
@@ -9,6 +11,8 @@
 #include "thinclient/gui/global_image_list.h"
 #include "thinclient/gui/gui_control_glyphs.h"
 #include "thinclient/gui/gui_image_size.h"
+#include "thinclient/gui/widgets/edit_style.h"
+#include "thinclient/gui/widgets/gui_input_group.h"
 
 namespace gui {
 
@@ -22,7 +26,19 @@ int pad(int v)
     return v > 0 ? v : 0;
 }
 
+adt::ServiceSlot<NavigatorMenuServices> menuServices;
+
 } // namespace
+
+NavigatorChevronList* NavigatorMenuServices::noChevronList(Navigator&)
+{
+    return nullptr;
+}
+
+const NavigatorMenuServices* installNavigatorMenuServices(const NavigatorMenuServices* services)
+{
+    return menuServices.install(services);
+}
 
 // --- NavigatorButton
 
@@ -57,7 +73,7 @@ void NavigatorButton::calcSizes(int& W, int& H)
     const bool P = !(bar && bar->ignoreThemePaddings());
     const int I = iconSize();
     const bool hasIcon = _image != 0 || asCheckbox();
-    fl_font(S.font(), S.fontSize());
+    fl_font(S.font, S.fontSize);
     if (_fixWidth > 0) {
         W = _fixWidth;
     } else if (_arrowType) {
@@ -75,7 +91,7 @@ void NavigatorButton::calcSizes(int& W, int& H)
         }
         W = _captionArrow ? std::max(I, W + _captionArrowSize + 3) : std::max(I, W);
         if (P)
-            W += pad(S.left()) + pad(S.right());
+            W += pad(S.paddingLeft) + pad(S.paddingRight);
     }
     if (_fixHeight > 0) {
         H = _fixHeight;
@@ -85,7 +101,7 @@ void NavigatorButton::calcSizes(int& W, int& H)
             H = I;
         H += 6;
         if (P)
-            H += pad(S.top()) + pad(S.bottom());
+            H += pad(S.paddingTop) + pad(S.paddingBottom);
     }
 }
 
@@ -104,7 +120,7 @@ unsigned short NavigatorButton::collectButtonState()
     if ((pushed() && !waiting) || waiting)
         return NavigatorStyle::Pushed;
     if (hilighted())
-        return NavigatorStyle::Hover;
+        return NavigatorStyle::Hovered;
     if (checked())
         return NavigatorStyle::Checked;
     return 0;
@@ -122,15 +138,46 @@ void NavigatorButton::drawDropDownArrow(bool active, int X, int Y, int W, int H)
     draw_arrow_icon(X + W - 13, Y + (H % 2 == 0 ? 1 : 0), 11, H, 5, 5, active, 0, false);
 }
 
+unsigned short NavigatorButton::collectEditButtonState(const InputGroup& edit) const
+{
+    unsigned short f = 0;
+    if (Fl::focus() == &edit.input || const_cast<InputGroup&>(edit).isPopup())
+        f = EditNavigatorStyle::EditFocused;
+    else if (edit.groupFlags & InputGroup::Hovered)
+        f = EditNavigatorStyle::EditHovered;
+    unsigned short plain = EditNavigatorStyle::InnerButton | f;
+    unsigned short outer = EditNavigatorStyle::InnerButton | EditNavigatorStyle::LastButton | f;
+    if (edit.formatUiType == 0 && edit.extraButtonImage == 0)
+        return plain;
+    // The bars are members of the edit: only a bar it holds counts.
+    const bool pair = edit.typeNavigator.parent() == &edit && edit.typeNavigator.visible() &&
+                      edit.typeButton2.parent() == &edit.typeNavigator && edit.typeButton2.visible();
+    if (pair) {
+        const unsigned short which = this == &edit.typeButton2 ? EditNavigatorStyle::SpinDown : EditNavigatorStyle::SpinUp;
+        plain |= which;
+        outer |= which;
+    }
+    if (!edit.extraNavigator.visible() || edit.extraNavigator.parent() != &edit)
+        return outer;
+    if (this == &edit.extraButton)
+        return edit.extraNavigator.x() > edit.typeNavigator.x() ? outer : plain;
+    if (this != &edit.typeButton1 && this != &edit.typeButton2)
+        adt::assertFailHook("this == &edit.btn1() || this == &edit.btn2()", __FILE__, __LINE__, __func__);
+    return edit.extraNavigator.x() >= edit.typeNavigator.x() ? plain : outer;
+}
+
 void NavigatorButton::drawButtonBox(const NavigatorStyle& style, const Navigator& bar, bool active)
 {
-    unsigned short state = active ? collectButtonState() : (unsigned short)NavigatorStyle::Inactive;
+    unsigned short state = active ? collectButtonState() : (unsigned short)NavigatorStyle::Disabled;
+    if (active)
+        if (const InputGroup* edit = dynamic_cast<const InputGroup*>(bar.parent()))
+            state = (unsigned short)(state | collectEditButtonState(*edit));
     state = (unsigned short)(state | bar.onEdge(*this));
     if (bar.children() == 0)
-        state = NavigatorStyle::Inactive;
+        state = NavigatorStyle::Disabled;
     if (bar.vertical())
-        state |= NavigatorStyle::VerticalBar;
-    const_cast<NavigatorStyle&>(style).drawNavigatorButtonBox(SDL_Rect{x(), y(), w(), h()}, state);
+        state |= NavigatorStyle::Vertical;
+    style.drawNavigatorButtonBox(SDL_Rect{x(), y(), w(), h()}, state);
 }
 
 void NavigatorButton::doClick(bool)
@@ -147,17 +194,17 @@ void NavigatorButton::draw()
     const bool P = !bar->ignoreThemePaddings();
     const bool active = bar->active_r() && enabled();
     drawButtonBox(S, *bar, active);
-    const int cx = x() + (P ? pad(S.left()) : 0);
-    const int cy = y() + (P ? pad(S.top()) : 0);
-    const int cw = w() - (P ? pad(S.left()) + pad(S.right()) : 0);
-    const int ch = h() - (P ? pad(S.top()) + pad(S.bottom()) : 0);
+    const int cx = x() + (P ? pad(S.paddingLeft) : 0);
+    const int cy = y() + (P ? pad(S.paddingTop) : 0);
+    const int cw = w() - (P ? pad(S.paddingLeft) + pad(S.paddingRight) : 0);
+    const int ch = h() - (P ? pad(S.paddingTop) + pad(S.paddingBottom) : 0);
     if (_arrowType) {
         draw_arrow_icon(cx, cy, cw, ch, _arrowType, _arrowSize, active, 0, false);
         return;
     }
     const int I = iconSize();
     const bool hasIcon = _image != 0 || asCheckbox();
-    fl_font(S.font(), S.fontSize());
+    fl_font(S.font, S.fontSize);
     const bool text = captionShown() && _caption.Length();
     if (hasIcon) {
         const int ix = text || dropDownArrow() ? cx + 4 : cx + (cw - I) / 2;
@@ -173,7 +220,7 @@ void NavigatorButton::draw()
     }
     if (dropDownArrow())
         drawDropDownArrow(active, cx, cy, cw, ch);
-    const Fl_Color colour = active ? Fl_Color(S.fontColor()) : fl_inactive(Fl_Color(S.fontColor()));
+    const Fl_Color colour = active ? Fl_Color(S.fontColor) : fl_inactive(Fl_Color(S.fontColor));
     fl_color(colour);
     if (chevron()) {
         fl_draw(_caption.c_str(), cx, cy, cw, ch, bar->vertical() ? FL_ALIGN_RIGHT : FL_ALIGN_TOP);
@@ -190,8 +237,8 @@ void NavigatorButton::draw()
                         _captionArrowSize, active, 0, false);
     if (_fontColor != unsigned(-225)) {
         const bool large = bar->largeButtons();
-        int bx = x() + (P ? pad(S.left()) : 0) + (large ? 8 : 6) + _fontColorOffsetX;
-        int by = y() + (P ? pad(S.top()) : 0) + (large ? 20 : 16) + _fontColorOffsetY;
+        int bx = x() + (P ? pad(S.paddingLeft) : 0) + (large ? 8 : 6) + _fontColorOffsetX;
+        int by = y() + (P ? pad(S.paddingTop) : 0) + (large ? 20 : 16) + _fontColorOffsetY;
         int bw = large ? 14 : 10;
         int bh = large ? 2 : 1;
         if (fontColorWithFrame()) {
@@ -269,10 +316,7 @@ int NavigatorButton::handle(int event)
 
 // --- Navigator
 
-Navigator::Navigator() : Group(nullptr, ws0x0)
-{
-    _chevronMenu._afterPopupSignal.attachReceiver(this);
-}
+Navigator::Navigator() : Group(nullptr, ws0x0) {}
 
 Navigator::~Navigator() = default;
 
@@ -318,7 +362,7 @@ unsigned Navigator::onEdge(const NavigatorButton& b) const
 
 void Navigator::updateSizes()
 {
-    const int d = style().buttonsInterval();
+    const int d = style().buttonSpacing;
     int cx, cy, cw, ch;
     client_rect(cx, cy, cw, ch);
     _buttonsW = _buttonsH = 0;
@@ -381,10 +425,32 @@ void Navigator::updateSizes()
         size(_buttonsW + client_dw(), _buttonsH + client_dh());
 }
 
+const InputGroup* Navigator::edit() const
+{
+    return dynamic_cast<const InputGroup*>(parent());
+}
+
+const NavigatorStyle& Navigator::style() const
+{
+    if (_style)
+        return *_style;
+    if (const InputGroup* e = edit()) {
+        _style = e->styleRef().navigatorStyle();
+        return *_style;
+    }
+    return NavigatorStyle::defaultStyleRef();
+}
+
 NavigatorStyle& Navigator::styleCopy()
 {
     if (!_style || !_style->isCopy) {
-        adt::SharedPtr<NavigatorStyle> copy(new NavigatorStyle(style()));
+        const NavigatorStyle& current = style();
+        adt::SharedPtr<NavigatorStyle> copy;
+        // Inside an edit control the copy keeps the edit's button shapes.
+        if (auto* editStyle = dynamic_cast<const EditNavigatorStyle*>(&current))
+            copy = adt::SharedPtr<NavigatorStyle>(new EditNavigatorStyle(*editStyle));
+        else
+            copy = adt::SharedPtr<NavigatorStyle>(new NavigatorStyle(current));
         copy->isCopy = true;
         _style = copy;
     }
@@ -393,6 +459,9 @@ NavigatorStyle& Navigator::styleCopy()
 
 void Navigator::drawNavigatorBox(const NavigatorStyle& style, int available, bool overflow) const
 {
+    // An edit control draws the box its buttons sit in.
+    if (edit())
+        return;
     unsigned char box = _vertical ? 0x01 : 0;
     const int extent = _vertical ? _buttonsH : _buttonsW;
     if (children() == 1)
@@ -401,7 +470,7 @@ void Navigator::drawNavigatorBox(const NavigatorStyle& style, int available, boo
         box |= _vertical ? 0x10 : 0x08;
     if (overflow && children() && (_vertical ? child(0)->h() : child(0)->w()) >= available)
         box |= 0x02;
-    const_cast<NavigatorStyle&>(style).drawNavigatorBox(SDL_Rect{x(), y(), w(), h()}, box);
+    style.drawNavigatorBox(SDL_Rect{x(), y(), w(), h()}, box);
 }
 
 bool Navigator::overflows() const
@@ -424,7 +493,7 @@ void Navigator::draw()
         A -= _vertical ? _chevronH : _chevronW;
     drawNavigatorBox(S, A, over);
     _hiddenStart = _chevronStart = -1;
-    const int d = S.buttonsInterval();
+    const int d = S.buttonSpacing;
     const int limit = (_vertical ? cy : cx) + A;
     int q = 0;
     bool drawnAny = false;
@@ -466,7 +535,7 @@ void Navigator::draw()
         if (_firstSeparator && !drawnAny)
             q = DividerInset;
         if (q) {
-            fl_color(Fl_Color(S.dividerLineColor()));
+            fl_color(Fl_Color(S.dividerLineColor));
             if (_vertical)
                 fl_xyline(c->x() + q, c->y() - q - d, c->x() + c->w() - q - 1);
             else
@@ -505,63 +574,19 @@ int Navigator::handle(int event)
 
 void Navigator::chevronPopup()
 {
-    _chevronItems.clear();
-    _chevronCaptions.clear();
     NavigatorButton* chevron = nullptr;
-    for (int i = 0; i < children(); ++i) {
-        auto* b = dynamic_cast<NavigatorButton*>(child(i));
-        if (!b)
-            continue;
-        if (b->chevron()) {
-            b->checked(true);
+    for (int i = 0; i < children() && !chevron; ++i)
+        if (auto* b = dynamic_cast<NavigatorButton*>(child(i)); b && b->chevron())
             chevron = b;
-            continue;
-        }
-        if (!b->visible() || !b->hidden())
-            continue;
-        if (_chevronItems.count() && b->separator())
-            _chevronItems.pushBack(MenuItem::separator());
-        MenuItem m{};
-        m.id = i;
-        _chevronCaptions.pushBack(b->caption().Length() ? b->caption()
-                                                        : adt::LongString(b->tooltip() ? b->tooltip() : ""));
-        m.flags = uint8_t((b->enabled() ? 0 : MENU_DISABLED) | (b->checked() ? MENU_CHECKED : 0));
-        m.image = b->image();
-        m.tooltip = b->tooltip();
-        m.callback = &Navigator::chevronItemClick;
-        _chevronItems.pushBack(m);
-    }
-    if (!chevron) {
-        _chevronItems.clear();
+    if (!chevron)
         return;
-    }
-    // Captions are pointed to only once every text has its final place.
-    size_t n = 0;
-    for (MenuItem& m : _chevronItems) {
-        if (m.isSeparator())
-            continue;
-        const char* text = _chevronCaptions[n++].c_str();
-        m.caption = text ? text : "";
-    }
-    if (labelfont() > 0)
-        _chevronMenu.labelfont(labelfont());
-    if (labelsize() > 0)
-        _chevronMenu.labelsize(labelsize());
-    if (int(labelcolor()) == -225)
-        _chevronMenu.labelcolor(unsigned(-225));
-    _chevronMenu.largeButtons(_largeButtons);
-    _chevronItems.pushBack(MenuItem{});
-    _chevronMenu.popupAt(chevron->x(), chevron->y(), chevron->w(), chevron->h(), _chevronItems.data());
-}
-
-void Navigator::chevronItemClick(core::Signal& s)
-{
-    auto* bar = dynamic_cast<Navigator*>(s.receiver);
-    auto* item = static_cast<MenuItem*>(s.data);
-    if (!bar || !item || item->id < 0 || item->id >= bar->children())
+    if (!_chevronList)
+        _chevronList.reset(menuServices.get().createChevronList(*this));
+    if (!_chevronList)
         return;
-    if (auto* b = dynamic_cast<NavigatorButton*>(bar->child(item->id)))
-        b->doClick(true);
+    // Pressed while its list is open; the list releases it.
+    chevron->checked(true);
+    _chevronList->popup(*this, *chevron);
 }
 
 } // namespace gui

@@ -1,20 +1,47 @@
 // A bar (a row, or a column when vertical) of small buttons drawn as one
 // strip. Buttons that do not fit are hidden and offered in the popup list of
-// a chevron button at the far end of the bar.
+// a chevron button at the far end of the bar. Edit controls hold two such
+// bars for their type and extra buttons.
 #pragma once
 
-#include "adt/adt_array.h"
+#include <memory>
+
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
-#include "thinclient/gui/menus/gui_menu_item.h"
-#include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/widgets/gui_group.h"
 #include "thinclient/gui/widgets/gui_text_widget.h"
 #include "thinclient/gui/widgets/navigator_style.h"
 
 namespace gui {
 
+class InputGroup;
 class Navigator;
+class NavigatorButton;
+
+// Arrow directions of the control glyphs.
+enum ArrowType : int { arNone = 0, arLeft = 1, arRight = 2, arUp = 3, arDown = 4 };
+
+// The popup list of a bar's hidden buttons. The menus, built above the
+// widgets, provide it; the bar owns the list it was given and deletes it
+// with itself, so an open list never outlives its bar.
+class NavigatorChevronList {
+public:
+    virtual ~NavigatorChevronList() = default;
+    // Offers the bar's hidden buttons under the chevron and clicks the one
+    // chosen (doClick(true)).
+    virtual void popup(Navigator& bar, NavigatorButton& chevron) = 0;
+};
+
+// What the bars use of the menus: the menus install the real table at
+// start-up; until then the default gives no list and a chevron press shows
+// nothing.
+struct NavigatorMenuServices {
+    NavigatorChevronList* (*createChevronList)(Navigator& bar) = noChevronList;
+
+    static NavigatorChevronList* noChevronList(Navigator& bar);
+};
+// Null puts back the defaults; answers the table installed before.
+const NavigatorMenuServices* installNavigatorMenuServices(const NavigatorMenuServices* services);
 
 class NavigatorButton : public TextWidget<Fl_Widget> {
 public:
@@ -51,6 +78,8 @@ public:
 
     void calcSizes(int& w, int& h);
     void updateSizes();
+    // The state bits of a button on one of an edit control's two bars.
+    unsigned short collectEditButtonState(const InputGroup& edit) const;
     // The box with the edge bits of the bar and this button's state.
     void drawButtonBox(const NavigatorStyle& style, const Navigator& bar, bool active);
 
@@ -134,7 +163,9 @@ public:
     virtual bool eventBusy() { return false; }
 
     void updateSizes();
-    const NavigatorStyle& style() const { return _style ? *_style : NavigatorStyle::defaultStyleRef(); }
+    // The own style; inside an edit control the edit style's navigator
+    // style, taken as the own style on first use.
+    const NavigatorStyle& style() const;
     void style(adt::SharedPtr<NavigatorStyle> s) { _style = std::move(s); }
     // A style the caller may change, kept as the bar's own from now on.
     NavigatorStyle& styleCopy();
@@ -158,16 +189,17 @@ public:
     int buttonsH() const { return _buttonsH; }
     int hiddenStart() const { return _hiddenStart; }
     int chevronStart() const { return _chevronStart; }
-    PopupMenu& chevronMenu() { return _chevronMenu; }
-    const adt::Array<MenuItem>& chevronItems() const { return _chevronItems; }
+    // The list the menus made at the first chevron press; null before.
+    NavigatorChevronList* chevronList() const { return _chevronList.get(); }
 
     void chevronPopup();
-    static void chevronItemClick(core::Signal& s);
 
 private:
     bool overflows() const;
+    // The edit control this bar belongs to, or null.
+    const InputGroup* edit() const;
 
-    adt::SharedPtr<NavigatorStyle> _style;
+    mutable adt::SharedPtr<NavigatorStyle> _style;
     int _largeImageSize = 1;
     bool _largeButtons = false;
     bool _vertical = false;
@@ -179,10 +211,7 @@ private:
     int _hiddenStart = -1;
     int _chevronStart = -1;
     bool _ignoreThemePaddings = false;
-    PopupMenu _chevronMenu;
-    adt::Array<MenuItem> _chevronItems;
-    // Captions of the chevron list's records live as long as the list.
-    adt::Array<adt::LongString> _chevronCaptions;
+    std::unique_ptr<NavigatorChevronList> _chevronList;
     bool _firstSeparator = false;
 };
 
