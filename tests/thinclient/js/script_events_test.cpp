@@ -346,6 +346,39 @@ TEST_F(ScriptEventsTest, ChildEventsLiveOnTheRootStackAndGoWithTheChild)
     duk_gc(root, 0);
 }
 
+duk_context* otherContext = nullptr;
+
+// Calls the other context's function `who` as a method with one argument,
+// from inside a script of the calling thread.
+duk_ret_t askOther(duk_context* ctx)
+{
+    ScriptVar arg(dukArgString(ctx, 0));
+    ScriptVar result;
+    {
+        // The calling thread's own values wait until the switch back.
+        ScriptContextSwitcher switcher(ctx, otherContext);
+        duk_get_global_string(otherContext, "who");
+        duk_push_global_object(otherContext);
+        ScriptEventAction slot;
+        EXPECT_EQ(dukCallMethod(otherContext, &result, &arg, 1, slot), SCRIPT_EVENT_DONE);
+    }
+    duk_push_string(ctx, result.asString().c_str());
+    return 1;
+}
+
+TEST_F(ScriptEventsTest, NativeCodeCallsIntoAnotherContextAndReturns)
+{
+    otherContext = dukCreateContext(nullptr);
+    defineNative(root, "askOther", askOther);
+    load(otherContext, "function who(x) { return 'other:' + x; }");
+    load(root, "function ev() { var a = askOther('one'); return a + ' ' + askOther('two'); }");
+    Journal journal;
+    EXPECT_EQ(dukInvokeEvent(root, event("ev", "ev", &journal)), SCRIPT_EVENT_DONE);
+    EXPECT_EQ(journal.text(), "complete 0 other:one other:two\n");
+    dukDestroyContext(otherContext);
+    otherContext = nullptr;
+}
+
 TEST_F(ScriptEventsTest, ContextChecks)
 {
     EXPECT_EQ(vuro_test::assertText([] { dukCreateChildContext(nullptr, nullptr); }), "ASSERT: parentCtx");
