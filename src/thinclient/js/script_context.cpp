@@ -41,6 +41,18 @@ void detachEventThreads(duk_context* ctx)
     duk_pop_2(ctx);
 }
 
+// The native object that is a context's global has no finalizer to unlink
+// it: it outlives the context and must not keep pointing into it.
+void releaseGlobalNativeObject(duk_context* ctx)
+{
+    duk_push_global_object(ctx);
+    void* global = duk_get_heapptr(ctx, -1);
+    duk_pop(ctx);
+    auto* native = static_cast<ScriptableObject*>(duk_get_native_from_jsobject(global));
+    if (native && native->_jsobject == global)
+        native->disposeScriptObject();
+}
+
 } // namespace
 
 void ScriptCallback::scriptCompleteWithError(duk_context*, int32_t, const ScriptError& error)
@@ -300,6 +312,7 @@ void dukDestroyContext(duk_context* ctx)
     ScriptContextExtension* parentExt = ext->_parentExt;
     int32_t instance = ext->instance;
     detachEventThreads(ctx);
+    releaseGlobalNativeObject(ctx);
     delete ext;
     if (!parentExt) {
         duk_cleenup_thread(ctx);

@@ -101,7 +101,12 @@ TEST(ScriptFrameworkTest, ChildOfAChildLivesUnderTheRoot)
     EXPECT_EQ(text(rootFw, "where"), "root");
     innerFw.close();
     EXPECT_EQ(innerFw._ctx, nullptr);
+    // The components outlive their contexts and no longer point into them.
+    EXPECT_EQ(innerComponent.scriptObject(), nullptr);
+    EXPECT_NE(rootComponent.scriptObject(), nullptr);
     frameFw.close();
+    rootFw.close();
+    EXPECT_EQ(rootComponent.scriptObject(), nullptr);
 }
 
 TEST(ScriptFrameworkTest, MainModuleLoadsOnceAndEventsWaitForIt)
