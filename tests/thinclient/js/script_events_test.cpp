@@ -136,6 +136,26 @@ TEST_F(ScriptEventsTest, ParkedEventCompletesFromTheFramePump)
     EXPECT_EQ(pending.calls, 3);
 }
 
+TEST_F(ScriptEventsTest, EventsAboveAWaitingEventFinishFirst)
+{
+    load(root, "var log = []; function a() { log.push('a'); askModal(); log.push('a end'); }"
+               "function quick() { log.push('quick'); return 1; }"
+               "function b() { log.push('b'); tick(); log.push('b end'); }");
+    defineNative(root, "tick", vuro_test::tick);
+    Journal journal;
+    pending.waits = 3;
+    EXPECT_EQ(dukInvokeEvent(root, event("a", "a", &journal, 1)), SCRIPT_EVENT_WAITING);
+    EXPECT_EQ(dukInvokeEvent(root, event("quick", "quick", &journal, 2)), SCRIPT_EVENT_DONE);
+    EXPECT_EQ(dukInvokeEvent(root, event("b", "b", &journal, 3)), SCRIPT_EVENT_WAITING);
+    EXPECT_EQ(dukGetExtension(root)->actionCount, 2);
+    scriptAsyncJob();
+    EXPECT_EQ(journal.text(), "complete 2 1\ncomplete 3 undefined\n");
+    for (int frame = 0; frame < 5 && dukGetExtension(root)->actionCount > 0; ++frame)
+        scriptAsyncJob();
+    EXPECT_EQ(journal.text(), "complete 2 1\ncomplete 3 undefined\ncomplete 1 undefined\n");
+    EXPECT_EQ(globalText(root, "log.join()"), "a,quick,b,b end,a end");
+}
+
 TEST_F(ScriptEventsTest, SyncEventFillsTheResultAndNeverTellsTheCallback)
 {
     load(root, "function twice(x) { return x * 2; } function slow() { return ask(1); }");
