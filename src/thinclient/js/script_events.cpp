@@ -51,7 +51,8 @@ ScriptError popEventError(duk_context* thread, const ScriptEvent& event, bool wi
 {
     ScriptExceptionInfo info;
     dukGetScriptException(thread, info);
-    if (withEventLine && info.errorClass != SEC_APPLICATION && (!isEmptyStr(event.name) || !isEmptyStr(event.handler))) {
+    const bool named = !isEmptyStr(event.name) || !isEmptyStr(event.handler);
+    if (withEventLine && info.errorClass != SEC_APPLICATION && named) {
         if (info.detail.Length() > 0)
             info.detail.Append("\n");
         info.detail.Append("event: ");

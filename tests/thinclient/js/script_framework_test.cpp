@@ -31,7 +31,10 @@ std::string text(ScriptFramework& fw, const char* expression)
     return result.asString().c_str();
 }
 
-const char* const OWN_GLOBALS = "Object.keys(this).filter(function(k) { return k.indexOf('__') != 0 && k != 'performance'; }).join()";
+// The enumerable globals in the order they were defined, without the
+// engine's own and the binding's internal ones.
+const char* const OWN_GLOBALS =
+    "Object.keys(this).filter(function(k) { return k.indexOf('__') != 0 && k != 'performance'; }).join()";
 
 TEST(ScriptFrameworkTest, RootRegistersThePackagesInTheirOrder)
 {
