@@ -372,18 +372,23 @@ duk_ret_t JSZipWriter::scriptClose(JSZipWriter* self, duk_context*)
 
 duk_ret_t JSZipWriter::scriptNextEntry(JSZipWriter* self, duk_context* ctx)
 {
+    // The archive is complete once written: nothing can be added to it.
+    if (self->finished)
+        throw adt::IOException("Архив уже записан: добавление элементов невозможно");
     const adt::LongString given = dukArgString(ctx, 0);
-    ++self->position;
     self->started = true;
     const adt::DateTime now = adt::CurrentDateTime();
+    const adt::CompressionLevel level =
+        endsWithSlash(given) || !self->compressed ? adt::NoCompression : adt::DefaultCompression;
+    // The archive takes the entry first: a refused one leaves no entry object
+    // behind for later content to be counted in.
+    self->writer.nextEntry(given, level, now);
     auto* entry = new JSZipWriterEntry;
     entry->modificationTime = now;
     entry->name = given;
     replaceBackslashes(entry->name);
     self->entries.push_back(entry);
-    const adt::CompressionLevel level =
-        endsWithSlash(given) || !self->compressed ? adt::NoCompression : adt::DefaultCompression;
-    self->writer.nextEntry(given, level, now);
+    ++self->position;
     dukPushNativeObject(ctx, entry);
     return 1;
 }

@@ -134,6 +134,7 @@ TEST_F(ScriptZipTest, WriterBuildsTheArchiveOnClose)
     struct stat st;
     EXPECT_NE(stat(dir.file("o.zip").c_str(), &st), 0) << "nothing on disk before close";
     EXPECT_EQ(js("w.close(); w.close()"), "");
+    EXPECT_EQ(js("w.nextEntry('late')"), "error: Архив уже записан: добавление элементов невозможно");
 
     zip::ZipReader r(adt::LongString(dir.file("o.zip").c_str()));
     ASSERT_EQ(r.entryCount(), 3u);
