@@ -277,7 +277,9 @@ void duk_safe_def_prop(duk_context* ctx, int obj, uint32_t flags, const char* na
             ((flags & DUK_DEFPROP_HAVE_SETTER) ? 1 : 0);
     duk_dup(ctx, obj);
     duk_insert(ctx, -(n + 1));
-    if (!safeCall(ctx, n + 1, [flags](duk_context* c) { duk_def_prop(c, 0, flags); }))
+    // A safe call keeps the caller's frame: the target lies below the n values
+    // on the top, not at index 0, when a native call is under way.
+    if (!safeCall(ctx, n + 1, [flags, n](duk_context* c) { duk_def_prop(c, -(n + 1), flags); }))
         definePropertyError(ctx, name);
     duk_pop(ctx);
 }

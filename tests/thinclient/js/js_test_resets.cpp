@@ -9,12 +9,14 @@
 #include "thinclient/gui/gui_test_reset.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
 #include "thinclient/js/dukcpp.h"
+#include "thinclient/js/pkg_net.h"
 #include "thinclient/net/net_test_reset.h"
 
 std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
 {
     static constexpr LibraryReset resets[] = {
         dukResetForTests,
+        resetPkgNetForTests,
         gui::widgetsResetForTests,
         gui::resetForTests,
         gui::resetToolkitForTests,

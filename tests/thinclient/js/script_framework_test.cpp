@@ -44,16 +44,18 @@ TEST(ScriptFrameworkTest, RootRegistersThePackagesInTheirOrder)
     EXPECT_EQ(fw.number, 2.5);
     EXPECT_EQ(text(fw, OWN_GLOBALS),
               "Debug,Log,SysLog,Permissions,Dates,Dialogs,TaskDialog,Text,FileSystem,Strings,Types,DataTypes,"
-              "Colors,System,GlobalConsts,WaitWindow,ServerVariables,Session,Decimal,Clipboard,Keyboard,Metadata,"
+              "System,GlobalConsts,WaitWindow,ServerVariables,Session,Decimal,Clipboard,Keyboard,Metadata,"
               "TaggedIO,Application,Cursors,Browser,MetatreeBrowser,Net,Graphs,DocumentBrowser,Documents,"
               "FormatManager,Graphics,Unsafe,Geo,Socket,Crypto,ControlTypes,Fptr,KKM");
-    // The theme package is a lazy global, created on first use.
+    // The theme and colour packages are lazy globals, created on first use.
     EXPECT_EQ(text(fw, "typeof Theme.load"), "function");
+    EXPECT_EQ(text(fw, "typeof Colors"), "object");
 
     Component reducedComponent;
     ScriptFramework reduced;
     reduced.init(nullptr, &reducedComponent, nullptr, 0, true);
-    EXPECT_EQ(text(reduced, OWN_GLOBALS), "Dates,Strings,Colors,System,FormatManager,Log");
+    EXPECT_EQ(text(reduced, OWN_GLOBALS), "Dates,Strings,System,FormatManager,Log");
+    EXPECT_EQ(text(reduced, "typeof Colors"), "object");
 }
 
 TEST(ScriptFrameworkTest, CashRegisterPackageComesFromItsInstaller)
