@@ -1,29 +1,12 @@
-// What the widgets know of docking, which the docking subsystem built above
-// them fills in: the dock area along one side of a host, the drag record of
-// a window being docked and the interface of a host of docks. Kept to the
-// least the top-level host interface needs.
+// The host of dock areas: the drag record of a window being docked and the
+// interface through which a window finds the dock it goes to.
 #pragma once
 
-#include "thinclient/gui/widgets/gui_group.h"
-#include "thinclient/gui/widgets/gui_window.h"
+#include "thinclient/gui/widgets/gui_dock.h"
 
 namespace gui {
 
 class Dockable;
-class DockableWindow;
-
-// Where a window goes relative to a docked neighbour.
-enum InsertDockableWindow : int {
-    InsertAppend = 0,
-    InsertBefore = 1,
-    InsertAfter = 2,
-};
-
-// A dock area along one side of a host; its bounds and visibility are read.
-class Dock : public Group {
-public:
-    explicit Dock(Fl_Group* parent = nullptr) : Group(parent, ws0x0) {}
-};
 
 // A window being dragged over a host.
 struct DockDragInfo {
