@@ -1,5 +1,7 @@
 #include "thinclient/gui/widgets/widgets_reset.h"
 
+#include "thinclient/gui/widgets/gui_over_frame.h"
+
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/gui_form_control_services.h"
 #include "thinclient/gui/widgets/gui_image.h"
@@ -16,6 +18,7 @@ void widgetsResetForTests()
     installFormControlServices(nullptr);
     installWindowMenuServices(nullptr);
     installImageMenuServices(nullptr);
+    installOverFrameServices(nullptr);
     Window::floatingBorderW = 5;
     Window::windowBorderW = 10;
     theme::resetForTests();

@@ -2,9 +2,11 @@
 // user resizes passed on to neighbours, the splitter drag, collapse and
 // expand, and wheel events kept from the host.
 #include "thinclient/gui/widgets/gui_dock.h"
+#include "thinclient/gui/widgets/gui_dock_window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,154 @@ TEST_F(DockTest, DockedWindowsSwallowTheWheel)
 {
     Panel* p = panel(100, 100);
     EXPECT_EQ(p->handle(FL_MOUSEWHEEL), 1);
+}
+
+// A host with docks made on first request and a docking decision the test
+// sets.
+struct Host : gui::Group, gui::DockHost {
+    Host() : gui::Group(nullptr, gui::ws640x480) { resize(0, 0, 800, 600); }
+    ~Host() override
+    {
+        for (gui::Dockable* d : floating)
+            d->dockFree();
+    }
+    void registerFloatingWindow(gui::Dockable* w) override
+    {
+        floating.push_back(w);
+        ++registrations;
+    }
+    void unregisterFloatingWindow(gui::Dockable* w) override
+    {
+        floating.erase(std::remove(floating.begin(), floating.end(), w), floating.end());
+    }
+    Dock* dockSite(gui::Docking side) override
+    {
+        const int index = side == gui::DockLeft ? 0 : side == gui::DockRight ? 1 : -1;
+        if (index < 0)
+            return nullptr;
+        if (!docks[index]) {
+            docks[index] = new Dock(index == 0 ? gui::waLeft : gui::waRight, 100);
+            Fl_Group::add(*docks[index]);
+        }
+        return docks[index];
+    }
+    gui::Docking determineDockingEx(const gui::DockDragInfo& drag) override
+    {
+        lastDrag = drag;
+        return decision;
+    }
+    std::vector<gui::Dockable*> floating;
+    int registrations = 0;
+    Dock* docks[2] = {nullptr, nullptr};
+    gui::Docking decision = gui::Docking(0);
+    gui::DockDragInfo lastDrag;
+};
+
+std::vector<adt::SharedPtr<gui::OverFrame>> overlays;
+
+class DockWindowTest : public WidgetsTest {
+protected:
+    void SetUp() override
+    {
+        WidgetsTest::SetUp();
+        static const gui::OverFrameServices services{
+            .registerOverFrame = [](adt::SharedPtr<gui::OverFrame> f) { overlays.push_back(f); },
+        };
+        gui::installOverFrameServices(&services);
+    }
+    void TearDown() override
+    {
+        overlays.clear();
+        WidgetsTest::TearDown();
+    }
+    // One move of a caption drag with the pointer at (x, y).
+    static void captionMove(gui::GenericDockWindow& w, int x, int y)
+    {
+        Fl::e_x = Fl::e_x_root = x;
+        Fl::e_y = Fl::e_y_root = y;
+        w._state = (w._state & ~unsigned(gui::Window::ZoneMask)) | gui::Window::ZoneCaption;
+        w.updatePosition(w.x(), w.y());
+    }
+};
+
+TEST_F(DockWindowTest, DockingAndFloatingAgain)
+{
+    Host host;
+    {
+        gui::DockWindow window(&host, "Инспектор", gui::DockFloating, gui::Window::Resizable);
+        EXPECT_EQ(host.registrations, 1);
+        window.resize(100, 120, 180, 250);
+        window.dockTo(gui::DockTop);
+        EXPECT_EQ(window.dockState(), gui::DockFloating) << "the host has no top dock";
+
+        window.dockTo(gui::DockLeft);
+        Dock* left = host.docks[0];
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(window.dockState(), gui::DockLeft);
+        EXPECT_EQ(window.parent(), left);
+        EXPECT_TRUE(left->visible());
+        EXPECT_EQ(left->w(), 180 + left->splitterWidth) << "room for the docked width";
+        EXPECT_EQ(window.floatingX, 100);
+
+        window.dockTo(gui::DockFloating);
+        EXPECT_FALSE(left->visible()) << "the last window leaving hides the dock";
+        EXPECT_EQ(window.dockState(), gui::DockFloating);
+        EXPECT_NE(window.parent(), left);
+        EXPECT_EQ(window.x(), 100);
+        EXPECT_EQ(window.y(), 120);
+        EXPECT_EQ(window.w(), 180) << "back with its docked size";
+        EXPECT_EQ(window.h(), 250);
+        if (window.parent())
+            window.parent()->remove(window);
+    }
+    EXPECT_TRUE(host.floating.empty()) << "unregistered by its destruction";
+
+    auto* orphan = new gui::DockWindow(&host, "Заметки", gui::DockFloating, 0);
+    orphan->dockFree();
+    delete orphan;
+    EXPECT_EQ(host.floating.size(), 1u) << "a freed window no longer calls its host";
+    host.floating.clear();
+}
+
+TEST_F(DockWindowTest, CaptionDragDocksAndFloats)
+{
+    Host host;
+    gui::DockWindow a(&host, "A", gui::DockFloating, gui::Window::Resizable);
+    a.resize(300, 200, 180, 250);
+    host.decision = gui::Docking(0);
+    captionMove(a, 310, 210);
+    EXPECT_EQ(a.dockState(), gui::DockFloating) << "no decision, no change";
+    EXPECT_EQ(host.lastDrag.state, 3);
+
+    host.decision = gui::DockTop;
+    captionMove(a, 20, 210);
+    EXPECT_EQ(a.dockState(), gui::DockFloating) << "outside the window's mask";
+
+    host.decision = gui::DockRight;
+    captionMove(a, 790, 210);
+    EXPECT_EQ(a.dockState(), gui::DockRight);
+    EXPECT_EQ(a.dragInfo.state, 0) << "the drag goes on from the docked place";
+    EXPECT_EQ(Fl::pushed(), &a);
+
+    captionMove(a, 790, 250);
+    EXPECT_EQ(host.lastDrag.state, 1);
+    EXPECT_EQ(host.lastDrag.right - host.lastDrag.left, 180);
+    ASSERT_EQ(overlays.size(), 1u) << "the outline follows a drag along the dock";
+    EXPECT_EQ(a.overFrame->x, 790 - a._captionHeight);
+    captionMove(a, 790, 260);
+    EXPECT_EQ(host.lastDrag.state, 2);
+    EXPECT_EQ(overlays.size(), 1u) << "one outline for the whole drag";
+
+    host.decision = gui::DockFloating;
+    captionMove(a, 400, 300);
+    EXPECT_EQ(a.dockState(), gui::DockFloating);
+    EXPECT_EQ(a.x(), 400 - a._captionHeight);
+    EXPECT_EQ(a.y(), 300 - a._captionHeight);
+    EXPECT_FALSE(a.overFrame);
+    Fl::pushed(nullptr);
+    Fl::belowmouse(nullptr);
+    if (a.parent())
+        a.parent()->remove(a);
 }
 
 } // namespace
