@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/theme.h"
 #include "widgets_test_support.h"
 
@@ -45,13 +46,26 @@ struct Panel : DockableWindow {
 
 class DockTest : public WidgetsTest {
 protected:
+    // Windows keep their caption inside the viewport: give them one.
+    void SetUp() override
+    {
+        WidgetsTest::SetUp();
+        savedW = fl_viewport_w;
+        savedH = fl_viewport_h;
+        fl_viewport_w = 1280;
+        fl_viewport_h = 1024;
+    }
     void TearDown() override
     {
         for (Panel* p : panels)
             delete p;
         panels.clear();
+        fl_viewport_w = savedW;
+        fl_viewport_h = savedH;
         WidgetsTest::TearDown();
     }
+    int32_t savedW = 0;
+    int32_t savedH = 0;
     Panel* panel(int w, int h)
     {
         auto* p = new Panel("Панель");
@@ -148,6 +162,10 @@ TEST_F(DockTest, WindowsShareTheLength)
     fill(dock, 200, 602, {300, 300, 300});
     EXPECT_EQ(heights(dock), "200 200 200");
     EXPECT_EQ(dock.child(0)->w(), 200 - dock.splitterWidth) << "the client width, left of the splitter";
+    int cx, cy, cw, ch;
+    dock.client_rect(cx, cy, cw, ch);
+    EXPECT_EQ(dock.child(0)->x(), cx);
+    EXPECT_EQ(dock.child(1)->y(), cy + 200);
     auto* first = static_cast<Panel*>(dock.child(0));
     auto* last = static_cast<Panel*>(dock.child(2));
     EXPECT_TRUE(first->resizeableOnlyH());
@@ -289,6 +307,32 @@ TEST_F(DockTest, SplitterClickTogglesOnlyRightAndBottomDocks)
         }
         dock.remove(p);
     }
+}
+
+TEST_F(DockTest, RelocateMovesPastTheWindowUnderThePointer)
+{
+    Dock dock(gui::waLeft, 100);
+    fill(dock, 200, 602, {200, 200, 200});
+    Fl_Widget* a = dock.child(0);
+    Fl_Widget* b = dock.child(1);
+    Fl_Widget* c = dock.child(2);
+    auto pointAt = [](Fl_Widget* w) {
+        Fl::e_x = Fl::e_x_root = w->x() + 5;
+        Fl::e_y = Fl::e_y_root = w->y() + w->h() / 2;
+    };
+    pointAt(c);
+    dock.relocate(static_cast<DockableWindow*>(a));
+    EXPECT_EQ(dock.find(a), 2) << "moving down it goes after the window";
+    EXPECT_EQ(dock.find(b), 0);
+    relayout(dock);
+    pointAt(b);
+    dock.relocate(static_cast<DockableWindow*>(a));
+    EXPECT_EQ(dock.find(a), 0) << "moving up it goes before the window";
+    pointAt(a);
+    dock.relocate(static_cast<DockableWindow*>(a));
+    EXPECT_EQ(dock.find(a), 0) << "over itself nothing changes";
+    for (int i = dock.children() - 1; i >= 0; --i)
+        dock.remove(i);
 }
 
 TEST_F(DockTest, DockedWindowsSwallowTheWheel)
