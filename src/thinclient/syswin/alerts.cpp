@@ -22,6 +22,8 @@
 #include "thinclient/gui/widgets/gui_widget_utils.h"
 #include "thinclient/gui/widgets/scroll_bar_style.h"
 #include "thinclient/syswin/syswin_reset.h"
+#include "thinclient/syswin/debug_log_window.h"
+#include "thinclient/syswin/notify_window.h"
 
 namespace gui {
 
@@ -1701,6 +1703,8 @@ void syswinResetForTests()
 {
     core::installDialogServices(nullptr);
     delete asyncErrorWindowPtr;
+    DebugLogWindow::resetForTests();
+    notify::NotifyView::resetForTests();
 }
 
 } // namespace gui

@@ -1,28 +1,36 @@
-// What the widgets know of docking, which the docking subsystem built above
-// them fills in: the dock area along one side of a host, the drag record of
-// a window being docked and the interface of a host of docks. Kept to the
-// least the top-level host interface needs.
+// The host of dock areas: the drag record of a window being docked and the
+// interface through which a window finds the dock it goes to.
 #pragma once
 
-#include "thinclient/gui/widgets/gui_group.h"
-#include "thinclient/gui/widgets/gui_window.h"
+#include "thinclient/gui/widgets/gui_dock.h"
 
 namespace gui {
 
-class Dockable;
-class DockableWindow;
-
-// Where a window goes relative to a docked neighbour.
-enum InsertDockableWindow : int {
-    InsertAppend = 0,
-    InsertBefore = 1,
-    InsertAfter = 2,
+// A window a host keeps in its list of floating windows: the host hides and
+// shows them with its tab and forwards events to them.
+class Dockable {
+public:
+    virtual ~Dockable() = default;
+    virtual int dockHandle(int event) = 0;
+    virtual void dockShow() = 0;
+    virtual void dockHide() = 0;
+    // The host is going away: the window no longer calls it.
+    virtual void dockFree() = 0;
+    // A Docking value; int, as the window's own dockState.
+    virtual int dockState() const = 0;
 };
 
-// A dock area along one side of a host; its bounds and visibility are read.
-class Dock : public Group {
+// A host that keeps its own docking mask and sides (the diagram editor's tab,
+// the test panel); its mask replaces the window's in caption drags.
+class DockingTab {
 public:
-    explicit Dock(Fl_Group* parent = nullptr) : Group(parent, ws0x0) {}
+    virtual ~DockingTab() = default;
+    virtual unsigned char dockable() const = 0;
+    virtual void dockable(unsigned char mask) = 0;
+    virtual Docking currentDock() const = 0;
+    virtual void currentDock(Docking d) = 0;
+    virtual Docking lastDock() const = 0;
+    virtual void lastDock(Docking d) = 0;
 };
 
 // A window being dragged over a host.
@@ -37,6 +45,12 @@ struct DockDragInfo {
     int refX = 0;
     int refY = 0;
     unsigned char docking = 0;
+    // 0 no drag; 1 first move of a drag that began docked; 2 a later move of
+    // a docked window; 3 a move of a floating window.
+    int state = 0;
+    int startX = 0;
+    int startY = 0;
+    int startDocking = 0;
 };
 
 class DockHost {

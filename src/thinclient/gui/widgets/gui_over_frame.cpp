@@ -1,5 +1,7 @@
 #include "thinclient/gui/widgets/gui_over_frame.h"
 
+#include "adt/adt_services.h"
+
 #include <utility>
 
 namespace gui {
@@ -73,3 +75,23 @@ void OverFrameHost::dispose()
 }
 
 } // namespace gui
+
+namespace gui {
+
+namespace {
+adt::ServiceSlot<OverFrameServices> overFrameServices;
+}
+
+void OverFrameServices::noMainWindow(adt::SharedPtr<OverFrame>) {}
+
+const OverFrameServices* installOverFrameServices(const OverFrameServices* services)
+{
+    return overFrameServices.install(services);
+}
+
+} // namespace gui
+
+void globalRegisterOverFrame(adt::SharedPtr<gui::OverFrame> frame)
+{
+    gui::overFrameServices.get().registerOverFrame(std::move(frame));
+}

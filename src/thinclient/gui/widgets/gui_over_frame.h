@@ -51,4 +51,22 @@ private:
     bool _active = true;
 };
 
+// What the over-frames need of the application shell: the overlay host of
+// the main window. The shell installs its table at start-up; until then there
+// is no main window and a registered frame is not drawn.
+struct OverFrameServices {
+    void (*registerOverFrame)(adt::SharedPtr<OverFrame> frame) = noMainWindow;
+
+    static void noMainWindow(adt::SharedPtr<OverFrame> frame);
+};
+
+// Installs the shell's table, which must stay alive while installed; null
+// puts the default back. Answers the table installed before (null for the
+// default).
+const OverFrameServices* installOverFrameServices(const OverFrameServices* services);
+
 } // namespace gui
+
+// Registers an overlay with the main window's overlay host, which draws it
+// above all windows until it is disposed.
+void globalRegisterOverFrame(adt::SharedPtr<gui::OverFrame> frame);

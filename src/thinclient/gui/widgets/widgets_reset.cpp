@@ -7,6 +7,7 @@
 #include "thinclient/gui/widgets/gui_input.h"
 #include "thinclient/gui/widgets/gui_layout.h"
 #include "thinclient/gui/widgets/gui_navigator.h"
+#include "thinclient/gui/widgets/gui_over_frame.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/spell_check.h"
 #include "thinclient/gui/widgets/theme.h"
@@ -21,6 +22,7 @@ void widgetsResetForTests()
     installWindowMenuServices(nullptr);
     installImageMenuServices(nullptr);
     installNavigatorMenuServices(nullptr);
+    installOverFrameServices(nullptr);
     Window::floatingBorderW = 5;
     Window::windowBorderW = 10;
     theme::resetForTests();

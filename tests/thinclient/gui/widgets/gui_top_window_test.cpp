@@ -18,6 +18,7 @@ protected:
     static Dock* dock(Dock& d, int x, int y, int w, int h)
     {
         d.resize(x, y, w, h);
+        d.show();
         return &d;
     }
     static int side(int px, int py, int aw = 800, int ah = 600, unsigned char allowed = 255, Dock* top = nullptr,
@@ -51,7 +52,7 @@ TEST_F(TopWindowTest, SmallAreasAndRefusedSidesFloat)
 
 TEST_F(TopWindowTest, VisibleDocksTakeThePointerAndNarrowTheArea)
 {
-    Dock right, left, top, bottom;
+    Dock right(gui::waRight, 100), left(gui::waLeft, 100), top(gui::waTop, 100), bottom(gui::waBottom, 100);
     EXPECT_EQ(side(790, 300, 800, 600, 255, nullptr, dock(right, 700, 0, 100, 600)), gui::DockRight);
     EXPECT_EQ(side(650, 300, 800, 600, 255, nullptr, &right), gui::DockFloating)
         << "no right edge zone next to a right dock";
@@ -100,8 +101,9 @@ TEST_F(TopWindowTest, DraggedWindowByItsEdges)
                   r.side)
             << r.drag.left << "," << r.drag.top;
 
-    Dock left;
+    Dock left(gui::waLeft, 100);
     left.resize(0, 0, 100, 600);
+    left.show();
     gui::DockDragInfo kept = drag(300, 200, 500, 300);
     kept.docking = gui::DockLeft;
     kept.refX = 140;

@@ -1,0 +1,51 @@
+// The kinds of main-window page the tab line tells apart by themselves:
+// ordinary tab windows with their creation time (the tab set activates the
+// newest one when a tab goes), cached tabs that decide themselves whether
+// they close, and designer tabs with their node.
+#pragma once
+
+#include "thinclient/gui/widgets/gui_group.h"
+
+namespace gui {
+
+// What a tab window asks of the tab set it lives in.
+class TopLevelTabs {
+public:
+    virtual ~TopLevelTabs() = default;
+    virtual int topLevelTabCount() = 0;
+};
+
+class TabWindow : public Group {
+public:
+    explicit TabWindow(Fl_Group* parent = nullptr, WidgetSize size = ws320x240);
+
+    double creationTime() const { return _creationTime; }
+    void updateCreationTime();
+    int handle(int event) override;
+
+    // The page count of the tab set holding the window, 0 outside one; a
+    // mobile back key closes the tab only while more than one page exists.
+    int topLevelTabCount();
+
+private:
+    double _creationTime = 0;
+};
+
+class GenericCachedTab {
+public:
+    virtual ~GenericCachedTab() = default;
+    // Asks the page to close: it may ask the user first and closes itself
+    // through the main window, now or later.
+    virtual void waitCloseQuery() = 0;
+    virtual void queryCloseTab() = 0;
+    // A close was asked for and is not over yet.
+    virtual bool isTabClosing() const = 0;
+};
+
+class DesignableTab {
+public:
+    virtual ~DesignableTab() = default;
+    virtual double getTabId() const = 0;
+};
+
+} // namespace gui
