@@ -6,6 +6,10 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "thinclient/js/dukcpp.h"
+#include "thinclient/js/script_events.h"
+#include "thinclient/js/script_framework.h"
+#include "thinclient/js/script_loading.h"
+#include "thinclient/js/script_packages.h"
 
 namespace {
 
@@ -332,6 +336,11 @@ void dukResetForTests()
     duk_trace_async_count = 0;
     useDebugHasOwnProperty = false;
     dukResetDateOffsetForTests();
+    scriptContextsResetForTests();
+    scriptLoadingResetForTests();
+    scriptFrameworkResetForTests();
+    traceScriptEvents = false;
+    installScriptPackageServices(nullptr);
 }
 
 void duk_trace_async_wait_stack()

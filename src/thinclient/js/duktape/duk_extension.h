@@ -69,6 +69,11 @@ void duk_unwind_state(duk_context* ctx, const DukThreadStateInternal* saved);
 void duk_handle_error_state(duk_context* ctx, const DukThreadStateInternal* saved);
 void duk_make_current_thread(duk_context* ctx, duk_context* thr);
 void duk_cleenup_thread(duk_context* thr);
+// The heap's current thread, and putting a remembered one back as it was
+// (no state change): native code that runs a nested event goes on calling
+// into its own thread afterwards.
+duk_context* duk_get_current_thread(duk_context* ctx);
+void duk_restore_current_thread(duk_context* ctx, duk_context* thr);
 
 // Context slots.
 void* duk_get_context_extension(duk_context* ctx);
