@@ -22,6 +22,7 @@
 #include "thinclient/core/startup_vars.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/theme.h"
+#include "thinclient/js/duktape/duk_extension.h"
 #include "thinclient/net/server_connection.h"
 #include "thinclient/main_window.h"
 #include "thinclient/shell_settings.h"

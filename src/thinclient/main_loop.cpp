@@ -15,10 +15,12 @@
 #include "thinclient/core/mtd_node_draw_cache.h"
 #include "thinclient/core/request_inspector.h"
 #include "thinclient/core/request_queue.h"
+#include "thinclient/core/script_services.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
+#include "thinclient/js/script_events.h"
 #include "thinclient/main_window.h"
 #include "thinclient/net/loggable_tagged_stream.h"
 #include "thinclient/net/server_connection.h"
@@ -151,7 +153,7 @@ void runFrame()
 
     ++globalStageChangeNo;
     MAIN_LOOP_STAGE = "Process JS async job";
-    shell::runScriptJobs();
+    scriptAsyncJob();
     loop.times.scripts = lap();
     core::NodeContentCache::flush(0);
     loop.times.contents[1] = lap();
@@ -278,12 +280,6 @@ void updateFrameRateAt(uint32_t now, bool repainted)
     framePaintRate = (loop.framePaintCount - oldPaints) * 1000 / dt;
 }
 
-void runScriptJobs()
-{
-    // No script job can be suspended until the script contexts are built
-    // into this client.
-}
-
 void resetFrameLoop()
 {
     loop = FrameLoopState();
@@ -304,6 +300,11 @@ void main_loop()
 {
     try {
         runFrame();
+    } catch (const ScriptException& e) {
+        // The script already reported where it failed; the user sees it.
+        gui::error_dialog(e.message.c_str(), e.detail.c_str(), false);
+    } catch (const ScriptError& e) {
+        gui::error_dialog(e.text.c_str(), e.detail.c_str(), false);
     } catch (const adt::DetailedException& e) {
         logMainLoopError(e.what(), &e);
         std::string detail = e.Detailing();
@@ -340,6 +341,15 @@ int vuro_handle(int event, Fl_Window* window)
 {
     try {
         return Fl::handle_(event, window);
+    } catch (const ScriptException& e) {
+        adt::WriteLog(adt::LogError, e.message.c_str());
+        std::string detail = e.context.c_str();
+        if (!detail.empty() && e.detail.Length())
+            detail += '\n';
+        detail += e.detail.c_str();
+        if (!detail.empty())
+            adt::WriteLog(adt::LogError, detail.c_str());
+        gui::error_dialog(e.message.c_str(), detail.c_str(), false);
     } catch (const adt::DetailedException& e) {
         // A line break only after text that is there.
         std::string detail = e.ExtraText();

@@ -40,10 +40,6 @@ void fillFrameTicks(uint32_t tick);
 // The frame-rate meter's step at `now`; repainted counts the frame as painted.
 void updateFrameRateAt(uint32_t now, bool repainted);
 
-// The script engine's step of suspended jobs, run once per frame; the
-// script contexts plug in here.
-void runScriptJobs();
-
 // The frame loop's state as before the first frame.
 void resetFrameLoop();
 

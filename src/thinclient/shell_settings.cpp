@@ -23,7 +23,6 @@ bool fileConfigurationMode = false;
 bool skipIntegrityCheck = false;
 bool showDebugTab = false;
 double cmdParamGotoNodeId = 0;
-bool useDebugHasOwnProperty = false;
 bool runUnitTests = false;
 adt::LongString webRoot;
 adt::LongString requestInspectorFilePath;
@@ -130,7 +129,6 @@ void resetSettings()
     skipIntegrityCheck = false;
     showDebugTab = false;
     cmdParamGotoNodeId = 0;
-    useDebugHasOwnProperty = false;
     runUnitTests = false;
     webRoot.Clear();
     requestInspectorFilePath.Clear();

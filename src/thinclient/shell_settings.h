@@ -33,7 +33,6 @@ extern bool skipIntegrityCheck;
 extern bool showDebugTab;
 // The node to show in the metadata tree after login; 0 = none.
 extern double cmdParamGotoNodeId;
-extern bool useDebugHasOwnProperty;
 extern bool runUnitTests;
 extern adt::LongString webRoot;
 extern adt::LongString requestInspectorFilePath;

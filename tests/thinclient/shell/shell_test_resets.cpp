@@ -8,6 +8,7 @@
 #include "thinclient/gui/fltk/fltk_test_reset.h"
 #include "thinclient/gui/gui_test_reset.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
+#include "thinclient/js/dukcpp.h"
 #include "thinclient/net/net_test_reset.h"
 #include "thinclient/shell_test_reset.h"
 #include "thinclient/syswin/process_login.h"
@@ -17,6 +18,7 @@ std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
     static constexpr LibraryReset resets[] = {
         shell::resetForTests,
         gui::resetLoginSettings,
+        dukResetForTests,
         gui::widgetsResetForTests,
         gui::resetForTests,
         gui::resetToolkitForTests,
