@@ -110,8 +110,10 @@ void MainWindow::callbackCloseLogin(Fl_Widget*, void* data)
 void MainWindow::queryClose()
 {
     // No tab here asks to be saved yet: a close request ends the run once
-    // the requests already queued went out.
-    quit(QuitWhenSent);
+    // the requests already queued went out. Without a logged-in connection
+    // they never would, and the run ends at once.
+    const bool canSend = connectionRuns() && serverConnection->getConnectionState() == CS_CONNECTED;
+    quit(canSend ? QuitWhenSent : QuitAtOnce);
 }
 
 void MainWindow::setStatus(const char* text, uint32_t color)
@@ -139,8 +141,7 @@ void MainWindow::mainLoop()
         return;
     }
     if (serverConnection && serverConnection->isKilledByServer()) {
-        // The administrator disconnected this client: nothing more can be done.
-        setStatus("Вы отключены от сервера администратором. Дальнейшая работа не возможна.", COLOR_LOST);
+        killedByServer();
         return;
     }
     setStatus(_statusText.c_str(), COLOR_IDLE);
@@ -154,8 +155,7 @@ void MainWindow::showConnectionState(int state)
         setStatus(getConnectionStateText(state), COLOR_IDLE);
         if (serverConnection->isKilledByServer()) {
             _lastConnectionChangeTick = core::frameTick;
-            serverConnection->logout();
-            setStatus("Вы отключены от сервера администратором. Дальнейшая работа не возможна.", COLOR_LOST);
+            killedByServer();
             return;
         }
         notLoggedInStep();
@@ -171,6 +171,20 @@ void MainWindow::showConnectionState(int state)
         setStatus(getConnectionStateText(state), COLOR_IDLE);
         return;
     }
+}
+
+void MainWindow::killedByServer()
+{
+    // The administrator disconnected this client: nothing more can be done
+    // here, and no reconnection is tried. Told once; the window stays until
+    // the user closes it.
+    static const char* const text = "Вы отключены от сервера администратором. Дальнейшая работа не возможна.";
+    setStatus(text, COLOR_LOST);
+    if (_killedShown)
+        return;
+    _killedShown = true;
+    serverConnection->logout();
+    gui::error_dialog(text, "", false);
 }
 
 void MainWindow::connectionFailed(int state)

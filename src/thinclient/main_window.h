@@ -59,6 +59,7 @@ public:
 private:
     void showConnectionState(int state);
     void connectionFailed(int state);
+    void killedByServer();
     void loggedInStep();
     void notLoggedInStep();
     void queryClose();
@@ -70,7 +71,7 @@ private:
     bool _eventsHandled = false;
     bool _scriptBusy = false;
     bool _wasLoggedIn = false;
-    bool _loginStarted = false;
+    bool _killedShown = false;
     uint32_t _lastConnectionChange = 0;
     uint32_t _lastConnectionChangeTick = 0;
     adt::LongString _statusText;

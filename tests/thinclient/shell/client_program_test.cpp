@@ -309,4 +309,19 @@ TEST_F(ClientProgram, ReconnectsAfterTheConnectionDropped)
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
 }
 
+TEST_F(ClientProgram, DisconnectedByTheAdministratorStaysDisconnected)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "kill=1"});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    const char* const told = "Вы отключены от сервера администратором. Дальнейшая работа не возможна.";
+    ASSERT_TRUE(logUntil(client, [&](const std::string& l) { return l.find(told) != std::string::npos; })) << log();
+    // Some more frames: no reconnection, and the user is told once.
+    client.waitExit(std::chrono::milliseconds(500));
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+    const std::string text = log();
+    EXPECT_EQ(countOf(text, "connectToServer: LoginOK"), 1) << text;
+    EXPECT_EQ(countOf(text, told), 1) << text;
+}
+
 } // namespace
