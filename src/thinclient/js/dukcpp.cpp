@@ -277,7 +277,9 @@ void duk_safe_def_prop(duk_context* ctx, int obj, uint32_t flags, const char* na
             ((flags & DUK_DEFPROP_HAVE_SETTER) ? 1 : 0);
     duk_dup(ctx, obj);
     duk_insert(ctx, -(n + 1));
-    if (!safeCall(ctx, n + 1, [flags](duk_context* c) { duk_def_prop(c, 0, flags); }))
+    // The target is addressed from the top: inside a native function the
+    // safe call's frame still counts from that function's first argument.
+    if (!safeCall(ctx, n + 1, [flags, n](duk_context* c) { duk_def_prop(c, -(n + 1), flags); }))
         definePropertyError(ctx, name);
     duk_pop(ctx);
 }
