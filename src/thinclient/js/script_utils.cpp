@@ -6,6 +6,7 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "thinclient/js/dukcpp.h"
+#include "thinclient/js/pkg_strings.h"
 
 namespace {
 
@@ -332,6 +333,7 @@ void dukResetForTests()
     duk_trace_async_count = 0;
     useDebugHasOwnProperty = false;
     dukResetDateOffsetForTests();
+    resetPkgStringsForTests();
 }
 
 void duk_trace_async_wait_stack()
