@@ -32,24 +32,31 @@ struct Digits {
     bool negative = false;
 };
 
+// Room for every digit the routines can write: 309 integer digits of the
+// largest double plus the digits asked for.
+size_t digitRoom(int ndigit)
+{
+    return 330 + static_cast<size_t>(ndigit > 0 ? ndigit : 0);
+}
+
 Digits fcvtDigits(double value, int ndigit)
 {
-    char buf[512];
+    std::vector<char> buf(digitRoom(ndigit));
     Digits d;
     int sign = 0;
-    if (fcvt_r(value, ndigit, &d.decpt, &sign, buf, sizeof buf) == 0)
-        d.text = buf;
+    if (fcvt_r(value, ndigit, &d.decpt, &sign, buf.data(), buf.size()) == 0)
+        d.text = buf.data();
     d.negative = sign != 0;
     return d;
 }
 
 Digits ecvtDigits(double value, int ndigit)
 {
-    char buf[512];
+    std::vector<char> buf(digitRoom(ndigit));
     Digits d;
     int sign = 0;
-    if (ecvt_r(value, ndigit, &d.decpt, &sign, buf, sizeof buf) == 0)
-        d.text = buf;
+    if (ecvt_r(value, ndigit, &d.decpt, &sign, buf.data(), buf.size()) == 0)
+        d.text = buf.data();
     d.negative = sign != 0;
     return d;
 }
