@@ -7,6 +7,7 @@
 #include "adt/adt_log.h"
 #include "thinclient/js/dukcpp.h"
 #include "thinclient/js/pkg_strings.h"
+#include "thinclient/js/pkg_system.h"
 
 namespace {
 
@@ -334,6 +335,7 @@ void dukResetForTests()
     useDebugHasOwnProperty = false;
     dukResetDateOffsetForTests();
     resetPkgStringsForTests();
+    resetPkgSystemForTests();
 }
 
 void duk_trace_async_wait_stack()
