@@ -6,6 +6,7 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "thinclient/js/dukcpp.h"
+#include "thinclient/js/pkg_log.h"
 #include "thinclient/js/pkg_strings.h"
 #include "thinclient/js/pkg_system.h"
 
@@ -262,7 +263,7 @@ void throw_async_mode_lock()
 
 void duk_debug_has_own_property(duk_context* ctx)
 {
-    adt::WriteLog(adt::LogWarning, dukDebugStack(ctx));
+    mainWindow_writeLogLine(ctx);
 }
 
 void dukFatalFunction(void*, const char* message)
@@ -336,6 +337,7 @@ void dukResetForTests()
     dukResetDateOffsetForTests();
     resetPkgStringsForTests();
     resetPkgSystemForTests();
+    resetPkgLogForTests();
 }
 
 void duk_trace_async_wait_stack()
