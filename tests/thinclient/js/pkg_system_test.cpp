@@ -104,6 +104,8 @@ protected:
     {
         installSystemPackageServices(nullptr);
         core::installDialogServices(previousErrors);
+        // The heap's own thread runs its finalizers at the end.
+        duk_make_current_thread(ctx, ctx);
         JsTest::TearDown();
     }
 
@@ -114,8 +116,11 @@ protected:
     }
 
     // Starts the script text as an event on the thread; true while it waits.
+    // The thread is made the heap's current one first, as the script
+    // framework does before it runs or resumes a thread.
     bool start(duk_context* thread, DukThreadStateInternal& saved, const char* code)
     {
+        duk_make_current_thread(thread, thread);
         duk_save_state(thread, &saved);
         const std::string source = std::string("function () {") + code + "}";
         duk_push_string(thread, source.c_str());
@@ -127,6 +132,7 @@ protected:
     // Resumes the waiting event once; true while it still waits.
     bool resume(duk_context* thread, DukThreadStateInternal& saved)
     {
+        duk_make_current_thread(thread, thread);
         rc = duk_resume_async_job(thread, &saved);
         return rc == 0 && duk_has_async_job(thread);
     }
