@@ -696,6 +696,9 @@ adt::LongString formatFloatAsExponential(double value, const FormatFloatDefine& 
 
 adt::LongString formatFloat(const adt::LongString& pattern, double value)
 {
+    std::string special;
+    if (specialText(value, special))
+        return toLong(special);
     FormatFloatDefine sections[3];
     parseFormatFloat(pattern, sections[0], sections[1], sections[2]);
     const FormatFloatDefine* s = &sections[0];

@@ -148,6 +148,8 @@ TEST_F(PkgStringsTest, NumberPatterns)
         {"Strings.formatFloat('0.00E+00', 1234.5)", "1.23E+03"},
         {"Strings.formatFloat('0.0E-0', 0.00126)", "1.3E-3"},
         {"Strings.formatFloat('0.0E-0', 12600)", "1.3E4"},
+        {"Strings.formatFloat('#,##0.00', 0/0)", "NAN"},
+        {"Strings.formatFloat('#,##0.00', -1/0)", "-INF"},
     });
 }
 
