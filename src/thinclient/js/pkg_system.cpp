@@ -330,11 +330,12 @@ duk_ret_t native_prompt(duk_context* ctx)
 duk_ret_t native_sleep(duk_context* ctx)
 {
     static const char key[] = "\xFF" "sleepClock";
+    const duk_idx_t nargs = duk_get_top(ctx);
     duk_push_thread_stash(ctx, ctx);
     const duk_idx_t stash = duk_get_top_index(ctx);
     if (!duk_get_prop_string(ctx, stash, key)) {
         duk_pop(ctx);
-        const double ms = duk_get_top(ctx) > 1 ? dukArgDouble(ctx, 0) : 0;
+        const double ms = nargs > 0 ? dukArgDouble(ctx, 0) : 0;
         const uint32_t delay = std::isfinite(ms) && ms > 0 ? static_cast<uint32_t>(std::fmod(ms, 4294967296.0)) : 0;
         duk_push_array(ctx);
         duk_push_uint(ctx, static_cast<uint32_t>(adt::Clock()));
