@@ -20,21 +20,12 @@ void defineEmptyGlobals(duk_context* ctx, std::initializer_list<const char*> nam
 
 } // namespace
 
-void initPkgDebug(duk_context* ctx) { defineEmptyGlobals(ctx, {"Debug"}); }
-void initPkgLog(duk_context* ctx) { defineEmptyGlobals(ctx, {"Log"}); }
-void initPkgSysLog(duk_context* ctx) { defineEmptyGlobals(ctx, {"SysLog"}); }
-void initPkgPermissions(duk_context* ctx) { defineEmptyGlobals(ctx, {"Permissions"}); }
-void initPkgDates(duk_context* ctx) { defineEmptyGlobals(ctx, {"Dates"}); }
 void initPkgDialogs(duk_context* ctx) { defineEmptyGlobals(ctx, {"Dialogs"}); }
 void initPkgTaskDialog(duk_context* ctx) { defineEmptyGlobals(ctx, {"TaskDialog"}); }
-void initPkgText(duk_context* ctx) { defineEmptyGlobals(ctx, {"Text"}); }
-void initPkgStrings(duk_context* ctx) { defineEmptyGlobals(ctx, {"Strings"}); }
-void initPkgSystem(duk_context* ctx, Fl_Window*, ScriptableObject*, bool) { defineEmptyGlobals(ctx, {"System"}); }
 void initPkgGlobalConsts(duk_context* ctx) { defineEmptyGlobals(ctx, {"GlobalConsts"}); }
 void initPkgWaitWindow(duk_context* ctx) { defineEmptyGlobals(ctx, {"WaitWindow"}); }
 void initPkgServerVariables(duk_context* ctx) { defineEmptyGlobals(ctx, {"ServerVariables"}); }
 void initPkgSession(duk_context* ctx) { defineEmptyGlobals(ctx, {"Session"}); }
-void initPkgDecimal(duk_context* ctx) { defineEmptyGlobals(ctx, {"Decimal"}); }
 void initPkgMetadata(duk_context* ctx) { defineEmptyGlobals(ctx, {"Metadata"}); }
 void initPkgApplication(duk_context* ctx) { defineEmptyGlobals(ctx, {"Application"}); }
 void initPkgBrowser(duk_context* ctx) { defineEmptyGlobals(ctx, {"Browser"}); }

@@ -6,6 +6,9 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "thinclient/js/dukcpp.h"
+#include "thinclient/js/pkg_log.h"
+#include "thinclient/js/pkg_strings.h"
+#include "thinclient/js/pkg_system.h"
 #include "thinclient/js/script_events.h"
 #include "thinclient/js/script_framework.h"
 #include "thinclient/js/script_loading.h"
@@ -264,7 +267,7 @@ void throw_async_mode_lock()
 
 void duk_debug_has_own_property(duk_context* ctx)
 {
-    adt::WriteLog(adt::LogWarning, dukDebugStack(ctx));
+    mainWindow_writeLogLine(ctx);
 }
 
 void dukFatalFunction(void*, const char* message)
@@ -341,6 +344,9 @@ void dukResetForTests()
     scriptFrameworkResetForTests();
     traceScriptEvents = false;
     installScriptPackageServices(nullptr);
+    resetPkgStringsForTests();
+    resetPkgSystemForTests();
+    resetPkgLogForTests();
 }
 
 void duk_trace_async_wait_stack()

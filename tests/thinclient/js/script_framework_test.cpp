@@ -36,26 +36,41 @@ std::string text(ScriptFramework& fw, const char* expression)
 const char* const OWN_GLOBALS =
     "Object.keys(this).filter(function(k) { return k.indexOf('__') != 0 && k != 'performance'; }).join()";
 
+// The package objects among the enumerable globals, in the order they were
+// defined (packages also define constants and functions of their own).
+std::string packagesIn(ScriptFramework& fw, const char* names)
+{
+    const std::string expression = std::string("Object.keys(this).filter(function(k) { return [") + names +
+                                   "].indexOf(k) >= 0; }).join()";
+    return text(fw, expression.c_str());
+}
+
 TEST(ScriptFrameworkTest, RootRegistersThePackagesInTheirOrder)
 {
     Component component;
     ScriptFramework fw;
     fw.init(nullptr, &component, nullptr, 2.5, false);
     EXPECT_EQ(fw.number, 2.5);
-    EXPECT_EQ(text(fw, OWN_GLOBALS),
-              "Debug,Log,SysLog,Permissions,Dates,Dialogs,TaskDialog,Text,FileSystem,Strings,Types,DataTypes,"
-              "System,GlobalConsts,WaitWindow,ServerVariables,Session,Decimal,Clipboard,Keyboard,Metadata,"
-              "TaggedIO,Application,Cursors,Browser,MetatreeBrowser,Net,Graphs,DocumentBrowser,Documents,"
-              "FormatManager,Graphics,Unsafe,Geo,Socket,Crypto,ControlTypes,Fptr,KKM");
-    // The theme and colour packages are lazy globals, created on first use.
-    EXPECT_EQ(text(fw, "typeof Theme.load"), "function");
-    EXPECT_EQ(text(fw, "typeof Colors"), "object");
+    const char* const full =
+        "'Log','SysLog','Dates','Dialogs','TaskDialog','Text','FileSystem','Strings','Types','DataTypes',"
+        "'System','GlobalConsts','WaitWindow','ServerVariables','Session','Decimal','Clipboard','Keyboard',"
+        "'Metadata','TaggedIO','Application','Cursors','Browser','MetatreeBrowser','Net','Graphs',"
+        "'DocumentBrowser','Documents','FormatManager','Graphics','Unsafe','Geo','Socket','Crypto',"
+        "'ControlTypes','Fptr','KKM'";
+    EXPECT_EQ(packagesIn(fw, full),
+              "Log,SysLog,Dates,Dialogs,TaskDialog,Text,FileSystem,Strings,Types,DataTypes,System,GlobalConsts,"
+              "WaitWindow,ServerVariables,Session,Decimal,Clipboard,Keyboard,Metadata,TaggedIO,Application,"
+              "Cursors,Browser,MetatreeBrowser,Net,Graphs,DocumentBrowser,Documents,FormatManager,Graphics,"
+              "Unsafe,Geo,Socket,Crypto,ControlTypes,Fptr,KKM");
+    // The lazy globals are created on first use.
+    EXPECT_EQ(text(fw, "[typeof Theme.load, typeof Colors, typeof Debug, typeof Permissions].join()"),
+              "function,object,object,object");
 
     Component reducedComponent;
     ScriptFramework reduced;
     reduced.init(nullptr, &reducedComponent, nullptr, 0, true);
-    EXPECT_EQ(text(reduced, OWN_GLOBALS), "Dates,Strings,System,FormatManager,Log");
-    EXPECT_EQ(text(reduced, "typeof Colors"), "object");
+    EXPECT_EQ(packagesIn(reduced, full), "Dates,Strings,System,FormatManager,Log");
+    EXPECT_EQ(text(reduced, "[typeof Colors, typeof Theme, typeof Net].join()"), "object,undefined,undefined");
 }
 
 TEST(ScriptFrameworkTest, CashRegisterPackageComesFromItsInstaller)
