@@ -14,6 +14,8 @@
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/theme.h"
+#include "thinclient/js/pkg_log.h"
+#include "thinclient/js/pkg_system.h"
 #include "thinclient/main_entry.h"
 #include "thinclient/main_window.h"
 #include "thinclient/syswin/alerts.h"
@@ -28,6 +30,14 @@ void showFatal(const char* text)
 
 const core::ShellServices shellServices{
     .setApplicationExitCode = MainWindow::setApplicationExitCode,
+    .writeLogLine = writeScriptLogLine,
+};
+
+// The script package System asks its questions through the common dialogs.
+const SystemPackageServices systemPackageServices{
+    .createMessageBox = gui::createMessageBox,
+    .createPrompt = gui::createPrompt,
+    .getPromptBuffer = gui::getPromptBuffer,
 };
 
 void installServices()
@@ -41,6 +51,7 @@ void installServices()
     gui::installSyswinServices();
     gui::installLoginScreen();
     core::installShellServices(&shellServices);
+    installSystemPackageServices(&systemPackageServices);
 }
 
 } // namespace
