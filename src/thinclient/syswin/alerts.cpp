@@ -1,4 +1,5 @@
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/wait_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1700,6 +1701,12 @@ void installSyswinServices()
 void syswinResetForTests()
 {
     core::installDialogServices(nullptr);
+    installWaitTaskServices(nullptr);
+    delete ::waitDependencies;
+    ::waitDependencies = nullptr;
+    globalWaitWindowHidden = true;
+    // Wait windows let go by their listeners are deleted on the next pass.
+    Fl::check();
     delete asyncErrorWindowPtr;
 }
 
