@@ -1,4 +1,5 @@
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/wait_window.h"
 
 #include <algorithm>
@@ -1702,6 +1703,7 @@ void syswinResetForTests()
 {
     core::installDialogServices(nullptr);
     installWaitTaskServices(nullptr);
+    notify::NotifyView::resetForTests();
     delete ::waitDependencies;
     ::waitDependencies = nullptr;
     globalWaitWindowHidden = true;
