@@ -20,8 +20,10 @@
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
+#include "support/fake_clock.h"
 #include "thinclient/syswin/alerts.h"
 #include "thinclient/syswin/syswin_reset.h"
+#include "thinclient/syswin/wait_window.h"
 
 namespace {
 
@@ -145,6 +147,65 @@ TEST_F(SyswinScreenTest, DebugAlertShowsItsListing)
     EXPECT_STREQ(d->okButton.label(), "ОК");
     d->modalResult(2);
     delete d;
+}
+
+} // namespace
+
+namespace {
+
+uint32_t rgb(const fltk_test::Frame& f, int x, int y)
+{
+    return f.at(x, y) >> 8;
+}
+
+TEST_F(SyswinScreenTest, WaitWindowRowsWithTheirProgressBars)
+{
+    vuro_test::FakeClock clock;
+    gui::WaitWindowDependencies context;
+    context.tasks().checkRootTask(1);
+    adt::SharedPtr<core::Task> running = context.tasks().current();
+    running->activate(0);
+    running->caption(adt::LongString("Загрузка данных"));
+    running->text(adt::LongString("Чтение записей"));
+    running->progressPos(50);
+    adt::SharedPtr<core::Task> cancelled = context.tasks().enter(0, 11);
+    cancelled->instruction(adt::LongString("Проверка"));
+    cancelled->progressPos(40);
+    gui::WaitWindow* w = context.listener().window();
+    ASSERT_NE(w, nullptr);
+    w->size(600, w->h());
+    showAt(*w, 20, 20);
+    // Drawn once at 40 %: once cancelled, the row keeps that bar.
+    cancelled->progressMax(1000);
+    context.listener().tasks()[1]->state(gui::TaskCancelled);
+    clock.advance(65000);
+    showAt(*w, 20, 20);
+    const fltk_test::Frame f = frame();
+
+    gui::TaskGrid& grid = w->taskGrid();
+    const int h = grid.taskHeight();
+    const int x = grid.x(), y0 = grid.y(), y1 = grid.y() + h + 1, cw = grid.w();
+    const int bar0 = int(cw * 0.5), bar1 = int(cw * 0.4);
+    EXPECT_EQ(rgb(f, x + 5, y0), 0xFFFFFFu) << "the running bar's top line";
+    // The bar is h + 1 lines high; line h - 1: 255 - 117 * 57 / 59, 255 - 34 * 57 / 59, 255 with h = 58.
+    if (h == 58) {
+        EXPECT_EQ(rgb(f, x + 5, y0 + h - 1), 0x8EDEFFu) << "the gradient's line above the last";
+    }
+    EXPECT_EQ(rgb(f, x + 5, y0 + h), 0xDEDEDEu) << "the row separator covers the bar's last line";
+    EXPECT_EQ(rgb(f, x + bar0, y0 + 1), 0xB9B9B9u) << "the bar's end line";
+    EXPECT_EQ(rgb(f, x + bar0 + 3, y0 + 1), 0xFFFCF8u) << "the running row's tint beyond the bar";
+    EXPECT_EQ(rgb(f, x + 5, y1 + 1), 0xFFFF92u) << "the cancelled bar's top line";
+    EXPECT_EQ(rgb(f, x + bar1, y1 + 1), 0xB9B9B9u) << "the cancelled bar ends at 40 %";
+    EXPECT_EQ(rgb(f, x + bar1 + 3, y1 + 1), 0xFFFFDFu) << "the cancelled row's tint";
+    EXPECT_EQ(std::string(w->statusLabel().label()), "Загрузка данных");
+    EXPECT_EQ(std::string(w->elapsed().c_str()), "01:05");
+    EXPECT_GT(dark(f, w->statusLabel().x(), w->statusLabel().y(), w->statusLabel().w(), w->statusLabel().h()), 20)
+        << "the status text";
+    EXPECT_GT(dark(f, x + 36, y0 + 2, cw - 38, h - 4), 30) << "the row's text and time";
+    if (HasFailure())
+        fltk_test::savePng(f, fltk_test::failedFramePath("wait-window"));
+    context.listener().freeWindow();
+    Fl::check();
 }
 
 } // namespace
