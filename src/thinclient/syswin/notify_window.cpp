@@ -1,9 +1,19 @@
 #include "thinclient/syswin/notify_window.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
+#include "adt/adt_services.h"
+#include "thinclient/core/mtd_node_cache.h"
+#include "thinclient/core/text_compare.h"
+#include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/fl_draw.H"
+#include "thinclient/gui/global_image_list.h"
+#include "thinclient/gui/widgets/gui_widget_utils.h"
+#include "thinclient/syswin/alerts.h"
 #include "thinclient/net/connection_io_thread.h"
 #include "thinclient/net/server_connection.h"
 
@@ -107,6 +117,7 @@ NotifyView::NotifyView() : core::Configuration(serverConnection) {}
 
 NotifyView::~NotifyView()
 {
+    delete _window;
     detachAll(_topics);
 }
 
@@ -182,7 +193,10 @@ void NotifyView::showNotifyIcon(adt::MemoryBuffer& block)
         _topics = incoming;
     else
         findAndCompareNotify(incoming);
-    // The window of the centre is not built yet: nothing is open to refresh.
+    if (_viewState == vsActive && _window && _window->visible()) {
+        refreshWindow();
+        return;
+    }
     _viewState = vsBlink;
 }
 
@@ -581,7 +595,8 @@ void NotifyView::showPostponedNotify()
     }
     if (!changed)
         return;
-    _viewState = vsBlink;
+    refreshWindow();
+    _viewState = _window && _window->visible() ? vsActive : vsBlink;
     storePostponedNotifyList();
     storeNotifyList();
 }
@@ -646,3 +661,714 @@ adt::LongString NotifyView::getHintText() const
 }
 
 } // namespace notify
+
+// --- The view's window ------------------------------------------------------
+
+namespace notify {
+
+void NotifyView::refreshWindow()
+{
+    if (_window)
+        _window->updateTree();
+}
+
+void NotifyView::showWindow()
+{
+    int x = -1, y = -1, w = -1, h = -1;
+    if (_window) {
+        if (_window->visible()) {
+            _window->hide();
+            return;
+        }
+        x = _window->x();
+        y = _window->y();
+        w = _window->w();
+        h = _window->h();
+        delete _window;
+        _window = nullptr;
+    }
+    _window = new gui::NotifyWindow(adt::LongString("Оповещения"), x, y, w, h);
+    _window->show(static_cast<Fl_Group*>(nullptr));
+}
+
+void NotifyView::removeWindow(Fl_Window* parent)
+{
+    if (_window && parent && _window->parent() == reinterpret_cast<Fl_Group*>(parent))
+        reinterpret_cast<Fl_Group*>(parent)->remove(*_window);
+}
+
+} // namespace notify
+
+// --- The tree ---------------------------------------------------------------
+
+
+namespace gui {
+
+namespace {
+
+adt::ServiceSlot<NotifyExecuteServices> notifyExecuteServices;
+
+void alignTo(Fl_Widget& w, unsigned align)
+{
+    w.clear_flag(waMask);
+    w.set_flag(align & waMask);
+}
+
+const adt::LongString& lineText(const NotifyLine& line)
+{
+    return line._notify ? line._notify->_text : line._topic->_caption;
+}
+
+} // namespace
+
+const NotifyExecuteServices* installNotifyExecuteServices(const NotifyExecuteServices* services)
+{
+    return notifyExecuteServices.install(services);
+}
+
+adt::LongString getTimeStr(adt::DateTime time, bool received)
+{
+    adt::TimeInfo t, today;
+    time.Decode(&t);
+    adt::DateTime(adt::CurrentDateTime()).Decode(&today);
+    char buf[64];
+    if (t.year == today.year && t.month == today.month && t.day == today.day)
+        std::snprintf(buf, sizeof buf, "сегодня в %02d:%02d", t.hour, t.minute);
+    else
+        std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d", t.day, t.month, t.year, t.hour, t.minute);
+    std::string text = received ? std::string("Получено: ") + buf : std::string(buf);
+    return adt::LongString(text.c_str(), int(text.size()));
+}
+
+NotifyPanel::NotifyPanel() : Grid(nullptr, true)
+{
+    _column = addColumn();
+    _column->rangable(true);
+    _column->rangingWidth(1);
+    options(0x11c);
+}
+
+NotifyPanel::~NotifyPanel()
+{
+    Fl::remove_timeout(executeRowTimeout, this);
+    delete _findWnd;
+    delete _historyWnd;
+}
+
+void NotifyPanel::updateColRows()
+{
+    _lines.clear();
+    rowCount(0);
+    row(0);
+    const notify::TopicList& topics = notify::NotifyView::instance().topics();
+    for (const auto& topic : topics) {
+        NotifyLine line;
+        line._index = int32_t(_lines.count());
+        line._parent = -1;
+        line._level = 1;
+        line._expanded = true;
+        line._topic = topic;
+        _lines.pushBack(line);
+        const size_t at = _lines.count() - 1;
+        const int c = addNotification(topic, int(at));
+        _lines[at]._hasChildren = _lines.count() > at + 1;
+        _lines[at]._childCount = c;
+    }
+    for (size_t i = _lines.count(); i-- > 0;) {
+        if (_lines[i]._level == 1) {
+            _lines[i]._isLast = true;
+            break;
+        }
+    }
+    _rowLines.clear();
+    changeExpand(false);
+}
+
+int NotifyPanel::addNotification(adt::SharedPtr<notify::Topic> topic, int parentIndex)
+{
+    int count = 0;
+    for (const auto& n : topic->_notifications) {
+        if (n->_state == notify::nsPostponed && !_showPostponed)
+            continue;
+        NotifyLine line;
+        line._index = int32_t(_lines.count());
+        line._parent = parentIndex;
+        line._level = 2;
+        line._notify = n;
+        _lines.pushBack(line);
+        ++count;
+    }
+    if (count > 0)
+        _lines[_lines.count() - 1]._isLast = true;
+    return count;
+}
+
+bool NotifyPanel::isParentExpanded(int line) const
+{
+    if (line < 0)
+        return true;
+    for (int i = line; i >= 0 && size_t(i) < _lines.count(); i = _lines[size_t(i)]._parent)
+        if (!_lines[size_t(i)]._expanded)
+            return false;
+    return true;
+}
+
+void NotifyPanel::changeExpand(bool keepCurrent)
+{
+    bool changed = false;
+    int next = 0;
+    for (auto& line : _lines) {
+        const int r = isParentExpanded(line._parent) ? next++ : -1;
+        if (line._row != r) {
+            line._row = r;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    const int remembered = idxByRow(row());
+    _rowLines.clear();
+    for (const auto& line : _lines)
+        if (line._row >= 0)
+            _rowLines.pushBack(line._index);
+    rowCount(int(_rowLines.count()));
+    if (keepCurrent) {
+        int r = 0;
+        if (remembered >= 0) {
+            if (_lines[size_t(remembered)]._row >= 0) {
+                r = _lines[size_t(remembered)]._row;
+            } else {
+                for (int p = _lines[size_t(remembered)]._parent; p >= 0; p = _lines[size_t(p)]._parent) {
+                    if (_lines[size_t(p)]._row >= 0) {
+                        r = _lines[size_t(p)]._row;
+                        break;
+                    }
+                }
+            }
+        }
+        if (r < 0)
+            r = 0;
+        if (r >= rowCount())
+            r = rowCount() - 1;
+        changeRow(r < 0 ? 0 : r, 0);
+    }
+    if (visible())
+        updateVertScroll(true);
+}
+
+int NotifyPanel::idxByRow(int r) const
+{
+    if (r < 0 || size_t(r) >= _rowLines.count())
+        return -1;
+    const int idx = _rowLines[size_t(r)];
+    return size_t(idx) < _lines.count() ? idx : -1;
+}
+
+NotifyLine* NotifyPanel::currentLine()
+{
+    const int idx = idxByRow(row());
+    return idx < 0 ? nullptr : &_lines[size_t(idx)];
+}
+
+bool NotifyPanel::isCurrentNotification() const
+{
+    const int idx = idxByRow(row());
+    return idx >= 0 && _lines[size_t(idx)]._notify;
+}
+
+bool NotifyPanel::isCurrentTopic() const
+{
+    const int idx = idxByRow(row());
+    return idx >= 0 && !_lines[size_t(idx)]._notify;
+}
+
+adt::SharedPtr<notify::Notify> NotifyPanel::getCurrentNotification() const
+{
+    const int idx = idxByRow(row());
+    return idx < 0 ? adt::SharedPtr<notify::Notify>() : _lines[size_t(idx)]._notify;
+}
+
+bool NotifyPanel::isCurrentNotificationReaded() const
+{
+    adt::SharedPtr<notify::Notify> n = getCurrentNotification();
+    return n && n->_state == notify::nsRead;
+}
+
+NotifyWindow* NotifyPanel::parentWnd() const
+{
+    for (Fl_Group* p = parent(); p; p = p->parent())
+        if (auto* w = dynamic_cast<NotifyWindow*>(p))
+            return w;
+    return nullptr;
+}
+
+void NotifyPanel::updateSelectedCellInWnd()
+{
+    NotifyWindow* w = parentWnd();
+    if (!w)
+        return;
+    adt::SharedPtr<notify::Notify> n = getCurrentNotification();
+    if (n)
+        w->updateTimeInfo(true, getTimeStr(n->_received, true));
+    else
+        w->updateTimeInfo(false, adt::LongString());
+}
+
+void NotifyPanel::executeRowTimeout(void* data)
+{
+    static_cast<NotifyPanel*>(data)->executeRow();
+}
+
+void NotifyPanel::executeRow()
+{
+    adt::SharedPtr<notify::Notify> n = getCurrentNotification();
+    if (!n)
+        return;
+    n->_state = notify::nsRead;
+    if (NotifyWindow* w = parentWnd())
+        w->updateStatusBar();
+    notify::NotifyView::instance().storeNotifyList();
+    if (n->_nodeId <= 0)
+        return;
+    const NotifyExecuteServices& s = notifyExecuteServices.get();
+    if (n->_activationName.Length() == 0) {
+        s.executeNode(n->_nodeId, 0);
+        if (NotifyWindow* w = parentWnd())
+            w->modalResult(8);
+        return;
+    }
+    core::NodeInfo info;
+    if (core::globalNodeInfoCache.getNodeInfo(n->_nodeId, info) == 1 ||
+        s.executeWithActivatorNode(n->_nodeId, n->_activationName, n->_params) == 1) {
+        // The node or its form is not ready: the whole step comes again.
+        Fl::add_timeout(0, executeRowTimeout, this);
+        return;
+    }
+    if (NotifyWindow* w = parentWnd())
+        w->modalResult(8);
+}
+
+void NotifyPanel::readRow()
+{
+    adt::SharedPtr<notify::Notify> n = getCurrentNotification();
+    if (!n)
+        return;
+    if (n->_state != notify::nsPostponed)
+        n->_state = notify::nsRead;
+    if (NotifyWindow* w = parentWnd())
+        w->updateStatusBar();
+    notify::NotifyView::instance().storeNotifyList();
+}
+
+void NotifyPanel::deleteRow()
+{
+    NotifyLine* line = currentLine();
+    if (!line)
+        return;
+    const int r = row();
+    notify::NotifyView& view = notify::NotifyView::instance();
+    NotifyWindow* w = parentWnd();
+    if (!line->_notify) {
+        adt::SharedPtr<notify::Topic> topic = line->_topic;
+        view.deleteTopic(topic);
+        updateColRows();
+        if (w)
+            w->updateStatusBar();
+        view.storePostponedNotifyList();
+        view.storeNotifyList();
+    } else {
+        adt::SharedPtr<notify::Notify> n = line->_notify;
+        view.deleteNotification(n);
+        updateColRows();
+        if (w)
+            w->updateStatusBar();
+        view.storeNotifyList();
+    }
+    const int rows = rowCount();
+    row(rows == 0 ? 0 : (r >= rows ? rows - 1 : r));
+    updateSelectedCellInWnd();
+}
+
+void NotifyPanel::historyRow()
+{
+    adt::SharedPtr<notify::Notify> n = getCurrentNotification();
+    if (!n)
+        return;
+    if (n->hasHistory()) {
+        delete _historyWnd;
+        _historyWnd = new NotifyHistoryWindow(n);
+        _historyWnd->showModal(this, nullptr);
+        return;
+    }
+    confirm("Оповещения пользователя", "История пуста", true, "ОК", nullptr, core::IconType(4), 3, 0, nullptr,
+            nullptr);
+}
+
+bool NotifyPanel::searchText(const adt::LongString& text, int startRow)
+{
+    if (text.Length() == 0)
+        return false;
+    for (int r = startRow < 0 ? 0 : startRow; r < rowCount(); ++r) {
+        const int idx = idxByRow(r);
+        if (idx < 0)
+            continue;
+        const adt::LongString& t = lineText(_lines[size_t(idx)]);
+        if (t.Length() == 0)
+            continue;
+        if (core::containsText(adt::StringView(text.c_str(), size_t(text.Length())),
+                               adt::StringView(t.c_str(), size_t(t.Length())))) {
+            changeRow(r, 0);
+            _searchRow = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+void NotifyPanel::searchTextChange(const char* chars, int length)
+{
+    if (_searchRow != row())
+        clearSearch();
+    std::string candidate(_searchText.c_str(), size_t(_searchText.Length()));
+    candidate.append(chars, size_t(length));
+    adt::LongString c(candidate.c_str(), int(candidate.size()));
+    if (searchText(c, row()))
+        _searchText = c;
+}
+
+void NotifyPanel::clearSearch()
+{
+    _searchText = adt::LongString();
+    _searchRow = -1;
+}
+
+void NotifyPanel::afterFindPrompt()
+{
+    if (!searchText(_searchText, row() + 1)) {
+        clearSearch();
+        alert_dialog("Не найдено.", nullptr);
+    }
+}
+
+void NotifyPanel::checkSearchText(bool fromPrompt)
+{
+    if (fromPrompt && _findWnd)
+        getPromptBuffer(_findWnd, _searchText);
+    afterFindPrompt();
+}
+
+void NotifyPanel::createFindWnd()
+{
+    delete _findWnd;
+    _findWnd = createPrompt("Поиск в дереве", "введите текст", "", false, 56, 0);
+    _findWnd->showModal(this, &NotifyPanel::promptFindWndCallback);
+}
+
+void NotifyPanel::promptFindWndCallback(core::Signal& signal)
+{
+    auto* p = static_cast<NotifyPanel*>(signal.receiver);
+    Fl::focus(p);
+    if (signal.intData != 1 || !p->_findWnd)
+        return;
+    getPromptBuffer(p->_findWnd, p->_searchText);
+    if (p->_searchText.Length() == 0)
+        return;
+    p->afterFindPrompt();
+}
+
+int NotifyPanel::handle(int event)
+{
+    if (event == FL_SHOW)
+        Fl::focus(this);
+    if (event == FL_KEYBOARD && handle_key(Fl::event_key()))
+        return 1;
+    if (event == FL_PUSH && Fl::event_clicks() > 0 && Fl::event_button() == FL_LEFT_MOUSE)
+        return handle_doubleClick();
+    return Grid::handle(event);
+}
+
+int NotifyPanel::handle_doubleClick()
+{
+    executeRow();
+    return 1;
+}
+
+int NotifyPanel::handle_key(int key)
+{
+    NotifyLine* line = currentLine();
+    switch (key) {
+    case FL_Right:
+    case FL_Left:
+        if (line) {
+            line->_expanded = key == FL_Right;
+            changeExpand(false);
+        }
+        return 0;
+    case FL_Enter:
+    case FL_F + 9:
+        executeRow();
+        return 0;
+    case FL_Delete:
+        deleteRow();
+        return 0;
+    case FL_Escape:
+        if (NotifyWindow* w = parentWnd()) {
+            // Shown without modality: the result is only recorded.
+            w->modalResult(2);
+            return 1;
+        }
+        return 0;
+    case FL_F + 3:
+        if (!is_modifier_key(false, false, false))
+            return 0;
+        if (_searchText.Length() == 0)
+            createFindWnd();
+        else
+            checkSearchText(false);
+        return 1;
+    default:
+        break;
+    }
+    if ((key == 'f' || key == 'F') && is_modifier_key(false, false, true)) {
+        createFindWnd();
+        return 1;
+    }
+    if (Fl::event_length() > 0 && !(Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)))
+        searchTextChange(Fl::event_text(), Fl::event_length());
+    return 0;
+}
+
+void NotifyPanel::drawDataCell(adt::SharedPtr<GridColumn>&, unsigned char, int, int r, int x, int y, int w, int h)
+{
+    const int idx = idxByRow(r);
+    if (idx < 0 || w - 4 <= 0 || h - 4 <= 0)
+        return;
+    const NotifyLine& line = _lines[size_t(idx)];
+    int left = x + 16 * line._level + 6;
+    int room = w - 4;
+    const int indent = 16 * line._level + 4;
+    const bool read = line._notify && line._notify->_state == notify::nsRead;
+    const bool postponed = line._notify && line._notify->_state == notify::nsPostponed;
+    const int icon = int(line._notify ? line._notify->_imageId : line._topic->_imageId);
+    if (icon > 0) {
+        draw_image(icon, 0, left, y + 2, read);
+        room -= 20;
+        if (room <= 0)
+            return;
+        left += 20;
+    }
+    if (line._notify && line._notify->hasHistory()) {
+        draw_image(3541, 0, left, y + 2, read);
+        room -= 20;
+        if (room <= 0)
+            return;
+        left += 20;
+    }
+    const int font = line._notify && !read ? (postponed ? 2 : 1) : 0;
+    fl_font(labelfont() | font, labelsize());
+    fl_color(56);
+    adt::LongString time;
+    int tw = 0;
+    if (postponed) {
+        time = getTimeStr(line._notify->_postponedTo, false);
+        int th = 0;
+        fl_measure(time.c_str(), tw, th);
+    }
+    int textW = postponed ? room - indent - (tw + 20) : room - indent;
+    if (textW <= 0)
+        textW = room;
+    fl_push_clip(left, y, textW, h);
+    fl_draw(lineText(line).c_str(), left, y + 2, textW, h - 4, Fl_Align(FL_ALIGN_LEFT | FL_ALIGN_TOP));
+    fl_pop_clip();
+    if (postponed && time.Length() > 0 && indent + tw + 20 < room) {
+        fl_font(labelfont(), labelsize());
+        const int end = left + room - indent;
+        fl_draw(time.c_str(), end - tw, y + 2, tw, h - 4, Fl_Align(FL_ALIGN_RIGHT | FL_ALIGN_TOP));
+        draw_image(3494, 0, end - tw - 18, y + 2, false);
+    }
+}
+
+// --- The window -------------------------------------------------------------
+
+NotifyWindow::NotifyWindow(const adt::LongString& caption, int x, int y, int w, int h)
+    : Window(caption, 0x224),
+      _panelHost(nullptr, ws320x240),
+      _timeLine(nullptr, ws320x240),
+      _statusLine(nullptr, ws320x240),
+      _timeLabel("", ws120x20),
+      _statusLabel("", ws120x20)
+{
+    const int vw = viewport_w(), vh = viewport_h();
+    const int width = w < 0 ? vw * 5 / 16 : w;
+    const int height = h < 0 ? vh * 2 / 3 : h;
+    resize(x < 0 ? vw - width - 2 : x, y < 0 ? (vh - height) / 3 : y, width, height);
+
+    alignTo(_panelHost, waClient);
+    alignTo(_panel, waClient);
+    _panelHost << _panel;
+    *this << _panelHost;
+    _panel.updateColRows();
+
+    fl_font(labelfont(), labelsize());
+    const int lineH = 2 * fl_height();
+    for (auto [group, label] : {std::pair<Group*, Label*>{&_statusLine, &_statusLabel}, {&_timeLine, &_timeLabel}}) {
+        alignTo(*group, waBottom);
+        group->size(group->w(), lineH);
+        alignTo(*label, waClient);
+        label->align(Fl_Align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE));
+        label->labelsize(labelsize());
+        *group << *label;
+        *this << *group;
+    }
+    _statusLine.layoutBottom = 1;
+    _timeLine.layoutBottom = 2;
+    _timeLine.hide();
+    updateStatusBar();
+}
+
+NotifyWindow::~NotifyWindow()
+{
+    _timeLine.removeAll();
+    _statusLine.removeAll();
+    _panelHost.removeAll();
+}
+
+void NotifyWindow::updateStatusBar()
+{
+    int topics = 0, total = 0, unread = 0;
+    notify::NotifyView::instance().getCommonInfo(topics, total, unread);
+    const std::string text = "Тем: " + std::to_string(topics) + "\tОповещений: " + std::to_string(unread) + "/" +
+                             std::to_string(total);
+    _statusLabel.copy_label(text.c_str());
+}
+
+void NotifyWindow::updateTree()
+{
+    _panel.updateColRows();
+    updateStatusBar();
+    _panel.updateSelectedCellInWnd();
+}
+
+void NotifyWindow::updateTimeInfo(bool show, const adt::LongString& text)
+{
+    if (show) {
+        _timeLabel.copy_label(text.c_str());
+        _timeLine.show();
+    } else {
+        _timeLine.hide();
+    }
+    relayout();
+}
+
+void NotifyWindow::setNotificationPosponedTime(adt::DateTime t)
+{
+    adt::SharedPtr<notify::Notify> n = _panel.getCurrentNotification();
+    if (!n)
+        return;
+    n->_state = notify::nsPostponed;
+    n->_postponedTo = t;
+    notify::NotifyView& view = notify::NotifyView::instance();
+    view.storePostponedNotifyList();
+    _panel.updateColRows();
+    updateStatusBar();
+    _panel.updateSelectedCellInWnd();
+    view.storeNotifyList();
+}
+
+void NotifyWindow::postponeByChoice(int id)
+{
+    adt::TimeInfo t;
+    adt::DateTime(adt::CurrentDateTime()).Decode(&t);
+    switch (id) {
+    case 7: t.minute += 1; break;
+    case 8: t.minute += 10; break;
+    case 9: t.minute += 30; break;
+    case 10: t.hour += 1; break;
+    default: return;
+    }
+    setNotificationPosponedTime(adt::DateTime(t));
+}
+
+// --- History ----------------------------------------------------------------
+
+NotifyHistoryPanel::NotifyHistoryPanel(adt::SharedPtr<notify::Notify> n) : Grid(nullptr, false), _notify(n)
+{
+    adt::SharedPtr<GridColumn> c = addColumn();
+    c->rangable(true);
+    c->rangingWidth(1);
+    options(16);
+    rowCount(int(_notify->_history.count()) + 1);
+    row(0);
+}
+
+NotifyHistoryPanel::~NotifyHistoryPanel() = default;
+
+notify::Notify* NotifyHistoryPanel::entry(int r) const
+{
+    const int count = int(_notify->_history.count());
+    if (r >= 0 && r < count)
+        return _notify->_history[size_t(r)].get();
+    return r == count ? _notify.get() : nullptr;
+}
+
+void NotifyHistoryPanel::drawDataCell(adt::SharedPtr<GridColumn>&, unsigned char, int, int r, int x, int y, int w,
+                                      int h)
+{
+    const notify::Notify* e = entry(r);
+    if (!e)
+        return;
+    int left = x + 12, room = w - 24;
+    int font = 1, colour = 56, icon = int(e->_imageId);
+    bool grey = false;
+    if (e->_state == notify::nsRead) {
+        font = 0;
+        grey = true;
+    } else if (e->_state == notify::nsPostponed) {
+        font = 2;
+        colour = 32;
+        icon = 3591;
+    }
+    adt::TimeInfo t;
+    adt::DateTime(e->_received).Decode(&t);
+    char time[32];
+    std::snprintf(time, sizeof time, "%02d.%02d.%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
+                  t.second);
+    fl_font(labelfont(), labelsize());
+    int tw = 0, th = 0;
+    fl_measure(time, tw, th);
+    bool iconDrawn = false;
+    if (icon > 0 && room - (tw + 20) > 16) {
+        draw_image(icon, 0, x + 12, y + 2, grey);
+        left = x + 30;
+        room = w - 44;
+        iconDrawn = true;
+    }
+    if (e->_text.Length() > 0 && room - (tw + 20) > 0 && iconDrawn) {
+        fl_font(labelfont() | font, labelsize());
+        fl_color(Fl_Color(colour));
+        fl_push_clip(left, y + 2, room - (tw + 20), h - 4);
+        fl_draw(e->_text.c_str(), left, y + 2, room - (tw + 20), h - 4, Fl_Align(FL_ALIGN_LEFT));
+        fl_pop_clip();
+    }
+    fl_font(labelfont(), labelsize());
+    fl_color(56);
+    fl_draw(time, left + room - tw, y + 2, tw, h - 4, Fl_Align(FL_ALIGN_RIGHT));
+    draw_image(3494, 0, left + room - tw - 18, y + 2, false);
+}
+
+NotifyHistoryWindow::NotifyHistoryWindow(adt::SharedPtr<notify::Notify> n)
+    : Window(adt::LongString("История оповещения"), 0x23c), _panel(n)
+{
+    alignTo(_panel, waClient);
+    _panel.box(FL_NO_BOX);
+    *this << _panel;
+    size(430, 320);
+}
+
+NotifyHistoryWindow::~NotifyHistoryWindow()
+{
+    if (visible())
+        hide();
+}
+
+} // namespace gui

@@ -12,6 +12,10 @@
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 #include "thinclient/core/configurations.h"
+#include "thinclient/gui/grid/gui_grid.h"
+#include "thinclient/gui/widgets/gui_group.h"
+#include "thinclient/gui/widgets/gui_label.h"
+#include "thinclient/gui/widgets/gui_window.h"
 
 namespace adt {
 class TaggedReader;
@@ -19,6 +23,10 @@ class MemoryTaggedWriter;
 } // namespace adt
 
 class ImMessage;
+
+namespace gui {
+class NotifyWindow;
+}
 
 namespace notify {
 
@@ -112,6 +120,10 @@ public:
     bool isActive() const { return _viewState == vsActive; }
     void setActive() { _viewState = vsActive; }
 
+    void showWindow();
+    void removeWindow(Fl_Window* parent);
+    gui::NotifyWindow* window() const { return _window; }
+
     bool configLoaded() const { return static_cast<bool>(cache); }
     const TopicList& topics() const { return _topics; }
     int viewState() const { return _viewState; }
@@ -130,6 +142,161 @@ private:
     int32_t _unreadCount = 0;
     TopicList _topics;
     int32_t _viewState = vsIdle;
+    gui::NotifyWindow* _window = nullptr;
+
+    void refreshWindow();
 };
 
 } // namespace notify
+
+namespace gui {
+
+// One line of the notification tree.
+struct NotifyLine {
+    int32_t _index = 0;
+    int32_t _parent = -1;
+    int32_t _level = 1;
+    bool _hasChildren = false;
+    int32_t _childCount = 0;
+    bool _isLast = false;
+    adt::SharedPtr<notify::Topic> _topic;
+    adt::SharedPtr<notify::Notify> _notify;
+    bool _expanded = false;
+    int32_t _row = -1;
+};
+
+// Opening a notification's node, done by the main window, which installs the
+// table at start-up. Until then nothing is opened and the defaults answer
+// that the work is done.
+struct NotifyExecuteServices {
+    void (*executeNode)(double nodeId, int mode) = noNode;
+    // 1 when the target is not ready yet and the call must come again.
+    int (*executeWithActivatorNode)(double nodeId, const adt::LongString& activationName,
+                                    const adt::MemoryBuffer& params) = noActivator;
+
+    static void noNode(double, int) {}
+    static int noActivator(double, const adt::LongString&, const adt::MemoryBuffer&) { return 0; }
+};
+
+const NotifyExecuteServices* installNotifyExecuteServices(const NotifyExecuteServices* services);
+
+class NotifyHistoryWindow;
+
+class NotifyPanel : public Grid {
+public:
+    NotifyPanel();
+    ~NotifyPanel() override;
+
+    int handle(int event) override;
+    int rowHeight(int) override { return 20; }
+    void drawDataCell(adt::SharedPtr<GridColumn>& column, unsigned char flags, int col, int row, int x, int y, int w,
+                      int h) override;
+    void notifyCellSelected() override { updateSelectedCellInWnd(); }
+    int handle_key(int key) override;
+    int handle_doubleClick() override;
+
+    void updateColRows();
+    int addNotification(adt::SharedPtr<notify::Topic> topic, int parentIndex);
+    void changeExpand(bool keepCurrent);
+    bool isParentExpanded(int line) const;
+    int idxByRow(int row) const;
+    bool isCurrentNotification() const;
+    bool isCurrentTopic() const;
+    adt::SharedPtr<notify::Notify> getCurrentNotification() const;
+    bool isCurrentNotificationReaded() const;
+    bool getShowPostponedNotifications() const { return _showPostponed; }
+    void toggleShowPostponedNotifications() { _showPostponed = !_showPostponed; }
+
+    void executeRow();
+    void readRow();
+    void deleteRow();
+    void historyRow();
+
+    bool searchText(const adt::LongString& text, int startRow);
+    void searchTextChange(const char* chars, int length);
+    void checkSearchText(bool fromPrompt);
+    void createFindWnd();
+    static void promptFindWndCallback(core::Signal& signal);
+    void clearSearch();
+
+    void updateSelectedCellInWnd();
+    NotifyWindow* parentWnd() const;
+
+    const adt::Array<NotifyLine>& lines() const { return _lines; }
+    NotifyLine* currentLine();
+    const adt::LongString& searchTextValue() const { return _searchText; }
+    Window* findWnd() const { return _findWnd; }
+    NotifyHistoryWindow* historyWnd() const { return _historyWnd; }
+
+private:
+    static void executeRowTimeout(void* data);
+    void afterFindPrompt();
+
+    Window* _findWnd = nullptr;
+    NotifyHistoryWindow* _historyWnd = nullptr;
+    adt::SharedPtr<GridColumn> _column;
+    adt::Array<int32_t> _rowLines;
+    adt::Array<NotifyLine> _lines;
+    adt::LongString _searchText;
+    int32_t _searchRow = -1;
+    bool _showPostponed = false;
+};
+
+class NotifyWindow : public Window {
+public:
+    NotifyWindow(const adt::LongString& caption, int x, int y, int w, int h);
+    ~NotifyWindow() override;
+
+    void updateStatusBar();
+    void updateTree();
+    void updateTimeInfo(bool show, const adt::LongString& text);
+    void setNotificationPosponedTime(adt::DateTime t);
+    // The postpone choices 7 to 10: now plus 1, 10 or 30 minutes or an hour.
+    void postponeByChoice(int id);
+
+    NotifyPanel& panel() { return _panel; }
+    Label& statusLabel() { return _statusLabel; }
+    Label& timeLabel() { return _timeLabel; }
+    Group& timeLine() { return _timeLine; }
+
+private:
+    Group _panelHost;
+    NotifyPanel _panel;
+    Group _timeLine;
+    Group _statusLine;
+    Label _timeLabel;
+    Label _statusLabel;
+};
+
+// Earlier versions of a notification, oldest first, then the notification.
+class NotifyHistoryPanel : public Grid {
+public:
+    explicit NotifyHistoryPanel(adt::SharedPtr<notify::Notify> n);
+    ~NotifyHistoryPanel() override;
+
+    int rowHeight(int) override { return 20; }
+    void drawDataCell(adt::SharedPtr<GridColumn>& column, unsigned char flags, int col, int row, int x, int y, int w,
+                      int h) override;
+    // The version a row shows, or null.
+    notify::Notify* entry(int row) const;
+
+private:
+    adt::SharedPtr<notify::Notify> _notify;
+};
+
+class NotifyHistoryWindow : public Window {
+public:
+    explicit NotifyHistoryWindow(adt::SharedPtr<notify::Notify> n);
+    ~NotifyHistoryWindow() override;
+
+    NotifyHistoryPanel& panel() { return _panel; }
+
+private:
+    NotifyHistoryPanel _panel;
+};
+
+// "Получено: " when received, then "сегодня в HH:MM" for today, else
+// "DD.MM.YYYY HH:MM".
+adt::LongString getTimeStr(adt::DateTime time, bool received);
+
+} // namespace gui

@@ -39,6 +39,14 @@ void Grid::resize(int X, int Y, int W, int H)
     layoutColumns();
 }
 
+void Grid::changeRow(int r, int c)
+{
+    _row = r;
+    _currentColumn = c;
+    notifyCellSelected();
+    redraw();
+}
+
 int Grid::rowHeight(int)
 {
     return 20;

@@ -47,6 +47,13 @@ public:
     void rowCount(int n) { _rowCount = n; }
     int currentColumn() const { return _currentColumn; }
     void currentColumn(int c) { _currentColumn = c; }
+    // The current row; -1 for none.
+    int row() const { return _row; }
+    void row(int r) { _row = r; }
+    // Makes the cell current and tells the subclass.
+    void changeRow(int row, int col);
+    virtual void notifyCellSelected() {}
+    void updateVertScroll(bool) {}
 
     adt::SharedPtr<GridColumn> addColumn();
     int columnCount() const { return int(_columns.count()); }
@@ -78,6 +85,7 @@ private:
     unsigned _options = 0;
     int _rowCount = 0;
     int _currentColumn = 0;
+    int _row = 0;
 };
 
 } // namespace gui
