@@ -721,6 +721,45 @@ const adt::LongString& lineText(const NotifyLine& line)
 
 } // namespace
 
+namespace {
+
+MenuItem record(int32_t id, const char* caption, int32_t shortcut, int32_t image)
+{
+    MenuItem m{};
+    m.id = id;
+    m.caption = caption;
+    m.shortcut = shortcut;
+    m.image = image;
+    return m;
+}
+
+MenuItem miExecute = record(1, "Выполнить", 0xffc6, 19);
+MenuItem miDelete = record(2, "Удалить оповещение", 0xffff, 107);
+MenuItem miSeparator = MenuItem::separator();
+MenuItem miPostponed = record(4, "Отложить оповещение", 0, 3591);
+MenuItem miShowPostponed = record(5, "Показать/скрыть отложенные оповещения", 0, 3502);
+MenuItem miHistory = record(3, "История оповещения", 0, 0);
+MenuItem miRead = record(6, "Прочитано", 0, 0);
+MenuItem miPostponedOneMinute = record(7, "1 мин", 0, 0);
+MenuItem miPostponedTenMinutes = record(8, "10 мин", 0, 0);
+MenuItem miPostponedThirtyMinutes = record(9, "30 мин", 0, 0);
+MenuItem miPostponedOneHour = record(10, "1 час", 0, 0);
+MenuItem miPostponedRegular = record(11, "Установить вручную", 0, 0);
+
+} // namespace
+
+const DynamicMenuItem POSTPONED_TIME[] = {
+    {&miPostponedOneMinute, nullptr}, {&miPostponedTenMinutes, nullptr}, {&miPostponedThirtyMinutes, nullptr},
+    {&miPostponedOneHour, nullptr},   {&miSeparator, nullptr},           {&miPostponedRegular, nullptr},
+    {nullptr, nullptr},
+};
+
+const DynamicMenuItem STD_MENU[] = {
+    {&miExecute, nullptr},   {&miDelete, nullptr},    {&miSeparator, nullptr}, {&miPostponed, POSTPONED_TIME},
+    {&miShowPostponed, nullptr}, {&miSeparator, nullptr}, {&miHistory, nullptr}, {&miSeparator, nullptr},
+    {&miRead, nullptr},      {nullptr, nullptr},
+};
+
 const NotifyExecuteServices* installNotifyExecuteServices(const NotifyExecuteServices* services)
 {
     return notifyExecuteServices.install(services);
@@ -740,12 +779,83 @@ adt::LongString getTimeStr(adt::DateTime time, bool received)
     return adt::LongString(text.c_str(), int(text.size()));
 }
 
-NotifyPanel::NotifyPanel() : Grid(nullptr, true)
+NotifyPanel::NotifyPanel() : Grid(nullptr, true), _menuItems(STD_MENU)
 {
     _column = addColumn();
     _column->rangable(true);
     _column->rangingWidth(1);
     options(0x11c);
+    _menu._beforePopupSignal.attach(this, &NotifyPanel::beforePopupMenuCallback);
+    _menu._afterPopupSignal.attach(this, &NotifyPanel::afterPopupMenuCallback);
+}
+
+void NotifyPanel::beforePopupMenuCallback(core::Signal& signal)
+{
+    auto* p = static_cast<NotifyPanel*>(signal.receiver);
+    const bool notification = p->isCurrentNotification();
+    p->_menuItems.invalidate();
+    MenuItem* items = p->_menuItems.items();
+    // The shared records stay as they are: the built copy carries the states.
+    for (MenuItem* m = items; m && !m->is_end(); ++m) {
+        switch (m->id) {
+        case 1:
+        case 3:
+        case 4:
+            m->enabled(notification);
+            break;
+        case 2:
+            m->enabled(true);
+            break;
+        case 6:
+            m->enabled(notification && !p->isCurrentNotificationReaded());
+            break;
+        default:
+            break;
+        }
+    }
+    p->_menu.items(items);
+    p->_menu.doAfterAsync();
+}
+
+void NotifyPanel::afterPopupMenuCallback(core::Signal& signal)
+{
+    auto* item = static_cast<MenuItem*>(signal.data);
+    if (item)
+        static_cast<NotifyPanel*>(signal.receiver)->menuChoice(item->id);
+}
+
+void NotifyPanel::menuChoice(int id)
+{
+    NotifyWindow* w = parentWnd();
+    switch (id) {
+    case 1:
+        executeRow();
+        break;
+    case 2:
+        deleteRow();
+        break;
+    case 3:
+        historyRow();
+        break;
+    case 5:
+        if (w)
+            w->toggleShowPostponed();
+        else
+            toggleShowPostponedNotifications();
+        break;
+    case 6:
+        readRow();
+        break;
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+        if (w)
+            w->postponeByChoice(id);
+        break;
+    default:
+        break;
+    }
 }
 
 NotifyPanel::~NotifyPanel()
@@ -1084,6 +1194,10 @@ int NotifyPanel::handle(int event)
         return 1;
     if (event == FL_PUSH && Fl::event_clicks() > 0 && Fl::event_button() == FL_LEFT_MOUSE)
         return handle_doubleClick();
+    if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
+        _menu.popupAsync(Fl::event_x(), Fl::event_y());
+        return 1;
+    }
     return Grid::handle(event);
 }
 
@@ -1273,6 +1387,14 @@ void NotifyWindow::setNotificationPosponedTime(adt::DateTime t)
     updateStatusBar();
     _panel.updateSelectedCellInWnd();
     view.storeNotifyList();
+}
+
+void NotifyWindow::toggleShowPostponed()
+{
+    _panel.toggleShowPostponedNotifications();
+    _panel.updateColRows();
+    updateStatusBar();
+    _panel.updateSelectedCellInWnd();
 }
 
 void NotifyWindow::postponeByChoice(int id)

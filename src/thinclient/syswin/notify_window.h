@@ -13,6 +13,8 @@
 #include "adt/adt_string.h"
 #include "thinclient/core/configurations.h"
 #include "thinclient/gui/grid/gui_grid.h"
+#include "thinclient/gui/menus/gui_menu_item.h"
+#include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/widgets/gui_group.h"
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_window.h"
@@ -182,6 +184,10 @@ const NotifyExecuteServices* installNotifyExecuteServices(const NotifyExecuteSer
 
 class NotifyHistoryWindow;
 
+// The tree's context menu and the postpone choices, its sub-list.
+extern const DynamicMenuItem STD_MENU[];
+extern const DynamicMenuItem POSTPONED_TIME[];
+
 class NotifyPanel : public Grid {
 public:
     NotifyPanel();
@@ -222,6 +228,12 @@ public:
     void updateSelectedCellInWnd();
     NotifyWindow* parentWnd() const;
 
+    static void beforePopupMenuCallback(core::Signal& signal);
+    static void afterPopupMenuCallback(core::Signal& signal);
+    PopupMenu& menu() { return _menu; }
+    // Runs the action of a chosen menu item.
+    void menuChoice(int id);
+
     const adt::Array<NotifyLine>& lines() const { return _lines; }
     NotifyLine* currentLine();
     const adt::LongString& searchTextValue() const { return _searchText; }
@@ -240,6 +252,8 @@ private:
     adt::LongString _searchText;
     int32_t _searchRow = -1;
     bool _showPostponed = false;
+    DynamicMenuItems _menuItems;
+    PopupMenu _menu;
 };
 
 class NotifyWindow : public Window {
@@ -253,6 +267,8 @@ public:
     void setNotificationPosponedTime(adt::DateTime t);
     // The postpone choices 7 to 10: now plus 1, 10 or 30 minutes or an hour.
     void postponeByChoice(int id);
+    // Show postponed switched: the tree and the lines follow.
+    void toggleShowPostponed();
 
     NotifyPanel& panel() { return _panel; }
     Label& statusLabel() { return _statusLabel; }

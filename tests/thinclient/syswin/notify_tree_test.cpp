@@ -285,6 +285,47 @@ TEST_F(NotifyTreeTest, HistoryShowsEarlierVersionsThenTheNotification)
     box->modalResult(1);
 }
 
+TEST_F(NotifyTreeTest, ContextMenuStatesAndChoices)
+{
+    NotifyPanel& p = open().panel();
+    auto enabled = [&](int id) {
+        for (gui::MenuItem* m = p.menu().items(); m && !m->is_end(); ++m)
+            if (m->id == id)
+                return m->enabled();
+        ADD_FAILURE() << "no item " << id;
+        return false;
+    };
+    p.changeRow(1, 0);
+    p.getCurrentNotification()->_state = notify::nsRead;
+    p.menu().popupAsync(10, 10);
+    ASSERT_NE(p.menu().items(), nullptr);
+    EXPECT_TRUE(enabled(1));
+    EXPECT_TRUE(enabled(3));
+    EXPECT_TRUE(enabled(4));
+    EXPECT_FALSE(enabled(6)) << "already read";
+    if (gui::modal_window())
+        gui::modal_window()->modalResult(2);
+
+    p.changeRow(0, 0);
+    p.menu().popupAsync(10, 10);
+    EXPECT_FALSE(enabled(1)) << "a topic";
+    EXPECT_TRUE(enabled(2));
+    EXPECT_FALSE(enabled(6));
+    if (gui::modal_window())
+        gui::modal_window()->modalResult(2);
+
+    // Show postponed from the menu rebuilds the tree; "1 мин" postpones.
+    p.menuChoice(5);
+    EXPECT_EQ(p.rowCount(), 5);
+    p.changeRow(2, 0);
+    adt::SharedPtr<notify::Notify> b = p.getCurrentNotification();
+    p.menuChoice(7);
+    EXPECT_EQ(b->_state, notify::nsPostponed);
+    adt::TimeInfo t;
+    adt::DateTime(b->_postponedTo).Decode(&t);
+    EXPECT_EQ((std::vector<int>{t.day, t.hour, t.minute, t.second}), (std::vector<int>{15, 23, 31, 10}));
+}
+
 TEST(NotifyTimeText, TodayAndOtherDays)
 {
     vuro_test::FakeClock clock;
