@@ -12,6 +12,7 @@
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/global_image_list.h"
+#include "thinclient/gui/gui_control_glyphs.h"
 #include "thinclient/gui/widgets/gui_widget_utils.h"
 #include "thinclient/syswin/alerts.h"
 #include "thinclient/net/connection_io_thread.h"
@@ -1194,11 +1195,78 @@ int NotifyPanel::handle(int event)
         return 1;
     if (event == FL_PUSH && Fl::event_clicks() > 0 && Fl::event_button() == FL_LEFT_MOUSE)
         return handle_doubleClick();
+    if (event == FL_PUSH && handle_mouse(event))
+        return 1;
     if (event == FL_PUSH && Fl::event_button() == FL_RIGHT_MOUSE) {
         _menu.popupAsync(Fl::event_x(), Fl::event_y());
         return 1;
     }
     return Grid::handle(event);
+}
+
+int NotifyPanel::handle_mouse(int event)
+{
+    if (event != FL_PUSH || Fl::event_button() != FL_LEFT_MOUSE)
+        return 0;
+    int col = 0, r = 0;
+    if (!mouseToCell(col, r) || col != 0)
+        return 0;
+    const int idx = idxByRow(r);
+    if (idx < 0 || _lines[size_t(idx)]._childCount <= 0)
+        return 0;
+    int cx, cy, cw, ch;
+    cellRect(0, r, cx, cy, cw, ch);
+    NotifyLine& line = _lines[size_t(idx)];
+    const int rh = rowHeight(r);
+    const int sx = cx + 16 * line._level - 15, sy = cy + (rh - 11) / 2 - 1;
+    const int mx = Fl::event_x(), my = Fl::event_y();
+    if (mx < sx || mx >= sx + 14 || my < sy || my >= sy + 14)
+        return 0;
+    line._expanded = !line._expanded;
+    changeExpand(true);
+    redraw();
+    return 1;
+}
+
+void NotifyPanel::onoff_rect(int level, int& X, int& Y, int& W)
+{
+    W = 11;
+    X += 16 * level - 14;
+    Y += (rowHeight(0) - 11) / 2;
+}
+
+void NotifyPanel::check_rect(int level, int& X, int& Y, int& W)
+{
+    W = 16;
+    X += 16 * level;
+    Y += (rowHeight(0) - 16) / 2;
+}
+
+void NotifyPanel::drawTreeInterior(const NotifyLine& line, int x, int y, int w, int h)
+{
+    (void)w;
+    const int rh = rowHeight(0);
+    const int bx = x + 16 * line._level - 14, by = y + (rh - 11) / 2;
+    const int mx = bx + 5, my = by + 5;
+    fl_color(232, 232, 232);
+    int column = bx - 11;
+    for (int p = line._parent; p >= 0 && column >= x; p = _lines[size_t(p)]._parent, column -= 16) {
+        const NotifyLine& ancestor = _lines[size_t(p)];
+        if (ancestor._parent >= 0 && !ancestor._isLast)
+            fl_line(column, y, column, y + h + 1);
+    }
+    if (line._childCount > 0) {
+        fl_line(mx, y, mx, by - 1);
+        if (!line._isLast)
+            fl_line(mx, by + 11, mx, y + h + 1);
+        fl_line(bx + 11, my, x + 16 * line._level, my);
+        const bool hover = Fl::event_x() >= bx - 1 && Fl::event_x() < bx + 13 && Fl::event_y() >= by - 1 &&
+                           Fl::event_y() < by + 13;
+        draw_expanded_node_icon(bx, by, line._expanded, hover);
+    } else if (line._level >= 1) {
+        fl_line(mx, y, mx, line._isLast ? my : y + h + 1);
+        fl_line(mx, my, bx + 13, my);
+    }
 }
 
 int NotifyPanel::handle_doubleClick()
@@ -1255,9 +1323,12 @@ int NotifyPanel::handle_key(int key)
 void NotifyPanel::drawDataCell(adt::SharedPtr<GridColumn>&, unsigned char, int, int r, int x, int y, int w, int h)
 {
     const int idx = idxByRow(r);
-    if (idx < 0 || w - 4 <= 0 || h - 4 <= 0)
+    if (idx < 0)
         return;
     const NotifyLine& line = _lines[size_t(idx)];
+    drawTreeInterior(line, x, y, w, h);
+    if (w - 4 <= 0 || h - 4 <= 0)
+        return;
     int left = x + 16 * line._level + 6;
     int room = w - 4;
     const int indent = 16 * line._level + 4;

@@ -200,6 +200,11 @@ public:
     void notifyCellSelected() override { updateSelectedCellInWnd(); }
     int handle_key(int key) override;
     int handle_doubleClick() override;
+    int handle_mouse(int event) override;
+
+    void drawTreeInterior(const NotifyLine& line, int x, int y, int w, int h);
+    void onoff_rect(int level, int& x, int& y, int& w);
+    void check_rect(int level, int& x, int& y, int& w);
 
     void updateColRows();
     int addNotification(adt::SharedPtr<notify::Topic> topic, int parentIndex);

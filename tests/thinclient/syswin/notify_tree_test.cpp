@@ -326,6 +326,27 @@ TEST_F(NotifyTreeTest, ContextMenuStatesAndChoices)
     EXPECT_EQ((std::vector<int>{t.day, t.hour, t.minute, t.second}), (std::vector<int>{15, 23, 31, 10}));
 }
 
+TEST_F(NotifyTreeTest, AClickOnTheExpanderCollapsesTheTopic)
+{
+    NotifyWindow& w = open();
+    NotifyPanel& p = w.panel();
+    w.layout();
+    p.changeRow(2, 0);
+    int cx, cy, cw, ch;
+    ASSERT_TRUE(p.cellRect(0, 0, cx, cy, cw, ch));
+    // The 14 x 14 square of a topic line (level 1) starts at cx + 1.
+    Fl::e_x = cx + 1 + 20;
+    Fl::e_y = cy + (20 - 11) / 2 - 1 + 5;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    EXPECT_EQ(p.handle_mouse(FL_PUSH), 0) << "beside the square";
+    Fl::e_x = cx + 1 + 5;
+    EXPECT_EQ(p.handle_mouse(FL_PUSH), 1);
+    EXPECT_EQ(rows(p), (std::vector<std::string>{"1:One", "1:Two"}));
+    EXPECT_EQ(p.row(), 0) << "the topic of the current notification becomes current";
+    EXPECT_EQ(p.handle_mouse(FL_PUSH), 1);
+    EXPECT_EQ(p.rowCount(), 4);
+}
+
 TEST(NotifyTimeText, TodayAndOtherDays)
 {
     vuro_test::FakeClock clock;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "thinclient/gui/widgets/widgets_reset.h"
 #include "support/fake_clock.h"
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/syswin_reset.h"
 #include "thinclient/syswin/wait_window.h"
 
@@ -206,6 +208,54 @@ TEST_F(SyswinScreenTest, WaitWindowRowsWithTheirProgressBars)
         fltk_test::savePng(f, fltk_test::failedFramePath("wait-window"));
     context.listener().freeWindow();
     Fl::check();
+}
+
+TEST_F(SyswinScreenTest, NotificationTreeWithItsLinesAndStatus)
+{
+    vuro_test::FakeClock clock;
+    auto item = [](uint8_t tag, const std::string& v) { return std::string{char(tag), char(uint8_t(v.size()))} + v; };
+    std::string one(8, '\0'), two(8, '\0');
+    const double d1 = 1, d2 = 2;
+    std::memcpy(one.data(), &d1, 8);
+    std::memcpy(two.data(), &d2, 8);
+    auto note = [&](const char* id, const char* text) {
+        return item(5, item(1, "") + item(2, id) + item(3, text));
+    };
+    // Texts travel in Windows-1251: "Почта", "Новое письмо", "Ответ получен",
+    // "Задачи", "Срок сегодня".
+    const std::string b = item(1, one) + item(2, "\xCF\xEE\xF7\xF2\xE0") +
+                          note("a", "\xCD\xEE\xE2\xEE\xE5\x20\xEF\xE8\xF1\xFC\xEC\xEE") +
+                          note("b", "\xCE\xF2\xE2\xE5\xF2\x20\xEF\xEE\xEB\xF3\xF7\xE5\xED") + item(1, two) +
+                          item(2, "\xC7\xE0\xE4\xE0\xF7\xE8") +
+                          note("c", "\xD1\xF0\xEE\xEA\x20\xF1\xE5\xE3\xEE\xE4\xED\xFF");
+    adt::MemoryBuffer m;
+    m.Assign(b.data(), b.size());
+    notify::NotifyView::instance().showNotifyIcon(m);
+    ASSERT_EQ(notify::NotifyView::instance().topics().count(), 2u);
+    EXPECT_STREQ(notify::NotifyView::instance().topics()[0]->_caption.c_str(), "Почта");
+    notify::NotifyView::instance().showWindow();
+    gui::NotifyWindow* w = notify::NotifyView::instance().window();
+    ASSERT_NE(w, nullptr);
+    w->resize(20, 20, 400, 300);
+    w->panel().changeRow(1, 0);
+    showAt(*w, 20, 20);
+    const fltk_test::Frame f = frame();
+    gui::NotifyPanel& p = w->panel();
+    int lines = 0;
+    for (int y = p.y(); y < p.y() + 5 * 21; ++y)
+        for (int x = p.x(); x < p.x() + 40; ++x)
+            lines += rgb(f, x, y) == 0xE8E8E8u;
+    EXPECT_GT(lines, 20) << "the tree's connecting lines";
+    int cx, cy, cw, ch;
+    for (int r = 0; r < 5; ++r) {
+        ASSERT_TRUE(p.cellRect(0, r, cx, cy, cw, ch));
+        EXPECT_GT(dark(f, cx + 20, cy, cw - 20, ch), 10) << "row " << r;
+    }
+    EXPECT_EQ(std::string(w->statusLabel().label()), "Тем: 2\tОповещений: 3/3");
+    EXPECT_TRUE(w->timeLine().visible());
+    if (HasFailure())
+        fltk_test::savePng(f, fltk_test::failedFramePath("notify-tree"));
+    notify::NotifyView::resetForTests();
 }
 
 } // namespace

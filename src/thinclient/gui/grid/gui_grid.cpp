@@ -1,5 +1,6 @@
 #include "thinclient/gui/grid/gui_grid.h"
 
+#include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 
 namespace gui {
@@ -45,6 +46,39 @@ void Grid::changeRow(int r, int c)
     _currentColumn = c;
     notifyCellSelected();
     redraw();
+}
+
+bool Grid::cellRect(int col, int r, int& X, int& Y, int& W, int& H)
+{
+    if (col < 0 || col >= columnCount() || r < 0 || r >= _rowCount)
+        return false;
+    int top = y();
+    for (int i = 0; i < r; ++i)
+        top += rowHeight(i) + 1;
+    int left = x();
+    for (int c = 0; c < col; ++c)
+        left += _columns[size_t(c)]->width() + 1;
+    X = left;
+    Y = top;
+    W = _columns[size_t(col)]->width();
+    H = rowHeight(r);
+    return Y < y() + h();
+}
+
+bool Grid::mouseToCell(int& col, int& r)
+{
+    const int mx = Fl::event_x(), my = Fl::event_y();
+    for (int i = 0; i < _rowCount; ++i) {
+        for (int c = 0; c < columnCount(); ++c) {
+            int X, Y, W, H;
+            if (cellRect(c, i, X, Y, W, H) && mx >= X && mx < X + W && my >= Y && my < Y + H) {
+                col = c;
+                r = i;
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 int Grid::rowHeight(int)

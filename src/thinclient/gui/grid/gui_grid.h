@@ -54,6 +54,10 @@ public:
     void changeRow(int row, int col);
     virtual void notifyCellSelected() {}
     void updateVertScroll(bool) {}
+    // The screen rectangle of a cell; false when it is not shown.
+    bool cellRect(int col, int row, int& x, int& y, int& w, int& h);
+    // The cell under the pointer; false when none.
+    bool mouseToCell(int& col, int& row);
 
     adt::SharedPtr<GridColumn> addColumn();
     int columnCount() const { return int(_columns.count()); }
