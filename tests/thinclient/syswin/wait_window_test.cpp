@@ -13,6 +13,7 @@
 #include "measuring_font_services.h"
 #include "support/fake_clock.h"
 #include "support/assert_text.h"
+#include "thinclient/core/core_intf.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/gui_bar_button.h"
@@ -468,6 +469,53 @@ TEST_F(WaitTest, IdleDrawsAreSpacedByAHundredMilliseconds)
     EXPECT_TRUE(listener().startIdleDrawWindow(true));
     clock->advance(100);
     EXPECT_TRUE(listener().startIdleDrawWindow(false));
+}
+
+TEST_F(WaitTest, ADelayedScriptWaitStartsItsModalActionAndRunsItWhenShown)
+{
+    adt::SharedPtr<core::Task> task = begin(500, 1);
+    core::ModalAction* action = listener().modalAction();
+    EXPECT_TRUE(core::modalActionStack.contains(action));
+    EXPECT_EQ(action->state, core::ModalAction::Started);
+    EXPECT_TRUE(listener().isCurrentModalAction()) << "no window yet";
+    clock->advance(500);
+    task->idle();
+    EXPECT_EQ(action->state, core::ModalAction::Running);
+    EXPECT_FALSE(listener().isCurrentModalAction()) << "the window shows";
+
+    // A second registration does not start it again; a server wait never does.
+    WaitWindowDependencies other;
+    other.tasks().enter(500, 2);
+    EXPECT_EQ(other.listener().modalAction()->state, core::ModalAction::Created);
+}
+
+TEST_F(WaitTest, KeysOnTheButtonsAndTheFullInterfaceMode)
+{
+    adt::SharedPtr<core::Task> task = begin(0, 1);
+    task->hideCancelButton(false);
+    WaitWindow* w = window();
+    EXPECT_FALSE(w->cancelBtn().visible()) << "a task that is not interruptible forbids it";
+    core::userUiSettings.userInterface = 1;
+    task->idle();
+    EXPECT_TRUE(w->cancelBtn().visible()) << "the full interface never forbids closing";
+    core::userUiSettings.userInterface = 0;
+
+    task->interruptible(true);
+    task->idle();
+    w->setButtonsFocus();
+    ASSERT_EQ(Fl::focus(), &w->cancelBtn());
+    Fl::e_keysym = FL_Escape;
+    Fl::e_state = 0;
+    EXPECT_EQ(w->handle(FL_KEYBOARD), 1);
+    ASSERT_NE(w->confirmWnd(), nullptr) << "Escape on Cancel asks first";
+    w->confirmWnd()->modalResult(gui::ModalResult::No);
+
+    task->sync(true);
+    ASSERT_EQ(Fl::focus(), &w->closeBtn());
+    Fl::e_keysym = FL_Enter;
+    EXPECT_EQ(w->handle(FL_KEYBOARD), 1);
+    EXPECT_EQ(w->modalResult(), 8);
+    EXPECT_FALSE(w->visible());
 }
 
 TEST(WaitElapsedText, HoursMinutesSeconds)
