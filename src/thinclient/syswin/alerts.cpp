@@ -1704,6 +1704,8 @@ void syswinResetForTests()
     core::installDialogServices(nullptr);
     installWaitTaskServices(nullptr);
     notify::NotifyView::resetForTests();
+    notify::installNotifyButtonServices(nullptr);
+    installNotifyExecuteServices(nullptr);
     delete ::waitDependencies;
     ::waitDependencies = nullptr;
     globalWaitWindowHidden = true;

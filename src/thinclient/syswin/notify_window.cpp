@@ -114,7 +114,33 @@ bool Topic::hasNotAnyPostponedNotify() const
 
 // --- The view ---------------------------------------------------------------
 
+namespace {
+adt::ServiceSlot<NotifyButtonServices> notifyButtonServices;
+}
+
+const NotifyButtonServices* installNotifyButtonServices(const NotifyButtonServices* services)
+{
+    return notifyButtonServices.install(services);
+}
+
 NotifyView::NotifyView() : core::Configuration(serverConnection) {}
+
+void NotifyView::setState(bool blink, bool active, int unreadImage)
+{
+    _viewState = blink ? vsBlink : active ? vsActive : vsIdle;
+    _buttonImageId = unreadImage;
+    _unreadCount = active ? 1 : 0;
+}
+
+void NotifyView::updateButtonImages()
+{
+    if (!_notifyButton)
+        return;
+    adt::Array<int> images;
+    for (const auto& t : _topics)
+        images.pushBack(t->_buttonImageId > 0 ? int(t->_buttonImageId) : 3497);
+    notifyButtonServices.get().setNewNotifications(_notifyButton, images, getHintText());
+}
 
 NotifyView::~NotifyView()
 {
@@ -194,6 +220,7 @@ void NotifyView::showNotifyIcon(adt::MemoryBuffer& block)
         _topics = incoming;
     else
         findAndCompareNotify(incoming);
+    updateButtonImages();
     if (_viewState == vsActive && _window && _window->visible()) {
         refreshWindow();
         return;
@@ -428,6 +455,7 @@ void NotifyView::loadNotifyList()
     getTopicsList(stored, _topics, true);
     clearEmptyTopics(_topics);
     if (_topics.count() > 0) {
+        updateButtonImages();
         _viewState = vsActive;
         int topics = 0, total = 0, unread = 0;
         getCommonInfo(topics, total, unread);
@@ -598,6 +626,8 @@ void NotifyView::showPostponedNotify()
         return;
     refreshWindow();
     _viewState = _window && _window->visible() ? vsActive : vsBlink;
+    if (_notifyButton)
+        notifyButtonServices.get().setHint(_notifyButton, getHintText());
     storePostponedNotifyList();
     storeNotifyList();
 }
@@ -675,6 +705,7 @@ void NotifyView::refreshWindow()
 
 void NotifyView::showWindow()
 {
+    ++_windowShows;
     int x = -1, y = -1, w = -1, h = -1;
     if (_window) {
         if (_window->visible()) {
@@ -1425,6 +1456,9 @@ void NotifyWindow::updateStatusBar()
     const std::string text = "Тем: " + std::to_string(topics) + "\tОповещений: " + std::to_string(unread) + "/" +
                              std::to_string(total);
     _statusLabel.copy_label(text.c_str());
+    notify::NotifyView& view = notify::NotifyView::instance();
+    if (view.notifyButton())
+        notify::notifyButtonServices.get().setHint(view.notifyButton(), view.getHintText());
 }
 
 void NotifyWindow::updateTree()

@@ -19,6 +19,8 @@
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_window.h"
 
+class Fl_Widget;
+
 namespace adt {
 class TaggedReader;
 class MemoryTaggedWriter;
@@ -82,6 +84,22 @@ using NotifyList = adt::Array<adt::SharedPtr<Notify>>;
 extern const adt::LongString NOTIFY_LIST_TOPIC_NAME;
 extern const adt::LongString POSTPONED_TOPIC_NAME;
 
+// The tab line's notification button, which lives in a later library and
+// installs this table when it is built. Until then the centre's news reach
+// no button.
+struct NotifyButtonServices {
+    // The images the button cycles through while blinking, and its tooltip.
+    void (*setNewNotifications)(Fl_Widget* button, const adt::Array<int>& images,
+                                const adt::LongString& hint) = noImages;
+    // Only the tooltip.
+    void (*setHint)(Fl_Widget* button, const adt::LongString& hint) = noHint;
+
+    static void noImages(Fl_Widget*, const adt::Array<int>&, const adt::LongString&) {}
+    static void noHint(Fl_Widget*, const adt::LongString&) {}
+};
+
+const NotifyButtonServices* installNotifyButtonServices(const NotifyButtonServices* services);
+
 class NotifyView : public core::Configuration {
 public:
     enum ViewState : int32_t { vsIdle = 0, vsBlink = 1, vsActive = 2 };
@@ -118,6 +136,14 @@ public:
     bool existNonReadedNotifications(int& imageId) const;
     adt::LongString getHintText() const;
 
+    // The button that shows the centre's state; null forgets it.
+    void setNotifyButton(Fl_Widget* button) { _notifyButton = button; }
+    Fl_Widget* notifyButton() const { return _notifyButton; }
+    // For the button's tests: the view state and the unread image as given.
+    void setState(bool blink, bool active, int unreadImage);
+    // How often the window was asked for, opened or hidden.
+    int windowShows() const { return _windowShows; }
+
     bool isBlink() const { return _viewState == vsBlink; }
     bool isActive() const { return _viewState == vsActive; }
     void setActive() { _viewState = vsActive; }
@@ -145,8 +171,12 @@ private:
     TopicList _topics;
     int32_t _viewState = vsIdle;
     gui::NotifyWindow* _window = nullptr;
+    Fl_Widget* _notifyButton = nullptr;
+    int _windowShows = 0;
 
     void refreshWindow();
+    // The button's images, one per topic, and its tooltip.
+    void updateButtonImages();
 };
 
 } // namespace notify

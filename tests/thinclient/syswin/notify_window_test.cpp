@@ -283,6 +283,36 @@ TEST_F(NotifyTest, PostponedNotificationsComeBackAfterTheirTime)
     EXPECT_TRUE(view().isBlink());
 }
 
+TEST_F(NotifyTest, TheButtonGetsOneImagePerTopicAndTheHint)
+{
+    static std::vector<int> images;
+    static std::string hint;
+    static const notify::NotifyButtonServices services{
+        .setNewNotifications =
+            [](Fl_Widget*, const adt::Array<int>& ids, const adt::LongString& text) {
+                images.assign(ids.begin(), ids.end());
+                hint = text.c_str();
+            },
+        .setHint = [](Fl_Widget*, const adt::LongString& text) { hint = "hint only: " + std::string(text.c_str()); },
+    };
+    notify::installNotifyButtonServices(&services);
+    images.clear();
+    hint.clear();
+    push(block(1, "a", "first"));
+    EXPECT_TRUE(images.empty()) << "no button registered";
+    Fl_Widget* button = reinterpret_cast<Fl_Widget*>(&images);
+    view().setNotifyButton(button);
+    push(cat({block(1, "a", "first"), block(2, "b", "second"), item(8, dbl(640.7))}));
+    EXPECT_EQ(images, (std::vector<int>{3497, 640}));
+    EXPECT_EQ(hint, "Новых сообщений: 2\nВсего: 2");
+
+    first()._state = notify::nsPostponed;
+    first()._postponedTo = adt::CurrentDateTime() - 1.0 / 86400;
+    view().check();
+    EXPECT_EQ(hint, "hint only: Новых сообщений: 2\nВсего: 2");
+    view().setNotifyButton(nullptr);
+}
+
 TEST_F(NotifyTest, CountsHintAndDeletion)
 {
     push(cat({block(1, "a", "first", {item(5, dbl(1))}), item(8, dbl(501))}));
