@@ -335,8 +335,7 @@ void WaitWindow::updateWindow(bool)
         const TaskDescriptor& last = *list[list.count() - 1];
         const char* caption = root->caption().Length() > 0 ? root->caption().c_str() : "Выполняется";
         title(adt::LongString(caption));
-        if (_syncState == 0)
-            _statusLabel.copy_label(caption);
+        _statusLabel.copy_label(caption);
         const bool disallow = disallowCloseWindow();
         if (root->hideCancelButton() || disallow) {
             _closeButton.hide();
