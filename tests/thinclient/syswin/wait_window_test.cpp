@@ -518,6 +518,33 @@ TEST_F(WaitTest, KeysOnTheButtonsAndTheFullInterfaceMode)
     EXPECT_FALSE(w->visible());
 }
 
+TEST_F(WaitTest, TheRowCacheKeepsWhatStoppedRowsShowed)
+{
+    adt::SharedPtr<core::Task> outer = begin(0, 1);
+    adt::SharedPtr<core::Task> inner = begin(0, 11);
+    inner->text(adt::LongString("шаг 2"));
+    inner->instruction(adt::LongString("Проверка"));
+    gui::TaskGrid& grid = window()->taskGrid();
+    ASSERT_EQ(grid.rowCache().count(), 2u);
+    EXPECT_EQ(str(grid.rowCache()[1].text), "шаг 2");
+    EXPECT_EQ(str(grid.rowCache()[1].instruction), "Проверка");
+    EXPECT_EQ(str(grid.rowCache()[1].time), "00:00");
+    EXPECT_EQ(grid.rowHeight(0), grid.taskHeight());
+    EXPECT_GE(grid.taskHeight(), 32);
+
+    context->leaveImpl();
+    EXPECT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.rowCache().count(), 2u) << "the cache never shrinks";
+    EXPECT_EQ(str(grid.rowCache()[1].text), "шаг 2");
+
+    // Clicks and keys on the grid do nothing.
+    EXPECT_EQ(grid.handle_key(FL_Down), 0);
+    EXPECT_EQ(grid.handle_mouse(FL_PUSH), 0);
+    EXPECT_EQ(grid.handle_doubleClick(), 0);
+    EXPECT_TRUE(gui::TaskGrid::isStoppedTask(gui::TaskCancelled));
+    EXPECT_FALSE(gui::TaskGrid::isStoppedTask(gui::TaskRunning));
+}
+
 TEST(WaitElapsedText, HoursMinutesSeconds)
 {
     const double second = 1.0 / 86400;
