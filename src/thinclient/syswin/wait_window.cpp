@@ -73,6 +73,11 @@ void TaskListener::freeWindowObject()
     _window = nullptr;
     w->stopDrawTimer();
     w->detachListener();
+    if (w->visible())
+        w->hide();
+    // Out of its parent, so that a parent going first does not take it along.
+    if (Fl_Group* parent = w->parent())
+        parent->remove(*w);
     // Deferred: the window may be freed from inside one of its own callbacks.
     Fl::delete_widget(w);
 }
