@@ -1,4 +1,6 @@
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/notify_window.h"
+#include "thinclient/syswin/wait_window.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1702,6 +1704,15 @@ void installSyswinServices()
 void syswinResetForTests()
 {
     core::installDialogServices(nullptr);
+    installWaitTaskServices(nullptr);
+    notify::NotifyView::resetForTests();
+    notify::installNotifyButtonServices(nullptr);
+    installNotifyExecuteServices(nullptr);
+    delete ::waitDependencies;
+    ::waitDependencies = nullptr;
+    globalWaitWindowHidden = true;
+    // Wait windows let go by their listeners are deleted on the next pass.
+    Fl::check();
     delete asyncErrorWindowPtr;
     DebugLogWindow::resetForTests();
     notify::NotifyView::resetForTests();

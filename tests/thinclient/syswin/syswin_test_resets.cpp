@@ -7,6 +7,7 @@
 #include "thinclient/core/core_test_reset.h"
 #include "thinclient/gui/fltk/fltk_test_reset.h"
 #include "thinclient/gui/gui_test_reset.h"
+#include "thinclient/gui/menus/menus_reset.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
 #include "thinclient/js/dukcpp.h"
 #include "thinclient/net/net_test_reset.h"
@@ -17,6 +18,7 @@ std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
 {
     static constexpr LibraryReset resets[] = {
         gui::syswinResetForTests,
+        gui::menusResetForTests,
         shell::resetForTests,
         dukResetForTests,
         gui::widgetsResetForTests,

@@ -16,8 +16,22 @@ public:
 
     virtual int getRowCount() = 0;
     virtual void getRowText(int row, adt::LongString& text) = 0;
-    // Sets the current row (-1: none).
-    virtual void currentIndex(int row) { currentRow = row; }
+    // The popup list's column width (0: the list's own) and row height.
+    virtual int getColumnWidth() { return 0; }
+    virtual int getRowHeight() { return 20; }
+    // Sets the current row (-1: none); the popup sets it as the user moves
+    // and chooses.
+    virtual void currentIndex(int row)
+    {
+        currentRow = row;
+        ++_changes;
+    }
+    int currentIndex() const { return currentRow; }
+    // A popup opens at the current row rather than the first.
+    bool useSavedIndex() const { return _useSavedIndex; }
+    void useSavedIndex(bool on) { _useSavedIndex = on; }
+    // How often the current row was set.
+    int changes() const { return _changes; }
 
     // The first row, from the current one on and then from the top, whose
     // text starts with prefix (letters compared in upper case unless
@@ -29,6 +43,10 @@ public:
     int acceptedRow = -1;
     // Any text is accepted: typing is never completed from the rows.
     bool freeText = false;
+
+private:
+    bool _useSavedIndex = false;
+    int _changes = 0;
 };
 
 // Rows of plain text.
@@ -37,6 +55,9 @@ public:
     explicit TextInplaceListData(const adt::Array<adt::LongString>& rows) : rows(rows) {}
     int getRowCount() override { return int(rows.count()); }
     void getRowText(int row, adt::LongString& text) override;
+    // Called with the input's whole text after each change while attached;
+    // plain lists do not filter.
+    virtual void filter(const adt::LongString&) {}
 
     adt::Array<adt::LongString> rows;
 };

@@ -1,0 +1,57 @@
+// The popup list of the grid's in-place editors as far as the dialogs use it
+// so far: rows from reference-counted list data, a current row moved by the
+// keys, a row chosen (result 1) or the list cancelled (result 2). The grid
+// widget's own build replaces the rendering and the input attachment.
+#pragma once
+
+#include "adt/adt_array.h"
+#include "adt/adt_rc.h"
+#include "adt/adt_string.h"
+#include "thinclient/core/callback_signal.h"
+#include "thinclient/gui/grid/gui_grid.h"
+#include "thinclient/gui/widgets/gui_inplace_list.h"
+#include "thinclient/gui/widgets/gui_window.h"
+
+namespace gui {
+
+class InplacePopupList : public Window {
+public:
+    InplacePopupList(adt::SharedPtr<InplaceListData> data, InplaceListHost* host, unsigned long flags);
+    ~InplacePopupList() override;
+
+    int handle(int event) override;
+    // Sizes the window to its rows and repaints it.
+    void updateGrid();
+    // The list opens below this rectangle.
+    void anchor(int left, int top, int right, int bottom);
+    // Raised with the new current row index as the user moves.
+    core::Signal rowChanged;
+
+    void ok();
+    void cancel();
+    int currentRow() const { return _grid.row(); }
+    InplaceListHost* host() const { return _host; }
+    unsigned long flags() const { return _flags; }
+    InplaceListData& data() { return *_data; }
+
+private:
+    class ListGrid : public Grid {
+    public:
+        explicit ListGrid(InplacePopupList& owner);
+        int rowHeight(int) override;
+        void drawDataCell(adt::SharedPtr<GridColumn>& column, unsigned char flags, int col, int row, int x, int y,
+                          int w, int h) override;
+        void notifyCellSelected() override;
+
+    private:
+        InplacePopupList& _owner;
+    };
+
+    adt::SharedPtr<InplaceListData> _data;
+    InplaceListHost* _host;
+    unsigned long _flags;
+    ListGrid _grid;
+    int _anchor[4] = {0, 0, 0, 0};
+};
+
+} // namespace gui
