@@ -1,4 +1,5 @@
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/virtual_keyboard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1695,10 +1696,12 @@ const core::DialogServices syswinServices = [] {
 void installSyswinServices()
 {
     core::installDialogServices(&syswinServices);
+    installVirtualKeyboard();
 }
 
 void syswinResetForTests()
 {
+    virtualKeyboardResetForTests();
     core::installDialogServices(nullptr);
     delete asyncErrorWindowPtr;
 }
