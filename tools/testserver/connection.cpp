@@ -1069,6 +1069,11 @@ void Connection::reply(uint32_t id, const RequestOutcome& outcome)
         }
         rest += resultHeader(tagResultEnd, p, 0);
     }
+    for (const std::string& message : outcome.instantMessages) {
+        TagWriter w;
+        w.put(tagInstantMessage, message);
+        rest += w.bytes();
+    }
     if (s.notify && p.header.nodeId != 0) {
         TagWriter n, w;
         n.putF64(3, p.header.nodeId);

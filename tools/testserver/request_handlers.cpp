@@ -329,6 +329,12 @@ RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, st
 {
     try {
         switch (header.code) {
+        case kTestPushInstantMessage: {
+            RequestOutcome pushed;
+            pushed.instantMessages.emplace_back(body);
+            pushed.events.push_back("push-im bytes=" + std::to_string(body.size()));
+            return pushed;
+        }
         case kGetNodeInfo:
             return nodeInfo(fixtures, header, body);
         case kAddNode:

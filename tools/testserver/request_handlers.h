@@ -38,6 +38,8 @@ struct RequestOutcome {
     std::vector<std::string> progress;
     // Lines for the receive log ("event ..."), what the server did.
     std::vector<std::string> events;
+    // Bodies of instant messages (item 63) pushed right after the reply.
+    std::vector<std::string> instantMessages;
 };
 
 // Request codes the server knows.
@@ -61,6 +63,9 @@ enum RequestCode : uint32_t {
     kGetTickets = 558,
     kGetDslNodeContent = 572,
     kGetRuntimeNodeContent = 574,
+    // Not of the real protocol: a test's command to push the request's
+    // parameter bytes back as the body of an instant message.
+    kTestPushInstantMessage = 60063,
 };
 
 extern const char* const kNodeNotFound;

@@ -99,9 +99,7 @@ void RequestWaitState::writeToLog(const char* text)
 
 void RequestWaitState::getRequestState(adt::MemoryBuffer& out, int levels)
 {
-    // TODO: hand over the request's progress records once requests keep them;
-    // until then there is nothing that changed.
-    out.Clear();
+    _request.getServerRequestState(out, levels);
 }
 
 uint32_t RequestWaitState::getRequestType()

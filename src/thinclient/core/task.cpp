@@ -16,6 +16,29 @@ void Task::text(const adt::LongString& value)
     _text = value;
 }
 
+void Task::resultText(const adt::LongString& value)
+{
+    _resultText = value;
+}
+
+void Task::hideCancelButton(bool on)
+{
+    _hideCancelButton = on;
+}
+
+void Task::canAutoContinue(bool on)
+{
+    _canAutoContinue = on;
+}
+
+double Task::progress() const
+{
+    if (_progress.min == _progress.max)
+        return 0;
+    return (static_cast<double>(_progress.position) - _progress.min) /
+           (static_cast<double>(_progress.max) - _progress.min);
+}
+
 void Task::instruction(const adt::LongString& value)
 {
     _instruction = value;

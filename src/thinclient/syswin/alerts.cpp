@@ -1,4 +1,6 @@
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/notify_window.h"
+#include "thinclient/syswin/wait_window.h"
 #include "thinclient/syswin/virtual_keyboard.h"
 
 #include <algorithm>
@@ -1703,6 +1705,15 @@ void syswinResetForTests()
 {
     virtualKeyboardResetForTests();
     core::installDialogServices(nullptr);
+    installWaitTaskServices(nullptr);
+    notify::NotifyView::resetForTests();
+    notify::installNotifyButtonServices(nullptr);
+    installNotifyExecuteServices(nullptr);
+    delete ::waitDependencies;
+    ::waitDependencies = nullptr;
+    globalWaitWindowHidden = true;
+    // Wait windows let go by their listeners are deleted on the next pass.
+    Fl::check();
     delete asyncErrorWindowPtr;
 }
 

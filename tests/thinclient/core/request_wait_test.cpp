@@ -488,14 +488,29 @@ TEST_F(WaitState, DebugLineAndLog)
               "id: 62 rq: 0 state:3 canceled:0 error:(,,)");
 }
 
-TEST_F(WaitState, NoProgressRecordsYetAndTheCancelMessageIsKept)
+TEST_F(WaitState, TheServersProgressRecordsAndTheCancelMessage)
 {
     Request request;
     RequestWaitState state(request);
     adt::MemoryBuffer out;
     out.Assign("stale", 5);
     state.getRequestState(out, -1);
-    EXPECT_TRUE(out.IsEmpty());
+    EXPECT_TRUE(out.IsEmpty()) << "no progress record yet";
+
+    // One record of the server: position (tag 6) 40.
+    const uint8_t record[] = {0x06, 0x04, 0x28, 0x00, 0x00, 0x00};
+    adt::MemoryBuffer in;
+    in.Assign(reinterpret_cast<const char*>(record), sizeof record);
+    request.processServerRequestState(in);
+    state.getRequestState(out, 0);
+    // The level's range: minimum 0 (tag 4), maximum 100 (tag 5), position 40
+    // (tag 6), after its extra word (tag 7).
+    const std::vector<uint8_t> range = {0x07, 0x04, 0x00, 0x00, 0x00, 0x00, 0x04, 0x04, 0x00, 0x00, 0x00, 0x00,
+                                        0x05, 0x04, 0x64, 0x00, 0x00, 0x00, 0x06, 0x04, 0x28, 0x00, 0x00, 0x00};
+    EXPECT_EQ(std::vector<uint8_t>(out.Data(), out.Data() + out.Size()), range);
+    state.getRequestState(out, 1);
+    EXPECT_TRUE(out.IsEmpty()) << "nothing changed since the last call";
+
     state.setCancelMessage("причина");
     EXPECT_EQ(str(state.cancelMessage), "причина");
     state.setCancelMessage(nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -20,8 +21,11 @@
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
+#include "support/fake_clock.h"
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/syswin_reset.h"
+#include "thinclient/syswin/wait_window.h"
 #include "thinclient/syswin/virtual_keyboard.h"
 #include "thinclient/gui/widgets/gui_input.h"
 
@@ -185,6 +189,113 @@ TEST_F(SyswinScreenTest, OnScreenKeyboardInEachLayout)
         }
     }
     k.modalResult(2);
+}
+
+} // namespace
+
+namespace {
+
+uint32_t rgb(const fltk_test::Frame& f, int x, int y)
+{
+    return f.at(x, y) >> 8;
+}
+
+TEST_F(SyswinScreenTest, WaitWindowRowsWithTheirProgressBars)
+{
+    vuro_test::FakeClock clock;
+    gui::WaitWindowDependencies context;
+    context.tasks().checkRootTask(1);
+    adt::SharedPtr<core::Task> running = context.tasks().current();
+    running->activate(0);
+    running->caption(adt::LongString("Загрузка данных"));
+    running->text(adt::LongString("Чтение записей"));
+    running->progressPos(50);
+    adt::SharedPtr<core::Task> cancelled = context.tasks().enter(0, 11);
+    cancelled->instruction(adt::LongString("Проверка"));
+    cancelled->progressPos(40);
+    gui::WaitWindow* w = context.listener().window();
+    ASSERT_NE(w, nullptr);
+    w->size(600, w->h());
+    showAt(*w, 20, 20);
+    // Drawn once at 40 %: once cancelled, the row keeps that bar.
+    cancelled->progressMax(1000);
+    context.listener().tasks()[1]->state(gui::TaskCancelled);
+    clock.advance(65000);
+    showAt(*w, 20, 20);
+    const fltk_test::Frame f = frame();
+
+    gui::TaskGrid& grid = w->taskGrid();
+    const int h = grid.taskHeight();
+    const int x = grid.x(), y0 = grid.y(), y1 = grid.y() + h + 1, cw = grid.w();
+    const int bar0 = int(cw * 0.5), bar1 = int(cw * 0.4);
+    EXPECT_EQ(rgb(f, x + 5, y0), 0xFFFFFFu) << "the running bar's top line";
+    // The bar is h + 1 lines high; line h - 1: 255 - 117 * 57 / 59, 255 - 34 * 57 / 59, 255 with h = 58.
+    if (h == 58) {
+        EXPECT_EQ(rgb(f, x + 5, y0 + h - 1), 0x8EDEFFu) << "the gradient's line above the last";
+    }
+    EXPECT_EQ(rgb(f, x + 5, y0 + h), 0xDEDEDEu) << "the row separator covers the bar's last line";
+    EXPECT_EQ(rgb(f, x + bar0, y0 + 1), 0xB9B9B9u) << "the bar's end line";
+    EXPECT_EQ(rgb(f, x + bar0 + 3, y0 + 1), 0xFFFCF8u) << "the running row's tint beyond the bar";
+    EXPECT_EQ(rgb(f, x + 5, y1 + 1), 0xFFFF92u) << "the cancelled bar's top line";
+    EXPECT_EQ(rgb(f, x + bar1, y1 + 1), 0xB9B9B9u) << "the cancelled bar ends at 40 %";
+    EXPECT_EQ(rgb(f, x + bar1 + 3, y1 + 1), 0xFFFFDFu) << "the cancelled row's tint";
+    EXPECT_EQ(std::string(w->statusLabel().label()), "Загрузка данных");
+    EXPECT_EQ(std::string(w->elapsed().c_str()), "01:05");
+    EXPECT_GT(dark(f, w->statusLabel().x(), w->statusLabel().y(), w->statusLabel().w(), w->statusLabel().h()), 20)
+        << "the status text";
+    EXPECT_GT(dark(f, x + 36, y0 + 2, cw - 38, h - 4), 30) << "the row's text and time";
+    if (HasFailure())
+        fltk_test::savePng(f, fltk_test::failedFramePath("wait-window"));
+    context.listener().freeWindow();
+    Fl::check();
+}
+
+TEST_F(SyswinScreenTest, NotificationTreeWithItsLinesAndStatus)
+{
+    vuro_test::FakeClock clock;
+    auto item = [](uint8_t tag, const std::string& v) { return std::string{char(tag), char(uint8_t(v.size()))} + v; };
+    std::string one(8, '\0'), two(8, '\0');
+    const double d1 = 1, d2 = 2;
+    std::memcpy(one.data(), &d1, 8);
+    std::memcpy(two.data(), &d2, 8);
+    auto note = [&](const char* id, const char* text) {
+        return item(5, item(1, "") + item(2, id) + item(3, text));
+    };
+    // Texts travel in Windows-1251: "Почта", "Новое письмо", "Ответ получен",
+    // "Задачи", "Срок сегодня".
+    const std::string b = item(1, one) + item(2, "\xCF\xEE\xF7\xF2\xE0") +
+                          note("a", "\xCD\xEE\xE2\xEE\xE5\x20\xEF\xE8\xF1\xFC\xEC\xEE") +
+                          note("b", "\xCE\xF2\xE2\xE5\xF2\x20\xEF\xEE\xEB\xF3\xF7\xE5\xED") + item(1, two) +
+                          item(2, "\xC7\xE0\xE4\xE0\xF7\xE8") +
+                          note("c", "\xD1\xF0\xEE\xEA\x20\xF1\xE5\xE3\xEE\xE4\xED\xFF");
+    adt::MemoryBuffer m;
+    m.Assign(b.data(), b.size());
+    notify::NotifyView::instance().showNotifyIcon(m);
+    ASSERT_EQ(notify::NotifyView::instance().topics().count(), 2u);
+    EXPECT_STREQ(notify::NotifyView::instance().topics()[0]->_caption.c_str(), "Почта");
+    notify::NotifyView::instance().showWindow();
+    gui::NotifyWindow* w = notify::NotifyView::instance().window();
+    ASSERT_NE(w, nullptr);
+    w->resize(20, 20, 400, 300);
+    w->panel().changeRow(1, 0);
+    showAt(*w, 20, 20);
+    const fltk_test::Frame f = frame();
+    gui::NotifyPanel& p = w->panel();
+    int lines = 0;
+    for (int y = p.y(); y < p.y() + 5 * 21; ++y)
+        for (int x = p.x(); x < p.x() + 40; ++x)
+            lines += rgb(f, x, y) == 0xE8E8E8u;
+    EXPECT_GT(lines, 20) << "the tree's connecting lines";
+    int cx, cy, cw, ch;
+    for (int r = 0; r < 5; ++r) {
+        ASSERT_TRUE(p.cellRect(0, r, cx, cy, cw, ch));
+        EXPECT_GT(dark(f, cx + 20, cy, cw - 20, ch), 10) << "row " << r;
+    }
+    EXPECT_EQ(std::string(w->statusLabel().label()), "Тем: 2\tОповещений: 3/3");
+    EXPECT_TRUE(w->timeLine().visible());
+    if (HasFailure())
+        fltk_test::savePng(f, fltk_test::failedFramePath("notify-tree"));
+    notify::NotifyView::resetForTests();
 }
 
 } // namespace
