@@ -1,4 +1,5 @@
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/find_dialog.h"
 #include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/wait_window.h"
 #include "thinclient/syswin/virtual_keyboard.h"
@@ -1704,6 +1705,7 @@ void installSyswinServices()
 void syswinResetForTests()
 {
     virtualKeyboardResetForTests();
+    findDialogResetForTests();
     core::installDialogServices(nullptr);
     installWaitTaskServices(nullptr);
     notify::NotifyView::resetForTests();
