@@ -5,11 +5,6 @@
 
 namespace gui {
 
-void TextInplaceListData::getRowText(int row, adt::LongString& text)
-{
-    text = row >= 0 && size_t(row) < _rows.count() ? _rows[size_t(row)] : adt::LongString();
-}
-
 InplacePopupList::ListGrid::ListGrid(InplacePopupList& owner) : Grid(nullptr, false), _owner(owner)
 {
     adt::SharedPtr<GridColumn> c = addColumn();

@@ -9,56 +9,10 @@
 #include "adt/adt_string.h"
 #include "thinclient/core/callback_signal.h"
 #include "thinclient/gui/grid/gui_grid.h"
+#include "thinclient/gui/widgets/gui_inplace_list.h"
 #include "thinclient/gui/widgets/gui_window.h"
 
 namespace gui {
-
-class InplaceListData : public adt::RcObject {
-public:
-    virtual int getRowCount() = 0;
-    virtual void getRowText(int row, adt::LongString& text) = 0;
-    virtual int getColumnWidth() { return 0; }
-    virtual int getRowHeight() { return 20; }
-
-    // -1 for none; the popup sets it as the user moves and chooses.
-    int currentIndex() const { return _currentIndex; }
-    void currentIndex(int i)
-    {
-        _currentIndex = i;
-        ++_changes;
-    }
-    bool useSavedIndex() const { return _useSavedIndex; }
-    void useSavedIndex(bool on) { _useSavedIndex = on; }
-    int changes() const { return _changes; }
-
-private:
-    int _currentIndex = -1;
-    bool _useSavedIndex = false;
-    int _changes = 0;
-};
-
-class TextInplaceListData : public InplaceListData {
-public:
-    explicit TextInplaceListData(const adt::Array<adt::LongString>& rows) : _rows(rows) {}
-
-    int getRowCount() override { return int(_rows.count()); }
-    void getRowText(int row, adt::LongString& text) override;
-    // Called with the input's whole text after each change while attached;
-    // plain lists do not filter.
-    virtual void filter(const adt::LongString&) {}
-    bool freeText() const { return _freeText; }
-    void freeText(bool on) { _freeText = on; }
-
-protected:
-    adt::Array<adt::LongString> _rows;
-    bool _freeText = false;
-};
-
-// What hosts a popup list: the input it opens for.
-class InplaceListHost {
-public:
-    virtual ~InplaceListHost() = default;
-};
 
 class InplacePopupList : public Window {
 public:

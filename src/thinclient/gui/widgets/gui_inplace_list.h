@@ -18,6 +18,13 @@ public:
     virtual void getRowText(int row, adt::LongString& text) = 0;
     // Sets the current row (-1: none).
     virtual void currentIndex(int row) { currentRow = row; }
+    int currentIndex() const { return currentRow; }
+    // The popup list's sizes: 0 leaves the width to the list.
+    virtual int getColumnWidth() { return 0; }
+    virtual int getRowHeight() { return 20; }
+    // A popup list opens at the current row instead of the first.
+    bool useSavedIndex() const { return _useSavedIndex; }
+    void useSavedIndex(bool on) { _useSavedIndex = on; }
 
     // The first row, from the current one on and then from the top, whose
     // text starts with prefix (letters compared in upper case unless
@@ -29,6 +36,9 @@ public:
     int acceptedRow = -1;
     // Any text is accepted: typing is never completed from the rows.
     bool freeText = false;
+
+private:
+    bool _useSavedIndex = false;
 };
 
 // Rows of plain text.
