@@ -414,9 +414,16 @@ void FindTextDialog::selectSearchRecordCallback(core::Signal& s)
 
 void FindTextDialog::calc_size(int& w, int& h)
 {
+    // The window's layout asks for this size again.
+    if (_inCalcSize) {
+        Window::calc_size(w, h);
+        return;
+    }
+    _inCalcSize = true;
     optionBar.updateSizes();
     relayout();
     layout();
+    _inCalcSize = false;
     Window::calc_size(w, h);
     minH = maxH = int16_t(h);
     maxW = 0;

@@ -137,6 +137,7 @@ private:
     void setSearchText(const char* text);
     static void optionClicked(Fl_Widget* w, void* dialog);
     static void closeClicked(Fl_Widget* w, void* dialog);
+    bool _inCalcSize = false;
 };
 
 // For tests: the search history as at start-up.

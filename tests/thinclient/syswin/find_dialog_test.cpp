@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,3 +172,4 @@ TEST_F(FindDialogTest, EscapeAndCloseEndWithTwo)
 
 } // namespace
 } // namespace syswin_test
+
