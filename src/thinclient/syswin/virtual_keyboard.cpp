@@ -165,10 +165,6 @@ int VirtualKeyboardButton::handle(int event)
         // and so this key: nothing is touched after it.
         if (type == Backspace)
             Fl::add_timeout(repeatDelay, &VirtualKeyboardButton::repeatTimeout, this);
-        if (type != Shift && type != Spec && type != Extension) {
-            do_callback(this, nullptr);
-            return 1;
-        }
         do_callback(this, nullptr);
         return 1;
     case FL_RELEASE:

@@ -643,11 +643,11 @@ void SingleTabLine::doChanging()
     SingleTabs* t = tabs();
     if (!t)
         return;
-    async_flags &= ~2u;
+    async_flags &= ~ChangingStep;
     if (!pending)
         return;
     if (t->_applyEvents() && t->doTabChanging() == 1) {
-        async_flags |= 2u;
+        async_flags |= ChangingStep;
         makeAsync();
         return;
     }
@@ -671,14 +671,14 @@ void SingleTabLine::doChanging()
 
 void SingleTabLine::doChange()
 {
-    async_flags &= ~4u;
+    async_flags &= ~ChangeStep;
     if (!pending) {
         relayout();
         return;
     }
     SingleTabs* t = tabs();
     if (t && t->_applyEvents() && t->doTabChange() == 1) {
-        async_flags |= 4u;
+        async_flags |= ChangeStep;
         makeAsync();
         return;
     }
@@ -693,12 +693,12 @@ void SingleTabLine::doChange()
 
 void SingleTabLine::doShowHint()
 {
-    async_flags &= ~16u;
+    async_flags &= ~HintStep;
     SingleTabs* t = tabs();
     if (!t)
         return;
     if (t->doBeforeShowHint() == 1) {
-        async_flags |= 16u;
+        async_flags |= HintStep;
         makeAsync();
         return;
     }
@@ -715,11 +715,11 @@ void SingleTabLine::makeAsync()
 
 bool SingleTabLine::runAsyncSteps()
 {
-    if (async_flags & 2u)
+    if (async_flags & ChangingStep)
         doChanging();
-    if (async_flags & 4u)
+    if (async_flags & ChangeStep)
         doChange();
-    if (async_flags & 16u)
+    if (async_flags & HintStep)
         doShowHint();
     return async_flags == 0;
 }

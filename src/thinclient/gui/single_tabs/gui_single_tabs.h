@@ -114,6 +114,9 @@ public:
 
 class SingleTabLine : public Group {
 public:
+    // Bits of async_flags: the steps still to run.
+    enum : uint32_t { ChangingStep = 1, ChangeStep = 2, HintStep = 4 };
+
     SingleTabLine(Fl_Group* parent, WidgetSize size);
     ~SingleTabLine() override;
 
