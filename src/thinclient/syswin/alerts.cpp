@@ -1,6 +1,8 @@
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/find_dialog.h"
 #include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/wait_window.h"
+#include "thinclient/syswin/virtual_keyboard.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1699,10 +1701,13 @@ const core::DialogServices syswinServices = [] {
 void installSyswinServices()
 {
     core::installDialogServices(&syswinServices);
+    installVirtualKeyboard();
 }
 
 void syswinResetForTests()
 {
+    virtualKeyboardResetForTests();
+    findDialogResetForTests();
     core::installDialogServices(nullptr);
     installWaitTaskServices(nullptr);
     notify::NotifyView::resetForTests();

@@ -26,6 +26,8 @@
 #include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/syswin_reset.h"
 #include "thinclient/syswin/wait_window.h"
+#include "thinclient/syswin/virtual_keyboard.h"
+#include "thinclient/gui/widgets/gui_input.h"
 
 namespace {
 
@@ -149,6 +151,46 @@ TEST_F(SyswinScreenTest, DebugAlertShowsItsListing)
     EXPECT_STREQ(d->okButton.label(), "ОК");
     d->modalResult(2);
     delete d;
+}
+
+TEST_F(SyswinScreenTest, OnScreenKeyboardInEachLayout)
+{
+    gui::Input field;
+    field.resize(20, 20, 200, 24);
+    // Ending the keyboard deletes it.
+    auto* kb = new gui::VirtualKeyboardWindow(&field);
+    gui::VirtualKeyboardWindow& k = *kb;
+    // The keyboard draws only while its field has the focus.
+    Fl::focus(&field);
+    struct Row {
+        const char* name;
+        gui::VirtualKeyboardButton::BtnType toggle;
+        const char* q;
+    } rows[] = {
+        {"latin", gui::VirtualKeyboardButton::Char, "q"},
+        {"cyrillic", gui::VirtualKeyboardButton::Language, "й"},
+        {"symbols", gui::VirtualKeyboardButton::Spec, "!"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        if (r.toggle != gui::VirtualKeyboardButton::Char)
+            k.sendEvent(r.toggle, false);
+        k.relayout();
+        showAt(k, 20, 60);
+        const fltk_test::Frame f = frame();
+        EXPECT_STREQ(k.chars[10]->label(), r.q);
+        for (gui::VirtualKeyboardButton* key : k.chars) {
+            if (key->visible() && key->active()) {
+                EXPECT_GT(dark(f, key->x(), key->y(), key->w(), key->h()), 3) << key->label();
+            }
+        }
+        EXPECT_GT(dark(f, k.specKey->x(), k.specKey->y(), k.specKey->w(), k.specKey->h()), 3);
+        if (HasFailure()) {
+            fltk_test::savePng(f, std::string("virtual_keyboard_") + r.name + ".png");
+            break;
+        }
+    }
+    k.modalResult(2);
 }
 
 } // namespace

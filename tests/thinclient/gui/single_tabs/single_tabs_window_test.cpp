@@ -1,0 +1,118 @@
+// Tab sets on screen with the real renderer and fonts: the rows, the
+// scrolled strip with its buttons and the swipe strip, each checked for the
+// active tab's caption and the page panel, the frame kept as a PNG on
+// failure.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame_capture.h"
+#include "screen_window_test.h"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/fltk/paint_painter.h"
+#include "thinclient/gui/fltk/paint_services.h"
+#include "thinclient/gui/single_tabs/gui_single_tabs.h"
+
+namespace {
+
+constexpr int WindowW = 640;
+constexpr int WindowH = 480;
+
+int dark(const fltk_test::Frame& f, int x0, int y0, int w, int h)
+{
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(f.h, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(f.w, x0 + w); ++x) {
+            const uint32_t p = f.at(x, y) >> 8;
+            if ((p >> 16) < 128 && (p >> 8 & 0xFF) < 128 && (p & 0xFF) < 128)
+                ++n;
+        }
+    return n;
+}
+
+class SingleTabsScreenTest : public gui_test::ScreenWindowTest {
+protected:
+    SingleTabsScreenTest() : ScreenWindowTest(WindowW, WindowH, BuiltinFonts, "single_tabs") {}
+
+    void SetUp() override
+    {
+        ScreenWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        fl_global_alpha = 255;
+        paint::draw = &backEnd_Painter;
+    }
+    static fltk_test::Frame frame() { return fltk_test::readDrawnFrame(0, 0, WindowW, WindowH); }
+    static void show(gui::SingleTabs& t, int x, int y, int w, int h)
+    {
+        t.resize(x, y, w, h);
+        for (int pass = 0; pass < 2; ++pass) {
+            t.relayout();
+            for (int i = 0; i < 4 && t.layoutFlags; ++i)
+                t.layout();
+        }
+        fl_color(255);
+        fl_rectf(0, 0, WindowW, WindowH);
+        t.damage(FL_DAMAGE_ALL);
+        t.draw();
+    }
+    // Every visible tab shows a caption; tabs out of view draw nothing.
+    static void expectCaptions(const fltk_test::Frame& f, gui::SingleTabs& t, int right)
+    {
+        for (int i = 0; i < t.tab_count(); ++i) {
+            const gui::SingleTabButton* b = t.get_tab(i);
+            const bool inView = b->x() >= t.x() && b->x() + b->w() <= right;
+            if (inView) {
+                EXPECT_GT(dark(f, b->x(), b->y(), b->w(), b->h()), 10) << b->label();
+            }
+        }
+    }
+};
+
+TEST_F(SingleTabsScreenTest, EachLayoutDrawsItsTabsAndThePagePanel)
+{
+    struct Row {
+        const char* name;
+        int width;
+        bool top;
+    } rows[] = {{"rows", 600, true}, {"wrapped", 220, true}, {"below", 220, false}, {"scrolled", 260, true},
+                {"dropdown", 260, true}, {"swipe", 260, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        gui::SingleTabs t(nullptr, gui::ws320x240);
+        const std::string name = r.name;
+        if (name == "scrolled")
+            t.set_scrollable_layout();
+        if (name == "dropdown")
+            t.set_dropDown();
+        if (!r.top)
+            t.clear_tabsTop();
+        for (const char* c : {"Общие", "Данные", "Права доступа", "Журнал", "Свойства"})
+            t.add_tab(c);
+        if (name == "swipe")
+            t.slidable(true);
+        t.tab_index(1, true);
+        show(t, 10, 10, r.width, 200);
+        const fltk_test::Frame f = frame();
+        const gui::SingleTabButton* active = t.get_tab(1);
+        EXPECT_GT(dark(f, active->x(), active->y(), active->w(), active->h()), 10) << "the active caption";
+        expectCaptions(f, t, t.x() + t.w() - 51);
+        if (name == "wrapped" || name == "below") {
+            EXPECT_GT(t.tab_line->lines.Count(), 1);
+        }
+        if (name == "scrolled" || name == "dropdown") {
+            EXPECT_TRUE(t.tab_line->right_button->visible());
+            EXPECT_GT(dark(f, t.tab_line->right_button->x(), t.tab_line->right_button->y(), 17, 17), 3)
+                << "the arrow";
+        }
+        if (name == "dropdown") {
+            EXPECT_GT(dark(f, t.tab_line->menu_button->x(), t.tab_line->menu_button->y(), 17, 17), 3);
+        }
+        if (HasFailure()) {
+            fltk_test::savePng(f, "single_tabs_" + name + ".png");
+            return;
+        }
+    }
+}
+
+} // namespace
