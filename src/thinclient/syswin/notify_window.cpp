@@ -778,6 +778,21 @@ MenuItem miPostponedThirtyMinutes = record(9, "30 мин", 0, 0);
 MenuItem miPostponedOneHour = record(10, "1 час", 0, 0);
 MenuItem miPostponedRegular = record(11, "Установить вручную", 0, 0);
 
+MenuItem toolbarRecord(int id, const char* caption, int shortcut, int image, uint8_t flags, const char* hint)
+{
+    MenuItem m = record(id, caption, shortcut, image);
+    m.flags = flags;
+    m.tooltip = hint;
+    return m;
+}
+
+const MenuItem miTBarExecute = toolbarRecord(1, "Выполнить", 0xffc6, 19, 0, "Выполнить (F9)");
+const MenuItem miTBarDelete = toolbarRecord(2, "Удалить оповещение", 0xffff, 107, 0, "Удалить оповещение (Del)");
+const MenuItem miTBarPostponed = toolbarRecord(4, "Отложить оповещение", 0, 3591, 4, "Отложить оповещение");
+const MenuItem miTBarShowPostponed = toolbarRecord(5, "Показать/скрыть отложенные оповещения", 0, 3502, 0,
+                                                   "Показать/скрыть отложенные оповещения");
+const MenuItem miTBarHistory = toolbarRecord(3, "История оповещения", 0, 3541, 4, "История оповещения");
+
 } // namespace
 
 const DynamicMenuItem POSTPONED_TIME[] = {
@@ -791,6 +806,8 @@ const DynamicMenuItem STD_MENU[] = {
     {&miShowPostponed, nullptr}, {&miSeparator, nullptr}, {&miHistory, nullptr}, {&miSeparator, nullptr},
     {&miRead, nullptr},      {nullptr, nullptr},
 };
+
+const char* const NAME_TOOLBAR = "Общие";
 
 const NotifyExecuteServices* installNotifyExecuteServices(const NotifyExecuteServices* services)
 {
@@ -1049,6 +1066,7 @@ void NotifyPanel::updateSelectedCellInWnd()
     NotifyWindow* w = parentWnd();
     if (!w)
         return;
+    w->updateToolbars();
     adt::SharedPtr<notify::Notify> n = getCurrentNotification();
     if (n)
         w->updateTimeInfo(true, getTimeStr(n->_received, true));
@@ -1412,7 +1430,8 @@ NotifyWindow::NotifyWindow(const adt::LongString& caption, int x, int y, int w, 
       _timeLine(nullptr, ws320x240),
       _statusLine(nullptr, ws320x240),
       _timeLabel("", ws120x20),
-      _statusLabel("", ws120x20)
+      _statusLabel("", ws120x20),
+      _menuItems(POSTPONED_TIME)
 {
     const int vw = viewport_w(), vh = viewport_h();
     const int width = w < 0 ? vw * 5 / 16 : w;
@@ -1440,6 +1459,85 @@ NotifyWindow::NotifyWindow(const adt::LongString& caption, int x, int y, int w, 
     _timeLine.layoutBottom = 2;
     _timeLine.hide();
     updateStatusBar();
+    initToolbars();
+    _menu._beforePopupSignal.attach(this, &NotifyWindow::beforePopupMenuPostponedTimeCallback);
+    _menu._afterPopupSignal.attach(this, &NotifyWindow::afterPopupMenuPostponedTimeCallback);
+}
+
+void NotifyWindow::initToolbars()
+{
+    if (_toolbar.children() == 0) {
+        ToolbarItem* item = _toolbar.newItem(NAME_TOOLBAR);
+        _executeBtn = item->newButton(&miTBarExecute, 0);
+        _deleteBtn = item->newButton(&miTBarDelete, 0);
+        _postponeBtn = item->newButton(&miTBarPostponed, 0);
+        _showPostponedBtn = item->newButton(&miTBarShowPostponed, 0);
+        _historyBtn = item->newButton(&miTBarHistory, 0);
+        alignTo(_toolbar, waTop);
+        _toolbar._signal.attach(this, &NotifyWindow::toolbarCallback);
+        _toolbar.update();
+        *this << _toolbar;
+    }
+    if (_toolbar.children() > 0)
+        updateToolbars();
+}
+
+void NotifyWindow::updateToolbars()
+{
+    if (_toolbar.children() == 0)
+        return;
+    const bool notification = _panel.isCurrentNotification();
+    for (NavigatorButton* b : {_executeBtn, _historyBtn, _postponeBtn})
+        b->enabled(notification);
+    _deleteBtn->enabled(true);
+    _showPostponedBtn->enabled(true);
+    _showPostponedBtn->checked(_panel.getShowPostponedNotifications());
+    _toolbar.redraw();
+}
+
+void NotifyWindow::toolbarCallback(core::Signal& signal)
+{
+    auto* self = static_cast<NotifyWindow*>(signal.receiver);
+    switch (signal.intData) {
+    case 1:
+        self->_panel.executeRow();
+        break;
+    case 2:
+        self->_panel.deleteRow();
+        break;
+    case 3:
+        self->_panel.historyRow();
+        break;
+    case 4:
+        self->showPostponedTimePopup();
+        break;
+    case 5:
+        self->toggleShowPostponed();
+        break;
+    default:
+        break;
+    }
+}
+
+void NotifyWindow::showPostponedTimePopup()
+{
+    if (!_postponeBtn)
+        return;
+    _menu.popupAt(_postponeBtn->x(), _postponeBtn->y() + _postponeBtn->h(), nullptr);
+}
+
+void NotifyWindow::beforePopupMenuPostponedTimeCallback(core::Signal& signal)
+{
+    auto* self = static_cast<NotifyWindow*>(signal.receiver);
+    self->_menuItems.invalidate();
+    self->_menu.items(self->_menuItems.items());
+}
+
+void NotifyWindow::afterPopupMenuPostponedTimeCallback(core::Signal& signal)
+{
+    auto* item = static_cast<MenuItem*>(signal.data);
+    if (item)
+        static_cast<NotifyWindow*>(signal.receiver)->postponeByChoice(item->id);
 }
 
 NotifyWindow::~NotifyWindow()
@@ -1497,6 +1595,7 @@ void NotifyWindow::setNotificationPosponedTime(adt::DateTime t)
 void NotifyWindow::toggleShowPostponed()
 {
     _panel.toggleShowPostponedNotifications();
+    updateToolbars();
     _panel.updateColRows();
     updateStatusBar();
     _panel.updateSelectedCellInWnd();

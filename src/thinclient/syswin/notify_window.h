@@ -15,6 +15,7 @@
 #include "thinclient/gui/grid/gui_grid.h"
 #include "thinclient/gui/menus/gui_menu_item.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
+#include "thinclient/gui/menus/gui_toolbar.h"
 #include "thinclient/gui/widgets/gui_group.h"
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_window.h"
@@ -217,6 +218,8 @@ class NotifyHistoryWindow;
 // The tree's context menu and the postpone choices, its sub-list.
 extern const DynamicMenuItem STD_MENU[];
 extern const DynamicMenuItem POSTPONED_TIME[];
+// The name of the notification window's only toolbar item.
+extern const char* const NAME_TOOLBAR;
 
 class NotifyPanel : public Grid {
 public:
@@ -305,18 +308,40 @@ public:
     // Show postponed switched: the tree and the lines follow.
     void toggleShowPostponed();
 
+    void initToolbars();
+    void updateToolbars();
+    static void toolbarCallback(core::Signal& signal);
+    void showPostponedTimePopup();
+    static void beforePopupMenuPostponedTimeCallback(core::Signal& signal);
+    static void afterPopupMenuPostponedTimeCallback(core::Signal& signal);
+
     NotifyPanel& panel() { return _panel; }
+    Toolbar& toolbar() { return _toolbar; }
+    PopupMenu& postponeMenu() { return _menu; }
+    NavigatorButton* executeBtn() const { return _executeBtn; }
+    NavigatorButton* deleteBtn() const { return _deleteBtn; }
+    NavigatorButton* historyBtn() const { return _historyBtn; }
+    NavigatorButton* postponeBtn() const { return _postponeBtn; }
+    NavigatorButton* showPostponedBtn() const { return _showPostponedBtn; }
     Label& statusLabel() { return _statusLabel; }
     Label& timeLabel() { return _timeLabel; }
     Group& timeLine() { return _timeLine; }
 
 private:
+    NavigatorButton* _executeBtn = nullptr;
+    NavigatorButton* _deleteBtn = nullptr;
+    NavigatorButton* _historyBtn = nullptr;
+    NavigatorButton* _postponeBtn = nullptr;
+    NavigatorButton* _showPostponedBtn = nullptr;
+    Toolbar _toolbar;
     Group _panelHost;
     NotifyPanel _panel;
     Group _timeLine;
     Group _statusLine;
     Label _timeLabel;
     Label _statusLabel;
+    PopupMenu _menu;
+    DynamicMenuItems _menuItems;
 };
 
 // Earlier versions of a notification, oldest first, then the notification.

@@ -347,6 +347,110 @@ TEST_F(NotifyTreeTest, AClickOnTheExpanderCollapsesTheTopic)
     EXPECT_EQ(p.rowCount(), 4);
 }
 
+// A left click through the toolkit's event dispatch at the centre of w.
+int click(Fl_Window& root, Fl_Widget& w)
+{
+    int handled = 0;
+    for (int event : {FL_PUSH, FL_RELEASE}) {
+        Fl::e_x = Fl::e_x_root = w.x() + w.w() / 2;
+        Fl::e_y = Fl::e_y_root = w.y() + w.h() / 2;
+        Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+        Fl::e_state = event == FL_PUSH ? FL_BUTTON1 : 0;
+        Fl::e_clicks = 0;
+        handled |= Fl::handle(event, &root);
+    }
+    return handled;
+}
+
+TEST_F(NotifyTreeTest, ToolbarButtonsFollowTheCurrentRowAndAct)
+{
+    NotifyWindow& w = open();
+    NotifyPanel& p = w.panel();
+    w.layout();
+    gui::Toolbar& bar = w.toolbar();
+    ASSERT_EQ(bar.children(), 1);
+    auto* item = dynamic_cast<gui::ToolbarItem*>(bar.child(0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(str(item->name()), "Общие");
+    std::vector<std::string> buttons;
+    for (int i = 0; i < item->children(); ++i) {
+        auto* b = dynamic_cast<gui::NavigatorButton*>(item->child(i));
+        ASSERT_NE(b, nullptr);
+        buttons.push_back(std::to_string(gui::ToolbarItem::buttonId(*b)) + ":" + b->tooltip() +
+                          (b->separator() ? ":sep" : ""));
+    }
+    EXPECT_EQ(buttons, (std::vector<std::string>{"1:Выполнить (F9)", "2:Удалить оповещение (Del)",
+                                                 "4:Отложить оповещение:sep",
+                                                 "5:Показать/скрыть отложенные оповещения",
+                                                 "3:История оповещения:sep"}));
+    EXPECT_GE(p.y(), bar.y() + bar.h()) << "the tree lies below the toolbar";
+    EXPECT_GT(bar.h(), 0);
+
+    // A topic is current: only Delete and Show postponed work.
+    ASSERT_TRUE(p.isCurrentTopic());
+    EXPECT_FALSE(w.executeBtn()->enabled());
+    EXPECT_FALSE(w.historyBtn()->enabled());
+    EXPECT_FALSE(w.postponeBtn()->enabled());
+    EXPECT_TRUE(w.deleteBtn()->enabled());
+    EXPECT_TRUE(w.showPostponedBtn()->enabled());
+    click(*root, *w.executeBtn());
+    EXPECT_EQ(rows(p), (std::vector<std::string>{"1:One", "2:text a", "2:text b", "1:Two"})) << "nothing done";
+
+    p.changeRow(1, 0);
+    EXPECT_TRUE(w.executeBtn()->enabled());
+    EXPECT_TRUE(w.postponeBtn()->enabled());
+    EXPECT_TRUE(w.historyBtn()->enabled());
+
+    // Execute marks the current notification read.
+    adt::SharedPtr<notify::Notify> a = p.getCurrentNotification();
+    click(*root, *w.executeBtn());
+    EXPECT_EQ(a->_state, notify::nsRead);
+
+    // Show postponed lists the postponed one and stays pushed while it does.
+    click(*root, *w.showPostponedBtn());
+    EXPECT_TRUE(p.getShowPostponedNotifications());
+    EXPECT_TRUE(w.showPostponedBtn()->checked());
+    EXPECT_EQ(p.rowCount(), 5);
+    click(*root, *w.showPostponedBtn());
+    EXPECT_FALSE(w.showPostponedBtn()->checked());
+    EXPECT_EQ(p.rowCount(), 4);
+
+    // Delete removes the current notification.
+    p.changeRow(2, 0);
+    click(*root, *w.deleteBtn());
+    EXPECT_EQ(rows(p), (std::vector<std::string>{"1:One", "2:text a", "1:Two"}));
+}
+
+TEST_F(NotifyTreeTest, ThePostponeButtonOpensTheIntervalsBelowIt)
+{
+    NotifyWindow& w = open();
+    NotifyPanel& p = w.panel();
+    w.layout();
+    p.changeRow(1, 0);
+    adt::SharedPtr<notify::Notify> a = p.getCurrentNotification();
+    a->_state = notify::nsRead;
+    click(*root, *w.postponeBtn());
+    gui::PopupMenu& menu = w.postponeMenu();
+    ASSERT_NE(menu.window(), nullptr) << "the menu is open";
+    std::vector<std::string> captions;
+    for (gui::MenuItem* m = menu.items(); m && !m->is_end(); ++m)
+        captions.push_back(m->isSeparator() ? "-" : m->caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"1 мин", "10 мин", "30 мин", "1 час", "-", "Установить вручную"}));
+    const core::Rect& anchor = menu.window()->popupRect();
+    EXPECT_EQ(anchor.left, w.postponeBtn()->x());
+    EXPECT_EQ(anchor.top, w.postponeBtn()->y() + w.postponeBtn()->h());
+
+    // "1 час" at 23:30 postpones a read notification to 00:30 of the next day.
+    gui::MenuItem* hour = menu.items() + 3;
+    menu._afterPopupSignal.data = hour;
+    menu._afterPopupSignal.call(&menu);
+    EXPECT_EQ(a->_state, notify::nsPostponed);
+    adt::TimeInfo t;
+    adt::DateTime(a->_postponedTo).Decode(&t);
+    EXPECT_EQ((std::vector<int>{t.day, t.hour, t.minute}), (std::vector<int>{16, 0, 30}));
+    EXPECT_EQ(rows(p), (std::vector<std::string>{"1:One", "2:text b", "1:Two"}));
+}
+
 TEST(NotifyTimeText, TodayAndOtherDays)
 {
     vuro_test::FakeClock clock;
