@@ -7,11 +7,15 @@
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
 #include "adt/adt_services.h"
+#include "thinclient/core/date_time_format.h"
+#include "thinclient/core/dialog_services.h"
+#include "thinclient/core/format_manager.h"
 #include "thinclient/core/mtd_node_cache.h"
 #include "thinclient/core/text_compare.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/global_image_list.h"
+#include "thinclient/gui/grid/gui_calendar_window.h"
 #include "thinclient/gui/gui_control_glyphs.h"
 #include "thinclient/gui/widgets/gui_widget_utils.h"
 #include "thinclient/syswin/alerts.h"
@@ -899,6 +903,7 @@ void NotifyPanel::menuChoice(int id)
     case 8:
     case 9:
     case 10:
+    case 11:
         if (w)
             w->postponeByChoice(id);
         break;
@@ -1542,6 +1547,7 @@ void NotifyWindow::afterPopupMenuPostponedTimeCallback(core::Signal& signal)
 
 NotifyWindow::~NotifyWindow()
 {
+    delete _adjustTimeWnd;
     _timeLine.removeAll();
     _statusLine.removeAll();
     _panelHost.removeAll();
@@ -1610,9 +1616,138 @@ void NotifyWindow::postponeByChoice(int id)
     case 8: t.minute += 10; break;
     case 9: t.minute += 30; break;
     case 10: t.hour += 1; break;
+    case 11: showPostponedTimeWnd(); return;
     default: return;
     }
     setNotificationPosponedTime(adt::DateTime(t));
+}
+
+void NotifyWindow::showPostponedTimeWnd()
+{
+    delete _adjustTimeWnd;
+    _adjustTimeWnd = new NotifyAdjustTimeWindow(this);
+    _adjustTimeWnd->showModal(this, &NotifyWindow::showPostponedTimeWndCallback);
+    Fl::focus(_adjustTimeWnd);
+}
+
+void NotifyWindow::showPostponedTimeWndCallback(core::Signal& signal)
+{
+    auto* self = static_cast<NotifyWindow*>(signal.receiver);
+    Fl::focus(self);
+    if (signal.intData != 1 || !self->_adjustTimeWnd)
+        return;
+    const adt::DateTime t = self->_adjustTimeWnd->getCurrentTime();
+    if (!(double(t) > double(adt::CurrentDateTime()))) {
+        error_dialog("Установка не будет выполнена, т.к. дата для отложенного запуск раньше, чем сейчас.", nullptr,
+                     false);
+        return;
+    }
+    self->setNotificationPosponedTime(t);
+}
+
+NotifyAdjustTimeWindow::NotifyAdjustTimeWindow(NotifyWindow* owner)
+    : Window(adt::LongString("Установка вручную"), 0x23c),
+      _okBtn("ОК", 0),
+      _bottom(nullptr, ws320x240),
+      _top(nullptr, ws320x240),
+      _owner(owner)
+{
+    alignTo(_top, waTop);
+    _top.size(_top.w(), 28);
+    _top.margins(4);
+    alignTo(_ig, waClient);
+    _ig.input.textFont = labelfont();
+    _ig.input.textSize = labelsize();
+    _ig.input.textColor = labelcolor();
+    _ig.input.when(FL_WHEN_CHANGED);
+    _format.castFrom(core::formatManager.getFormat(410, dm::DataType(4)));
+    _ig.input.format = _format;
+    _ig.uiType(2, 0);
+    // The separators come from the format's mask: only digits are typed.
+    _ig.input.allowedChars = "0123456789";
+    _ig.input.callback(&NotifyAdjustTimeWindow::callbackInputTime, this);
+    if (_ig.typeButton1.parent())
+        _ig.typeButton1.callback(&NotifyAdjustTimeWindow::callbackInputTimeButton, this);
+    _top << _ig;
+    *this << _top;
+    setIgTime(adt::CurrentDateTime());
+
+    alignTo(_bottom, waBottom);
+    _bottom.size(_bottom.w(), 35);
+    _bottom.margins(4);
+    alignTo(_okBtn, waCenter);
+    _okBtn.callback(&NotifyAdjustTimeWindow::okCallback, this);
+    _bottom << _okBtn;
+    *this << _bottom;
+    size(295, 125);
+}
+
+NotifyAdjustTimeWindow::~NotifyAdjustTimeWindow()
+{
+    delete _calendar;
+    if (visible())
+        hide();
+    _top.removeAll();
+    _bottom.removeAll();
+}
+
+void NotifyAdjustTimeWindow::setIgTime(adt::DateTime t)
+{
+    if (!_format)
+        return;
+    _currentTime = t;
+    const adt::LongString text = _format->toString(double(t));
+    if (std::strcmp(text.c_str(), _ig.input.value()) != 0) {
+        _ig.input.value(text.c_str());
+        _ig.input.do_callback();
+    }
+}
+
+void NotifyAdjustTimeWindow::callbackInputTime(Fl_Widget*, void* data)
+{
+    auto* self = static_cast<NotifyAdjustTimeWindow*>(data);
+    if (!self->_format)
+        return;
+    dm::DefaultValue v;
+    try {
+        self->_format->fromString(adt::LongString(self->_ig.input.value()), v);
+    } catch (const adt::Exception&) {
+        // Unreadable text leaves no time; the result handler turns it down
+        // with its message, as it does a time already past.
+        v.kind = dm::DefaultValue::Invalid;
+    }
+    self->_currentTime = v.kind == dm::DefaultValue::DateTime ? adt::DateTime(v.number) : adt::DateTime(0);
+}
+
+void NotifyAdjustTimeWindow::callbackInputTimeButton(Fl_Widget*, void* data)
+{
+    static_cast<NotifyAdjustTimeWindow*>(data)->selectTime();
+}
+
+void NotifyAdjustTimeWindow::selectTime()
+{
+    delete _calendar;
+    _calendar = new CalendarWindow(410, 5642, 0, 0);
+    _calendar->popupRect(core::Rect{_ig.x(), _ig.y(), _ig.x() + _ig.w(), _ig.y() + _ig.h()});
+    _calendar->panel().dateTime(_currentTime);
+    _calendar->showPopup(this, &NotifyAdjustTimeWindow::selectTimeCallback);
+}
+
+void NotifyAdjustTimeWindow::selectTimeCallback(core::Signal& signal)
+{
+    auto* self = static_cast<NotifyAdjustTimeWindow*>(signal.receiver);
+    if (!self->_calendar)
+        return;
+    if (signal.intData == 1)
+        self->setIgTime(self->_calendar->dateTime());
+    if (Fl::focus() != &self->_ig && !self->_ig.contains(Fl::focus()))
+        Fl::focus(&self->_ig.input);
+}
+
+void NotifyAdjustTimeWindow::okCallback(Fl_Widget*, void*)
+{
+    if (auto* w = dynamic_cast<NotifyAdjustTimeWindow*>(modal_window()))
+        w->modalResult(1);
 }
 
 // --- History ----------------------------------------------------------------

@@ -16,7 +16,9 @@
 #include "thinclient/gui/menus/gui_menu_item.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/menus/gui_toolbar.h"
+#include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_group.h"
+#include "thinclient/gui/widgets/gui_input_group.h"
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_window.h"
 
@@ -29,8 +31,13 @@ class MemoryTaggedWriter;
 
 class ImMessage;
 
+namespace core {
+class DateTimeFormat;
+}
+
 namespace gui {
 class NotifyWindow;
+class CalendarWindow;
 }
 
 namespace notify {
@@ -294,6 +301,8 @@ private:
     PopupMenu _menu;
 };
 
+class NotifyAdjustTimeWindow;
+
 class NotifyWindow : public Window {
 public:
     NotifyWindow(const adt::LongString& caption, int x, int y, int w, int h);
@@ -314,6 +323,9 @@ public:
     void showPostponedTimePopup();
     static void beforePopupMenuPostponedTimeCallback(core::Signal& signal);
     static void afterPopupMenuPostponedTimeCallback(core::Signal& signal);
+    void showPostponedTimeWnd();
+    static void showPostponedTimeWndCallback(core::Signal& signal);
+    NotifyAdjustTimeWindow* adjustTimeWnd() const { return _adjustTimeWnd; }
 
     NotifyPanel& panel() { return _panel; }
     Toolbar& toolbar() { return _toolbar; }
@@ -342,6 +354,36 @@ private:
     Label _statusLabel;
     PopupMenu _menu;
     DynamicMenuItems _menuItems;
+    NotifyAdjustTimeWindow* _adjustTimeWnd = nullptr;
+};
+
+// The postpone time typed or picked from a calendar, in format 410.
+class NotifyAdjustTimeWindow : public Window {
+public:
+    explicit NotifyAdjustTimeWindow(NotifyWindow* owner);
+    ~NotifyAdjustTimeWindow() override;
+
+    adt::DateTime getCurrentTime() const { return _currentTime; }
+    void setIgTime(adt::DateTime t);
+    void selectTime();
+    static void callbackInputTime(Fl_Widget* widget, void* data);
+    static void callbackInputTimeButton(Fl_Widget* widget, void* data);
+    static void selectTimeCallback(core::Signal& signal);
+    static void okCallback(Fl_Widget* widget, void* data);
+
+    InputGroup& inputGroup() { return _ig; }
+    Button& okButton() { return _okBtn; }
+    CalendarWindow* calendar() const { return _calendar; }
+
+private:
+    Button _okBtn;
+    Group _bottom;
+    Group _top;
+    InputGroup _ig;
+    adt::SharedPtr<core::DateTimeFormat> _format;
+    adt::DateTime _currentTime = 0;
+    CalendarWindow* _calendar = nullptr;
+    NotifyWindow* _owner;
 };
 
 // Earlier versions of a notification, oldest first, then the notification.

@@ -16,6 +16,7 @@
 #include "support/fake_clock.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/grid/gui_calendar_window.h"
 #include "thinclient/syswin/alerts.h"
 #include "widgets_test_support.h"
 
@@ -449,6 +450,82 @@ TEST_F(NotifyTreeTest, ThePostponeButtonOpensTheIntervalsBelowIt)
     adt::DateTime(a->_postponedTo).Decode(&t);
     EXPECT_EQ((std::vector<int>{t.day, t.hour, t.minute}), (std::vector<int>{16, 0, 30}));
     EXPECT_EQ(rows(p), (std::vector<std::string>{"1:One", "2:text b", "1:Two"}));
+}
+
+TEST_F(NotifyTreeTest, TheManualTimeIsTakenOnlyWhenLaterThanNow)
+{
+    NotifyWindow& w = open();
+    NotifyPanel& p = w.panel();
+    p.changeRow(1, 0);
+    adt::SharedPtr<notify::Notify> a = p.getCurrentNotification();
+    auto openManual = [&]() -> gui::NotifyAdjustTimeWindow& {
+        p.menuChoice(11);
+        auto* m = dynamic_cast<gui::NotifyAdjustTimeWindow*>(gui::modal_window());
+        EXPECT_NE(m, nullptr);
+        EXPECT_EQ(m, w.adjustTimeWnd());
+        return *m;
+    };
+    auto type = [](gui::NotifyAdjustTimeWindow& m, const char* text) {
+        gui::Input& in = m.inputGroup().input;
+        in.replace(0, in.size(), text, int(std::strlen(text)));
+    };
+
+    gui::NotifyAdjustTimeWindow& m = openManual();
+    EXPECT_EQ(str(m.title()), "Установка вручную");
+    EXPECT_STREQ(m.inputGroup().input.value(), "15.01.2024 23:30:10") << "now, in day.month.year h:m:s";
+    EXPECT_EQ(double(m.getCurrentTime()), double(adt::CurrentDateTime()));
+    type(m, "16.01.2024 08:05:00");
+    m.layout();
+    click(*root, m.okButton());
+    EXPECT_EQ(gui::modal_window(), nullptr);
+    ASSERT_EQ(a->_state, notify::nsPostponed);
+    adt::TimeInfo t;
+    adt::DateTime(a->_postponedTo).Decode(&t);
+    EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
+              (std::vector<int>{2024, 1, 16, 8, 5, 0}));
+
+    // A past time and unreadable text postpone nothing and say why.
+    p.changeRow(1, 0);
+    adt::SharedPtr<notify::Notify> b = p.getCurrentNotification();
+    for (const char* text : {"15.01.2024 23:30:00", ""}) {
+        gui::NotifyAdjustTimeWindow& again = openManual();
+        type(again, text);
+        again.modalResult(1);
+        gui::Window* box = gui::modal_window();
+        ASSERT_NE(box, nullptr) << text;
+        EXPECT_NE(box, &again);
+        box->modalResult(1);
+        EXPECT_EQ(b->_state, notify::nsNew) << text;
+    }
+
+    // Escape, or a close, postpones nothing.
+    gui::NotifyAdjustTimeWindow& esc = openManual();
+    type(esc, "17.01.2024 10:00:00");
+    esc.modalResult(2);
+    EXPECT_EQ(b->_state, notify::nsNew);
+}
+
+TEST_F(NotifyTreeTest, TheCalendarFillsTheManualTimeOrLeavesIt)
+{
+    NotifyWindow& w = open();
+    w.panel().changeRow(1, 0);
+    w.showPostponedTimeWnd();
+    gui::NotifyAdjustTimeWindow& m = *w.adjustTimeWnd();
+    m.inputGroup().typeButton1.do_callback();
+    gui::CalendarWindow* cal = m.calendar();
+    ASSERT_NE(cal, nullptr);
+    EXPECT_EQ(cal->format(), 410);
+    EXPECT_EQ(double(cal->panel().dateTime()), double(m.getCurrentTime()));
+    cal->panel().dateTime(adt::DateTime(adt::CurrentDateTime() + 2));
+    cal->modalResult(2);
+    EXPECT_STREQ(m.inputGroup().input.value(), "15.01.2024 23:30:10") << "a cancelled calendar changes nothing";
+
+    m.selectTime();
+    cal = m.calendar();
+    cal->panel().dateTime(adt::DateTime(adt::CurrentDateTime() + 2));
+    cal->modalResult(1);
+    EXPECT_STREQ(m.inputGroup().input.value(), "17.01.2024 23:30:10");
+    EXPECT_EQ(double(m.getCurrentTime()), double(adt::CurrentDateTime() + 2));
 }
 
 TEST(NotifyTimeText, TodayAndOtherDays)
