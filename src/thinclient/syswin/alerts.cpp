@@ -325,7 +325,7 @@ ConfirmDialog::ConfirmDialog(const char* caption, const char* text_, const char*
       text(orEmpty(text_)),
       okCaption(orEmpty(okCaption_)),
       icon(iconType),
-      textMemo(0, 0, 100, 50),
+      textMemo(nullptr),
       buttonRow1(nullptr, ws0x0),
       iconColumn(nullptr, ws0x0),
       textArea(nullptr, ws0x0),
@@ -339,6 +339,8 @@ ConfirmDialog::ConfirmDialog(const char* caption, const char* text_, const char*
       defaultButton(defaultButton_)
 {
     detach(textMemo);
+    textMemo.size(100, 50);
+    textMemo.scrollAlwaysVisible(true);
     inset_x = inset_y = 10;
     core::removeIncorrectChars(text);
     const bool hasNo = !isAlertBtn(buttons, AlertNoNo);
@@ -584,7 +586,7 @@ ConfirmFourButtonDialog::ConfirmFourButtonDialog(const char* caption, const char
       text(orEmpty(text_)),
       okCaption(orEmpty(okCaption_)),
       icon(iconType),
-      textMemo(0, 0, 100, 50),
+      textMemo(nullptr),
       buttonRow1(nullptr, ws0x0),
       iconColumn(nullptr, ws0x0),
       textArea(nullptr, ws0x0),
@@ -599,6 +601,7 @@ ConfirmFourButtonDialog::ConfirmFourButtonDialog(const char* caption, const char
       defaultButton(defaultButton_)
 {
     detach(textMemo);
+    textMemo.size(100, 50);
     inset_x = inset_y = 10;
     core::removeIncorrectChars(text);
     const int okW = okButton.w(), noW = noButton.w(), cancelW = cancelButton.w(), retryW = retryButton.w();
@@ -852,8 +855,8 @@ ErrorMessageBox::ErrorMessageBox(const char* caption, const char* text_, const c
       details(orEmpty(details_)),
       okCaption("Ok"),
       icon(iconType),
-      textMemo(0, 0, 100, 50),
-      detailsMemo(0, 0, 100, detailsHeight),
+      textMemo(nullptr),
+      detailsMemo(nullptr),
       buttonBar(nullptr, ws0x0),
       iconColumn(nullptr, ws0x0),
       textArea(nullptr, ws0x0),
@@ -866,6 +869,8 @@ ErrorMessageBox::ErrorMessageBox(const char* caption, const char* text_, const c
 {
     detach(textMemo);
     detach(detailsMemo);
+    textMemo.size(100, 50);
+    detailsMemo.size(100, detailsHeight);
     inset_x = inset_y = 10;
     core::removeIncorrectChars(text);
 
@@ -1073,13 +1078,15 @@ MessageDialog::MessageDialog(const char* caption, const char* text_, const char*
       text(orEmpty(text_)),
       details(orEmpty(details_)),
       content(nullptr, ws0x0),
-      textEdit(0, 0, 100, 50),
+      textEdit(nullptr),
       expandButton("@2>", 0),
-      detailsEdit(0, 0, 100, 50),
+      detailsEdit(nullptr),
       escapeCloses((flags & 1) != 0)
 {
     detach(textEdit);
     detach(detailsEdit);
+    textEdit.size(100, 50);
+    detailsEdit.size(100, 50);
     inset_x = inset_y = 3;
     textEdit.type(OutputWrapped);
     textEdit.color(FL_BACKGROUND_COLOR);
