@@ -13,6 +13,7 @@
 #include "thinclient/core/mtd_node_cache.h"
 #include "thinclient/core/text_compare.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/global_image_list.h"
 #include "thinclient/gui/grid/gui_calendar_window.h"
@@ -1256,6 +1257,48 @@ int NotifyPanel::handle(int event)
         return 1;
     }
     return Grid::handle(event);
+}
+
+void NotifyPanel::drawRow(DrawInfo& info)
+{
+    const int idx = idxByRow(info.row);
+    if (idx >= 0) {
+        const NotifyLine& line = _lines[size_t(idx)];
+        const bool read = line._notify && line._notify->_state == notify::nsRead;
+        const bool postponed = line._notify && line._notify->_state == notify::nsPostponed;
+        fl_font(labelfont() | (line._notify && !read ? (postponed ? 2 : 1) : 0), labelsize());
+        info.selectionLeft = line._level > 0 ? 16 * line._level + 4 : 2;
+        if (line._notify && line._notify->hasHistory())
+            info.selectionLeft += 18;
+        info.selectionWidth = postponed ? -1 : int(fl_width(lineText(line).c_str())) + 4;
+    }
+    Grid::drawRow(info);
+}
+
+void NotifyPanel::showCellHint(int col, int r, int, int, int x, int y, int w, int h)
+{
+    hintArea = HintArea{x, y, w, h};
+    beginShowCellHint(col, r);
+}
+
+void NotifyPanel::beginShowCellHint(int col, int r)
+{
+    if (hintArea.w <= 0 || hintArea.h <= 0)
+        return;
+    if (col >= columnCount()) {
+        Fl_Tooltip::enter_area(this, 0, 0, 0, 0, "");
+        return;
+    }
+    if (col == _hintCol && r == _hintRow)
+        return;
+    _hintCol = col;
+    _hintRow = r;
+    const int idx = idxByRow(r);
+    if (idx < 0)
+        return;
+    _hintText = lineText(_lines[size_t(idx)]);
+    if (_hintText.Length() > 0)
+        Fl_Tooltip::enter_area(this, hintArea.x, hintArea.y, hintArea.w, hintArea.h, _hintText.c_str());
 }
 
 int NotifyPanel::handle_mouse(int event)

@@ -241,6 +241,9 @@ public:
     int handle_key(int key) override;
     int handle_doubleClick() override;
     int handle_mouse(int event) override;
+    void drawRow(DrawInfo& info) override;
+    void showCellHint(int col, int row, int mouseX, int mouseY, int x, int y, int w, int h) override;
+    void beginShowCellHint(int col, int row);
 
     void drawTreeInterior(const NotifyLine& line, int x, int y, int w, int h);
     void onoff_rect(int level, int& x, int& y, int& w);
@@ -294,6 +297,10 @@ private:
     adt::SharedPtr<GridColumn> _column;
     adt::Array<int32_t> _rowLines;
     adt::Array<NotifyLine> _lines;
+    int32_t _hintRow = -1;
+    int32_t _hintCol = -1;
+    // The tooltip shows this copy: the line's own text may go first.
+    adt::LongString _hintText;
     adt::LongString _searchText;
     int32_t _searchRow = -1;
     bool _showPostponed = false;

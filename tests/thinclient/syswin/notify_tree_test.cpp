@@ -15,6 +15,7 @@
 #include "measuring_font_services.h"
 #include "support/fake_clock.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/grid/gui_calendar_window.h"
 #include "thinclient/syswin/alerts.h"
@@ -526,6 +527,38 @@ TEST_F(NotifyTreeTest, TheCalendarFillsTheManualTimeOrLeavesIt)
     cal->modalResult(1);
     EXPECT_STREQ(m.inputGroup().input.value(), "17.01.2024 23:30:10");
     EXPECT_EQ(double(m.getCurrentTime()), double(adt::CurrentDateTime() + 2));
+}
+
+std::vector<std::string> armedHints;
+
+TEST_F(NotifyTreeTest, TheRowUnderTheMouseGivesItsTextAsHint)
+{
+    armedHints.clear();
+    gui::TooltipServices recorder;
+    recorder.enterArea = [](Fl_Widget*, const char* text) { armedHints.push_back(text ? text : "(null)"); };
+    const gui::TooltipServices* before = gui::installTooltipServices(&recorder);
+    NotifyWindow& w = open();
+    NotifyPanel& p = w.panel();
+    w.layout();
+    auto moveTo = [&](int r) {
+        int cx, cy, cw, ch;
+        ASSERT_TRUE(p.cellRect(0, r, cx, cy, cw, ch));
+        Fl::e_x = Fl::e_x_root = cx + cw / 2;
+        Fl::e_y = Fl::e_y_root = cy + ch / 2;
+        Fl::e_state = 0;
+        p.handle(FL_MOVE);
+    };
+    moveTo(1);
+    moveTo(1);
+    moveTo(3);
+    EXPECT_EQ(armedHints, (std::vector<std::string>{"text a", "Two"})) << "once per cell";
+
+    // Outside the columns the hint goes; an empty cell rectangle does nothing.
+    armedHints.clear();
+    p.showCellHint(1, 1, 0, 0, p.x(), p.y(), 10, 10);
+    p.showCellHint(0, 2, 0, 0, p.x(), p.y(), 0, 10);
+    EXPECT_EQ(armedHints, (std::vector<std::string>{""}));
+    gui::installTooltipServices(before);
 }
 
 TEST(NotifyTimeText, TodayAndOtherDays)
