@@ -327,7 +327,7 @@ ConfirmDialog::ConfirmDialog(const char* caption, const char* text_, const char*
       text(orEmpty(text_)),
       okCaption(orEmpty(okCaption_)),
       icon(iconType),
-      textMemo(0, 0, 100, 50),
+      textMemo(nullptr),
       buttonRow1(nullptr, ws0x0),
       iconColumn(nullptr, ws0x0),
       textArea(nullptr, ws0x0),
@@ -341,6 +341,8 @@ ConfirmDialog::ConfirmDialog(const char* caption, const char* text_, const char*
       defaultButton(defaultButton_)
 {
     detach(textMemo);
+    textMemo.size(100, 50);
+    textMemo.scrollAlwaysVisible(true);
     inset_x = inset_y = 10;
     core::removeIncorrectChars(text);
     const bool hasNo = !isAlertBtn(buttons, AlertNoNo);
@@ -586,7 +588,7 @@ ConfirmFourButtonDialog::ConfirmFourButtonDialog(const char* caption, const char
       text(orEmpty(text_)),
       okCaption(orEmpty(okCaption_)),
       icon(iconType),
-      textMemo(0, 0, 100, 50),
+      textMemo(nullptr),
       buttonRow1(nullptr, ws0x0),
       iconColumn(nullptr, ws0x0),
       textArea(nullptr, ws0x0),
@@ -601,6 +603,7 @@ ConfirmFourButtonDialog::ConfirmFourButtonDialog(const char* caption, const char
       defaultButton(defaultButton_)
 {
     detach(textMemo);
+    textMemo.size(100, 50);
     inset_x = inset_y = 10;
     core::removeIncorrectChars(text);
     const int okW = okButton.w(), noW = noButton.w(), cancelW = cancelButton.w(), retryW = retryButton.w();
@@ -854,8 +857,8 @@ ErrorMessageBox::ErrorMessageBox(const char* caption, const char* text_, const c
       details(orEmpty(details_)),
       okCaption("Ok"),
       icon(iconType),
-      textMemo(0, 0, 100, 50),
-      detailsMemo(0, 0, 100, detailsHeight),
+      textMemo(nullptr),
+      detailsMemo(nullptr),
       buttonBar(nullptr, ws0x0),
       iconColumn(nullptr, ws0x0),
       textArea(nullptr, ws0x0),
@@ -868,6 +871,8 @@ ErrorMessageBox::ErrorMessageBox(const char* caption, const char* text_, const c
 {
     detach(textMemo);
     detach(detailsMemo);
+    textMemo.size(100, 50);
+    detailsMemo.size(100, detailsHeight);
     inset_x = inset_y = 10;
     core::removeIncorrectChars(text);
 
@@ -1075,13 +1080,15 @@ MessageDialog::MessageDialog(const char* caption, const char* text_, const char*
       text(orEmpty(text_)),
       details(orEmpty(details_)),
       content(nullptr, ws0x0),
-      textEdit(0, 0, 100, 50),
+      textEdit(nullptr),
       expandButton("@2>", 0),
-      detailsEdit(0, 0, 100, 50),
+      detailsEdit(nullptr),
       escapeCloses((flags & 1) != 0)
 {
     detach(textEdit);
     detach(detailsEdit);
+    textEdit.size(100, 50);
+    detailsEdit.size(100, 50);
     inset_x = inset_y = 3;
     textEdit.type(OutputWrapped);
     textEdit.color(FL_BACKGROUND_COLOR);

@@ -17,6 +17,8 @@
 #include "thinclient/core/dialog_services.h"
 #include "thinclient/core/icon_def.h"
 #include "thinclient/gui/fltk/FL/Fl_Input.H"
+#include "thinclient/gui/widgets/gui_edit.h"
+#include "thinclient/gui/widgets/gui_memo.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_group.h"
 #include "thinclient/gui/widgets/gui_label.h"
@@ -110,7 +112,7 @@ public:
     adt::LongString text;
     adt::LongString okCaption;
     AlertIcon icon;
-    Fl_Input textMemo;
+    Memo textMemo;
     Group buttonRow1;
     Group iconColumn;
     Group textArea;
@@ -158,7 +160,7 @@ public:
     adt::LongString text;
     adt::LongString okCaption;
     AlertIcon icon;
-    Fl_Input textMemo;
+    Memo textMemo;
     Group buttonRow1;
     Group iconColumn;
     Group textArea;
@@ -218,8 +220,8 @@ public:
     adt::LongString details;
     adt::LongString okCaption;
     AlertIcon icon;
-    Fl_Input textMemo;
-    Fl_Input detailsMemo;
+    Memo textMemo;
+    Memo detailsMemo;
     adt::LongString versionLine;
     Group buttonBar;
     Group iconColumn;
@@ -255,9 +257,9 @@ public:
     adt::LongString text;
     adt::LongString details;
     Group content;
-    Fl_Input textEdit;
+    Edit textEdit;
     Button expandButton;
-    Fl_Input detailsEdit;
+    Edit detailsEdit;
     bool escapeCloses;
 
 private:

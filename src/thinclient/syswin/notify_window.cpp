@@ -7,11 +7,16 @@
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
 #include "adt/adt_services.h"
+#include "thinclient/core/date_time_format.h"
+#include "thinclient/core/dialog_services.h"
+#include "thinclient/core/format_manager.h"
 #include "thinclient/core/mtd_node_cache.h"
 #include "thinclient/core/text_compare.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/global_image_list.h"
+#include "thinclient/gui/grid/gui_calendar_window.h"
 #include "thinclient/gui/gui_control_glyphs.h"
 #include "thinclient/gui/widgets/gui_widget_utils.h"
 #include "thinclient/syswin/alerts.h"
@@ -778,6 +783,21 @@ MenuItem miPostponedThirtyMinutes = record(9, "30 мин", 0, 0);
 MenuItem miPostponedOneHour = record(10, "1 час", 0, 0);
 MenuItem miPostponedRegular = record(11, "Установить вручную", 0, 0);
 
+MenuItem toolbarRecord(int id, const char* caption, int shortcut, int image, uint8_t flags, const char* hint)
+{
+    MenuItem m = record(id, caption, shortcut, image);
+    m.flags = flags;
+    m.tooltip = hint;
+    return m;
+}
+
+const MenuItem miTBarExecute = toolbarRecord(1, "Выполнить", 0xffc6, 19, 0, "Выполнить (F9)");
+const MenuItem miTBarDelete = toolbarRecord(2, "Удалить оповещение", 0xffff, 107, 0, "Удалить оповещение (Del)");
+const MenuItem miTBarPostponed = toolbarRecord(4, "Отложить оповещение", 0, 3591, 4, "Отложить оповещение");
+const MenuItem miTBarShowPostponed = toolbarRecord(5, "Показать/скрыть отложенные оповещения", 0, 3502, 0,
+                                                   "Показать/скрыть отложенные оповещения");
+const MenuItem miTBarHistory = toolbarRecord(3, "История оповещения", 0, 3541, 4, "История оповещения");
+
 } // namespace
 
 const DynamicMenuItem POSTPONED_TIME[] = {
@@ -791,6 +811,8 @@ const DynamicMenuItem STD_MENU[] = {
     {&miShowPostponed, nullptr}, {&miSeparator, nullptr}, {&miHistory, nullptr}, {&miSeparator, nullptr},
     {&miRead, nullptr},      {nullptr, nullptr},
 };
+
+const char* const NAME_TOOLBAR = "Общие";
 
 const NotifyExecuteServices* installNotifyExecuteServices(const NotifyExecuteServices* services)
 {
@@ -882,6 +904,7 @@ void NotifyPanel::menuChoice(int id)
     case 8:
     case 9:
     case 10:
+    case 11:
         if (w)
             w->postponeByChoice(id);
         break;
@@ -1049,6 +1072,7 @@ void NotifyPanel::updateSelectedCellInWnd()
     NotifyWindow* w = parentWnd();
     if (!w)
         return;
+    w->updateToolbars();
     adt::SharedPtr<notify::Notify> n = getCurrentNotification();
     if (n)
         w->updateTimeInfo(true, getTimeStr(n->_received, true));
@@ -1235,6 +1259,48 @@ int NotifyPanel::handle(int event)
     return Grid::handle(event);
 }
 
+void NotifyPanel::drawRow(DrawInfo& info)
+{
+    const int idx = idxByRow(info.row);
+    if (idx >= 0) {
+        const NotifyLine& line = _lines[size_t(idx)];
+        const bool read = line._notify && line._notify->_state == notify::nsRead;
+        const bool postponed = line._notify && line._notify->_state == notify::nsPostponed;
+        fl_font(labelfont() | (line._notify && !read ? (postponed ? 2 : 1) : 0), labelsize());
+        info.selectionLeft = line._level > 0 ? 16 * line._level + 4 : 2;
+        if (line._notify && line._notify->hasHistory())
+            info.selectionLeft += 18;
+        info.selectionWidth = postponed ? -1 : int(fl_width(lineText(line).c_str())) + 4;
+    }
+    Grid::drawRow(info);
+}
+
+void NotifyPanel::showCellHint(int col, int r, int, int, int x, int y, int w, int h)
+{
+    hintArea = HintArea{x, y, w, h};
+    beginShowCellHint(col, r);
+}
+
+void NotifyPanel::beginShowCellHint(int col, int r)
+{
+    if (hintArea.w <= 0 || hintArea.h <= 0)
+        return;
+    if (col >= columnCount()) {
+        Fl_Tooltip::enter_area(this, 0, 0, 0, 0, "");
+        return;
+    }
+    if (col == _hintCol && r == _hintRow)
+        return;
+    _hintCol = col;
+    _hintRow = r;
+    const int idx = idxByRow(r);
+    if (idx < 0)
+        return;
+    _hintText = lineText(_lines[size_t(idx)]);
+    if (_hintText.Length() > 0)
+        Fl_Tooltip::enter_area(this, hintArea.x, hintArea.y, hintArea.w, hintArea.h, _hintText.c_str());
+}
+
 int NotifyPanel::handle_mouse(int event)
 {
     if (event != FL_PUSH || Fl::event_button() != FL_LEFT_MOUSE)
@@ -1412,7 +1478,8 @@ NotifyWindow::NotifyWindow(const adt::LongString& caption, int x, int y, int w, 
       _timeLine(nullptr, ws320x240),
       _statusLine(nullptr, ws320x240),
       _timeLabel("", ws120x20),
-      _statusLabel("", ws120x20)
+      _statusLabel("", ws120x20),
+      _menuItems(POSTPONED_TIME)
 {
     const int vw = viewport_w(), vh = viewport_h();
     const int width = w < 0 ? vw * 5 / 16 : w;
@@ -1440,10 +1507,90 @@ NotifyWindow::NotifyWindow(const adt::LongString& caption, int x, int y, int w, 
     _timeLine.layoutBottom = 2;
     _timeLine.hide();
     updateStatusBar();
+    initToolbars();
+    _menu._beforePopupSignal.attach(this, &NotifyWindow::beforePopupMenuPostponedTimeCallback);
+    _menu._afterPopupSignal.attach(this, &NotifyWindow::afterPopupMenuPostponedTimeCallback);
+}
+
+void NotifyWindow::initToolbars()
+{
+    if (_toolbar.children() == 0) {
+        ToolbarItem* item = _toolbar.newItem(NAME_TOOLBAR);
+        _executeBtn = item->newButton(&miTBarExecute, 0);
+        _deleteBtn = item->newButton(&miTBarDelete, 0);
+        _postponeBtn = item->newButton(&miTBarPostponed, 0);
+        _showPostponedBtn = item->newButton(&miTBarShowPostponed, 0);
+        _historyBtn = item->newButton(&miTBarHistory, 0);
+        alignTo(_toolbar, waTop);
+        _toolbar._signal.attach(this, &NotifyWindow::toolbarCallback);
+        _toolbar.update();
+        *this << _toolbar;
+    }
+    if (_toolbar.children() > 0)
+        updateToolbars();
+}
+
+void NotifyWindow::updateToolbars()
+{
+    if (_toolbar.children() == 0)
+        return;
+    const bool notification = _panel.isCurrentNotification();
+    for (NavigatorButton* b : {_executeBtn, _historyBtn, _postponeBtn})
+        b->enabled(notification);
+    _deleteBtn->enabled(true);
+    _showPostponedBtn->enabled(true);
+    _showPostponedBtn->checked(_panel.getShowPostponedNotifications());
+    _toolbar.redraw();
+}
+
+void NotifyWindow::toolbarCallback(core::Signal& signal)
+{
+    auto* self = static_cast<NotifyWindow*>(signal.receiver);
+    switch (signal.intData) {
+    case 1:
+        self->_panel.executeRow();
+        break;
+    case 2:
+        self->_panel.deleteRow();
+        break;
+    case 3:
+        self->_panel.historyRow();
+        break;
+    case 4:
+        self->showPostponedTimePopup();
+        break;
+    case 5:
+        self->toggleShowPostponed();
+        break;
+    default:
+        break;
+    }
+}
+
+void NotifyWindow::showPostponedTimePopup()
+{
+    if (!_postponeBtn)
+        return;
+    _menu.popupAt(_postponeBtn->x(), _postponeBtn->y() + _postponeBtn->h(), nullptr);
+}
+
+void NotifyWindow::beforePopupMenuPostponedTimeCallback(core::Signal& signal)
+{
+    auto* self = static_cast<NotifyWindow*>(signal.receiver);
+    self->_menuItems.invalidate();
+    self->_menu.items(self->_menuItems.items());
+}
+
+void NotifyWindow::afterPopupMenuPostponedTimeCallback(core::Signal& signal)
+{
+    auto* item = static_cast<MenuItem*>(signal.data);
+    if (item)
+        static_cast<NotifyWindow*>(signal.receiver)->postponeByChoice(item->id);
 }
 
 NotifyWindow::~NotifyWindow()
 {
+    delete _adjustTimeWnd;
     _timeLine.removeAll();
     _statusLine.removeAll();
     _panelHost.removeAll();
@@ -1497,6 +1644,7 @@ void NotifyWindow::setNotificationPosponedTime(adt::DateTime t)
 void NotifyWindow::toggleShowPostponed()
 {
     _panel.toggleShowPostponedNotifications();
+    updateToolbars();
     _panel.updateColRows();
     updateStatusBar();
     _panel.updateSelectedCellInWnd();
@@ -1511,9 +1659,138 @@ void NotifyWindow::postponeByChoice(int id)
     case 8: t.minute += 10; break;
     case 9: t.minute += 30; break;
     case 10: t.hour += 1; break;
+    case 11: showPostponedTimeWnd(); return;
     default: return;
     }
     setNotificationPosponedTime(adt::DateTime(t));
+}
+
+void NotifyWindow::showPostponedTimeWnd()
+{
+    delete _adjustTimeWnd;
+    _adjustTimeWnd = new NotifyAdjustTimeWindow(this);
+    _adjustTimeWnd->showModal(this, &NotifyWindow::showPostponedTimeWndCallback);
+    Fl::focus(_adjustTimeWnd);
+}
+
+void NotifyWindow::showPostponedTimeWndCallback(core::Signal& signal)
+{
+    auto* self = static_cast<NotifyWindow*>(signal.receiver);
+    Fl::focus(self);
+    if (signal.intData != 1 || !self->_adjustTimeWnd)
+        return;
+    const adt::DateTime t = self->_adjustTimeWnd->getCurrentTime();
+    if (!(double(t) > double(adt::CurrentDateTime()))) {
+        error_dialog("Установка не будет выполнена, т.к. дата для отложенного запуск раньше, чем сейчас.", nullptr,
+                     false);
+        return;
+    }
+    self->setNotificationPosponedTime(t);
+}
+
+NotifyAdjustTimeWindow::NotifyAdjustTimeWindow(NotifyWindow* owner)
+    : Window(adt::LongString("Установка вручную"), 0x23c),
+      _okBtn("ОК", 0),
+      _bottom(nullptr, ws320x240),
+      _top(nullptr, ws320x240),
+      _owner(owner)
+{
+    alignTo(_top, waTop);
+    _top.size(_top.w(), 28);
+    _top.margins(4);
+    alignTo(_ig, waClient);
+    _ig.input.textFont = labelfont();
+    _ig.input.textSize = labelsize();
+    _ig.input.textColor = labelcolor();
+    _ig.input.when(FL_WHEN_CHANGED);
+    _format.castFrom(core::formatManager.getFormat(410, dm::DataType(4)));
+    _ig.input.format = _format;
+    _ig.uiType(2, 0);
+    // The separators come from the format's mask: only digits are typed.
+    _ig.input.allowedChars = "0123456789";
+    _ig.input.callback(&NotifyAdjustTimeWindow::callbackInputTime, this);
+    if (_ig.typeButton1.parent())
+        _ig.typeButton1.callback(&NotifyAdjustTimeWindow::callbackInputTimeButton, this);
+    _top << _ig;
+    *this << _top;
+    setIgTime(adt::CurrentDateTime());
+
+    alignTo(_bottom, waBottom);
+    _bottom.size(_bottom.w(), 35);
+    _bottom.margins(4);
+    alignTo(_okBtn, waCenter);
+    _okBtn.callback(&NotifyAdjustTimeWindow::okCallback, this);
+    _bottom << _okBtn;
+    *this << _bottom;
+    size(295, 125);
+}
+
+NotifyAdjustTimeWindow::~NotifyAdjustTimeWindow()
+{
+    delete _calendar;
+    if (visible())
+        hide();
+    _top.removeAll();
+    _bottom.removeAll();
+}
+
+void NotifyAdjustTimeWindow::setIgTime(adt::DateTime t)
+{
+    if (!_format)
+        return;
+    _currentTime = t;
+    const adt::LongString text = _format->toString(double(t));
+    if (std::strcmp(text.c_str(), _ig.input.value()) != 0) {
+        _ig.input.value(text.c_str());
+        _ig.input.do_callback();
+    }
+}
+
+void NotifyAdjustTimeWindow::callbackInputTime(Fl_Widget*, void* data)
+{
+    auto* self = static_cast<NotifyAdjustTimeWindow*>(data);
+    if (!self->_format)
+        return;
+    dm::DefaultValue v;
+    try {
+        self->_format->fromString(adt::LongString(self->_ig.input.value()), v);
+    } catch (const adt::Exception&) {
+        // Unreadable text leaves no time; the result handler turns it down
+        // with its message, as it does a time already past.
+        v.kind = dm::DefaultValue::Invalid;
+    }
+    self->_currentTime = v.kind == dm::DefaultValue::DateTime ? adt::DateTime(v.number) : adt::DateTime(0);
+}
+
+void NotifyAdjustTimeWindow::callbackInputTimeButton(Fl_Widget*, void* data)
+{
+    static_cast<NotifyAdjustTimeWindow*>(data)->selectTime();
+}
+
+void NotifyAdjustTimeWindow::selectTime()
+{
+    delete _calendar;
+    _calendar = new CalendarWindow(410, 5642, 0, 0);
+    _calendar->popupRect(core::Rect{_ig.x(), _ig.y(), _ig.x() + _ig.w(), _ig.y() + _ig.h()});
+    _calendar->panel().dateTime(_currentTime);
+    _calendar->showPopup(this, &NotifyAdjustTimeWindow::selectTimeCallback);
+}
+
+void NotifyAdjustTimeWindow::selectTimeCallback(core::Signal& signal)
+{
+    auto* self = static_cast<NotifyAdjustTimeWindow*>(signal.receiver);
+    if (!self->_calendar)
+        return;
+    if (signal.intData == 1)
+        self->setIgTime(self->_calendar->dateTime());
+    if (Fl::focus() != &self->_ig && !self->_ig.contains(Fl::focus()))
+        Fl::focus(&self->_ig.input);
+}
+
+void NotifyAdjustTimeWindow::okCallback(Fl_Widget*, void*)
+{
+    if (auto* w = dynamic_cast<NotifyAdjustTimeWindow*>(modal_window()))
+        w->modalResult(1);
 }
 
 // --- History ----------------------------------------------------------------

@@ -15,7 +15,10 @@
 #include "thinclient/gui/grid/gui_grid.h"
 #include "thinclient/gui/menus/gui_menu_item.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
+#include "thinclient/gui/menus/gui_toolbar.h"
+#include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_group.h"
+#include "thinclient/gui/widgets/gui_input_group.h"
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_window.h"
 
@@ -28,8 +31,13 @@ class MemoryTaggedWriter;
 
 class ImMessage;
 
+namespace core {
+class DateTimeFormat;
+}
+
 namespace gui {
 class NotifyWindow;
+class CalendarWindow;
 }
 
 namespace notify {
@@ -217,6 +225,8 @@ class NotifyHistoryWindow;
 // The tree's context menu and the postpone choices, its sub-list.
 extern const DynamicMenuItem STD_MENU[];
 extern const DynamicMenuItem POSTPONED_TIME[];
+// The name of the notification window's only toolbar item.
+extern const char* const NAME_TOOLBAR;
 
 class NotifyPanel : public Grid {
 public:
@@ -231,6 +241,9 @@ public:
     int handle_key(int key) override;
     int handle_doubleClick() override;
     int handle_mouse(int event) override;
+    void drawRow(DrawInfo& info) override;
+    void showCellHint(int col, int row, int mouseX, int mouseY, int x, int y, int w, int h) override;
+    void beginShowCellHint(int col, int row);
 
     void drawTreeInterior(const NotifyLine& line, int x, int y, int w, int h);
     void onoff_rect(int level, int& x, int& y, int& w);
@@ -284,12 +297,18 @@ private:
     adt::SharedPtr<GridColumn> _column;
     adt::Array<int32_t> _rowLines;
     adt::Array<NotifyLine> _lines;
+    int32_t _hintRow = -1;
+    int32_t _hintCol = -1;
+    // The tooltip shows this copy: the line's own text may go first.
+    adt::LongString _hintText;
     adt::LongString _searchText;
     int32_t _searchRow = -1;
     bool _showPostponed = false;
     DynamicMenuItems _menuItems;
     PopupMenu _menu;
 };
+
+class NotifyAdjustTimeWindow;
 
 class NotifyWindow : public Window {
 public:
@@ -305,18 +324,73 @@ public:
     // Show postponed switched: the tree and the lines follow.
     void toggleShowPostponed();
 
+    void initToolbars();
+    void updateToolbars();
+    static void toolbarCallback(core::Signal& signal);
+    void showPostponedTimePopup();
+    static void beforePopupMenuPostponedTimeCallback(core::Signal& signal);
+    static void afterPopupMenuPostponedTimeCallback(core::Signal& signal);
+    void showPostponedTimeWnd();
+    static void showPostponedTimeWndCallback(core::Signal& signal);
+    NotifyAdjustTimeWindow* adjustTimeWnd() const { return _adjustTimeWnd; }
+
     NotifyPanel& panel() { return _panel; }
+    Toolbar& toolbar() { return _toolbar; }
+    PopupMenu& postponeMenu() { return _menu; }
+    NavigatorButton* executeBtn() const { return _executeBtn; }
+    NavigatorButton* deleteBtn() const { return _deleteBtn; }
+    NavigatorButton* historyBtn() const { return _historyBtn; }
+    NavigatorButton* postponeBtn() const { return _postponeBtn; }
+    NavigatorButton* showPostponedBtn() const { return _showPostponedBtn; }
     Label& statusLabel() { return _statusLabel; }
     Label& timeLabel() { return _timeLabel; }
     Group& timeLine() { return _timeLine; }
 
 private:
+    NavigatorButton* _executeBtn = nullptr;
+    NavigatorButton* _deleteBtn = nullptr;
+    NavigatorButton* _historyBtn = nullptr;
+    NavigatorButton* _postponeBtn = nullptr;
+    NavigatorButton* _showPostponedBtn = nullptr;
+    Toolbar _toolbar;
     Group _panelHost;
     NotifyPanel _panel;
     Group _timeLine;
     Group _statusLine;
     Label _timeLabel;
     Label _statusLabel;
+    PopupMenu _menu;
+    DynamicMenuItems _menuItems;
+    NotifyAdjustTimeWindow* _adjustTimeWnd = nullptr;
+};
+
+// The postpone time typed or picked from a calendar, in format 410.
+class NotifyAdjustTimeWindow : public Window {
+public:
+    explicit NotifyAdjustTimeWindow(NotifyWindow* owner);
+    ~NotifyAdjustTimeWindow() override;
+
+    adt::DateTime getCurrentTime() const { return _currentTime; }
+    void setIgTime(adt::DateTime t);
+    void selectTime();
+    static void callbackInputTime(Fl_Widget* widget, void* data);
+    static void callbackInputTimeButton(Fl_Widget* widget, void* data);
+    static void selectTimeCallback(core::Signal& signal);
+    static void okCallback(Fl_Widget* widget, void* data);
+
+    InputGroup& inputGroup() { return _ig; }
+    Button& okButton() { return _okBtn; }
+    CalendarWindow* calendar() const { return _calendar; }
+
+private:
+    Button _okBtn;
+    Group _bottom;
+    Group _top;
+    InputGroup _ig;
+    adt::SharedPtr<core::DateTimeFormat> _format;
+    adt::DateTime _currentTime = 0;
+    CalendarWindow* _calendar = nullptr;
+    NotifyWindow* _owner;
 };
 
 // Earlier versions of a notification, oldest first, then the notification.

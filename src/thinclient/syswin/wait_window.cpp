@@ -190,7 +190,6 @@ bool TaskListener::stopIdleDrawWindow()
 
 WaitWindow::WaitWindow(TaskListener* listener)
     : Window(adt::LongString(""), 0x23C),
-      _logMemo(0, 0, 100, 0),
       _timeLabel("", ws120x20),
       _statusLabel("", ws120x20),
       _buttonRow(nullptr, ws320x240),
@@ -210,6 +209,7 @@ WaitWindow::WaitWindow(TaskListener* listener)
     ADT_ASSERT_TEXT(_listener != nullptr, "_listener");
     inset_x = inset_y = 3;
     _logMemo.type(12);
+    _logMemo.size(_logMemo.w(), 0);
     alignWidget(_logMemo, waClient, 0);
     alignWidget(_toggleButton, waBottom, 0);
     _toggleButton.size(_toggleButton.w(), 15);

@@ -14,7 +14,7 @@
 #include "thinclient/core/callback_signal.h"
 #include "thinclient/core/modal_action.h"
 #include "thinclient/core/task.h"
-#include "thinclient/gui/fltk/FL/Fl_Input.H"
+#include "thinclient/gui/widgets/gui_memo.h"
 #include "thinclient/gui/grid/gui_grid.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_group.h"
@@ -340,7 +340,7 @@ public:
     Button& toggleButton() { return _toggleButton; }
     CheckButton& closeOnCompletionBox() { return _autoCloseBox; }
     TaskGrid& taskGrid() { return _taskGrid; }
-    Fl_Input& logMemo() { return _logMemo; }
+    Memo& logMemo() { return _logMemo; }
     Window* confirmWnd() const { return _confirmWnd; }
     const adt::StringBuffer& logText() const { return _logText; }
     int resultIcon() const { return _resultIcon; }
@@ -362,7 +362,7 @@ private:
     static WaitWindow* modalWaitWindow();
 
     bool _closeAfterCancel = false;
-    Fl_Input _logMemo;
+    Memo _logMemo;
     adt::StringBuffer _logText;
     bool _logPending = false;
     Label _timeLabel;

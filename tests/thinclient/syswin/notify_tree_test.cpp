@@ -15,7 +15,9 @@
 #include "measuring_font_services.h"
 #include "support/fake_clock.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/grid/gui_calendar_window.h"
 #include "thinclient/syswin/alerts.h"
 #include "widgets_test_support.h"
 
@@ -345,6 +347,218 @@ TEST_F(NotifyTreeTest, AClickOnTheExpanderCollapsesTheTopic)
     EXPECT_EQ(p.row(), 0) << "the topic of the current notification becomes current";
     EXPECT_EQ(p.handle_mouse(FL_PUSH), 1);
     EXPECT_EQ(p.rowCount(), 4);
+}
+
+// A left click through the toolkit's event dispatch at the centre of w.
+int click(Fl_Window& root, Fl_Widget& w)
+{
+    int handled = 0;
+    for (int event : {FL_PUSH, FL_RELEASE}) {
+        Fl::e_x = Fl::e_x_root = w.x() + w.w() / 2;
+        Fl::e_y = Fl::e_y_root = w.y() + w.h() / 2;
+        Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+        Fl::e_state = event == FL_PUSH ? FL_BUTTON1 : 0;
+        Fl::e_clicks = 0;
+        handled |= Fl::handle(event, &root);
+    }
+    return handled;
+}
+
+TEST_F(NotifyTreeTest, ToolbarButtonsFollowTheCurrentRowAndAct)
+{
+    NotifyWindow& w = open();
+    NotifyPanel& p = w.panel();
+    w.layout();
+    gui::Toolbar& bar = w.toolbar();
+    ASSERT_EQ(bar.children(), 1);
+    auto* item = dynamic_cast<gui::ToolbarItem*>(bar.child(0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(str(item->name()), "Общие");
+    std::vector<std::string> buttons;
+    for (int i = 0; i < item->children(); ++i) {
+        auto* b = dynamic_cast<gui::NavigatorButton*>(item->child(i));
+        ASSERT_NE(b, nullptr);
+        buttons.push_back(std::to_string(gui::ToolbarItem::buttonId(*b)) + ":" + b->tooltip() +
+                          (b->separator() ? ":sep" : ""));
+    }
+    EXPECT_EQ(buttons, (std::vector<std::string>{"1:Выполнить (F9)", "2:Удалить оповещение (Del)",
+                                                 "4:Отложить оповещение:sep",
+                                                 "5:Показать/скрыть отложенные оповещения",
+                                                 "3:История оповещения:sep"}));
+    EXPECT_GE(p.y(), bar.y() + bar.h()) << "the tree lies below the toolbar";
+    EXPECT_GT(bar.h(), 0);
+
+    // A topic is current: only Delete and Show postponed work.
+    ASSERT_TRUE(p.isCurrentTopic());
+    EXPECT_FALSE(w.executeBtn()->enabled());
+    EXPECT_FALSE(w.historyBtn()->enabled());
+    EXPECT_FALSE(w.postponeBtn()->enabled());
+    EXPECT_TRUE(w.deleteBtn()->enabled());
+    EXPECT_TRUE(w.showPostponedBtn()->enabled());
+    click(*root, *w.executeBtn());
+    EXPECT_EQ(rows(p), (std::vector<std::string>{"1:One", "2:text a", "2:text b", "1:Two"})) << "nothing done";
+
+    p.changeRow(1, 0);
+    EXPECT_TRUE(w.executeBtn()->enabled());
+    EXPECT_TRUE(w.postponeBtn()->enabled());
+    EXPECT_TRUE(w.historyBtn()->enabled());
+
+    // Execute marks the current notification read.
+    adt::SharedPtr<notify::Notify> a = p.getCurrentNotification();
+    click(*root, *w.executeBtn());
+    EXPECT_EQ(a->_state, notify::nsRead);
+
+    // Show postponed lists the postponed one and stays pushed while it does.
+    click(*root, *w.showPostponedBtn());
+    EXPECT_TRUE(p.getShowPostponedNotifications());
+    EXPECT_TRUE(w.showPostponedBtn()->checked());
+    EXPECT_EQ(p.rowCount(), 5);
+    click(*root, *w.showPostponedBtn());
+    EXPECT_FALSE(w.showPostponedBtn()->checked());
+    EXPECT_EQ(p.rowCount(), 4);
+
+    // Delete removes the current notification.
+    p.changeRow(2, 0);
+    click(*root, *w.deleteBtn());
+    EXPECT_EQ(rows(p), (std::vector<std::string>{"1:One", "2:text a", "1:Two"}));
+}
+
+TEST_F(NotifyTreeTest, ThePostponeButtonOpensTheIntervalsBelowIt)
+{
+    NotifyWindow& w = open();
+    NotifyPanel& p = w.panel();
+    w.layout();
+    p.changeRow(1, 0);
+    adt::SharedPtr<notify::Notify> a = p.getCurrentNotification();
+    a->_state = notify::nsRead;
+    click(*root, *w.postponeBtn());
+    gui::PopupMenu& menu = w.postponeMenu();
+    ASSERT_NE(menu.window(), nullptr) << "the menu is open";
+    std::vector<std::string> captions;
+    for (gui::MenuItem* m = menu.items(); m && !m->is_end(); ++m)
+        captions.push_back(m->isSeparator() ? "-" : m->caption);
+    EXPECT_EQ(captions, (std::vector<std::string>{"1 мин", "10 мин", "30 мин", "1 час", "-", "Установить вручную"}));
+    const core::Rect& anchor = menu.window()->popupRect();
+    EXPECT_EQ(anchor.left, w.postponeBtn()->x());
+    EXPECT_EQ(anchor.top, w.postponeBtn()->y() + w.postponeBtn()->h());
+
+    // "1 час" at 23:30 postpones a read notification to 00:30 of the next day.
+    gui::MenuItem* hour = menu.items() + 3;
+    menu._afterPopupSignal.data = hour;
+    menu._afterPopupSignal.call(&menu);
+    EXPECT_EQ(a->_state, notify::nsPostponed);
+    adt::TimeInfo t;
+    adt::DateTime(a->_postponedTo).Decode(&t);
+    EXPECT_EQ((std::vector<int>{t.day, t.hour, t.minute}), (std::vector<int>{16, 0, 30}));
+    EXPECT_EQ(rows(p), (std::vector<std::string>{"1:One", "2:text b", "1:Two"}));
+}
+
+TEST_F(NotifyTreeTest, TheManualTimeIsTakenOnlyWhenLaterThanNow)
+{
+    NotifyWindow& w = open();
+    NotifyPanel& p = w.panel();
+    p.changeRow(1, 0);
+    adt::SharedPtr<notify::Notify> a = p.getCurrentNotification();
+    auto openManual = [&]() -> gui::NotifyAdjustTimeWindow& {
+        p.menuChoice(11);
+        auto* m = dynamic_cast<gui::NotifyAdjustTimeWindow*>(gui::modal_window());
+        EXPECT_NE(m, nullptr);
+        EXPECT_EQ(m, w.adjustTimeWnd());
+        return *m;
+    };
+    auto type = [](gui::NotifyAdjustTimeWindow& m, const char* text) {
+        gui::Input& in = m.inputGroup().input;
+        in.replace(0, in.size(), text, int(std::strlen(text)));
+    };
+
+    gui::NotifyAdjustTimeWindow& m = openManual();
+    EXPECT_EQ(str(m.title()), "Установка вручную");
+    EXPECT_STREQ(m.inputGroup().input.value(), "15.01.2024 23:30:10") << "now, in day.month.year h:m:s";
+    EXPECT_EQ(double(m.getCurrentTime()), double(adt::CurrentDateTime()));
+    type(m, "16.01.2024 08:05:00");
+    m.layout();
+    click(*root, m.okButton());
+    EXPECT_EQ(gui::modal_window(), nullptr);
+    ASSERT_EQ(a->_state, notify::nsPostponed);
+    adt::TimeInfo t;
+    adt::DateTime(a->_postponedTo).Decode(&t);
+    EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
+              (std::vector<int>{2024, 1, 16, 8, 5, 0}));
+
+    // A past time and unreadable text postpone nothing and say why.
+    p.changeRow(1, 0);
+    adt::SharedPtr<notify::Notify> b = p.getCurrentNotification();
+    for (const char* text : {"15.01.2024 23:30:00", ""}) {
+        gui::NotifyAdjustTimeWindow& again = openManual();
+        type(again, text);
+        again.modalResult(1);
+        gui::Window* box = gui::modal_window();
+        ASSERT_NE(box, nullptr) << text;
+        EXPECT_NE(box, &again);
+        box->modalResult(1);
+        EXPECT_EQ(b->_state, notify::nsNew) << text;
+    }
+
+    // Escape, or a close, postpones nothing.
+    gui::NotifyAdjustTimeWindow& esc = openManual();
+    type(esc, "17.01.2024 10:00:00");
+    esc.modalResult(2);
+    EXPECT_EQ(b->_state, notify::nsNew);
+}
+
+TEST_F(NotifyTreeTest, TheCalendarFillsTheManualTimeOrLeavesIt)
+{
+    NotifyWindow& w = open();
+    w.panel().changeRow(1, 0);
+    w.showPostponedTimeWnd();
+    gui::NotifyAdjustTimeWindow& m = *w.adjustTimeWnd();
+    m.inputGroup().typeButton1.do_callback();
+    gui::CalendarWindow* cal = m.calendar();
+    ASSERT_NE(cal, nullptr);
+    EXPECT_EQ(cal->format(), 410);
+    EXPECT_EQ(double(cal->panel().dateTime()), double(m.getCurrentTime()));
+    cal->panel().dateTime(adt::DateTime(adt::CurrentDateTime() + 2));
+    cal->modalResult(2);
+    EXPECT_STREQ(m.inputGroup().input.value(), "15.01.2024 23:30:10") << "a cancelled calendar changes nothing";
+
+    m.selectTime();
+    cal = m.calendar();
+    cal->panel().dateTime(adt::DateTime(adt::CurrentDateTime() + 2));
+    cal->modalResult(1);
+    EXPECT_STREQ(m.inputGroup().input.value(), "17.01.2024 23:30:10");
+    EXPECT_EQ(double(m.getCurrentTime()), double(adt::CurrentDateTime() + 2));
+}
+
+std::vector<std::string> armedHints;
+
+TEST_F(NotifyTreeTest, TheRowUnderTheMouseGivesItsTextAsHint)
+{
+    armedHints.clear();
+    gui::TooltipServices recorder;
+    recorder.enterArea = [](Fl_Widget*, const char* text) { armedHints.push_back(text ? text : "(null)"); };
+    const gui::TooltipServices* before = gui::installTooltipServices(&recorder);
+    NotifyWindow& w = open();
+    NotifyPanel& p = w.panel();
+    w.layout();
+    auto moveTo = [&](int r) {
+        int cx, cy, cw, ch;
+        ASSERT_TRUE(p.cellRect(0, r, cx, cy, cw, ch));
+        Fl::e_x = Fl::e_x_root = cx + cw / 2;
+        Fl::e_y = Fl::e_y_root = cy + ch / 2;
+        Fl::e_state = 0;
+        p.handle(FL_MOVE);
+    };
+    moveTo(1);
+    moveTo(1);
+    moveTo(3);
+    EXPECT_EQ(armedHints, (std::vector<std::string>{"text a", "Two"})) << "once per cell";
+
+    // Outside the columns the hint goes; an empty cell rectangle does nothing.
+    armedHints.clear();
+    p.showCellHint(1, 1, 0, 0, p.x(), p.y(), 10, 10);
+    p.showCellHint(0, 2, 0, 0, p.x(), p.y(), 0, 10);
+    EXPECT_EQ(armedHints, (std::vector<std::string>{""}));
+    gui::installTooltipServices(before);
 }
 
 TEST(NotifyTimeText, TodayAndOtherDays)

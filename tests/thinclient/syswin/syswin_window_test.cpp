@@ -293,6 +293,22 @@ TEST_F(SyswinScreenTest, NotificationTreeWithItsLinesAndStatus)
         ASSERT_TRUE(p.cellRect(0, r, cx, cy, cw, ch));
         EXPECT_GT(dark(f, cx + 20, cy, cw - 20, ch), 10) << "row " << r;
     }
+    // The current row's highlight starts past the tree (level 2: 36 pixels
+    // in) and is as wide as the bold text plus 4.
+    unsigned sel = Fl::get_color(FL_SELECTION_COLOR) >> 8;
+    ASSERT_TRUE(p.cellRect(0, 1, cx, cy, cw, ch));
+    int selected = 0, first = -1;
+    for (int x = cx; x < cx + cw; ++x)
+        if (rgb(f, x, cy) == sel) {
+            ++selected;
+            if (first < 0)
+                first = x;
+        }
+    fl_font(p.labelfont() | 1, p.labelsize());
+    EXPECT_EQ(first, cx + 36);
+    EXPECT_NEAR(selected, int(fl_width("Новое письмо")) + 4, 1);
+    ASSERT_TRUE(p.cellRect(0, 0, cx, cy, cw, ch));
+    EXPECT_NE(rgb(f, cx + 37, cy), sel) << "other rows are not highlighted";
     EXPECT_EQ(std::string(w->statusLabel().label()), "Тем: 2\tОповещений: 3/3");
     EXPECT_TRUE(w->timeLine().visible());
     if (HasFailure())

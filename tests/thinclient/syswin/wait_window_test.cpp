@@ -450,6 +450,7 @@ TEST_F(WaitTest, TheFirstLogLineOpensThePane)
     EXPECT_GT(w->h(), before);
     w->layout();
     EXPECT_STREQ(w->logMemo().value(), "первая\nвторая");
+    EXPECT_EQ(w->logMemo().type(), 12) << "read-only, several lines";
     w->toggleLog();
     EXPECT_EQ(std::string(w->toggleButton().label()), ".....");
     EXPECT_EQ(w->h(), base);

@@ -101,6 +101,19 @@ void Grid::draw()
     fl_pop_clip();
 }
 
+int Grid::handle(int event)
+{
+    if (event == FL_ENTER || event == FL_MOVE) {
+        int col = 0, r = 0, X = 0, Y = 0, W = 0, H = 0;
+        if (mouseToCell(col, r) && cellRect(col, r, X, Y, W, H))
+            showCellHint(col, r, Fl::event_x(), Fl::event_y(), X, Y, W, H);
+        Group::handle(event);
+        // Taking the entry keeps the moves coming, for the hints.
+        return 1;
+    }
+    return Group::handle(event);
+}
+
 void Grid::drawRow(DrawInfo& info)
 {
     drawRowCells(info, 0, columnCount() - 1);
@@ -108,6 +121,12 @@ void Grid::drawRow(DrawInfo& info)
 
 void Grid::drawRowCells(DrawInfo& info, int from, int to)
 {
+    if (info.row == _row && info.selectionWidth != 0) {
+        const int left = info.x + info.selectionLeft;
+        const int width = info.selectionWidth < 0 ? x() + w() - left : info.selectionWidth;
+        fl_color(FL_SELECTION_COLOR);
+        fl_rectf(left, info.y, width, info.h);
+    }
     int cx = info.x;
     for (int c = from; c <= to && c < columnCount(); ++c) {
         drawDataCell(_columns[size_t(c)], cellFlags(), c, info.row, cx, info.y, _columns[size_t(c)]->width(), info.h);

@@ -1,7 +1,9 @@
 // The data grid as far as the dialogs use it so far: one or more columns
 // sharing the grid's width, rows of a height the subclass decides, drawn
-// cell by cell through the subclass's hooks. Selection, scrolling, in-place
-// editing, headers and hints come with the grid widget's own build.
+// cell by cell through the subclass's hooks, with the current row's
+// highlight where the row's drawing places it and cell hints under the
+// mouse. Scrolling, in-place editing and headers come with the grid
+// widget's own build.
 #pragma once
 
 #include "adt/adt_array.h"
@@ -35,6 +37,18 @@ public:
         int row = 0;
         int x = 0;
         int y = 0;
+        int h = 0;
+        // The current row's highlight: its start from the row's left edge
+        // and its width; 0 draws none, a negative width runs to the end.
+        int selectionLeft = 0;
+        int selectionWidth = 0;
+    };
+
+    // The cell whose hint shows.
+    struct HintArea {
+        int x = 0;
+        int y = 0;
+        int w = 0;
         int h = 0;
     };
 
@@ -70,6 +84,7 @@ public:
     unsigned char cellFlags() const { return 0; }
 
     void draw() override;
+    int handle(int event) override;
     void resize(int x, int y, int w, int h) override;
 
     virtual int handle_key(int) { return 0; }
@@ -83,6 +98,11 @@ public:
     virtual void headerClick(adt::SharedPtr<GridColumn>) {}
     virtual void indicatorHeaderClick() {}
     virtual void rowIndicatorClick(int) {}
+    // The mouse moved over a cell: its column and row, the mouse position
+    // and the cell's rectangle.
+    virtual void showCellHint(int, int, int, int, int, int, int, int) {}
+
+    HintArea hintArea;
 
 private:
     adt::Array<adt::SharedPtr<GridColumn>> _columns;
