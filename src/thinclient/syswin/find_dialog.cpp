@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "thinclient/gui/fltk/FL/fl_draw.H"
+#include "thinclient/gui/widgets/gui_bar_button.h"
 #include "thinclient/gui/widgets/gui_grid_layout.h"
 #include "thinclient/gui/widgets/gui_widget_utils.h"
 
@@ -131,13 +132,24 @@ FindDialog::FindDialog(const adt::LongString& title)
     searchInput.take_focus();
 }
 
+// Takes the children this dialog holds as members out of the window, so
+// that the window's destruction does not delete them; the caption buttons
+// the window made itself stay for it to delete.
+static void releaseMemberChildren(Window& w)
+{
+    for (int i = w.children() - 1; i >= 0; --i) {
+        const Fl_Widget* c = w.child(i);
+        if (c != w.closeButton() && c != w.maximizeButton() && c != w.minimizeButton() && c != w.dockButton())
+            w.remove(i);
+    }
+}
+
 FindDialog::~FindDialog()
 {
     // The rows hold members of this object: they must not delete them.
     inputRow.removeAll();
     buttonRow.removeAll();
-    while (children())
-        remove(0);
+    releaseMemberChildren(*this);
 }
 
 void FindDialog::initSearchText(const adt::LongString& text)
@@ -275,8 +287,7 @@ FindTextDialog::~FindTextDialog()
     // The groups hold members of this object: they must not delete them.
     optionBar.removeAll();
     mainGroup.removeAll();
-    while (children())
-        remove(0);
+    releaseMemberChildren(*this);
 }
 
 const char* FindTextDialog::searchValue() const
