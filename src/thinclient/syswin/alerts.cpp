@@ -1,4 +1,5 @@
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/choose_value_window.h"
 #include "thinclient/syswin/find_dialog.h"
 #include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/wait_window.h"
@@ -1701,6 +1702,7 @@ const core::DialogServices syswinServices = [] {
 void installSyswinServices()
 {
     core::installDialogServices(&syswinServices);
+    installChooseValueWindow();
     installVirtualKeyboard();
 }
 
@@ -1709,6 +1711,7 @@ void syswinResetForTests()
     virtualKeyboardResetForTests();
     findDialogResetForTests();
     core::installDialogServices(nullptr);
+    core::installChooseValueServices(nullptr);
     installWaitTaskServices(nullptr);
     notify::NotifyView::resetForTests();
     notify::installNotifyButtonServices(nullptr);
