@@ -3,6 +3,7 @@
 #include "thinclient/core/async_error_list.h"
 #include "thinclient/core/async_error_queue.h"
 #include "thinclient/core/async_task_queue.h"
+#include "thinclient/core/choose_value_services.h"
 #include "thinclient/core/component_configurations.h"
 #include "thinclient/core/configuration_storage.h"
 #include "thinclient/core/configurations.h"
@@ -46,6 +47,7 @@ namespace {
 // The tables later subsystems install: null or empty puts each default back.
 void restoreServiceDefaults()
 {
+    installChooseValueServices(nullptr);
     installClipboardServices(nullptr);
     installConnectionServices(nullptr);
     installDataFilterServices(nullptr);

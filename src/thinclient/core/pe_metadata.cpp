@@ -4,7 +4,7 @@
 
 #include "adt/adt_assert.h"
 #include "adt/adt_buffer.h"
-#include "thinclient/core/choose_value_window.h"
+#include "thinclient/core/choose_value_services.h"
 #include "thinclient/core/interface_strings.h"
 #include "thinclient/core/mtd_node_types.h"
 
@@ -101,11 +101,17 @@ void PENodeTypeSet::drawValue(const PO::Styles& styles, int x, int y, int w, int
     }
 }
 
+void PENodeTypeSet::DeleteChooser::operator()(gui::ChooseValueWindow* window) const
+{
+    gui::deleteChooseValueWindow(window);
+}
+
 gui::ChooseValueWindow* PENodeTypeSet::editWindow()
 {
     if (!chooser)
-        chooser = std::make_unique<gui::ChooseValueWindow>("Выбор набора типов узлов", ChooserWidth, ChooserHeight,
-                                                           ChooserFlags);
+        chooser.reset(gui::newChooseValueWindow("Выбор набора типов узлов", ChooserWidth, ChooserHeight, ChooserFlags));
+    if (!chooser)
+        return nullptr;
     adt::Array<gui::ChooseValue, false> rows;
     for (const NodeTypeDescriptor* type : _availableTypes) {
         gui::ChooseValue row;
@@ -119,11 +125,11 @@ gui::ChooseValueWindow* PENodeTypeSet::editWindow()
             }
         }
         row.caption = type->caption;
-        row.value = type->id;
-        row.imageId = type->imageId;
+        row.id = type->id;
+        row.image = type->imageId;
         rows.pushBack(std::move(row));
     }
-    chooser->grid()->setValues(std::move(rows), false);
+    gui::chooseValueSetValues(chooser.get(), std::move(rows), false);
     return chooser.get();
 }
 
@@ -132,7 +138,7 @@ void PENodeTypeSet::modalEdit()
     if (!chooser)
         return;
     adt::HashTable<DoubleTraits, 4> selected;
-    chooser->grid()->getSelected(selected, false);
+    gui::chooseValueGetSelected(chooser.get(), selected, false);
     Class chosen;
     for (const NodeTypeDescriptor* type : _availableTypes) {
         if (selected.FindKey(double(type->id)))

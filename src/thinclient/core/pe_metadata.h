@@ -49,8 +49,13 @@ private:
     static void loadAvailableTypes();
     void applyToObjects(const Class& types);
 
+    // The chooser belongs to the dialogs; it is destroyed through them.
+    struct DeleteChooser {
+        void operator()(gui::ChooseValueWindow* window) const;
+    };
+
     bool allTypes = true;
-    std::unique_ptr<gui::ChooseValueWindow> chooser;
+    std::unique_ptr<gui::ChooseValueWindow, DeleteChooser> chooser;
     Class value;
 
     static adt::Array<const NodeTypeDescriptor*, true> _availableTypes;

@@ -1,4 +1,5 @@
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/choose_value_window.h"
 #include "thinclient/syswin/find_dialog.h"
 #include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/wait_window.h"
@@ -1708,6 +1709,7 @@ const core::DialogServices syswinServices = [] {
 void installSyswinServices()
 {
     core::installDialogServices(&syswinServices);
+    installChooseValueWindow();
     installVirtualKeyboard();
 }
 
@@ -1716,6 +1718,7 @@ void syswinResetForTests()
     virtualKeyboardResetForTests();
     findDialogResetForTests();
     core::installDialogServices(nullptr);
+    core::installChooseValueServices(nullptr);
     installWaitTaskServices(nullptr);
     notify::NotifyView::resetForTests();
     notify::installNotifyButtonServices(nullptr);

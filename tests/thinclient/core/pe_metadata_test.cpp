@@ -11,7 +11,7 @@
 
 #include "adt/adt_buffer.h"
 #include "support/assert_text.h"
-#include "thinclient/core/choose_value_window.h"
+#include "thinclient/core/choose_value_services.h"
 #include "thinclient/core/mtd_node_types.h"
 
 namespace {
@@ -82,12 +82,50 @@ void recordImage(int32_t imageId, int sizeClass, int x, int y)
 
 const core::InspectorServices recordingDrawing{recordText, recordImage};
 
+// A chooser that keeps what it was made and filled with, and answers the
+// rows ticked in it, as the dialogs' window would after the user's choice.
+struct FakeChooser {
+    std::string title;
+    int width, height;
+    unsigned style;
+    adt::Array<gui::ChooseValue, false> rows;
+};
+
+int choosersAlive = 0;
+
+FakeChooser* fake(gui::ChooseValueWindow* window)
+{
+    return reinterpret_cast<FakeChooser*>(window);
+}
+
+const core::ChooseValueServices fakeChooser{
+    .newWindow = [](const adt::LongString& title, int w, int h, unsigned style) {
+        ++choosersAlive;
+        return reinterpret_cast<gui::ChooseValueWindow*>(new FakeChooser{title.c_str(), w, h, style, {}});
+    },
+    .deleteWindow =
+        [](gui::ChooseValueWindow* window) {
+            --choosersAlive;
+            delete fake(window);
+        },
+    .setValues = [](gui::ChooseValueWindow* window, adt::Array<gui::ChooseValue, false> values,
+                    bool) { fake(window)->rows = std::move(values); },
+    .getSelected =
+        [](gui::ChooseValueWindow* window, adt::HashTable<core::DoubleTraits, 4>& ids, bool) {
+            ids.Clear();
+            for (const gui::ChooseValue& row : fake(window)->rows)
+                if (row.ticked)
+                    ids.Insert(row.id);
+        },
+};
+
 class NodeTypeSetEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         drawn.clear();
         previousDrawing = core::installInspectorServices(&recordingDrawing);
+        core::installChooseValueServices(&fakeChooser);
         editor = std::make_unique<PENodeTypeSet>([](oi::Inspectable* o) { return static_cast<Owner*>(o)->types; },
                                                  [](oi::Inspectable* o, Set s) {
                                                      auto* owner = static_cast<Owner*>(o);
@@ -95,7 +133,14 @@ protected:
                                                      ++owner->writes;
                                                  });
     }
-    void TearDown() override { core::installInspectorServices(previousDrawing); }
+    void TearDown() override
+    {
+        // The editor's chooser goes back to the dialogs that made it.
+        editor.reset();
+        EXPECT_EQ(choosersAlive, 0);
+        core::installChooseValueServices(nullptr);
+        core::installInspectorServices(previousDrawing);
+    }
 
     void inspect(std::initializer_list<Owner*> owners, unsigned flags = 0)
     {
@@ -108,12 +153,10 @@ protected:
     // Ticks exactly the rows whose codes are given, as the user would.
     void choose(gui::ChooseValueWindow* window, const std::vector<int>& codes)
     {
-        const auto& rows = window->grid()->values();
-        for (size_t i = 0; i < rows.count(); ++i) {
-            bool on = false;
+        for (gui::ChooseValue& row : fake(window)->rows) {
+            row.ticked = false;
             for (int c : codes)
-                on = on || rows[i].value == c;
-            window->grid()->tick(i, on);
+                row.ticked = row.ticked || row.id == c;
         }
     }
 
@@ -133,26 +176,38 @@ TEST_F(NodeTypeSetEditorTest, AnEmptySetShowsAllAndOpensWithEveryRowTicked)
 
     gui::ChooseValueWindow* window = editor->editWindow();
     ASSERT_NE(window, nullptr);
-    EXPECT_STREQ(window->title().c_str(), "Выбор набора типов узлов");
-    EXPECT_EQ(window->width(), 250);
-    EXPECT_EQ(window->height(), 400);
-    EXPECT_EQ(window->flags(), 56u);
-    const auto& rows = window->grid()->values();
+    EXPECT_EQ(fake(window)->title, "Выбор набора типов узлов");
+    EXPECT_EQ(fake(window)->width, 250);
+    EXPECT_EQ(fake(window)->height, 400);
+    EXPECT_EQ(fake(window)->style, 56u);
+    const auto& rows = fake(window)->rows;
     const std::vector<int> available = availableCodes();
     ASSERT_EQ(rows.count(), available.size());
     for (size_t i = 0; i < rows.count(); ++i) {
         EXPECT_TRUE(rows[i].ticked);
-        EXPECT_EQ(rows[i].value, available[i]);
+        EXPECT_EQ(rows[i].id, available[i]);
     }
     // The first available type is the form, with its caption and image.
     EXPECT_STREQ(rows[0].caption.c_str(), "Форма");
-    EXPECT_EQ(rows[0].value, 11);
-    EXPECT_EQ(rows[0].imageId, 4);
+    EXPECT_EQ(rows[0].id, 11);
+    EXPECT_EQ(rows[0].image, 4);
     // The window is made once and refilled.
     EXPECT_EQ(editor->editWindow(), window);
 
     editor->drawValue(PO::Styles{}, 10, 20, 200, 24);
     EXPECT_EQ(drawn, (std::vector<Drawn>{{"text Все", 10, 20, 0}}));
+}
+
+TEST_F(NodeTypeSetEditorTest, WithoutTheDialogsNothingOpensAndNothingIsWritten)
+{
+    core::installChooseValueServices(nullptr);
+    Owner owner;
+    owner.types = setOf({15});
+    inspect({&owner});
+    EXPECT_EQ(editor->editWindow(), nullptr);
+    editor->modalEdit();
+    EXPECT_EQ(owner.writes, 0);
+    EXPECT_EQ(editor->modifyCount(), 0);
 }
 
 TEST_F(NodeTypeSetEditorTest, AFullSetAlsoShowsAll)
@@ -193,7 +248,7 @@ TEST_F(NodeTypeSetEditorTest, ChosenTypesAreWrittenInTableOrderUnlessUnchanged)
     EXPECT_STREQ(editor->valueText().c_str(), "");
 
     gui::ChooseValueWindow* window = editor->editWindow();
-    const auto& rows = window->grid()->values();
+    const auto& rows = fake(window)->rows;
     int ticked = 0;
     for (const gui::ChooseValue& row : rows)
         ticked += row.ticked;

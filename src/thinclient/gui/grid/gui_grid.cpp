@@ -136,4 +136,46 @@ void Grid::drawRowCells(DrawInfo& info, int from, int to)
 
 void Grid::drawDataCell(adt::SharedPtr<GridColumn>&, unsigned char, int, int, int, int, int, int) {}
 
+int Grid::handle(int event)
+{
+    switch (event) {
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+        return 1;
+    case FL_KEYBOARD: {
+        if (handle_key(event))
+            return 1;
+        const int key = Fl::event_key();
+        if (key == FL_Down && _row + 1 < _rowCount) {
+            changeRow(_row + 1, _currentColumn);
+            return 1;
+        }
+        if (key == FL_Up && _row > 0) {
+            changeRow(_row - 1, _currentColumn);
+            return 1;
+        }
+        return 0;
+    }
+    case FL_PUSH: {
+        take_focus();
+        if (handle_mouse(event))
+            return 1;
+        int col = 0, r = 0;
+        if (mouseToCell(col, r))
+            changeRow(r, col);
+        if (Fl::event_clicks())
+            handle_doubleClick();
+        return 1;
+    }
+    case FL_DRAG:
+    case FL_ENTER:
+    case FL_MOVE:
+        if (handle_mouse(event))
+            return 1;
+        return Group::handle(event);
+    default:
+        return Group::handle(event);
+    }
+}
+
 } // namespace gui

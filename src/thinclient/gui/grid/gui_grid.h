@@ -86,6 +86,10 @@ public:
     void draw() override;
     int handle(int event) override;
     void resize(int x, int y, int w, int h) override;
+    // Keys to handle_key, then Up and Down move the current row; a press to
+    // handle_mouse, then makes the cell under the pointer current; a second
+    // press of a double click to handle_doubleClick.
+    int handle(int event) override;
 
     virtual int handle_key(int) { return 0; }
     virtual int handle_mouse(int) { return 0; }
