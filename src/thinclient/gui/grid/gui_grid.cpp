@@ -101,19 +101,6 @@ void Grid::draw()
     fl_pop_clip();
 }
 
-int Grid::handle(int event)
-{
-    if (event == FL_ENTER || event == FL_MOVE) {
-        int col = 0, r = 0, X = 0, Y = 0, W = 0, H = 0;
-        if (mouseToCell(col, r) && cellRect(col, r, X, Y, W, H))
-            showCellHint(col, r, Fl::event_x(), Fl::event_y(), X, Y, W, H);
-        Group::handle(event);
-        // Taking the entry keeps the moves coming, for the hints.
-        return 1;
-    }
-    return Group::handle(event);
-}
-
 void Grid::drawRow(DrawInfo& info)
 {
     drawRowCells(info, 0, columnCount() - 1);
@@ -167,9 +154,18 @@ int Grid::handle(int event)
             handle_doubleClick();
         return 1;
     }
-    case FL_DRAG:
     case FL_ENTER:
-    case FL_MOVE:
+    case FL_MOVE: {
+        if (handle_mouse(event))
+            return 1;
+        int col = 0, r = 0, X = 0, Y = 0, W = 0, H = 0;
+        if (mouseToCell(col, r) && cellRect(col, r, X, Y, W, H))
+            showCellHint(col, r, Fl::event_x(), Fl::event_y(), X, Y, W, H);
+        Group::handle(event);
+        // Taking the entry keeps the moves coming, for the hints.
+        return 1;
+    }
+    case FL_DRAG:
         if (handle_mouse(event))
             return 1;
         return Group::handle(event);

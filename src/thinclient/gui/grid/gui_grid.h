@@ -84,11 +84,11 @@ public:
     unsigned char cellFlags() const { return 0; }
 
     void draw() override;
-    int handle(int event) override;
     void resize(int x, int y, int w, int h) override;
     // Keys to handle_key, then Up and Down move the current row; a press to
     // handle_mouse, then makes the cell under the pointer current; a second
-    // press of a double click to handle_doubleClick.
+    // press of a double click to handle_doubleClick; entering and moving
+    // offer the cell's hint.
     int handle(int event) override;
 
     virtual int handle_key(int) { return 0; }
