@@ -21,6 +21,7 @@
 #include "thinclient/gui/widgets/gui_bar_button.h"
 #include "thinclient/gui/widgets/gui_widget_utils.h"
 #include "thinclient/gui/widgets/scroll_bar_style.h"
+#include "thinclient/syswin/mtd_tree.h"
 #include "thinclient/syswin/syswin_reset.h"
 
 namespace gui {
@@ -1701,6 +1702,7 @@ void syswinResetForTests()
 {
     core::installDialogServices(nullptr);
     delete asyncErrorWindowPtr;
+    bookmarks.reset();
 }
 
 } // namespace gui
