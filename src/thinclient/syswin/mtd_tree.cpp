@@ -6,9 +6,14 @@
 #include "adt/adt_buffer.h"
 #include "adt/adt_string.h"
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "adt/adt_tagged_reader.h"
+#include "adt/adt_tagged_writer.h"
+#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/shell_services.h"
+#include "thinclient/syswin/navigator_services.h"
 #include "thinclient/core/connection_services.h"
 #include "thinclient/core/core_intf.h"
 #include "thinclient/core/core_node.h"
@@ -1126,6 +1131,241 @@ void MtdTreeBaseGroup::smartWidth(int width)
     }
     _smart.resize(_smart.x(), _smart.y(), width, _smart.h());
     _smart.relayout();
+}
+
+} // namespace gui
+
+namespace gui {
+
+// --- MtdTree
+
+namespace {
+
+constexpr core::ConfigurationType TreeConfiguration = core::ConfigurationType(9);
+const char* const SelectedNodeTopic = "SELECTED_NODE_ID";
+const char* const RecentNodesTopic = "correlations_panel";
+constexpr adt::Tag RecentNodeItem = 5;
+
+} // namespace
+
+MtdTree::MtdTree() : MtdTreeBase(serverConnection), configuration(serverConnection) {}
+
+MtdTree::~MtdTree() = default;
+
+void MtdTree::init()
+{
+    configuration.load(TreeConfiguration, nullptr, 0);
+    MtdTreeBase::init();
+}
+
+void MtdTree::draw()
+{
+    checkNodes();
+    MtdTreeBase::draw();
+    if (nodesRestored && uint32_t(core::frameTick - lastStoreTick) > StoreIntervalMs)
+        storeConf();
+}
+
+int MtdTree::handle(int event)
+{
+    checkNodes();
+    const int result = MtdTreeBase::handle(event);
+    if (event == FL_KEYDOWN) {
+        const int key = Fl::event_key();
+        if ((key == 'c' || key == 'C') && is_modifier_key(false, false, true)) {
+            copyDetailNode();
+            return 1;
+        }
+        if (key == FL_Escape) {
+            updateCursor(FL_CURSOR_DEFAULT);
+            dragRow = -1;
+        }
+    }
+    return result;
+}
+
+void MtdTree::hide()
+{
+    storeConf();
+    MtdTreeBase::hide();
+}
+
+void MtdTree::checkNodes()
+{
+    if (!rootNode)
+        init();
+    if (rootNode->changeCount != rootChangeSnapshot)
+        relayout();
+    if (nodesRestored || !configuration.cache || requestTasks().count() > 0)
+        return;
+    nodesRestored = true;
+
+    adt::MemoryBuffer recent;
+    configuration.getTopic(0, RecentNodesTopic, recent);
+    adt::TaggedBufferReader reader(recent);
+    for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag()) {
+        if (tag != RecentNodeItem)
+            continue;
+        const double id = reader.GetDouble();
+        auto* task = new core::GetNodeInfoTask(this, id, GotoInfoOptions);
+        task->taskKind = ExpandReply;
+        core::addServerConnectionNetTask(serverConnection, task);
+        ready = false;
+        pushRunndedNodes(id);
+    }
+
+    if (pendingShowId == 0) {
+        adt::MemoryBuffer selected;
+        configuration.getTopic(0, SelectedNodeTopic, selected);
+        if (selected.Size() == sizeof(double))
+            std::memcpy(&pendingShowId, selected.Data(), sizeof(double));
+    }
+    if (pendingShowId != 0) {
+        ready = false;
+        showAfterExpandId = pendingShowId;
+        auto* task = new core::GetNodeInfoTask(this, pendingShowId, GotoInfoOptions);
+        task->taskKind = ExpandReply;
+        core::addServerConnectionNetTask(serverConnection, task);
+    }
+    recentChanges = 0;
+    lastStoreTick = core::frameTick;
+    relayout();
+}
+
+void MtdTree::storeConf()
+{
+    core::MetadataNode* current = getCurrentNode();
+    // Only the selection and the recent list are kept so far: with them
+    // unchanged there is nothing to send.
+    if (recentChanges == 0 && current && current->id == pendingShowId)
+        return;
+    recentChanges = 0;
+    pendingShowId = 0;
+
+    adt::MemoryTaggedWriter writer;
+    for (double id : recentNodes)
+        if (id != 0)
+            writer.PutDouble(RecentNodeItem, id);
+    writer.Flush();
+    adt::MemoryBuffer recent;
+    writer.AssignTo(recent);
+    configuration.setTopic(0, RecentNodesTopic, recent);
+
+    if (current) {
+        adt::MemoryBuffer selected;
+        selected.Assign(&current->id, sizeof(double));
+        configuration.setTopic(0, SelectedNodeTopic, selected);
+        pendingShowId = current->id;
+    }
+    configuration.store();
+    lastStoreTick = core::frameTick;
+}
+
+void MtdTree::pushRunndedNodes(double id)
+{
+    int at = 0;
+    while (at < RecentCount - 1 && recentNodes[at] != id)
+        ++at;
+    // A listed id moves to the end; otherwise the oldest slot makes room.
+    if (recentNodes[at] != id)
+        at = 0;
+    for (int i = at; i < RecentCount - 1; ++i)
+        recentNodes[i] = recentNodes[i + 1];
+    recentNodes[RecentCount - 1] = id;
+    ++recentChanges;
+}
+
+void MtdTree::launch(core::MetadataNode* node)
+{
+    if (node)
+        launch(node, node->actionId);
+}
+
+void MtdTree::launch(core::MetadataNode* node, int action)
+{
+    if (!node)
+        return;
+    if (mainWindow_hasCreatingTopForms()) {
+        MtdTreeBase::launch(node);
+        return;
+    }
+    pushRunndedNodes(node->id);
+    if (node->type == NodeFolder) {
+        MtdTreeBase::launch(node);
+        return;
+    }
+    launchNotFolder(node->id, node->type, action);
+}
+
+void MtdTree::launchNotFolder(double id, int type, int action)
+{
+    mainWindow_executeNode(id, action == 0 ? getDefaultExecuteAction(type) : action);
+    updateCursor(FL_CURSOR_DEFAULT);
+}
+
+void MtdTree::updateCursor(Fl_Cursor cursor)
+{
+    mainWindow_setCursor(cursor);
+}
+
+int MtdTree::getDefaultAction(int type)
+{
+    switch (type) {
+    case 3: case 4: case 42: case 57:
+        return 1;
+    case 11: case 14: case 24:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+int MtdTree::getDefaultExecuteAction(int type)
+{
+    switch (type) {
+    case 3: case 4: case 42: case 57: case 11:
+        return 1;
+    case 14: case 24:
+        return 119;
+    default:
+        return 0;
+    }
+}
+
+bool MtdTree::canCopyText()
+{
+    return getCurrentNode() != nullptr;
+}
+
+adt::LongString MtdTree::copyingText()
+{
+    core::MetadataNode* node = getCurrentNode();
+    if (!node)
+        return adt::LongString();
+    char id[32];
+    const auto end = std::to_chars(id, id + sizeof id, node->id).ptr;
+    std::string text = "[";
+    text.append(id, end);
+    text.append("] \"");
+    text.append(node->name.c_str(), size_t(node->name.Length()));
+    text.append("\"");
+    adt::LongString out;
+    out.Assign(text.data(), int(text.size()));
+    return out;
+}
+
+int MtdTree::copyAllFormats()
+{
+    copyDetailNode();
+    return 1;
+}
+
+void MtdTree::copyDetailNode()
+{
+    if (!canCopyText())
+        return;
+    const adt::LongString text = copyingText();
+    core::globalClipboard.copy(text.c_str(), size_t(text.Length()));
 }
 
 } // namespace gui

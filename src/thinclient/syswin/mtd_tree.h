@@ -12,6 +12,7 @@
 #include "thinclient/core/configurations.h"
 #include "thinclient/core/request_task.h"
 #include "thinclient/gui/gui_draw_helpers.h"
+#include "thinclient/gui/fltk/gui_copyable.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_group.h"
 #include "thinclient/gui/widgets/gui_input.h"
@@ -186,6 +187,46 @@ private:
     void constructCommon();
     int handleKey();
     void moveCurrent(int row);
+};
+
+// The main navigator tree: launches nodes, keeps the five most recently
+// launched ones, copies a node reference, and keeps the selected node and
+// the recent list in the user's configuration.
+class MtdTree : public MtdTreeBase, public ICopyable {
+public:
+    static constexpr int RecentCount = 5;
+    // Storing waits this long after the last store or restore.
+    static constexpr uint32_t StoreIntervalMs = 5000;
+
+    MtdTree();
+    ~MtdTree() override;
+
+    void draw() override;
+    int handle(int event) override;
+    void hide() override;
+
+    void init() override;
+    void launch(core::MetadataNode* node) override;
+    void launch(core::MetadataNode* node, int action);
+    void launchNotFolder(double id, int type, int action) override;
+    void updateCursor(Fl_Cursor cursor) override;
+
+    bool canCopyText() override;
+    adt::LongString copyingText() override;
+    int copyAllFormats() override;
+    void copyDetailNode();
+
+    void checkNodes();
+    void storeConf();
+    void pushRunndedNodes(double id);
+
+    static int getDefaultAction(int type);
+    static int getDefaultExecuteAction(int type);
+
+    core::Configuration configuration;
+    int recentChanges = 0;
+    uint32_t lastStoreTick = 0;
+    int dragRow = -1;
 };
 
 class SmartSplitter : public Splitter {

@@ -5,7 +5,9 @@
 // is reached through levels never loaded before; digit bookmarks lead back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,10 @@
 #include "net_test_support.h"
 #include "thinclient/core/mtd_node.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/core/configurations.h"
+#include "thinclient/net/server_connection.h"
 #include "thinclient/syswin/mtd_tree.h"
+#include "thinclient/syswin/navigator_services.h"
 
 namespace net_test {
 namespace {
@@ -51,10 +56,11 @@ protected:
             out.push_back(std::string(n->level, ' ') + n->caption());
         return out;
     }
-    int rowOf(const char* caption) const
+    int rowOf(const char* caption) const { return rowIn(*tree, caption); }
+    static int rowIn(const gui::MtdTreeBase& in, const char* caption)
     {
-        for (int r = 0; r < tree->rowCount(); ++r)
-            if (std::string(tree->rows[size_t(r)]->caption()) == caption)
+        for (int r = 0; r < in.rowCount(); ++r)
+            if (std::string(in.rows[size_t(r)]->caption()) == caption)
                 return r;
         return -1;
     }
@@ -198,6 +204,123 @@ TEST_F(MtdTreeServerTest, DigitBookmarksStoreTheCurrentNodeAndLeadBackToIt)
     ASSERT_TRUE(settle([&] { return currentId() == 105 && tree->ready; })) << log.text();
     key('4', FL_CTRL);
     EXPECT_EQ(currentId(), 105) << "an empty slot goes nowhere";
+}
+
+struct Launches {
+    static std::vector<std::pair<double, int>>& log()
+    {
+        static std::vector<std::pair<double, int>> calls;
+        return calls;
+    }
+    static void executeNode(double id, int action) { log().emplace_back(id, action); }
+};
+
+class MtdTreeRestoreTest : public MtdTreeServerTest {
+protected:
+    void SetUp() override
+    {
+        MtdTreeServerTest::SetUp();
+        Launches::log().clear();
+        previous = gui::installNavigatorServices(&services);
+    }
+    void TearDown() override
+    {
+        gui::installNavigatorServices(previous);
+        main.reset();
+        MtdTreeServerTest::TearDown();
+    }
+    // Frames with the checks a draw makes, until the stored state is applied
+    // and every expansion has ended.
+    bool restored(const std::function<bool()>& done)
+    {
+        return pump([&] {
+            main->checkNodes();
+            main->relayout();
+            main->layout();
+            return main->nodesRestored && main->ready && done();
+        });
+    }
+    double mainCurrentId() const
+    {
+        core::MetadataNode* n = main->getCurrentNode();
+        return n ? n->id : -1;
+    }
+
+    gui::NavigatorServices services{.executeNode = &Launches::executeNode};
+    const gui::NavigatorServices* previous = nullptr;
+    std::unique_ptr<gui::MtdTree> main;
+};
+
+TEST(MtdTreeRules, RecentNodesKeepFiveTheNewestLast)
+{
+    struct Row {
+        double pushed;
+        std::vector<double> after;
+    } rows[] = {
+        {101, {0, 0, 0, 0, 101}}, {102, {0, 0, 0, 101, 102}}, {101, {0, 0, 0, 102, 101}},
+        {103, {0, 0, 102, 101, 103}}, {104, {0, 102, 101, 103, 104}}, {105, {102, 101, 103, 104, 105}},
+        {106, {101, 103, 104, 105, 106}}, {106, {101, 103, 104, 105, 106}}, {101, {103, 104, 105, 106, 101}},
+    };
+    fltk_test::MeasuringFonts fonts;
+    gui::MtdTree tree;
+    int changes = 0;
+    for (const Row& r : rows) {
+        tree.pushRunndedNodes(r.pushed);
+        EXPECT_EQ(std::vector<double>(tree.recentNodes, tree.recentNodes + 5), r.after) << r.pushed;
+        EXPECT_EQ(tree.recentChanges, ++changes);
+    }
+}
+
+TEST(MtdTreeRules, DefaultActionsByNodeType)
+{
+    struct Row {
+        int type, action, execute;
+    } rows[] = {
+        {3, 1, 1}, {4, 1, 1}, {42, 1, 1}, {57, 1, 1}, {11, 2, 1}, {14, 2, 119}, {24, 2, 119},
+        {0, 0, 0}, {15, 0, 0}, {51, 0, 0}, {26, 0, 0},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(gui::MtdTree::getDefaultAction(r.type), r.action) << r.type;
+        EXPECT_EQ(gui::MtdTree::getDefaultExecuteAction(r.type), r.execute) << r.type;
+    }
+}
+
+TEST_F(MtdTreeRestoreTest, SelectionAndRecentNodesComeBackAfterANewLogin)
+{
+    main = std::make_unique<gui::MtdTree>();
+    main->resize(0, 0, 300, 400);
+    EXPECT_FALSE(main->canCopyText());
+    EXPECT_STREQ(main->copyingText().c_str(), "");
+    ASSERT_TRUE(restored([&] { return main->rowCount() > 1; })) << log.text();
+    main->showNode(101, false);
+    ASSERT_TRUE(restored([&] { return mainCurrentId() == 101; })) << log.text();
+    EXPECT_STREQ(main->copyingText().c_str(), "[101] \"Клиенты\"");
+
+    main->launch(main->getCurrentNode());
+    main->selectNode(rowIn(*main, "Счет"), true);
+    main->launch(main->getCurrentNode());
+    main->selectNode(rowIn(*main, "Справочники"), true);
+    main->launch(main->getCurrentNode());
+    EXPECT_EQ(Launches::log(), (std::vector<std::pair<double, int>>{{101, 1}, {105, 0}}))
+        << "a folder only toggles";
+    EXPECT_EQ(std::vector<double>(main->recentNodes, main->recentNodes + 5),
+              (std::vector<double>{0, 0, 101, 105, 100}));
+    main->hide();
+    settle([] { return !serverConnection->_netTasks.isEmpty(); });
+    const int stores = requests(134);
+    main->storeConf();
+    EXPECT_EQ(requests(134), stores) << "nothing changed since";
+    main.reset();
+
+    logInTo(*server, "admin", "admin");
+    core::resetConfNames();
+    main = std::make_unique<gui::MtdTree>();
+    main->resize(0, 0, 300, 400);
+    ASSERT_TRUE(restored([&] { return mainCurrentId() == 100; })) << log.text();
+    EXPECT_EQ(std::vector<double>(main->recentNodes, main->recentNodes + 5),
+              (std::vector<double>{0, 0, 101, 105, 100}));
+    EXPECT_EQ(main->recentChanges, 0);
+    EXPECT_GE(rowIn(*main, "Клиенты"), 0) << "the recent nodes' paths are expanded";
 }
 
 } // namespace
