@@ -218,6 +218,8 @@ MtdTreeBase::MtdTreeBase(::ServerConnection*& connection)
     margins(ClientInset);
     labelsize(theme::defaultFontSize >= 1 ? theme::defaultFontSize : FL_NORMAL_SIZE);
     widgetAlign(waClient);
+    // Filled anew by every paint.
+    lines.online = true;
     if (!bookmarks)
         bookmarks = std::make_unique<Bookmarks>(connection);
 }
@@ -308,7 +310,6 @@ void MtdTreeBase::draw()
             draw_node(rows[size_t(r)], X, Y, H, r == currentRow);
         }
         lines.draw();
-        lines.clear();
         scroll_draw(*this, x() + w(), y() + h());
     }
     fl_pop_clip();
@@ -402,7 +403,7 @@ void MtdTreeBase::draw_node(core::MetadataNode* node, int X, int Y, int H, bool 
         fl_rect(boxX - 1, boxY - 1, boxW + 2, fl_height() + 4);
     }
     fl_color(textColor);
-    fl_draw(text, boxX, boxY, boxW, boxH, FL_ALIGN_CENTER, nullptr, 0);
+    fl_draw(text, boxX, boxY, boxW, boxH, FL_ALIGN_CENTER);
 }
 
 int MtdTreeBase::handle(int event)
