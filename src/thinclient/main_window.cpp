@@ -16,6 +16,7 @@
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/net/server_connection.h"
 #include "thinclient/shell_settings.h"
+#include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/syswin/process_login.h"
 
 std::unique_ptr<MainWindow> mainWindow;
@@ -236,6 +237,19 @@ void MainWindow::loggedInStep()
         setStatus(status.c_str(), COLOR_IDLE);
     }
     _wasLoggedIn = true;
+    initMtdTreeTab();
+}
+
+void MainWindow::initMtdTreeTab()
+{
+    if (_navigator)
+        return;
+    _navigator = new gui::MtdTreeGroup();
+    _navigator->resize(0, 0, w(), h() - STATUS_BAR_HEIGHT);
+    add(_navigator);
+    _navigator->init();
+    _navigator->tree()->take_focus();
+    _navigator->relayout();
 }
 
 void MainWindow::notLoggedInStep()

@@ -11,6 +11,10 @@
 
 class Fl_Box;
 
+namespace gui {
+class MtdTreeGroup;
+}
+
 // The process exit codes of a batch run.
 enum ExitCodes : int32_t {
     EXIT_CODE_OK = 0,
@@ -50,6 +54,10 @@ public:
     const adt::LongString& statusText() const { return _statusText; }
     uint32_t statusTextColor() const { return _statusTextColor; }
 
+    // Creates the one navigator panel once and shows it over the client area.
+    void initMtdTreeTab();
+    gui::MtdTreeGroup* navigator() const { return _navigator; }
+
     static void setApplicationExitCode(ExitCodes code);
     static void callbackCloseLogin(Fl_Widget* widget, void* data);
 
@@ -78,6 +86,8 @@ private:
     uint32_t _statusTextColor = 47;
     adt::LongString _statusLine;
     Fl_Box* _statusLabel = nullptr;
+    // A child of the window.
+    gui::MtdTreeGroup* _navigator = nullptr;
 };
 
 // The one main window; empty before start-up creates it and after shutdown.

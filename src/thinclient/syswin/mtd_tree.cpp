@@ -64,6 +64,7 @@ GotoNodeDlg::GotoNodeDlg()
     button.callback(&GotoNodeDlg::gotoCallback);
     inset_x = inset_y = (input.h() + 1) / 2;
     *this << label << input << button;
+    set_calc_size();
 }
 
 GotoNodeDlg::~GotoNodeDlg()
@@ -114,15 +115,21 @@ int GotoNodeDlg::handle(int event)
 
 void GotoNodeDlg::calc_size(int& w, int& h)
 {
-    const int clientW = label.w() + 2 * naturalInputWidth;
+    w = label.w() + 2 * naturalInputWidth + client_dw();
+    h = 2 * label.h() + button.h() + client_dh();
+}
+
+// Not a floating window: the size is applied here, and the children follow
+// the window wherever it is placed.
+void GotoNodeDlg::layout()
+{
+    Window::layout();
     const int clientH = label.h();
     const int cx = x() + client_dx();
     const int cy = y() + client_dy();
     label.position(cx, cy + (clientH - label.h()) / 2 + 2);
     input.resize(label.x() + label.w() + 2, cy + (clientH - input.h()) / 2, 2 * naturalInputWidth, input.h());
     button.position(input.x() + input.w() - button.w(), cy + clientH + label.h());
-    w = clientW + client_dw();
-    h = clientH + label.h() + button.h() + client_dh();
 }
 
 // --- Bookmarks

@@ -45,6 +45,7 @@ public:
 
     int handle(int event) override;
     void calc_size(int& w, int& h) override;
+    void layout() override;
 
     Label label;
     Input input;

@@ -12,11 +12,13 @@
 #include "thinclient/net/net_test_reset.h"
 #include "thinclient/shell_test_reset.h"
 #include "thinclient/syswin/process_login.h"
+#include "thinclient/syswin/syswin_reset.h"
 
 std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
 {
     static constexpr LibraryReset resets[] = {
         shell::resetForTests,
+        gui::syswinResetForTests,
         gui::resetLoginSettings,
         dukResetForTests,
         gui::widgetsResetForTests,

@@ -112,24 +112,26 @@ TEST_F(GotoNodeDlgTest, InputIsTwiceItsNaturalWidthWithTheButtonUnderItsRightEdg
     const int natural = dlg.input.w();
     EXPECT_EQ(dlg.inset_x, (dlg.input.h() + 1) / 2);
     EXPECT_EQ(dlg.inset_y, dlg.inset_x);
-    dlg.position(100, 50);
-    int w = 0, h = 0;
-    dlg.calc_size(w, h);
-    const int cx = dlg.x() + dlg.client_dx();
-    const int cy = dlg.y() + dlg.client_dy();
     const int labelH = dlg.label.h();
-    EXPECT_EQ(w, dlg.label.w() + 2 * natural + dlg.client_dw());
-    EXPECT_EQ(h, 2 * labelH + dlg.button.h() + dlg.client_dh());
-    EXPECT_EQ(dlg.label.x(), cx);
-    EXPECT_EQ(dlg.label.y(), cy + 2);
-    EXPECT_EQ(dlg.input.x(), cx + dlg.label.w() + 2);
-    EXPECT_EQ(dlg.input.w(), 2 * natural);
-    EXPECT_EQ(dlg.input.y(), cy + (labelH - dlg.input.h()) / 2);
-    EXPECT_EQ(dlg.button.x() + dlg.button.w(), dlg.input.x() + dlg.input.w());
-    EXPECT_EQ(dlg.button.y(), cy + 2 * labelH);
-    // Laid out again, nothing moves further.
-    dlg.calc_size(w, h);
-    EXPECT_EQ(dlg.input.w(), 2 * natural);
+    EXPECT_EQ(dlg.w(), dlg.label.w() + 2 * natural + dlg.client_dw()) << "sized when made";
+    EXPECT_EQ(dlg.h(), 2 * labelH + dlg.button.h() + dlg.client_dh());
+
+    // Wherever the window is placed, its children follow.
+    for (int left : {100, 340}) {
+        dlg.position(left, 50);
+        dlg.relayout();
+        dlg.layout();
+        const int cx = dlg.x() + dlg.client_dx();
+        const int cy = dlg.y() + dlg.client_dy();
+        EXPECT_EQ(dlg.label.x(), cx);
+        EXPECT_EQ(dlg.label.y(), cy + 2);
+        EXPECT_EQ(dlg.input.x(), cx + dlg.label.w() + 2);
+        EXPECT_EQ(dlg.input.w(), 2 * natural);
+        EXPECT_EQ(dlg.input.y(), cy + (labelH - dlg.input.h()) / 2);
+        EXPECT_EQ(dlg.button.x() + dlg.button.w(), dlg.input.x() + dlg.input.w());
+        EXPECT_EQ(dlg.button.y(), cy + 2 * labelH);
+        EXPECT_LE(dlg.button.y() + dlg.button.h(), dlg.y() + dlg.h()) << "inside the window";
+    }
 }
 
 } // namespace
