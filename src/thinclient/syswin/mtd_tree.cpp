@@ -13,6 +13,7 @@
 #include "adt/adt_tagged_writer.h"
 #include "thinclient/core/proxy_clipboard.h"
 #include "thinclient/core/shell_services.h"
+#include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/syswin/navigator_services.h"
 #include "thinclient/core/connection_services.h"
 #include "thinclient/core/core_intf.h"
@@ -1238,6 +1239,12 @@ void MtdTree::checkNodes()
     recentChanges = 0;
     lastStoreTick = core::frameTick;
     relayout();
+    // The stored panel settings are not read yet: the favourites load
+    // whatever they say.
+    if (auto* group = dynamic_cast<MtdTreeGroup*>(parent())) {
+        group->quickAccess().initConfig();
+        Fl::add_timeout(0.2, &SmartTreeGrid::reloadTimeout, &group->quickAccess());
+    }
 }
 
 void MtdTree::storeConf()
