@@ -422,7 +422,7 @@ int MtdTreeBase::handle(int event)
     switch (event) {
     case FL_KEYDOWN:
     case FL_SHORTCUT: {
-        if (handleKey())
+        if (handleKey(event))
             return 1;
         break;
     }
@@ -498,7 +498,7 @@ void MtdTreeBase::moveCurrent(int row)
     damage(FL_DAMAGE_ALL);
 }
 
-int MtdTreeBase::handleKey()
+int MtdTreeBase::handleKey(int event)
 {
     const int key = Fl::event_key();
     const bool plain = is_modifier_key(false, false, false);
@@ -608,6 +608,10 @@ int MtdTreeBase::handleKey()
         gotoDialog.showPopup(this, &MtdTreeBase::gotoCallback);
         return 1;
     }
+    // A key nobody took comes back as a shortcut: what it does without
+    // consuming it is done once, on the key itself.
+    if (event != FL_KEYDOWN)
+        return 0;
     if ((key == 'i' || key == 'I') && ctrl) {
         waitDebugInfo();
         return 0;

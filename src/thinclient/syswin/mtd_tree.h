@@ -186,7 +186,7 @@ protected:
 
 private:
     void constructCommon();
-    int handleKey();
+    int handleKey(int event);
     void moveCurrent(int row);
 };
 

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "main_window_host.h"
 #include "measuring_font_services.h"
+#include "thinclient/core/mtd_node.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/net/server_connection.h"
 #include "widgets_test_support.h"
 
 namespace syswin_test {
@@ -132,6 +135,45 @@ TEST_F(GotoNodeDlgTest, InputIsTwiceItsNaturalWidthWithTheButtonUnderItsRightEdg
         EXPECT_EQ(dlg.button.y(), cy + 2 * labelH);
         EXPECT_LE(dlg.button.y() + dlg.button.h(), dlg.y() + dlg.h()) << "inside the window";
     }
+}
+
+core::MetadataNode* child(core::MetadataNode& parent, double id, const char* name)
+{
+    auto* n = new core::MetadataNode(serverConnection);
+    n->id = id;
+    n->name = name;
+    n->parent = &parent;
+    n->state = core::MetadataNode::childrenKnown;
+    parent.children.pushBack(n);
+    return n;
+}
+
+// Through the toolkit's own dispatch a key the tree does not consume comes
+// back to it as a shortcut; the typed letter still counts once.
+TEST_F(GotoNodeDlgTest, TypedLettersSearchOnceThroughTheToolkitsDispatch)
+{
+    auto* tree = new gui::MtdTreeBase(serverConnection);
+    tree->resize(0, 0, 300, 400);
+    root->add(tree);
+    tree->rootNode = std::make_unique<core::MetadataNode>(serverConnection);
+    tree->rootNode->state = core::MetadataNode::childrenKnown | core::MetadataNode::expanded;
+    child(*tree->rootNode, 1, "Пользователи");
+    child(*tree->rootNode, 2, "Пустая папка");
+    tree->rootNode->changeCount = 1;
+    tree->relayout();
+    tree->layout();
+    ASSERT_EQ(tree->rowCount(), 3);
+    tree->take_focus();
+    ASSERT_EQ(Fl::focus(), tree);
+    for (const char* letter : {"п", "у"}) {
+        Fl::e_keysym = Fl::e_original_keysym = 'a';
+        Fl::e_state = 0;
+        Fl::e_text = const_cast<char*>(letter);
+        Fl::e_length = int(strlen(letter));
+        Fl::handle(FL_KEYBOARD, root.get());
+    }
+    EXPECT_STREQ(tree->searchString.c_str(), "пу");
+    EXPECT_EQ(tree->currentRow, 2) << "Пустая папка";
 }
 
 } // namespace
