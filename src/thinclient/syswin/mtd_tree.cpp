@@ -72,7 +72,11 @@ GotoNodeDlg::~GotoNodeDlg()
 {
     if (visible())
         hide();
-    removeAll();
+    // Members, not heap children: the window's own caption buttons stay
+    // for the group to free.
+    remove(label);
+    remove(input);
+    remove(button);
 }
 
 bool GotoNodeDlg::getNodeId(double& id)
