@@ -14,6 +14,8 @@
 #include "thinclient/gui/widgets/theme.h"
 #include "thinclient/main_entry.h"
 #include "thinclient/main_window.h"
+#include "thinclient/navigator_panel_services.h"
+#include "thinclient/syswin/mtd_tree_window.h"
 
 namespace {
 
@@ -26,6 +28,18 @@ const core::ShellServices shellServices{
     .setApplicationExitCode = MainWindow::setApplicationExitCode,
 };
 
+// The main window's navigator tab: a new panel with its tree made and
+// focused.
+Fl_Group* newNavigatorPanel()
+{
+    auto* panel = new gui::MtdTreeGroup();
+    panel->init();
+    panel->tree()->take_focus();
+    return panel;
+}
+
+const gui::NavigatorPanelServices navigatorPanelServices{.createNavigatorPanel = newNavigatorPanel};
+
 void installServices()
 {
     gui::installFontServices();
@@ -33,6 +47,7 @@ void installServices()
     gui::installImageServices();
     theme::installThemeInit();
     core::installShellServices(&shellServices);
+    gui::installNavigatorPanelServices(&navigatorPanelServices);
 }
 
 } // namespace

@@ -15,8 +15,8 @@
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/net/server_connection.h"
+#include "thinclient/navigator_panel_services.h"
 #include "thinclient/shell_settings.h"
-#include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/syswin/process_login.h"
 
 std::unique_ptr<MainWindow> mainWindow;
@@ -244,11 +244,11 @@ void MainWindow::initMtdTreeTab()
 {
     if (_navigator)
         return;
-    _navigator = new gui::MtdTreeGroup();
+    _navigator = gui::createNavigatorPanel();
+    if (!_navigator)
+        return;
     _navigator->resize(0, 0, w(), h() - STATUS_BAR_HEIGHT);
     add(_navigator);
-    _navigator->init();
-    _navigator->tree()->take_focus();
     _navigator->relayout();
 }
 

@@ -10,10 +10,7 @@
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 
 class Fl_Box;
-
-namespace gui {
-class MtdTreeGroup;
-}
+class Fl_Group;
 
 // The process exit codes of a batch run.
 enum ExitCodes : int32_t {
@@ -56,7 +53,7 @@ public:
 
     // Creates the one navigator panel once and shows it over the client area.
     void initMtdTreeTab();
-    gui::MtdTreeGroup* navigator() const { return _navigator; }
+    Fl_Group* navigator() const { return _navigator; }
 
     static void setApplicationExitCode(ExitCodes code);
     static void callbackCloseLogin(Fl_Widget* widget, void* data);
@@ -87,7 +84,7 @@ private:
     adt::LongString _statusLine;
     Fl_Box* _statusLabel = nullptr;
     // A child of the window.
-    gui::MtdTreeGroup* _navigator = nullptr;
+    Fl_Group* _navigator = nullptr;
 };
 
 // The one main window; empty before start-up creates it and after shutdown.

@@ -3,6 +3,7 @@
 #include "thinclient/main_entry.h"
 #include "thinclient/main_loop.h"
 #include "thinclient/main_window.h"
+#include "thinclient/navigator_panel_services.h"
 #include "thinclient/shell_settings.h"
 
 namespace shell {
@@ -14,6 +15,7 @@ void resetForTests()
     resetFrameLoop();
     resetStartState();
     resetSettings();
+    gui::installNavigatorPanelServices(nullptr);
 }
 
 } // namespace shell
