@@ -56,7 +56,11 @@ int main(int argc, char** argv)
 {
     try {
         installServices();
-        return mainEntry(argc, argv);
+        const int code = mainEntry(argc, argv);
+        // The bookmarks keep a configuration, which leaves the core's
+        // caches: those go with the other statics at exit.
+        gui::bookmarks.reset();
+        return code;
     } catch (const std::exception& e) {
         adt::StringBuffer text;
         text.Append(e.what());
