@@ -1247,9 +1247,20 @@ void MtdTree::checkNodes()
     recentChanges = 0;
     lastStoreTick = core::frameTick;
     relayout();
-    // The stored panel settings are not read yet: the favourites load
-    // whatever they say.
     if (auto* group = dynamic_cast<MtdTreeGroup*>(parent())) {
+        adt::MemoryBuffer metrics;
+        configuration.getTopic(0, tools::ToolbarMetrics::topicName, metrics);
+        adt::TaggedBufferReader metricsReader(metrics);
+        bool shown = false;
+        int width = 0;
+        if (quickAccessMetrics.loadConfigurationQAParams(metricsReader, shown, width)) {
+            if (width >= group->w())
+                width = group->w() - 50;
+            if (width < 1)
+                width = 50;
+            group->smartWidth(width);
+            group->visibleSmart(shown);
+        }
         group->quickAccess().initConfig();
         Fl::add_timeout(0.2, &SmartTreeGrid::reloadTimeout, &group->quickAccess());
     }
@@ -1258,9 +1269,12 @@ void MtdTree::checkNodes()
 void MtdTree::storeConf()
 {
     core::MetadataNode* current = getCurrentNode();
-    // Only the selection and the recent list are kept so far: with them
-    // unchanged there is nothing to send.
-    if (recentChanges == 0 && current && current->id == pendingShowId)
+    auto* group = dynamic_cast<MtdTreeGroup*>(parent());
+    bool shown = false;
+    int width = 0;
+    const bool panelChanged = group && quickAccessMetrics.configQAParams(shown, width) &&
+                              (shown != group->isSmartVisible() || width != group->smartWidth());
+    if (recentChanges == 0 && current && current->id == pendingShowId && !panelChanged)
         return;
     recentChanges = 0;
     pendingShowId = 0;
@@ -1279,6 +1293,16 @@ void MtdTree::storeConf()
         selected.Assign(&current->id, sizeof(double));
         configuration.setTopic(0, SelectedNodeTopic, selected);
         pendingShowId = current->id;
+    }
+    if (panelChanged) {
+        adt::MemoryBuffer old;
+        configuration.getTopic(0, tools::ToolbarMetrics::topicName, old);
+        adt::TaggedBufferReader oldReader(old);
+        adt::MemoryTaggedWriter metrics;
+        quickAccessMetrics.storeConfigurationQAParams(oldReader, metrics, group->isSmartVisible(), group->smartWidth());
+        adt::MemoryBuffer updated;
+        metrics.AssignTo(updated);
+        configuration.setTopic(0, tools::ToolbarMetrics::topicName, updated);
     }
     configuration.store();
     lastStoreTick = core::frameTick;

@@ -21,6 +21,7 @@
 #include "thinclient/gui/widgets/gui_splitter.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/syswin/smart_tree.h"
+#include "thinclient/tools/toolbar_metrics.h"
 
 namespace core {
 class MetadataNode;
@@ -225,6 +226,7 @@ public:
     static int getDefaultExecuteAction(int type);
 
     core::Configuration configuration;
+    tools::ToolbarMetrics quickAccessMetrics;
     int recentChanges = 0;
     uint32_t lastStoreTick = 0;
     int dragRow = -1;
