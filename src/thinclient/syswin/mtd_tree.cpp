@@ -1150,9 +1150,6 @@ void MtdTreeBaseGroup::smartWidth(int width)
     _smart.relayout();
 }
 
-} // namespace gui
-
-namespace gui {
 
 // --- MtdTree
 
