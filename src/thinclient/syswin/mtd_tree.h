@@ -1,6 +1,8 @@
-// The pieces every metadata tree widget carries: the go-to popup in which
-// the user types a node id, and the user's ten bookmarks under the digit
-// keys, kept in the server's configuration storage.
+// The metadata tree widgets: the tree of rows over the server's node tree,
+// the group that puts it beside the quick-access panel, the main navigator
+// tree; and what every tree carries: the go-to popup in which the user types
+// a node id, and the user's ten bookmarks under the digit keys, kept in the
+// server's configuration storage.
 #pragma once
 
 #include <list>
