@@ -18,7 +18,9 @@
 #include "thinclient/js/pkg_system.h"
 #include "thinclient/main_entry.h"
 #include "thinclient/main_window.h"
+#include "thinclient/navigator_panel_services.h"
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/syswin/process_login.h"
 
 namespace {
@@ -40,6 +42,18 @@ const SystemPackageServices systemPackageServices{
     .getPromptBuffer = gui::getPromptBuffer,
 };
 
+// The main window's navigator tab: a new panel with its tree made and
+// focused.
+Fl_Group* newNavigatorPanel()
+{
+    auto* panel = new gui::MtdTreeGroup();
+    panel->init();
+    panel->tree()->take_focus();
+    return panel;
+}
+
+const gui::NavigatorPanelServices navigatorPanelServices{.createNavigatorPanel = newNavigatorPanel};
+
 void installServices()
 {
     gui::installFontServices();
@@ -52,6 +66,7 @@ void installServices()
     gui::installLoginScreen();
     core::installShellServices(&shellServices);
     installSystemPackageServices(&systemPackageServices);
+    gui::installNavigatorPanelServices(&navigatorPanelServices);
 }
 
 } // namespace
@@ -60,7 +75,11 @@ int main(int argc, char** argv)
 {
     try {
         installServices();
-        return mainEntry(argc, argv);
+        const int code = mainEntry(argc, argv);
+        // The bookmarks keep a configuration, which leaves the core's
+        // caches: those go with the other statics at exit.
+        gui::bookmarks.reset();
+        return code;
     } catch (const std::exception& e) {
         adt::StringBuffer text;
         text.Append(e.what());

@@ -15,6 +15,7 @@
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/net/server_connection.h"
+#include "thinclient/navigator_panel_services.h"
 #include "thinclient/shell_settings.h"
 #include "thinclient/login_screen_services.h"
 
@@ -238,6 +239,19 @@ void MainWindow::loggedInStep()
         setStatus(status.c_str(), COLOR_IDLE);
     }
     _wasLoggedIn = true;
+    initMtdTreeTab();
+}
+
+void MainWindow::initMtdTreeTab()
+{
+    if (_navigator)
+        return;
+    _navigator = gui::createNavigatorPanel();
+    if (!_navigator)
+        return;
+    _navigator->resize(0, 0, w(), h() - STATUS_BAR_HEIGHT);
+    add(_navigator);
+    _navigator->relayout();
 }
 
 void MainWindow::notLoggedInStep()

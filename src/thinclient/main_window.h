@@ -10,6 +10,7 @@
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 
 class Fl_Box;
+class Fl_Group;
 
 // The process exit codes of a batch run.
 enum ExitCodes : int32_t {
@@ -50,6 +51,10 @@ public:
     const adt::LongString& statusText() const { return _statusText; }
     uint32_t statusTextColor() const { return _statusTextColor; }
 
+    // Creates the one navigator panel once and shows it over the client area.
+    void initMtdTreeTab();
+    Fl_Group* navigator() const { return _navigator; }
+
     static void setApplicationExitCode(ExitCodes code);
     static void callbackCloseLogin(Fl_Widget* widget, void* data);
 
@@ -78,6 +83,8 @@ private:
     uint32_t _statusTextColor = 47;
     adt::LongString _statusLine;
     Fl_Box* _statusLabel = nullptr;
+    // A child of the window.
+    Fl_Group* _navigator = nullptr;
 };
 
 // The one main window; empty before start-up creates it and after shutdown.

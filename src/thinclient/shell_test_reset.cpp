@@ -4,6 +4,7 @@
 #include "thinclient/main_entry.h"
 #include "thinclient/main_loop.h"
 #include "thinclient/main_window.h"
+#include "thinclient/navigator_panel_services.h"
 #include "thinclient/shell_settings.h"
 
 namespace shell {
@@ -16,6 +17,7 @@ void resetForTests()
     resetStartState();
     resetSettings();
     gui::installLoginScreenServices(nullptr);
+    gui::installNavigatorPanelServices(nullptr);
 }
 
 } // namespace shell

@@ -26,6 +26,7 @@
 #include "thinclient/gui/widgets/gui_bar_button.h"
 #include "thinclient/gui/widgets/gui_widget_utils.h"
 #include "thinclient/gui/widgets/scroll_bar_style.h"
+#include "thinclient/syswin/mtd_tree.h"
 #include "thinclient/syswin/syswin_reset.h"
 #include "thinclient/syswin/debug_log_window.h"
 #include "thinclient/syswin/notify_window.h"
@@ -1731,6 +1732,7 @@ void syswinResetForTests()
     delete asyncErrorWindowPtr;
     DebugLogWindow::resetForTests();
     notify::NotifyView::resetForTests();
+    bookmarks.reset();
 }
 
 } // namespace gui

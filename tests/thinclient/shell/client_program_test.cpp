@@ -4,7 +4,10 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -177,6 +180,72 @@ fltk_test::Frame screenFrame()
     return frame;
 }
 
+// Dark (text) pixels in the rectangle of the screen.
+int darkIn(const fltk_test::Frame& f, int x0, int y0, int w, int h)
+{
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(f.h, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(f.w, x0 + w); ++x) {
+            const uint32_t p = f.pixels[size_t(y) * size_t(f.w) + size_t(x)] >> 8;
+            n += (p >> 16) < 100 && (p >> 8 & 0xFF) < 100 && (p & 0xFF) < 100;
+        }
+    return n;
+}
+
+// The client window's top left corner: the first white pixel of the frame.
+void windowOrigin(const fltk_test::Frame& f, int& x, int& y)
+{
+    x = y = 0;
+    for (int row = 0; row < f.h; ++row)
+        for (int col = 0; col < f.w; ++col)
+            if ((f.pixels[size_t(row) * size_t(f.w) + size_t(col)] >> 8) == 0xFFFFFF) {
+                x = col;
+                y = row;
+                return;
+            }
+}
+
+// Keys typed on the X server, as the user would, with the pointer over the
+// client's window so that it has the keyboard.
+class Keyboard {
+public:
+    Keyboard() : _display(XOpenDisplay(nullptr))
+    {
+        if (_display) {
+            XTestFakeMotionEvent(_display, -1, 400, 300, CurrentTime);
+            XSync(_display, False);
+        }
+    }
+    ~Keyboard()
+    {
+        if (_display)
+            XCloseDisplay(_display);
+    }
+    bool ok() const { return _display != nullptr; }
+    // The program reads the modifiers from the keyboard state when it takes
+    // the key's event: `between` lets frames pass while they are held.
+    void tap(KeySym key, KeySym modifier = NoSymbol, const std::function<void()>& between = {})
+    {
+        if (modifier != NoSymbol) {
+            XTestFakeKeyEvent(_display, XKeysymToKeycode(_display, modifier), True, CurrentTime);
+            XSync(_display, False);
+            if (between)
+                between();
+        }
+        XTestFakeKeyEvent(_display, XKeysymToKeycode(_display, key), True, CurrentTime);
+        XSync(_display, False);
+        if (modifier != NoSymbol && between)
+            between();
+        XTestFakeKeyEvent(_display, XKeysymToKeycode(_display, key), False, CurrentTime);
+        if (modifier != NoSymbol)
+            XTestFakeKeyEvent(_display, XKeysymToKeycode(_display, modifier), False, CurrentTime);
+        XSync(_display, False);
+    }
+
+private:
+    Display* _display;
+};
+
 TEST_F(ClientProgram, HelpPrintsTheOptionTableAndExitsWithZero)
 {
     ClientProcess client(home.path(), {"-?"});
@@ -298,6 +367,58 @@ TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
     EXPECT_EQ(text.find("pa55word"), std::string::npos);
     struct stat st;
     EXPECT_EQ(::stat((home.path() + "/.config/vuro-client/.startup").c_str(), &st), 0);
+}
+
+TEST_F(ClientProgram, NavigatorTreeAfterLoginExpandsByKeysAndOpensTheGotoPopup)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    // Waits until the screen's text in the rectangle satisfies the check;
+    // the frame is kept as a PNG when it never does.
+    fltk_test::Frame frame;
+    // Rectangles are taken from the window's corner.
+    int wx = 0, wy = 0;
+    const auto screenUntil = [&](const char* step, int x, int y, int w, int h, const std::function<bool(int)>& check) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            client.waitExit(std::chrono::milliseconds(50));
+            frame = screenFrame();
+            windowOrigin(frame, wx, wy);
+            if (check(darkIn(frame, wx + x, wy + y, w, h)))
+                return true;
+        }
+        const std::string path = fltk_test::failedFramePath(step);
+        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+        return false;
+    };
+    // The tree's six top rows: the root and its five children.
+    ASSERT_TRUE(screenUntil("navigator-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; }));
+    const int collapsed = darkIn(frame, wx, wy, 400, 400);
+
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    for (int i = 0; i < 4; ++i)
+        keys.tap(XK_Down);
+    keys.tap(XK_Right);
+    // "Справочники" opens: two more captions below it.
+    ASSERT_TRUE(screenUntil("navigator-expanded", 0, 0, 400, 400,
+                            [&](int dark) { return dark > collapsed + collapsed / 5; }));
+    const int expanded = darkIn(frame, wx, wy, 400, 400);
+
+    keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });
+    // The popup is centred on the screen, away from the tree's rows.
+    const int centreBefore = darkIn(frame, wx + 300, wy + 250, 400, 250);
+    EXPECT_TRUE(screenUntil("navigator-goto", 300, 250, 400, 250, [&](int dark) { return dark > centreBefore + 100; }))
+        << "tree text " << expanded;
+    // An id typed and Enter: the popup closes and the tree goes to the node.
+    const int withPopup = darkIn(frame, wx + 300, wy + 250, 400, 250);
+    for (KeySym k : {XK_1, XK_0, XK_5})
+        keys.tap(k);
+    keys.tap(XK_Return);
+    EXPECT_TRUE(screenUntil("navigator-goto-closed", 300, 250, 400, 250, [&](int dark) { return dark < withPopup - 100; }));
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
 TEST_F(ClientProgram, ReconnectsAfterTheConnectionDropped)

@@ -14,7 +14,7 @@
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/gui_control_glyphs.h"
 #include "thinclient/gui/gui_draw_helpers.h"
-#include "thinclient/gui/navigator/gui_mtd_tree_group.h"
+#include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/gui/tabs/chrome_tabs_services.h"
 #include "thinclient/gui/widgets/draw_box.h"
 #include "thinclient/gui/widgets/gui_widget_utils.h"

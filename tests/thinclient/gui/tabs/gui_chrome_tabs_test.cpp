@@ -14,7 +14,7 @@
 #include "support/fake_clock.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
-#include "thinclient/gui/navigator/gui_mtd_tree_group.h"
+#include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/gui/tabs/chrome_tabs_services.h"
 #include "thinclient/syswin/debug_log_window.h"
 #include "thinclient/syswin/notify_window.h"

@@ -15,7 +15,7 @@
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 #include "thinclient/gui/fltk/paint_painter.h"
 #include "thinclient/gui/fltk/paint_services.h"
-#include "thinclient/gui/navigator/gui_mtd_tree_group.h"
+#include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/gui/tabs/gui_chrome_tabs.h"
 #include "thinclient/gui/widgets/gui_dock_window.h"
 #include "thinclient/syswin/notify_window.h"

@@ -1,0 +1,17 @@
+// The libraries these tests link, the latest first: a later library's globals
+// may hold things of an earlier one.
+#include "support/library_resets.h"
+
+#include "adt/adt_test_reset.h"
+#include "common/common_test_reset.h"
+#include "thinclient/core/core_test_reset.h"
+
+std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
+{
+    static constexpr LibraryReset resets[] = {
+        core::resetForTests,
+        common::resetForTests,
+        adt::resetForTests,
+    };
+    return resets;
+}
