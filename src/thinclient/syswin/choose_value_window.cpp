@@ -370,8 +370,7 @@ ChooseValueWindow::ChooseValueWindow(const adt::LongString& title, int width, in
 
 ChooseValueWindow::~ChooseValueWindow()
 {
-    while (children())
-        remove(0);
+    releaseMemberChildren();
 }
 
 void ChooseValueWindow::show()

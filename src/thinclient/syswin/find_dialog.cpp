@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "thinclient/gui/fltk/FL/fl_draw.H"
-#include "thinclient/gui/widgets/gui_bar_button.h"
 #include "thinclient/gui/widgets/gui_grid_layout.h"
 #include "thinclient/gui/widgets/gui_widget_utils.h"
 
@@ -132,24 +131,12 @@ FindDialog::FindDialog(const adt::LongString& title)
     searchInput.take_focus();
 }
 
-// Takes the children this dialog holds as members out of the window, so
-// that the window's destruction does not delete them; the caption buttons
-// the window made itself stay for it to delete.
-static void releaseMemberChildren(Window& w)
-{
-    for (int i = w.children() - 1; i >= 0; --i) {
-        const Fl_Widget* c = w.child(i);
-        if (c != w.closeButton() && c != w.maximizeButton() && c != w.minimizeButton() && c != w.dockButton())
-            w.remove(i);
-    }
-}
-
 FindDialog::~FindDialog()
 {
     // The rows hold members of this object: they must not delete them.
     inputRow.removeAll();
     buttonRow.removeAll();
-    releaseMemberChildren(*this);
+    releaseMemberChildren();
 }
 
 void FindDialog::initSearchText(const adt::LongString& text)
@@ -287,7 +274,7 @@ FindTextDialog::~FindTextDialog()
     // The groups hold members of this object: they must not delete them.
     optionBar.removeAll();
     mainGroup.removeAll();
-    releaseMemberChildren(*this);
+    releaseMemberChildren();
 }
 
 const char* FindTextDialog::searchValue() const

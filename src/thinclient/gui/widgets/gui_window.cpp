@@ -188,6 +188,15 @@ Window::Window(const adt::LongString& caption, unsigned flags)
     }
 }
 
+void Window::releaseMemberChildren()
+{
+    for (int i = children() - 1; i >= 0; --i) {
+        const Fl_Widget* c = child(i);
+        if (c != _closeButton && c != _maximizeButton && c != _minimizeButton && c != _dockButton)
+            remove(i);
+    }
+}
+
 Window::~Window()
 {
     Fl::remove_timeout(&Window::autoCancel, this);

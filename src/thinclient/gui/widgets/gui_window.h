@@ -276,6 +276,11 @@ public:
     // The docking menu's choice.
     void dockPickup(int code);
 
+    // For windows that hold their children as members: takes those out so
+    // that the group's destruction does not delete them; the caption buttons
+    // the window made itself stay for it to delete.
+    void releaseMemberChildren();
+
     BarButton* closeButton() const { return _closeButton; }
     BarButton* maximizeButton() const { return _maximizeButton; }
     BarButton* minimizeButton() const { return _minimizeButton; }
