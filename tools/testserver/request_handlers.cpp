@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <optional>
+#include <sstream>
 #include <vector>
 
 namespace testserver {
@@ -203,6 +204,32 @@ RequestOutcome userMetadata(const Fixtures& f, const RequestHeader& h, std::stri
     return failedOutcome(kNodeNotFound);
 }
 
+// Request 103: what the client asks about a user, by selector (1 roles and
+// additional groups, 2 effective roles and groups, 4 groups, 8 whether the
+// user has a password). The demo users belong to no role or group, so a
+// known user's answer carries no data.
+RequestOutcome userInfo(const Fixtures& f, const RequestHeader& h, std::string_view body)
+{
+    TagReader r(body);
+    TagItem item;
+    if (!r.next(item) || item.tag != 1)
+        return failedOutcome(kBadParameters, "нужен элемент 1");
+    if (item.payload.size() != 4)
+        return failedOutcome(kBadParameters, "элемент 1 не из 4 байт");
+    const int32_t selector = payloadI32(item);
+    if (selector != 1 && selector != 2 && selector != 4 && selector != 8)
+        return failedOutcome(kBadParameters, "неизвестный вид сведений " + std::to_string(selector));
+    if (r.next(item))
+        return unexpectedItem(item);
+    if (!f.findUserById(h.nodeId))
+        return failedOutcome(kNodeNotFound);
+    RequestOutcome outcome = dataOutcome({});
+    std::ostringstream event;
+    event << "user-info user=" << h.nodeId << " selector=" << selector;
+    outcome.events.push_back(event.str());
+    return outcome;
+}
+
 struct BatchQuestion {
     uint32_t kind = 0;
     bool translated = false;
@@ -349,6 +376,8 @@ RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, st
             return contentIfModified(fixtures, header, body);
         case kGetUserNodeMetadata:
             return userMetadata(fixtures, header, body);
+        case kGetUserInfo:
+            return userInfo(fixtures, header, body);
         case kGetMultipleNodeContents:
             if (versionNumber(fixtures) <= kVersion_5_2_546)
                 return unknownRequest(header.code);

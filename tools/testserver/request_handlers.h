@@ -52,6 +52,7 @@ enum RequestCode : uint32_t {
     kUnlockNode = 71,
     kGetServerInfo = 78,
     kGetNodeContentIfModified = 88,
+    kGetUserInfo = 103,
     kRegistrateAuditEvent = 112,
     kGetUserNodeMetadata = 115,
     kServerTask = 501,

@@ -34,6 +34,7 @@
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/core/thread_pool.h"
+#include "thinclient/core/startup_vars.h"
 #include "thinclient/core/toolkit_text.h"
 #include "thinclient/core/tools_services.h"
 #include "thinclient/core/widget_services.h"
@@ -100,6 +101,7 @@ void resetForTests()
     resetServerConnectionServices();
     resetShellServices();
     resetDesktopServices();
+    resetStartupVars();
     resetLoginServices();
     resetStartupModes();
     frameTick = 0;

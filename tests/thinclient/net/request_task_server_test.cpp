@@ -336,6 +336,34 @@ TEST_F(RequestTaskServerTest, UserRequestsReachTheServer)
     EXPECT_FALSE(receiver.outcomes[3].text.empty());
 }
 
+TEST_F(RequestTaskServerTest, UserInformationRequestsCarryTheirSelectors)
+{
+    loggedIn();
+    Receiver receiver;
+    add(new core::GetUserRolesRequestTask(1002, &receiver), 1);
+    add(new core::GetUserHasPasswordRequestTask(1003, &receiver), 2);
+    add(new core::GetUserGroupsRequestTask(1001, &receiver, 4), 3);
+    add(new core::GetUserGroupsRequestTask(1001, &receiver, 3), 4);
+    add(new core::GetUserRolesRequestTask(424242, &receiver), 5);
+    ASSERT_TRUE(finish(receiver, 5));
+
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(receiver.outcomes[i].complete) << i << ": " << receiver.outcomes[i].text;
+        EXPECT_EQ(receiver.outcomes[i].reply, "") << i;
+    }
+    // A selector the server does not know fails that request only.
+    EXPECT_FALSE(receiver.outcomes[4].complete);
+    EXPECT_EQ(receiver.outcomes[4].text, "Неверные параметры запроса");
+    EXPECT_FALSE(receiver.outcomes[5].complete);
+    EXPECT_EQ(receiver.outcomes[5].text, "Узел не найден");
+
+    const std::vector<std::string> log = receiveLog(*server);
+    EXPECT_TRUE(logHas(log, "event user-info user=1002 selector=2"));
+    EXPECT_TRUE(logHas(log, "event user-info user=1003 selector=8"));
+    EXPECT_TRUE(logHas(log, "event user-info user=1001 selector=4"));
+    EXPECT_EQ(countLines(log, "event user-info"), 3);
+}
+
 TEST_F(RequestTaskServerTest, TheFirstLoginOfTheRunAsksForTheInterfaceSettings)
 {
     resetLoginHandshake();

@@ -1,0 +1,258 @@
+#include "thinclient/main_window.h"
+
+#include <cstdio>
+#include <string>
+
+#include "adt/adt_log.h"
+#include "common/session_data.h"
+#include "thinclient/core/dialog_services.h"
+#include "thinclient/core/login_services.h"
+#include "thinclient/core/request_queue.h"
+#include "thinclient/core/shell_services.h"
+#include "thinclient/core/startup_modes.h"
+#include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Box.H"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/widgets/gui_window.h"
+#include "thinclient/net/server_connection.h"
+#include "thinclient/shell_settings.h"
+#include "thinclient/syswin/process_login.h"
+
+std::unique_ptr<MainWindow> mainWindow;
+bool MainWindow::runRQLmode = false;
+
+namespace {
+
+constexpr uint32_t COLOR_IDLE = 47;
+constexpr uint32_t COLOR_LOST = 88;
+constexpr int STATUS_BAR_HEIGHT = 20;
+// Reconnect attempts after a lost connection are at least this far apart.
+constexpr uint32_t RECONNECT_INTERVAL_MS = 2000;
+
+bool connectionRuns()
+{
+    return serverConnection && (serverConnection->state == MainLoopIteration::Initializing ||
+                                serverConnection->state == MainLoopIteration::Running);
+}
+
+} // namespace
+
+ExitCodes loginFailureExitCode(uint32_t code)
+{
+    switch (code) {
+    case CONNECTION_ERROR_LOGIN_FAILED:
+        return EXIT_CODE_LOGIN_REFUSED;
+    case CONNECTION_ERROR_HOST_NOT_FOUND:
+        return EXIT_CODE_HOST_NOT_FOUND;
+    case 4112:
+        return EXIT_CODE_LOGIN_ERROR;
+    default:
+        return EXIT_CODE_OTHER;
+    }
+}
+
+MainWindow::MainWindow() : Fl_Window(0, 0, gui::viewport_w(), gui::viewport_h())
+{
+    _statusLabel = new Fl_Box(0, h() - STATUS_BAR_HEIGHT, w(), STATUS_BAR_HEIGHT);
+    _statusLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    end();
+    show();
+}
+
+MainWindow::~MainWindow() = default;
+
+int MainWindow::handle(int event)
+{
+    // While a visible top modal window exists it gets every event but hide
+    // and show, unless it lets the event through; a push it does not use is
+    // handled here only when it closed the last modal window.
+    gui::Window* modal = gui::modal_window();
+    if (!modal || !modal->visible() || event == FL_HIDE || event == FL_SHOW)
+        return Fl_Window::handle(event);
+    if (modal->skipModalModeEvent(event))
+        return Fl_Window::handle(event);
+    const int used = modal->handle(event);
+    if (event != FL_PUSH || used)
+        return used;
+    if (!gui::modal_window())
+        return Fl_Window::handle(event);
+    Fl::pushed(gui::modal_window());
+    return 1;
+}
+
+bool MainWindow::running() const
+{
+    if (!_quitRequested)
+        return true;
+    if (_quitRule == QuitAtOnce)
+        return false;
+    return core::requests_to_send.getCount() != 0;
+}
+
+void MainWindow::quit(int32_t rule)
+{
+    _quitRequested = true;
+    if (_quitRule != QuitAtOnce)
+        _quitRule = rule;
+}
+
+void MainWindow::setApplicationExitCode(ExitCodes code)
+{
+    applicationExitCode = code;
+}
+
+void MainWindow::callbackCloseLogin(Fl_Widget*, void* data)
+{
+    if (mainWindow)
+        mainWindow->_quitRequested = true;
+}
+
+void MainWindow::queryClose()
+{
+    // No tab here asks to be saved yet: a close request ends the run once
+    // the requests already queued went out. Without a logged-in connection
+    // they never would, and the run ends at once.
+    const bool canSend = connectionRuns() && serverConnection->getConnectionState() == CS_CONNECTED;
+    quit(canSend ? QuitWhenSent : QuitAtOnce);
+}
+
+void MainWindow::setStatus(const char* text, uint32_t color)
+{
+    _statusTextColor = color;
+    if (std::string(text) != _statusText.c_str()) {
+        _statusText.Assign(text);
+        _statusLabel->copy_label(text);
+        gui::damage_viewport();
+    }
+    _statusLabel->labelcolor(color == COLOR_IDLE ? FL_BLACK : Fl_Color(color));
+}
+
+void MainWindow::mainLoop()
+{
+    GuiMainLoop(_painted, _eventsHandled);
+    if (fl_quit && !_quitRequested) {
+        fl_quit = false;
+        queryClose();
+    }
+    _scriptBusy = false;
+    if (connectionRuns()) {
+        const int state = serverConnection->getConnectionState();
+        showConnectionState(state);
+        return;
+    }
+    if (serverConnection && serverConnection->isKilledByServer()) {
+        killedByServer();
+        return;
+    }
+    setStatus(_statusText.c_str(), COLOR_IDLE);
+    notLoggedInStep();
+}
+
+void MainWindow::showConnectionState(int state)
+{
+    switch (state) {
+    case CS_CLOSED:
+        setStatus(getConnectionStateText(state), COLOR_IDLE);
+        if (serverConnection->isKilledByServer()) {
+            _lastConnectionChangeTick = core::frameTick;
+            killedByServer();
+            return;
+        }
+        notLoggedInStep();
+        return;
+    case CS_CONNECTED:
+        loggedInStep();
+        return;
+    case CS_ERROR:
+    case CS_ERROR_CLOSED:
+        connectionFailed(state);
+        return;
+    default:
+        setStatus(getConnectionStateText(state), COLOR_IDLE);
+        return;
+    }
+}
+
+void MainWindow::killedByServer()
+{
+    // The administrator disconnected this client: nothing more can be done
+    // here, and no reconnection is tried. Told once; the window stays until
+    // the user closes it.
+    static const char* const text = "Вы отключены от сервера администратором. Дальнейшая работа не возможна.";
+    setStatus(text, COLOR_LOST);
+    if (_killedShown)
+        return;
+    _killedShown = true;
+    serverConnection->logout();
+    gui::error_dialog(text, "", false);
+}
+
+void MainWindow::connectionFailed(int state)
+{
+    if (state == CS_ERROR_CLOSED)
+        _wasLoggedIn = false;
+    gui::damage_viewport();
+    if (connectionStateChangeNo != _lastConnectionChange) {
+        _lastConnectionChange = connectionStateChangeNo;
+        _lastConnectionChangeTick = core::frameTick;
+    }
+    if (_wasLoggedIn) {
+        setStatus(getConnectionStateText(CS_RECONNECT), COLOR_LOST);
+        notLoggedInStep();
+        return;
+    }
+    // The frame step of a failed connection ends; the next login makes a new one.
+    serverConnection->state = MainLoopIteration::Created;
+    adt::LongString text, detail;
+    uint32_t code = 0;
+    serverConnection->getErrorMessage(text, detail, code);
+    adt::WriteLog(adt::LogError, text.c_str());
+    if (detail.Length())
+        adt::WriteLog(adt::LogError, detail.c_str());
+    setStatus(text.c_str(), COLOR_LOST);
+    if (core::batchMode) {
+        setApplicationExitCode(loginFailureExitCode(code));
+        gui::error_dialog(text.c_str(), detail.c_str(), false);
+        quit(QuitAtOnce);
+        std::printf("%s\n", text.c_str());
+        std::fflush(stdout);
+    } else {
+        gui::error_dialog(text.c_str(), detail.c_str(), false);
+    }
+}
+
+void MainWindow::loggedInStep()
+{
+    if (connectionStateChangeNo != _lastConnectionChange) {
+        _lastConnectionChange = connectionStateChangeNo;
+        _lastConnectionChangeTick = core::frameTick;
+        SetGuiTitle(serverAgentName.c_str());
+        const uint32_t* v = gui::clientVersionNumbers;
+        const std::string line = "connectToServer: client v" + std::to_string(v[0]) + "." + std::to_string(v[1]) +
+                                 "." + std::to_string(v[2]);
+        adt::WriteLog(adt::LogInfo, line.c_str());
+        std::string status = std::string(serverConnection->_loginUserName.c_str()) + "  бд: \"" +
+                             serverAgentName.c_str() + "\"  " + serverName.c_str();
+        setStatus(status.c_str(), COLOR_IDLE);
+    }
+    _wasLoggedIn = true;
+}
+
+void MainWindow::notLoggedInStep()
+{
+    if (_wasLoggedIn) {
+        if (serverConnection && core::frameTick - _lastConnectionChangeTick >= RECONNECT_INTERVAL_MS) {
+            _lastConnectionChangeTick = core::frameTick;
+            gui::damage_viewport();
+            _wasLoggedIn = serverConnection->reconnect();
+        }
+        return;
+    }
+    if (gui::modal_window())
+        return;
+    if (httpSessionId.Length() != 0 || !showLoginDialog) {
+        // A failed login asks for the login screen again, which comes with
+        // a later build: until then the client waits to be closed.
+        gui::processLogin();
+    }
+}

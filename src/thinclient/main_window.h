@@ -1,0 +1,84 @@
+// The one top-level window of the client and its per-frame step: it takes
+// the client from start through login to work, shows the connection's
+// states, reconnects after a lost connection and ends the run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "adt/adt_string.h"
+#include "thinclient/gui/fltk/FL/Fl_Window.H"
+
+class Fl_Box;
+
+// The process exit codes of a batch run.
+enum ExitCodes : int32_t {
+    EXIT_CODE_OK = 0,
+    EXIT_CODE_OTHER = 1,
+    EXIT_CODE_HOST_NOT_FOUND = 8,
+    EXIT_CODE_LOGIN_ERROR = 9,
+    EXIT_CODE_LOGIN_REFUSED = 10,
+};
+
+// The exit code of a failed login in a batch run, from the connection's
+// error code.
+ExitCodes loginFailureExitCode(uint32_t connectionErrorCode);
+
+class MainWindow : public Fl_Window {
+public:
+    // How a requested quit ends the loop: at once, or once no request
+    // waits to be sent.
+    enum QuitRule : int32_t { QuitWhenSent = 0, QuitAtOnce = 1 };
+
+    MainWindow();
+    ~MainWindow() override;
+
+    int handle(int event) override;
+
+    // The per-frame step; only main_loop calls it.
+    void mainLoop();
+    // True until a quit was requested; then false at once with QuitAtOnce,
+    // else as soon as the send queue is empty.
+    bool running() const;
+    void quit(int32_t rule);
+
+    bool painted() const { return _painted; }
+    bool eventsHandled() const { return _eventsHandled; }
+    bool scriptBusy() const { return _scriptBusy; }
+    bool quitRequested() const { return _quitRequested; }
+    // The text of the status bar and its colour (toolkit colour numbers).
+    const adt::LongString& statusText() const { return _statusText; }
+    uint32_t statusTextColor() const { return _statusTextColor; }
+
+    static void setApplicationExitCode(ExitCodes code);
+    static void callbackCloseLogin(Fl_Widget* widget, void* data);
+
+    // "--trace": the first tab is the request trace replay.
+    static bool runRQLmode;
+
+private:
+    void showConnectionState(int state);
+    void connectionFailed(int state);
+    void killedByServer();
+    void loggedInStep();
+    void notLoggedInStep();
+    void queryClose();
+    void setStatus(const char* text, uint32_t color);
+
+    bool _quitRequested = false;
+    int32_t _quitRule = QuitWhenSent;
+    bool _painted = false;
+    bool _eventsHandled = false;
+    bool _scriptBusy = false;
+    bool _wasLoggedIn = false;
+    bool _killedShown = false;
+    uint32_t _lastConnectionChange = 0;
+    uint32_t _lastConnectionChangeTick = 0;
+    adt::LongString _statusText;
+    uint32_t _statusTextColor = 47;
+    adt::LongString _statusLine;
+    Fl_Box* _statusLabel = nullptr;
+};
+
+// The one main window; empty before start-up creates it and after shutdown.
+extern std::unique_ptr<MainWindow> mainWindow;

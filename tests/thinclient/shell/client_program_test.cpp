@@ -1,0 +1,327 @@
+// The real vuro-client program against the test application server: what a
+// user meets when starting it from the command line.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "frame_capture.h"
+#include "support/temp_dir.h"
+#include "testserver_harness.h"
+
+namespace {
+
+// The client as a child process with its own HOME; its standard output is
+// collected while it runs.
+class ClientProcess {
+public:
+    ClientProcess(const std::string& home, const std::vector<std::string>& args)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        _pid = ::fork();
+        if (_pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::setenv("HOME", home.c_str(), 1);
+            ::setenv("SDL_VIDEODRIVER", "x11", 1);
+            std::vector<char*> argv;
+            argv.push_back(const_cast<char*>(VURO_CLIENT_EXE));
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(VURO_CLIENT_EXE, argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        _out = out[0];
+        ::fcntl(_out, F_SETFL, O_NONBLOCK);
+    }
+
+    ~ClientProcess()
+    {
+        if (_pid > 0 && !_exited) {
+            ::kill(_pid, SIGKILL);
+            ::waitpid(_pid, nullptr, 0);
+        }
+        if (_out >= 0)
+            ::close(_out);
+    }
+
+    // Waits for the exit (at most the time given) and answers the exit
+    // status, or -1 when the process still runs.
+    int waitExit(std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!_exited) {
+            drain(50);
+            int status = 0;
+            if (::waitpid(_pid, &status, WNOHANG) == _pid) {
+                _exited = true;
+                drain(0);
+                _status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            } else if (std::chrono::steady_clock::now() > end) {
+                return -1;
+            }
+        }
+        return _status;
+    }
+
+    void terminate() { ::kill(_pid, SIGTERM); }
+    const std::string& output() const { return _output; }
+
+private:
+    // Reads what the process wrote, waiting up to ms for it.
+    void drain(int ms)
+    {
+        pollfd p{_out, POLLIN, 0};
+        if (::poll(&p, 1, ms) <= 0)
+            return;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(_out, buffer, sizeof buffer)) > 0)
+            _output.append(buffer, size_t(n));
+    }
+
+    pid_t _pid = -1;
+    int _out = -1;
+    bool _exited = false;
+    int _status = -1;
+    std::string _output;
+};
+
+std::string readText(const std::string& path)
+{
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+int countOf(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+class ClientProgram : public ::testing::Test {
+protected:
+    std::string logPath() const { return home.path() + "/.cache/vuro-client/vuro-client.log"; }
+    std::string log() const { return readText(logPath()); }
+
+    // Waits, watching the real clock, until the log passes the check.
+    bool logUntil(ClientProcess& client, const std::function<bool(const std::string&)>& check)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < end) {
+            if (check(log()))
+                return true;
+            if (client.waitExit(std::chrono::milliseconds(50)) != -1)
+                return check(log());
+        }
+        return false;
+    }
+
+    std::vector<std::string> loginArgs(uint16_t port, const char* password = "admin")
+    {
+        return {"-s127.0.0.1:" + std::to_string(port), "-ndemo", "-uadmin", std::string("-x") + password};
+    }
+
+    vuro_test::TempDir home;
+};
+
+// What the X server shows of the whole screen.
+fltk_test::Frame screenFrame()
+{
+    fltk_test::Frame frame;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return frame;
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    if (XImage* image = XGetImage(display, root, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                                  AllPlanes, ZPixmap)) {
+        frame.w = attributes.width;
+        frame.h = attributes.height;
+        frame.pixels.resize(size_t(frame.w) * size_t(frame.h));
+        for (int y = 0; y < frame.h; ++y)
+            for (int x = 0; x < frame.w; ++x) {
+                const unsigned long p = XGetPixel(image, x, y);
+                frame.pixels[size_t(y) * size_t(frame.w) + size_t(x)] = uint32_t(p & 0xFFFFFF) << 8 | 0xFF;
+            }
+        XDestroyImage(image);
+    }
+    XCloseDisplay(display);
+    return frame;
+}
+
+TEST_F(ClientProgram, HelpPrintsTheOptionTableAndExitsWithZero)
+{
+    ClientProcess client(home.path(), {"-?"});
+    ASSERT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+    const std::string expected =
+        "Синтаксис: \n"
+        "vuro-client  [option1 [option2 [...]]]\n"
+        "где optionN одно из\n"
+        "\t-?\tотобразить эту справку\n"
+        "\t-? theme.ini\tотобразить справку по файлу theme.ini\n"
+        "\t-sСЕРВЕР\tзадает сервер для подключения\n"
+        "\t-nБАЗА_ДАННЫХ\tзадает базу данных для подключения\n"
+        "\t-pНОМЕР_ПОРТА\tзадает сетевой порт для подключения\n"
+        "\t-uПОЛЬЗОВАТЕЛЬ\tзадает имя пользователя для подключения\n"
+        "\t-xПАРОЛЬ\tзадает пароль для подключения\n"
+        "\t-c\tпроизводить авторизацию, используя текущего пользователя ОС\n"
+        "\t--openexisting\tактивирует уже запущенный клиент, или запускает новый\n"
+        "\t--updated\tотменяет проверку новых версий клиента\n"
+        "\t--http-port=НОМЕР_ПОРТА\tзадает http порт сервера\n"
+        "\t--login-dialog\tпринудительно показывает окно входа пользователя\n"
+        "\t--virtual-keyboard\tзадает показ экранной клавиатуры при вводе текста\n"
+        "\t--pixel-width=ШИРИНА_ПИКСЕЛЯ\tзадает логический размер пикселя в экранных точках, используется для "
+        "масштабирования на больших разрешениях экрана\n"
+        "\t-dНОМЕР_ДИСПЛЕЯ\tзадает дисплей для основного окна, а также автоматически располагает основное окно во "
+        "весь экран\n"
+        "\t-wШИРИНА\tзадает ширину основного окна в точках\n"
+        "\t-hВЫСОТА\tзадает высоту основного окна в точках\n"
+        "\t--goto-node=ИД_УЗЛА\tпереходит к узлу метаданных в дереве доступа\n"
+        "\t--mobile\tзадает запуск в режиме мобильного приложения\n"
+        "\t--nfd.os\tзадает использование файловых диалогов ОС\n"
+        "\t--nfd.ex\tзадает использование файловых диалогов клиента\n"
+        "\t--runnodeid=ИД_УЗЛА\tактивирует запущенную форму или запускает новую\n"
+        "\t--runnewnodeid=ИД_УЗЛА\tзапускает новую форму\n"
+        "\t--runactivatefunc=ИМЯ_ФУНКЦИИ\tзапускает скриптовую функцию у модуля или формы заданных в параметрах "
+        "--runnodeid или --runnewnodeid\n"
+        "\t--runarg=ПАРАМЕТР_ЗНАЧЕНИЕ\tзадает параметр для запуска узла при помощи --runnodeid, "
+        "ПАРАМЕТР_ЗНАЧЕНИЕ задается как строка \"скриптовое_имя_параметра=значение\"\n"
+        "\t--batch\tзапуск клиента в особом режиме - без отображения графической части (GUI)\n"
+        "\t--authorized-key=имя_ключа\tзадает ключ авторизации для подключения\n"
+        "\t--net-activity= 0 | 1 | 2\tсетевая активность\n"
+        "\t--nagle-off\tотключить алгоритм Нейгла\n"
+        "\t--debug-has-own-property\tВключение режима логирования скриптовой функции hasOwnProperty\n"
+        "\t--no-time-zone\tзадает режим клиента без часового пояса (будет использоваться часовой пояс сервера)\n"
+        "\t--install\tсоздает ярлык(десктоп файл) данного приложения и регистрирует протокол vuro:// на него\n"
+        "\n";
+    EXPECT_EQ(client.output(), expected);
+}
+
+TEST_F(ClientProgram, BatchLoginFailuresEndWithTheirExitCodes)
+{
+    struct Case {
+        const char* scenario;
+        const char* password;
+        const char* server;
+        int exitCode;
+        const char* text;
+    };
+    const Case cases[] = {
+        {nullptr, "wrong", nullptr, 10, "Неверное имя пользователя или неправильный пароль"},
+        {"login-error=4112", "admin", nullptr, 9, "Ошибка входа в систему"},
+        {nullptr, "admin", "no-such-host.invalid", 8, "Сервер по адресу \"no-such-host.invalid\" не найден"},
+        {"version=9", "admin", nullptr, 1, "Несовпадение версий протокола взаимодействия клиента(10) и сервера(9)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> serverArgs = {"--fixtures", testserver_test::demoFixtures()};
+        if (c.scenario)
+            serverArgs.insert(serverArgs.end(), {"--scenario", c.scenario});
+        testserver_test::ServerProcess server(serverArgs);
+        std::vector<std::string> args = loginArgs(server.port(), c.password);
+        if (c.server)
+            args[0] = std::string("-s") + c.server;
+        args.push_back("--batch");
+        ClientProcess client(home.path(), args);
+        EXPECT_EQ(client.waitExit(std::chrono::seconds(60)), c.exitCode) << c.text;
+        EXPECT_NE(client.output().find(c.text), std::string::npos) << client.output();
+    }
+}
+
+TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), loginArgs(server.port(), "pa55word-admin"));
+    // The wrong password first: a refused login leaves the window open.
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("Неверное имя пользователя") != std::string::npos; }))
+        << log();
+    client.terminate();
+    ASSERT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+
+    ClientProcess good(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(good, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    // The window paints the light background over most of the screen.
+    fltk_test::Frame frame;
+    int light = 0;
+    for (int attempt = 0; attempt < 40 && light < 500000; ++attempt) {
+        good.waitExit(std::chrono::milliseconds(50));
+        frame = screenFrame();
+        light = 0;
+        for (uint32_t p : frame.pixels)
+            light += (p >> 24) >= 0xF0 && ((p >> 16) & 0xFF) >= 0xF0 && ((p >> 8) & 0xFF) >= 0xF0;
+    }
+    if (light < 500000) {
+        const std::string path = fltk_test::failedFramePath("main-window");
+        ADD_FAILURE() << "only " << light << " light pixels on screen; saved as "
+                      << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+    }
+    good.terminate();
+    EXPECT_EQ(good.waitExit(std::chrono::seconds(30)), 0);
+
+    const std::string text = log();
+    EXPECT_EQ(countOf(text, "SEC Завершение приложения \"" VURO_CLIENT_EXE "\""), 2);
+    // The password never reaches the log; the other arguments do.
+    EXPECT_NE(text.find("arguments: " VURO_CLIENT_EXE " -s127.0.0.1:" + std::to_string(server.port()) +
+                        " -ndemo -uadmin -x***\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("admin -xadmin"), std::string::npos);
+    EXPECT_EQ(text.find("pa55word"), std::string::npos);
+    struct stat st;
+    EXPECT_EQ(::stat((home.path() + "/.config/vuro-client/.startup").c_str(), &st), 0);
+}
+
+TEST_F(ClientProgram, ReconnectsAfterTheConnectionDropped)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "drop=1"});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return countOf(l, "connectToServer: LoginOK") >= 2; }))
+        << log();
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+}
+
+TEST_F(ClientProgram, DisconnectedByTheAdministratorStaysDisconnected)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "kill=1"});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    const char* const told = "Вы отключены от сервера администратором. Дальнейшая работа не возможна.";
+    ASSERT_TRUE(logUntil(client, [&](const std::string& l) { return l.find(told) != std::string::npos; })) << log();
+    // Some more frames: no reconnection, and the user is told once.
+    client.waitExit(std::chrono::milliseconds(500));
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+    const std::string text = log();
+    EXPECT_EQ(countOf(text, "connectToServer: LoginOK"), 1) << text;
+    EXPECT_EQ(countOf(text, told), 1) << text;
+}
+
+} // namespace
