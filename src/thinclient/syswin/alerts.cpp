@@ -1,4 +1,5 @@
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/process_login.h"
 
 #include <algorithm>
 #include <cstring>
@@ -1701,6 +1702,7 @@ void syswinResetForTests()
 {
     core::installDialogServices(nullptr);
     delete asyncErrorWindowPtr;
+    resetLoginSettings();
 }
 
 } // namespace gui
