@@ -8,8 +8,6 @@
 #include "thinclient/syswin/process_login.h"
 
 adt::LongString serverHost;
-adt::LongString agentName;
-bool currentADLogin = false;
 bool serverActiveDirectoryLogin = false;
 adt::LongString httpSessionId;
 adt::LongString httpSessionIdV2;

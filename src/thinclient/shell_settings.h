@@ -13,10 +13,6 @@
 
 // Host part of serverName, without the port.
 extern adt::LongString serverHost;
-// Copy of the database name (serverAgentName).
-extern adt::LongString agentName;
-// "-c": log in as the operating-system user.
-extern bool currentADLogin;
 // "-l" with one character: the server's directory login.
 extern bool serverActiveDirectoryLogin;
 // "-l" with a longer value, and "--hsession=".

@@ -8,7 +8,6 @@
 #include "adt/adt_path.h"
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
-#include "common/session_data.h"
 #include "thinclient/core/text_utils.h"
 #include "thinclient/syswin/process_login.h"
 
@@ -112,7 +111,7 @@ void LoginHistory::setServer(const adt::LongString& server, const adt::LongStrin
 void LoginHistory::store()
 {
     setUser(userName);
-    setServer(serverName, serverAgentName);
+    setServer(serverName, agentName);
     adt::FilePath path;
     filePath(path);
     adt::File file;

@@ -8,7 +8,6 @@
 #include "adt/adt_file.h"
 #include "adt/adt_log.h"
 #include "adt/adt_path.h"
-#include "common/session_data.h"
 #include "support/hex_bytes.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -139,7 +138,7 @@ TEST_F(LoginHistoryTest, StoreWritesTheCurrentLoginFirstAndKeepsEveryCharacter)
     h.keyName = "ключ";
     userName = "Ω";
     serverName = "srv";
-    serverAgentName = "db";
+    agentName = "db";
     _dir.write(".login", std::string(100, 'z'));
     h.store();
     EXPECT_EQ(vuro_test::TempDir::read(historyFile()),
