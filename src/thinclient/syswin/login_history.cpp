@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "adt/adt_buffer.h"
+#include "adt/adt_exception.h"
 #include "adt/adt_file.h"
 #include "adt/adt_log.h"
 #include "adt/adt_path.h"
@@ -46,8 +47,13 @@ void LoginHistory::load()
     adt::File file;
     if (!file.TryOpen(path, adt::AccessRead))
         return;
+    adt::StreamTaggedReader reader(&file);
+    load(reader);
+}
+
+void LoginHistory::load(adt::TaggedReader& reader)
+{
     try {
-        adt::StreamTaggedReader reader(&file);
         while (adt::Tag tag = reader.NextTag()) {
             adt::LongString text;
             switch (tag) {
@@ -71,7 +77,7 @@ void LoginHistory::load()
             default: break;
             }
         }
-    } catch (const std::exception&) {
+    } catch (const adt::Exception&) {
         adt::WriteLog(adt::LogError, "Failed load login history");
     }
 }
@@ -130,7 +136,7 @@ void LoginHistory::store()
         adt::MemoryBuffer bytes;
         writer.AssignTo(bytes);
         file.Write(bytes.Data(), bytes.SizeS());
-    } catch (const std::exception&) {
+    } catch (const adt::Exception&) {
         adt::WriteLog(adt::LogError, "Failed store login history");
     }
 }

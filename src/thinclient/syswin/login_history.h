@@ -8,6 +8,7 @@
 
 namespace adt {
 class FilePath;
+class TaggedReader;
 }
 
 namespace gui {
@@ -26,6 +27,8 @@ public:
     // Appends what the file holds, in file order; a damaged item stops the
     // reading and keeps what came before it.
     void load();
+    // The same from a reader over the file's bytes.
+    void load(adt::TaggedReader& reader);
     // Takes the current login's user, server and agent, then rewrites the file.
     void store();
 
