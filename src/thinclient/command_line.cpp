@@ -246,9 +246,7 @@ void setWelcome(const char* text)
 
 void setWebRoot(const char* text)
 {
-    std::string root = text;
-    if (root.empty() || root[0] != '/')
-        root.insert(0, "/");
+    const std::string root = text[0] == '/' ? std::string(text) : "/" + std::string(text);
     webRoot.Assign(root.c_str());
     if (core::webSocketPath.Length() == 0) {
         const std::string ws = root.back() == '/' ? root + "ws" : root + "/ws";

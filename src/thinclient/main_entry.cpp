@@ -132,6 +132,14 @@ const char* executableFolder()
     return exeFolder.c_str();
 }
 
+void resetStartState()
+{
+    exePath.clear();
+    exeFolder.clear();
+    nySeed = 0;
+    nyIndex = 0;
+}
+
 void fillClientComputerNames()
 {
     char host[256] = {};

@@ -26,4 +26,7 @@ const char* executablePath();
 const char* executableFolder();
 // Fills the machine, domain and user names the session reports.
 void fillClientComputerNames();
+// For tests: the executable's path and the seasonal icon's state as before
+// the start.
+void resetStartState();
 } // namespace shell

@@ -138,7 +138,6 @@ void runFrame()
     core::NodeContentCache::flush(0);
     loop.times.contents[0] = lap();
 
-    ++globalStageChangeNo;
     MAIN_LOOP_STAGE = "Process gui";
     active = GuiMainLoopProcessEvents() || active;
     loop.times.events = lap();

@@ -1,5 +1,6 @@
 #include "thinclient/shell_test_reset.h"
 
+#include "thinclient/main_entry.h"
 #include "thinclient/main_loop.h"
 #include "thinclient/main_window.h"
 #include "thinclient/shell_settings.h"
@@ -11,6 +12,7 @@ void resetForTests()
     mainWindow.reset();
     MainWindow::runRQLmode = false;
     resetFrameLoop();
+    resetStartState();
     resetSettings();
 }
 

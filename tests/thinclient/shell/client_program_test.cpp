@@ -287,6 +287,7 @@ TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
     EXPECT_EQ(good.waitExit(std::chrono::seconds(30)), 0);
 
     const std::string text = log();
+    EXPECT_EQ(countOf(text, "SEC Запуск приложения \"" VURO_CLIENT_EXE "\""), 2);
     EXPECT_EQ(countOf(text, "SEC Завершение приложения \"" VURO_CLIENT_EXE "\""), 2);
     // The password never reaches the log; the other arguments do.
     EXPECT_NE(text.find("arguments: " VURO_CLIENT_EXE " -s127.0.0.1:" + std::to_string(server.port()) +

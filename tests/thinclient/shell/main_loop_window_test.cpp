@@ -1,0 +1,121 @@
+// The frame loop on the screen window: the stages of a frame, the main
+// window it makes, and a frame whose stage throws.
+#include "thinclient/main_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "adt/adt_exception.h"
+#include "screen_window_test.h"
+#include "support/fake_clock.h"
+#include "support/log_capture.h"
+#include "thinclient/core/dialog_services.h"
+#include "thinclient/core/login_services.h"
+#include "thinclient/core/shell_services.h"
+#include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/main_window.h"
+
+namespace {
+
+struct ShownError {
+    std::string text;
+    std::string detail;
+    int count = 0;
+};
+ShownError shown;
+
+void recordError(const char* text, const char* detail, bool)
+{
+    shown.text = text ? text : "";
+    shown.detail = detail ? detail : "";
+    ++shown.count;
+}
+
+const core::DialogServices recordingDialogs{.errorDialog = recordError};
+
+class FrameLoopTest : public gui_test::ScreenWindowTest {
+protected:
+    FrameLoopTest() : ScreenWindowTest(640, 480, BuiltinFonts, "frame-loop") {}
+
+    void SetUp() override
+    {
+        ScreenWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        shown = ShownError();
+        core::installDialogServices(&recordingDialogs);
+        // As at start-up without login settings: the window waits for the
+        // login screen instead of logging in.
+        showLoginDialog = true;
+    }
+    void TearDown() override
+    {
+        core::installDialogServices(nullptr);
+        mainWindow.reset();
+        ScreenWindowTest::TearDown();
+    }
+
+    vuro_test::FakeClock clock;
+};
+
+TEST_F(FrameLoopTest, AFrameRunsEveryStageAndMakesTheMainWindow)
+{
+    ASSERT_EQ(mainWindow, nullptr);
+    main_loop();
+    ASSERT_NE(mainWindow, nullptr);
+    EXPECT_EQ(core::globalFrameNo, 1);
+    EXPECT_EQ(core::frameTick, uint32_t(clock.millis()));
+    EXPECT_EQ(globalStageChangeNo, 3u);
+    EXPECT_STREQ(MAIN_LOOP_STAGE, "Process update frame rate");
+
+    clock.advance(20);
+    main_loop();
+    EXPECT_TRUE(mainWindow->painted()) << "the new window is painted in its first step";
+    EXPECT_EQ(core::globalFrameNo, 2);
+    EXPECT_EQ(globalStageChangeNo, 6u);
+    EXPECT_TRUE(mainWindow->running());
+    EXPECT_EQ(shown.count, 0);
+}
+
+TEST_F(FrameLoopTest, AStageThatThrowsEndsOnlyItsFrame)
+{
+    main_loop();
+    vuro_test::LogCapture log;
+    Fl::add_timeout(0, [](void*) { throw adt::DetailedException("Сбой таймера", "дополнительно", "подробности"); });
+    // A timeout armed now becomes due in the next timer step and fires in
+    // the one after.
+    int frames = 0;
+    while (shown.count == 0 && frames < 3) {
+        clock.advance(20);
+        main_loop();
+        ++frames;
+    }
+    const int frameNo = core::globalFrameNo;
+    ASSERT_EQ(shown.count, 1);
+    EXPECT_EQ(shown.text, "Сбой таймера");
+    EXPECT_EQ(shown.detail.rfind("подробности\n", 0), 0u) << shown.detail;
+    EXPECT_NE(shown.detail.find("Callstack:"), std::string::npos) << shown.detail;
+    EXPECT_TRUE(log.contains(adt::LogError, "Error in main loop: Сбой таймера\nдополнительно\nподробности\n Main Loop Stage: "
+                                            "Process JS async job"))
+        << log.text();
+    EXPECT_STREQ(MAIN_LOOP_STAGE, "Process JS async job");
+
+    clock.advance(20);
+    main_loop();
+    EXPECT_EQ(shown.count, 1) << shown.text << "\n" << shown.detail;
+    EXPECT_STREQ(MAIN_LOOP_STAGE, "Process update frame rate");
+    EXPECT_EQ(core::globalFrameNo, frameNo + 1);
+}
+
+TEST_F(FrameLoopTest, AQuitAtOnceStopsTheLoopBeforeTheWindowStep)
+{
+    main_loop();
+    mainWindow->quit(MainWindow::QuitAtOnce);
+    EXPECT_FALSE(mainWindow->running());
+    clock.advance(20);
+    main_loop();
+    EXPECT_STREQ(MAIN_LOOP_STAGE, "Process gui");
+}
+
+} // namespace
