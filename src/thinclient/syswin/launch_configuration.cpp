@@ -224,7 +224,9 @@ void LaunchConfiguration::load(adt::TaggedReader& reader)
             default: break;
             }
         }
-    } catch (const adt::TaggedReaderException& e) {
+    } catch (const adt::Exception& e) {
+        // Damaged bytes, and a file that opens but cannot be read (a folder
+        // in its place, an I/O error), end the reading the same way.
         adt::StringBuffer text;
         text.Append("Error in launch config load: ");
         text.Append(e.what());

@@ -10,6 +10,7 @@
 #include "support/hex_bytes.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "thinclient/core/async_error_queue.h"
 #include "thinclient/core/dialog_services.h"
 #include "thinclient/core/startup_vars.h"
 #include "thinclient/gui/widgets/theme.h"
@@ -126,6 +127,25 @@ TEST_F(LaunchConfigurationTest, DestroyedWritesOnlyWhenAskedAndChanged)
     }
     EXPECT_EQ(vuro_test::TempDir::read(launchFile()),
               bytesOf("01 18 01 08 73 72 76 3a 35 30 30 31 02 04 62 61 73 65 03 04 c8 e2 e0 ed 06 00"));
+}
+
+TEST_F(LaunchConfigurationTest, AFailedWriteOnDestructionIsReportedLater)
+{
+    // A folder where the file should be: it cannot be opened for writing.
+    _dir.write("launch/default/x", "");
+    vuro_test::LogCapture log;
+    {
+        gui::LaunchConfiguration config;
+        // Reading it failed too, and said so.
+        EXPECT_EQ(errorDialogs, 1);
+        config.flags |= gui::LaunchConfiguration::STORE_ON_DESTROY;
+        config.lineCountScrolledByMouseWheel(2);
+        EXPECT_THROW(config.store(1, nullptr), std::exception);
+        EXPECT_NO_THROW(config.store(0, nullptr));
+    }
+    EXPECT_EQ(errorDialogs, 1);
+    core::globalAsyncErrors.idle();
+    EXPECT_EQ(errorDialogs, 2);
 }
 
 TEST_F(LaunchConfigurationTest, LastUsedMarkIsNeverPutOnAnotherItem)

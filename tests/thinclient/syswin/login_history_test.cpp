@@ -183,3 +183,19 @@ TEST_F(LoginHistoryTest, MissingFileGivesAnEmptyHistorySilently)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LoginHistoryTest, AFolderInPlaceOfTheFileFailsQuietly)
+{
+    _dir.write(".login/x", "");
+    vuro_test::LogCapture log;
+    gui::LoginHistory h;
+    h.load();
+    EXPECT_TRUE(log.contains(adt::LogError, "Failed load login history")) << log.text();
+    userName = "u";
+    EXPECT_NO_THROW(h.store());
+    EXPECT_EQ(usersOf(h), (std::vector<std::string>{"u"}));
+}
+
+} // namespace
