@@ -1,0 +1,746 @@
+#include "thinclient/syswin/launch_panel.h"
+
+#include <cmath>
+#include <limits>
+
+#include "adt/adt_assert.h"
+#include "adt/adt_string_buffer.h"
+#include "thinclient/core/login_services.h"
+#include "thinclient/core/shell_services.h"
+#include "thinclient/core/startup_vars.h"
+#include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/fl_draw.H"
+#include "thinclient/gui/gui_colors.h"
+#include "thinclient/gui/widgets/gui_button.h"
+#include "thinclient/gui/widgets/gui_horz_layout.h"
+#include "thinclient/gui/widgets/gui_label.h"
+#include "thinclient/gui/widgets/gui_window.h"
+#include "thinclient/gui/widgets/panel_style.h"
+#include "thinclient/syswin/launch_configuration.h"
+#include "thinclient/syswin/launch_panel_styles.h"
+#include "thinclient/syswin/login_history.h"
+#include "thinclient/syswin/process_login.h"
+#include "thinclient/net/server_connection.h"
+
+namespace gui {
+
+namespace {
+
+constexpr unsigned TileColor = 0xffffff00;
+constexpr unsigned HighlightEdge = 0xffa04200;
+constexpr unsigned TextColor = 0x45454500;
+constexpr int TextSize = 11;
+// The text lines sit under the picture area of the card.
+constexpr int TitleBaseline = 218;
+constexpr int UserBaseline = 240;
+
+adt::SharedPtr<PanelStyle> tileStyle(bool highlighted)
+{
+    adt::SharedPtr<PanelStyle> s(new PanelStyle(PanelStyle::defaultStyleRef()));
+    s->color = TileColor;
+    s->edgeColor = highlighted ? HighlightEdge : unsigned(Colors::clNone);
+    s->borderRadius = 10;
+    return s;
+}
+
+void drawCentred(const char* text, int x, int w, int baseline)
+{
+    if (!text || !*text)
+        return;
+    const double width = fl_width(text);
+    fl_draw(text, int(std::strlen(text)), x + int((w - width) / 2), baseline);
+}
+
+// The connection state window: starts the login with its values, shows the
+// connection's progress each frame, closes with 1 once logged in and shows
+// the error text with "Ок" when the login failed.
+class LoginStateWindowV6 : public Window {
+public:
+    static constexpr int Width = 300;
+    static constexpr int Height = 293;
+
+    LoginStateWindowV6(const adt::LongString& u, const adt::LongString& pw, const adt::LongString& srv,
+                       const adt::LongString& ag, const adt::LongString& key, bool domain)
+        : Window("", 0x8038), user(u), password(pw), server(srv), agent(ag), authorizationKey(key),
+          domainAuthentication(domain)
+    {
+        resize(0, 0, Width, Height);
+        stateLabel = new Label("Подключение...", ws0x0);
+        stateLabel->style(labelStyle());
+        stateLabel->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+        button = new Button("Отмена", 0);
+        button->style(buttonStyle());
+        button->callback(onButton, this);
+        add(stateLabel);
+        add(button);
+        placeChildren();
+        callback(onCloseCallback, this);
+
+        serverName = server;
+        userName = user;
+        userPassword = password;
+        agentName = agent;
+        core::explicitAuthorizedKey = authorizationKey;
+        currentADLogin = domainAuthentication;
+        processLogin();
+    }
+
+    void placeChildren()
+    {
+        const int cx = x() + client_dx();
+        const int cy = y() + client_dy();
+        stateLabel->resize(cx + 30, cy + 188, 240, 30);
+        button->resize(cx + 90, cy + 243, 120, 40);
+    }
+
+    void layout() override
+    {
+        Window::layout();
+        placeChildren();
+    }
+
+    int handle(int event) override
+    {
+        if (event == FL_KEYDOWN && Fl::event_key() == FL_Escape) {
+            if (!errorShown)
+                stopConnection();
+            modalResult(2);
+            return 1;
+        }
+        return Window::handle(event);
+    }
+
+    void updateConnectionState()
+    {
+        const int state = serverConnection->getConnectionState();
+        // State 7 reads "Ошибка" as well: it is a failure like state 6.
+        if (state == CS_ERROR || state == CS_ERROR_CLOSED) {
+            uint32_t code = 0;
+            adt::LongString detail;
+            serverConnection->getErrorMessage(errorText, detail, code);
+            stateLabel->copy_label(errorText.c_str());
+            button->copy_label("Ок");
+            stopConnection();
+            errorShown = true;
+            damage_viewport();
+            return;
+        }
+        stateLabel->copy_label(getConnectionStateText(state));
+        damage_viewport();
+        if (state == CS_CONNECTED)
+            modalResult(1);
+    }
+
+    adt::LongString user, password, server, agent, authorizationKey, errorText;
+    Label* stateLabel = nullptr;
+    Button* button = nullptr;
+    bool errorShown = false;
+    bool domainAuthentication = false;
+
+private:
+    void stopConnection()
+    {
+        if (serverConnection)
+            serverConnection->stop();
+    }
+    // "Отмена" stops the login; "Ок" after a failure only closes.
+    static void onButton(Fl_Widget*, void* data)
+    {
+        auto* window = static_cast<LoginStateWindowV6*>(data);
+        if (!window->errorShown)
+            window->stopConnection();
+        window->modalResult(2);
+    }
+    static void onCloseCallback(Fl_Widget*, void* data)
+    {
+        auto* window = static_cast<LoginStateWindowV6*>(data);
+        if (!window->errorShown)
+            window->stopConnection();
+        window->modalResult(2);
+    }
+};
+
+} // namespace
+
+// --- tiles
+
+LaunchItemPanel::LaunchItemPanel(LaunchItemsPanel& o) : Panel(nullptr, ws0x0), owner(o)
+{
+    resize(0, 0, TileWidth, TileHeight);
+    style(tileStyle(false));
+}
+
+bool LaunchItemPanel::current() const
+{
+    return owner.currentPanel() == this;
+}
+
+void LaunchItemPanel::draw()
+{
+    if ((stateFlags & dragHidden) && !(stateFlags & drawForSnapshot))
+        return;
+    const bool highlighted = current() || (stateFlags & (hover | pushedFlag));
+    if (highlighted != (style().edgeColor == HighlightEdge))
+        style(tileStyle(highlighted));
+    Panel::draw();
+}
+
+void LaunchItemPanel::drawLines(const char* title, const char* user) const
+{
+    fl_font(0, TextSize);
+    fl_color(TextColor);
+    drawCentred(title, x(), w(), y() + TitleBaseline);
+    drawCentred(user, x(), w(), y() + UserBaseline);
+}
+
+int LaunchItemPanel::handle(int event)
+{
+    switch (event) {
+    case FL_ENTER:
+        if (owner.doNotUseCursor() && !owner.keySelecting)
+            return 1;
+        stateFlags |= hover;
+        updateState();
+        damage_viewport();
+        return 1;
+    case FL_LEAVE:
+        if (owner.doNotUseCursor() && !owner.keySelecting)
+            return 1;
+        stateFlags &= uint8_t(~(hover | pushedFlag));
+        updateState();
+        damage_viewport();
+        return 1;
+    case FL_PUSH:
+        if (Fl::event_button() != FL_LEFT_MOUSE)
+            return 0;
+        if (!owner.sourcePanel(this))
+            return 1;
+        stateFlags |= pushedFlag;
+        damage_viewport();
+        return 1;
+    case FL_RELEASE: {
+        const bool wasPushed = pushed();
+        stateFlags &= uint8_t(~pushedFlag);
+        damage_viewport();
+        if (wasPushed && Fl::event_inside(this))
+            activateSignal.call(this);
+        return 1;
+    }
+    default:
+        return Panel::handle(event);
+    }
+}
+
+LaunchConfigItemPanel::LaunchConfigItemPanel(adt::SharedPtr<LaunchItem> launchItem, LaunchItemsPanel& o)
+    : LaunchItemPanel(o), item(launchItem)
+{
+    ADT_ASSERT(item.get() != nullptr);
+}
+
+void LaunchConfigItemPanel::updateState() {}
+
+void LaunchConfigItemPanel::draw()
+{
+    if ((stateFlags & dragHidden) && !(stateFlags & drawForSnapshot))
+        return;
+    LaunchItemPanel::draw();
+    drawLines(titleText().c_str(), convertUserName().c_str());
+}
+
+void LaunchConfigItemPanel::update(adt::SharedPtr<LaunchItem> edited)
+{
+    *item = *edited;
+    damage_viewport();
+}
+
+adt::LongString LaunchConfigItemPanel::titleText() const
+{
+    return item->caption.Length() ? item->caption : item->agent;
+}
+
+adt::LongString LaunchConfigItemPanel::convertUserName() const
+{
+    adt::LongString name = item->user;
+    if (item->flags & LaunchItem::DOMAIN_AUTHENTICATION) {
+        adt::LongString systemUser;
+        if (core::getSystemCurrentUser(systemUser, false))
+            name = systemUser;
+    }
+    adt::StringBuffer text;
+    text.Append("[");
+    text.Append(name.c_str());
+    text.Append("]");
+    return adt::LongString(text);
+}
+
+LaunchSystemItemPanel::LaunchSystemItemPanel(const char* t, LaunchItemsPanel& o) : LaunchItemPanel(o), text(t) {}
+
+void LaunchSystemItemPanel::draw()
+{
+    LaunchItemPanel::draw();
+    fl_font(0, TextSize);
+    fl_color(TextColor);
+    // The text may hold a line break: one centred line each.
+    const char* p = text.c_str();
+    int baseline = y() + TitleBaseline;
+    while (*p) {
+        const char* end = std::strchr(p, '\n');
+        const int n = end ? int(end - p) : int(std::strlen(p));
+        const double width = fl_width(p, n);
+        fl_draw(p, n, x() + int((w() - width) / 2), baseline);
+        baseline += UserBaseline - TitleBaseline;
+        p += n;
+        if (*p == '\n')
+            ++p;
+    }
+}
+
+// --- the tile panel
+
+LaunchItemsPanel::LaunchItemsPanel(LaunchPanel& panel) : Group(nullptr, ws0x0), launchPanel(panel)
+{
+    auto* flow = new HorzLayout;
+    flow->_horzGap = HorzGap;
+    flow->_vertGap = VertGap;
+    flow->_horzAlign = laCenter;
+    flow->_vertAlign = laCenter;
+    flow->automaticLayoutSize(true, true);
+    setLayout(flow);
+    _addTile = new LaunchSystemItemPanel("Добавить\nподключение", *this);
+    // Adding connections comes with the connection editor; until then the
+    // tile only takes the selection.
+    *this << *_addTile;
+    LaunchConfiguration* config = launchConfiguration();
+    for (const adt::SharedPtr<LaunchItem>& item : config->items)
+        createLinkPanel(item);
+}
+
+LaunchItemsPanel::~LaunchItemsPanel()
+{
+    // An open dialog ends first, its result handler running as usual.
+    if (_dialog.get() && _dialog->visible())
+        _dialog->modalResult(1);
+    _dialog.free();
+    _current = nullptr;
+    clear();
+    _addTile = nullptr;
+    _configuration.free();
+    _loginHistory.free();
+}
+
+LaunchConfiguration* LaunchItemsPanel::launchConfiguration()
+{
+    if (!_configuration.get()) {
+        _configuration = new LaunchConfiguration;
+        _configuration->flags |= LaunchConfiguration::STORE_ON_DESTROY;
+    }
+    return _configuration.get();
+}
+
+LoginHistory* LaunchItemsPanel::loginHistory()
+{
+    if (!_loginHistory.get()) {
+        _loginHistory = new LoginHistory;
+        _loginHistory->load();
+    }
+    return _loginHistory.get();
+}
+
+void LaunchItemsPanel::addPanel(LaunchItemPanel& tile, core::Signal::Handler handler)
+{
+    tile.activateSignal.attach(this, handler);
+    *this << tile;
+}
+
+LaunchConfigItemPanel* LaunchItemsPanel::createLinkPanel(adt::SharedPtr<LaunchItem> item)
+{
+    auto* tile = new LaunchConfigItemPanel(item, *this);
+    addPanel(*tile, onTileActivated);
+    return tile;
+}
+
+void LaunchItemsPanel::onTileActivated(core::Signal& signal)
+{
+    auto* panel = static_cast<LaunchItemsPanel*>(signal.receiver);
+    auto* tile = dynamic_cast<LaunchConfigItemPanel*>(signal.sender);
+    ADT_ASSERT(tile != nullptr);
+    panel->connect(*tile);
+}
+
+bool LaunchItemsPanel::doNotUseCursor() const
+{
+    return launchPanel.keyboardMode;
+}
+
+bool LaunchItemsPanel::sourcePanel(LaunchItemPanel* tile)
+{
+    if (tile == _current)
+        return true;
+    if (connecting || dialog())
+        return false;
+    if (_current) {
+        LaunchItemPanel* old = _current;
+        const int answer = old->handle(FL_LEAVE);
+        if (answer == 0 || answer == 2)
+            return false;
+        _current = nullptr;
+        old->updateState();
+    }
+    _current = tile;
+    damage_viewport();
+    if (!tile)
+        return true;
+    const int answer = tile->handle(FL_ENTER);
+    if (answer == 0 || answer == 2)
+        return false;
+    tile->updateState();
+    return true;
+}
+
+LaunchItemPanel* LaunchItemsPanel::visibleConnectionTile(int from, int to) const
+{
+    const int n = children();
+    ADT_ASSERT(from >= 0 && from < n && to <= n);
+    const int step = from <= to ? 1 : -1;
+    for (int i = from; i != to; i += step) {
+        auto* tile = dynamic_cast<LaunchConfigItemPanel*>(child(i));
+        if (tile && tile->visible())
+            return tile;
+    }
+    ADT_ASSERT(_addTile && _addTile->visible());
+    return _addTile;
+}
+
+LaunchItemPanel* LaunchItemsPanel::nearestVertically(bool up) const
+{
+    const LaunchItemPanel* cur = _current;
+    const double px = cur->x() + cur->w() / 2.0;
+    const double py = up ? cur->y() - VertGap : cur->y() + cur->h() + VertGap;
+    LaunchItemPanel* best = up ? _current : nullptr;
+    double bestDistance = up ? std::hypot(0.0, cur->y() + cur->h() - py) : std::numeric_limits<double>::max();
+    for (int i = 0; i < children(); ++i) {
+        auto* tile = dynamic_cast<LaunchItemPanel*>(child(i));
+        if (!tile || !tile->visible())
+            continue;
+        const double cx = tile->x() + tile->w() / 2.0;
+        const double cy = up ? tile->y() + tile->h() : tile->y();
+        if (!up && cy < py)
+            continue;
+        if (cx == px && cy == py)
+            return tile;
+        const double d = std::hypot(cx - px, cy - py);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = tile;
+        }
+    }
+    return best ? best : _current;
+}
+
+void LaunchItemsPanel::handleControlKey(ControllKey key, bool searchActive)
+{
+    const int n = children();
+    ADT_ASSERT(n > 0);
+    LaunchItemPanel* target = nullptr;
+    const int index = _current ? find(_current) : -1;
+    switch (key) {
+    case ckLeft:
+        if (index < 0)
+            target = visibleConnectionTile(0, n);
+        else if (index > 0)
+            target = visibleConnectionTile(index - 1, -1);
+        else
+            target = visibleConnectionTile(n - 1, -1);
+        break;
+    case ckRight:
+        if (index < 0)
+            target = visibleConnectionTile(0, n);
+        else if (index == n - 1)
+            target = _addTile;
+        else
+            target = visibleConnectionTile(index + 1, n);
+        break;
+    case ckUp:
+    case ckDown:
+        target = index < 0 ? visibleConnectionTile(0, n) : nearestVertically(key == ckUp);
+        break;
+    default: ADT_ASSERT(!"a control key");
+    }
+    if (!searchActive && Fl::event_state(FL_CTRL)) {
+        if (index > 0 && target != _current && target != _addTile)
+            moveCurrentTo(find(target), key == ckRight);
+        return;
+    }
+    keySelecting = true;
+    const bool done = sourcePanel(target);
+    keySelecting = false;
+    ADT_ASSERT(done);
+}
+
+void LaunchItemsPanel::moveCurrentTo(int target, bool right)
+{
+    const int from = find(_current);
+    // Taking the tile out first shifts the later ones down by one, so an
+    // insertion after the target lands in the target's place.
+    insert(*_current, right ? target + 1 : target);
+    const int to = find(_current);
+    LaunchConfiguration* config = launchConfiguration();
+    adt::SharedPtr<LaunchItem> moved = config->items[size_t(from - 1)];
+    config->items.deleteAt(size_t(from - 1));
+    config->items.insert(size_t(to - 1), moved);
+    config->flags |= LaunchConfiguration::CHANGED;
+    need_relayout();
+    damage_viewport();
+}
+
+void LaunchItemsPanel::useLastLoginLaunchItem()
+{
+    ADT_ASSERT(children() > 0);
+    LaunchConfiguration* config = launchConfiguration();
+    if (config->lastUsedItem.get() && config->items.count() > 0) {
+        for (int i = 1; i < children(); ++i) {
+            auto* tile = dynamic_cast<LaunchConfigItemPanel*>(child(i));
+            ADT_ASSERT(tile != nullptr);
+            if (tile->item.get() == config->lastUsedItem.get()) {
+                launchPanel.scrollToCurrent = true;
+                const bool done = sourcePanel(tile);
+                ADT_ASSERT(done);
+                break;
+            }
+        }
+        return;
+    }
+    keySelecting = true;
+    const bool done = sourcePanel(visibleConnectionTile(0, children()));
+    keySelecting = false;
+    ADT_ASSERT(done);
+}
+
+bool LaunchItemsPanel::activateCurrent()
+{
+    if (!_current)
+        return false;
+    _current->activateSignal.call(_current);
+    return true;
+}
+
+void LaunchItemsPanel::freeDialog()
+{
+    if (!_dialog.get())
+        return;
+    ADT_ASSERT(!_dialog->visible());
+    _dialog.free();
+}
+
+void LaunchItemsPanel::showModalDialog(adt::UniquePtr<Window>&& window, void (*resultHandler)(core::Signal&))
+{
+    ADT_ASSERT(window.get() != nullptr);
+    ADT_ASSERT(_dialog.get() == nullptr);
+    _dialog = setDialogStyle(std::move(window), windowStyle());
+    const int vw = viewport_w();
+    const int vh = viewport_h();
+    _dialog->position((vw - _dialog->w()) / 2, (vh - _dialog->h()) / 2);
+    _dialog->showModal(this, resultHandler);
+}
+
+void LaunchItemsPanel::connect(LaunchConfigItemPanel& tile)
+{
+    const bool current = sourcePanel(&tile);
+    ADT_ASSERT(current);
+    freeDialog();
+    _editedItem = tile.item;
+    const LaunchItem& item = *tile.item;
+    connect(item.user, item.server, item.agent, item.authorizationKey,
+            (item.flags & LaunchItem::DOMAIN_AUTHENTICATION) != 0, (item.flags & LaunchItem::ASK_FOR_LOGIN) != 0);
+}
+
+void LaunchItemsPanel::connect(const adt::LongString& user, const adt::LongString& server,
+                               const adt::LongString& agent, const adt::LongString& key, bool domainAuthentication,
+                               bool)
+{
+    // The password prompt comes with the connection editor: until then every
+    // login takes the direct road, with the password already known to the
+    // process (command line or saved settings).
+    connecting = true;
+    adt::LongString password = userPassword;
+    adt::UniquePtr<Window> window(
+        new LoginStateWindowV6(user, password, server, agent, key, domainAuthentication));
+    showModalDialog(std::move(window), skipPasswordLoginCallback);
+}
+
+void LaunchItemsPanel::skipPasswordLoginCallback(core::Signal& signal)
+{
+    auto* panel = static_cast<LaunchItemsPanel*>(signal.receiver);
+    panel->launchPanel.keyboardMode = true;
+    panel->ignoreNextMove = true;
+    panel->freeDialog();
+    panel->connecting = false;
+}
+
+void LaunchItemsPanel::updateConnectionState()
+{
+    ADT_ASSERT(connecting);
+    auto* window = dynamic_cast<LoginStateWindowV6*>(_dialog.get());
+    ADT_ASSERT(window != nullptr && window->visible());
+    window->updateConnectionState();
+}
+
+void LaunchItemsPanel::onLogin(const adt::LongString&)
+{
+    if (!_editedItem.get())
+        return;
+    loginHistory()->store();
+    LaunchConfiguration* config = launchConfiguration();
+    if (config->lastUsedItem.get() != _editedItem.get()) {
+        config->lastUsedItem = _editedItem;
+        config->flags |= LaunchConfiguration::CHANGED;
+    }
+}
+
+bool LaunchItemsPanel::doLoginImmediately(const adt::LongString& server, const adt::LongString& agent,
+                                          const adt::LongString& user, const adt::LongString& key)
+{
+    if (!server.Length() && !agent.Length() && !user.Length() && !key.Length())
+        return false;
+    if (LaunchConfigItemPanel* tile = tryFindSuitableConnection(server.c_str(), agent.c_str(), user.c_str(),
+                                                                key.c_str()))
+        connect(*tile);
+    else
+        connect(user, server, agent, key, false, true);
+    return true;
+}
+
+LaunchConfigItemPanel* LaunchItemsPanel::tryFindSuitableConnection(adt::StringView server, adt::StringView agent,
+                                                                   adt::StringView user, adt::StringView key)
+{
+    auto same = [](const adt::LongString& a, adt::StringView b) {
+        return a.Equals(adt::LongString(b));
+    };
+    for (int i = 0; i < children(); ++i) {
+        auto* tile = dynamic_cast<LaunchConfigItemPanel*>(child(i));
+        if (!tile)
+            continue;
+        const LaunchItem& item = *tile->item;
+        if (!same(item.server, server) || !same(item.agent, agent) || !same(item.user, user))
+            continue;
+        if (same(item.authorizationKey, key) || (!item.authorizationKey.Length() && same(item.user, key)))
+            return tile;
+    }
+    return nullptr;
+}
+
+int LaunchItemsPanel::handle(int event)
+{
+    switch (event) {
+    case FL_FOCUS:
+        return 1;
+    case FL_UNFOCUS:
+        return 1;
+    case FL_KEYDOWN:
+    case FL_SHORTCUT: {
+        const int key = Fl::event_key();
+        const bool focused = Fl::focus() == this;
+        const bool plain = !Fl::event_state(FL_ALT | FL_SHIFT | FL_CTRL);
+        if ((key == FL_Enter || key == FL_KP_Enter || (key == ' ' && focused)) && plain &&
+            !LaunchPanel::connectionRunning() && activateCurrent())
+            return 1;
+        if (!focused)
+            return 0;
+        switch (key) {
+        case FL_Left: handleControlKey(ckLeft, launchPanel.searchActive()); return 1;
+        case FL_Right: handleControlKey(ckRight, launchPanel.searchActive()); return 1;
+        case FL_Up: handleControlKey(ckUp, launchPanel.searchActive()); return 1;
+        case FL_Down: handleControlKey(ckDown, launchPanel.searchActive()); return 1;
+        default: break;
+        }
+        return Group::handle(event);
+    }
+    default:
+        return Group::handle(event);
+    }
+}
+
+// --- the start screen
+
+LaunchPanel::LaunchPanel() : Group(nullptr, ws0x0)
+{
+    _items = new LaunchItemsPanel(*this);
+    add(_items);
+    _lastX = Fl::event_x();
+    _lastY = Fl::event_y();
+    _items->useLastLoginLaunchItem();
+    if (serverName.Length() || agentName.Length() || userName.Length())
+        _items->doLoginImmediately(serverName, agentName, userName, core::explicitAuthorizedKey);
+}
+
+LaunchPanel::~LaunchPanel()
+{
+    remove(_items);
+    delete _items;
+}
+
+bool LaunchPanel::connectionRunning()
+{
+    return serverConnection && (serverConnection->state == MainLoopIteration::Initializing ||
+                                serverConnection->state == MainLoopIteration::Running);
+}
+
+void LaunchPanel::rebuild()
+{
+    _items->need_relayout();
+    need_relayout();
+}
+
+void LaunchPanel::layout()
+{
+    Group::layout();
+    const int L = x() + client_dx();
+    const int T = y() + client_dy();
+    const int W = w() - client_dw();
+    const int B = T + h() - client_dh();
+    const int innerWidth = int(W * 0.8);
+    _items->resize(L + W / 2 - innerWidth / 2, _items->y(), innerWidth, _items->h());
+    _items->layout();
+    const int top = T + StripTop + StripHeight + TilesBelowStrip;
+    const int free = B - top;
+    const int content = _items->h();
+    // Rows taller than the room start under the strip; the others are
+    // centred in the free height.
+    scrollActive = free < content;
+    const int itemsTop = scrollActive ? top : top + free / 2 - content / 2;
+    if (_items->y() != itemsTop)
+        _items->position(_items->x(), itemsTop);
+    _items->layout();
+    scrollToCurrent = false;
+}
+
+void LaunchPanel::draw()
+{
+    fl_color(0xf4f6f800);
+    fl_rectf(x(), y(), w(), h());
+    Group::draw();
+}
+
+int LaunchPanel::handle(int event)
+{
+    switch (event) {
+    case FL_MOVE:
+        if (Fl::event_x() == _lastX && Fl::event_y() == _lastY)
+            return 1;
+        if (!_items->ignoreNextMove)
+            keyboardMode = false;
+        _items->ignoreNextMove = false;
+        _lastX = Fl::event_x();
+        _lastY = Fl::event_y();
+        return Group::handle(event);
+    case FL_KEYDOWN:
+    case FL_SHORTCUT:
+        if (Group::handle(event))
+            return 1;
+        return _items->handle(event);
+    default:
+        return Group::handle(event);
+    }
+}
+
+} // namespace gui

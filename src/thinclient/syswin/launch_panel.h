@@ -1,0 +1,199 @@
+// The start screen: one tile per saved connection, after the tile that adds
+// a connection, flowing in centred rows; the current tile follows the
+// pointer and the arrow keys, Ctrl with an arrow moves it, and activating a
+// connection tile logs in with its saved connection.
+#pragma once
+
+#include <cstdint>
+
+#include "adt/adt_rc.h"
+#include "adt/adt_string.h"
+#include "adt/adt_string_view.h"
+#include "thinclient/core/callback_signal.h"
+#include "thinclient/gui/widgets/gui_panel.h"
+
+namespace gui {
+
+class LaunchConfiguration;
+class LaunchItem;
+class LaunchItemsPanel;
+class LaunchPanel;
+class LoginHistory;
+class Window;
+
+// A tile: a white card that takes the highlight while current or under the
+// pointer, and raises its activation signal when clicked.
+class LaunchItemPanel : public Panel {
+public:
+    enum StateFlags : uint8_t {
+        hover = 0x01,
+        pushedFlag = 0x02,
+        dragging = 0x04,
+        dragHidden = 0x08,
+        popupOpen = 0x10,
+        drawForSnapshot = 0x20,
+    };
+    static constexpr int TileWidth = 204;
+    static constexpr int TileHeight = 276;
+
+    explicit LaunchItemPanel(LaunchItemsPanel& owner);
+
+    // Brings the tile's children in line with its flags.
+    virtual void updateState() = 0;
+
+    void draw() override;
+    int handle(int event) override;
+
+    // The owner's current tile.
+    bool current() const;
+    bool pushed() const { return (stateFlags & pushedFlag) != 0; }
+
+    LaunchItemsPanel& owner;
+    core::Signal activateSignal;
+    uint8_t stateFlags = 0;
+
+protected:
+    // The two text lines under the picture, centred.
+    void drawLines(const char* title, const char* user) const;
+};
+
+// The tile of one saved connection.
+class LaunchConfigItemPanel : public LaunchItemPanel {
+public:
+    LaunchConfigItemPanel(adt::SharedPtr<LaunchItem> item, LaunchItemsPanel& owner);
+
+    void updateState() override;
+    void draw() override;
+
+    // Takes the edited item's values and refreshes the lines.
+    void update(adt::SharedPtr<LaunchItem> edited);
+    // The user line: the user name, or the operating-system user for a
+    // domain login, in square brackets.
+    adt::LongString convertUserName() const;
+    // The caption, else the agent.
+    adt::LongString titleText() const;
+
+    adt::SharedPtr<LaunchItem> item;
+};
+
+// The tile that adds a connection.
+class LaunchSystemItemPanel : public LaunchItemPanel {
+public:
+    LaunchSystemItemPanel(const char* text, LaunchItemsPanel& owner);
+
+    void updateState() override {}
+    void draw() override;
+
+    adt::LongString text;
+};
+
+enum ControllKey : int { ckLeft = 0, ckRight = 1, ckUp = 2, ckDown = 3 };
+
+class LaunchItemsPanel : public Group {
+public:
+    static constexpr int HorzGap = 65;
+    static constexpr int VertGap = 15;
+
+    explicit LaunchItemsPanel(LaunchPanel& panel);
+    ~LaunchItemsPanel() override;
+
+    int handle(int event) override;
+
+    // Built and read on first use; written when the panel goes, if changed.
+    LaunchConfiguration* launchConfiguration();
+    LoginHistory* loginHistory();
+
+    // Makes the tile (or none) current; false when that is refused (a login
+    // runs or a dialog is open, or a tile refused the change).
+    bool sourcePanel(LaunchItemPanel* tile);
+    LaunchItemPanel* currentPanel() const { return _current; }
+    // Moves the selection, or with Ctrl the current tile, one step.
+    void handleControlKey(ControllKey key, bool searchActive);
+    // Selects the tile of the connection of the last successful login.
+    void useLastLoginLaunchItem();
+    // The keyboard mode of the start screen: a resting pointer does not
+    // take the highlight.
+    bool doNotUseCursor() const;
+
+    // The login with a tile's saved connection, and with explicit values.
+    void connect(LaunchConfigItemPanel& tile);
+    void connect(const adt::LongString& user, const adt::LongString& server, const adt::LongString& agent,
+                 const adt::LongString& key, bool domainAuthentication, bool askForLogin);
+    // Called each frame while the connection of a login from the panel
+    // starts or runs.
+    void updateConnectionState();
+    // The connection logged in: files the login in the history and marks
+    // the connection as the last used.
+    void onLogin(const adt::LongString& agentName);
+    // A login named on the command line: the matching saved connection, else
+    // the given values.
+    bool doLoginImmediately(const adt::LongString& server, const adt::LongString& agent, const adt::LongString& user,
+                            const adt::LongString& key);
+    LaunchConfigItemPanel* tryFindSuitableConnection(adt::StringView server, adt::StringView agent,
+                                                     adt::StringView user, adt::StringView key);
+    Window* dialog() const { return _dialog.get(); }
+    void freeDialog();
+
+    // Appends a tile whose activation calls handler.
+    void addPanel(LaunchItemPanel& tile, core::Signal::Handler handler);
+    LaunchConfigItemPanel* createLinkPanel(adt::SharedPtr<LaunchItem> item);
+    LaunchSystemItemPanel& addTile() { return *_addTile; }
+
+    LaunchPanel& launchPanel;
+    bool connecting = false;
+    bool keySelecting = false;
+    bool ignoreNextMove = false;
+
+private:
+    static void onTileActivated(core::Signal& signal);
+    static void skipPasswordLoginCallback(core::Signal& signal);
+    void showModalDialog(adt::UniquePtr<Window>&& dialog, void (*resultHandler)(core::Signal&));
+    // The first visible connection tile among children [from, to) walking
+    // up, or down when from > to; else the add tile.
+    LaunchItemPanel* visibleConnectionTile(int from, int to) const;
+    LaunchItemPanel* nearestVertically(bool up) const;
+    void moveCurrentTo(int target, bool right);
+    bool activateCurrent();
+
+    LaunchSystemItemPanel* _addTile = nullptr;
+    LaunchItemPanel* _current = nullptr;
+    adt::UniquePtr<Window> _dialog;
+    adt::SharedPtr<LaunchItem> _editedItem;
+    adt::UniquePtr<LaunchConfiguration> _configuration;
+    adt::UniquePtr<LoginHistory> _loginHistory;
+};
+
+// The start screen: the tile panel under the room of the search strip, the
+// rows centred in the free height, and the keyboard mode.
+class LaunchPanel : public Group {
+public:
+    // Room above the tiles: the search strip's place and its gaps.
+    static constexpr int StripTop = 30;
+    static constexpr int StripHeight = 38;
+    static constexpr int TilesBelowStrip = 12;
+
+    LaunchPanel();
+    ~LaunchPanel() override;
+
+    void layout() override;
+    void draw() override;
+    int handle(int event) override;
+    void rebuild();
+
+    LaunchItemsPanel& itemsPanel() { return *_items; }
+    // A connection of the process starts or runs.
+    static bool connectionRunning();
+    // The search field holds text; the search strip comes later.
+    bool searchActive() const { return false; }
+
+    bool keyboardMode = false;
+    bool scrollActive = false;
+    bool scrollToCurrent = false;
+
+private:
+    LaunchItemsPanel* _items = nullptr;
+    int _lastX = -1;
+    int _lastY = -1;
+};
+
+} // namespace gui

@@ -1,0 +1,197 @@
+// The start screen's tiles built from a launch file, their rows, the
+// selection by keys and the reordering by Ctrl with an arrow.
+#include "thinclient/syswin/launch_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main_window_host.h"
+#include "measuring_font_services.h"
+#include "support/hex_bytes.h"
+#include "support/temp_dir.h"
+#include "thinclient/core/startup_vars.h"
+#include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/syswin/launch_configuration.h"
+#include "widgets_test_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+// A tagged launch file of n connections with agents "a0", "a1", ...; the
+// last-used mark after connection `last` (none when negative).
+std::string launchFile(int n, int last)
+{
+    std::string bytes;
+    for (int i = 0; i < n; ++i) {
+        const std::string agent = "a" + std::to_string(i);
+        bytes += char(1);
+        bytes += char(2 + agent.size());
+        bytes += char(2);
+        bytes += char(agent.size());
+        bytes += agent;
+        if (i == last)
+            bytes += std::string("\x02\x00", 2);
+    }
+    return bytes;
+}
+
+class LaunchPanelTest : public widgets_test::WidgetsTest {
+protected:
+    void SetUp() override
+    {
+        WidgetsTest::SetUp();
+        _saved[0] = fl_viewport_w;
+        _saved[1] = fl_viewport_h;
+        fonts = std::make_unique<fltk_test::MeasuringFonts>();
+        fl_viewport_w = 1200;
+        fl_viewport_h = 800;
+        core::commonConfigFolderPath = dir.path().c_str();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        fonts.reset();
+        fl_viewport_w = _saved[0];
+        fl_viewport_h = _saved[1];
+        WidgetsTest::TearDown();
+    }
+
+    void build(int n, int last, int width = 1200, int height = 800)
+    {
+        dir.write("launch/default", launchFile(n, last));
+        panel = std::make_unique<gui::LaunchPanel>();
+        panel->resize(0, 0, width, height);
+        for (int i = 0; i < 4; ++i)
+            panel->layout();
+    }
+    gui::LaunchItemsPanel& items() { return panel->itemsPanel(); }
+    // "+" for the add tile, else the agent of the tile.
+    std::string name(Fl_Widget* w)
+    {
+        auto* tile = dynamic_cast<gui::LaunchConfigItemPanel*>(w);
+        return tile ? tile->item->agent.c_str() : "+";
+    }
+    std::string currentName() { return name(items().currentPanel()); }
+    void key(int k, int state = 0)
+    {
+        Fl::e_keysym = k;
+        Fl::e_state = state;
+        Fl::focus(&items());
+        items().handle(FL_KEYDOWN);
+        Fl::e_state = 0;
+    }
+
+    vuro_test::TempDir dir;
+    std::unique_ptr<fltk_test::MeasuringFonts> fonts;
+    std::unique_ptr<gui::LaunchPanel> panel;
+    int _saved[2] = {0, 0};
+};
+
+TEST_F(LaunchPanelTest, TilesFlowInCentredRowsOfTheirOwnWidth)
+{
+    build(5, -1);
+    // 80 % of 1200 is 960: three tiles and two gaps (742) fit, four (1011) do not.
+    EXPECT_EQ(items().w(), 960);
+    EXPECT_EQ(items().x(), 120);
+    ASSERT_EQ(items().children(), 6);
+    const int rowLeft = items().x() + (960 - 742) / 2;
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(items().child(i)->w(), 204);
+        EXPECT_EQ(items().child(i)->x(), rowLeft + (i % 3) * (204 + 65));
+        EXPECT_EQ(items().child(i)->y(), items().y() + (i / 3) * (276 + 15));
+    }
+    // Two rows fit under the strip's room: they are centred in the free height.
+    const int top = 30 + 38 + 12;
+    EXPECT_EQ(items().h(), 2 * 276 + 15);
+    EXPECT_EQ(items().y(), top + (800 - top) / 2 - items().h() / 2);
+    EXPECT_FALSE(panel->scrollActive);
+}
+
+TEST_F(LaunchPanelTest, RowsTallerThanTheRoomStartUnderTheStrip)
+{
+    build(8, -1, 1200, 500);
+    EXPECT_TRUE(panel->scrollActive);
+    EXPECT_EQ(items().y(), 30 + 38 + 12);
+}
+
+TEST_F(LaunchPanelTest, TheLastUsedConnectionStartsCurrentElseTheFirst)
+{
+    build(4, 2);
+    EXPECT_EQ(currentName(), "a2");
+    panel.reset();
+    build(4, -1);
+    EXPECT_EQ(currentName(), "a0");
+    panel.reset();
+    build(0, -1);
+    EXPECT_EQ(currentName(), "+");
+}
+
+TEST_F(LaunchPanelTest, ArrowKeysWalkTheTilesAndWrap)
+{
+    build(5, 4);
+    struct Step {
+        int key;
+        const char* expected;
+    } steps[] = {
+        {FL_Right, "+"},   // from the last tile to the add tile
+        {FL_Left, "a4"},   // and back, wrapping
+        {FL_Up, "a1"},     // a4 is under a1
+        {FL_Up, "a1"},     // the top row keeps the selection
+        {FL_Left, "a0"},
+        {FL_Left, "+"},
+        {FL_Down, "a2"},   // under the add tile
+        {FL_Down, "a2"},   // no row below
+        {FL_Right, "a3"},
+        {FL_Right, "a4"},
+    };
+    for (const Step& s : steps) {
+        key(s.key);
+        EXPECT_EQ(currentName(), s.expected) << "after key " << s.key;
+    }
+}
+
+TEST_F(LaunchPanelTest, CtrlArrowsMoveTheTileAndTheStoredOrder)
+{
+    build(3, 0);
+    key(FL_Right, FL_CTRL);
+    EXPECT_EQ(currentName(), "a0");
+    std::vector<std::string> order;
+    for (int i = 0; i < items().children(); ++i)
+        order.push_back(name(items().child(i)));
+    EXPECT_EQ(order, (std::vector<std::string>{"+", "a1", "a0", "a2"}));
+    // The add tile never moves and is never passed.
+    key(FL_Left, FL_CTRL);
+    key(FL_Left, FL_CTRL);
+    order.clear();
+    for (int i = 0; i < items().children(); ++i)
+        order.push_back(name(items().child(i)));
+    EXPECT_EQ(order, (std::vector<std::string>{"+", "a0", "a1", "a2"}));
+    key(FL_Right, FL_CTRL);
+    key(FL_Right, FL_CTRL);
+    panel.reset();
+    // Written when the screen went: a1, a2, a0, with a0 still the last used.
+    const std::string expected = "\x01\x04\x02\x02" "a1" "\x01\x04\x02\x02" "a2" "\x01\x04\x02\x02" "a0" "\x02\x00"s;
+    EXPECT_EQ(vuro_test::TempDir::read(dir.file("launch/default")), expected);
+}
+
+TEST_F(LaunchPanelTest, AnUnchangedScreenWritesNothingAndTheUserLineNamesTheUser)
+{
+    const std::string bytes = "\x01\x0a\x02\x01" "b" "\x03\x05" "\xc8\xe2\xe0\xed" "x";
+    dir.write("launch/default", bytes);
+    panel = std::make_unique<gui::LaunchPanel>();
+    auto* tile = dynamic_cast<gui::LaunchConfigItemPanel*>(items().child(1));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_STREQ(tile->convertUserName().c_str(), "[Иванx]");
+    EXPECT_STREQ(tile->titleText().c_str(), "b");
+    key(FL_Left);
+    panel.reset();
+    EXPECT_EQ(vuro_test::TempDir::read(dir.file("launch/default")), bytes);
+}
+
+} // namespace
