@@ -16,6 +16,7 @@
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/net/server_connection.h"
 #include "thinclient/shell_settings.h"
+#include "thinclient/syswin/launch_panel.h"
 #include "thinclient/syswin/process_login.h"
 
 std::unique_ptr<MainWindow> mainWindow;
@@ -59,7 +60,40 @@ MainWindow::MainWindow() : Fl_Window(0, 0, gui::viewport_w(), gui::viewport_h())
     show();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    if (_launchPanel)
+        remove(_launchPanel.get());
+    _launchPanel.reset();
+}
+
+void MainWindow::openLaunchPanel()
+{
+    _launchPanel = std::make_unique<gui::LaunchPanel>();
+    _launchPanel->resize(0, 0, w(), h() - STATUS_BAR_HEIGHT);
+    insert(*_launchPanel, 0);
+    _launchPanel->rebuild();
+    gui::damage_viewport();
+}
+
+bool MainWindow::launchPanelStep(int state)
+{
+    if (!_launchPanel || !_launchPanel->itemsPanel().connecting)
+        return false;
+    gui::LaunchItemsPanel& items = _launchPanel->itemsPanel();
+    items.updateConnectionState();
+    if (serverConnection->getConnectionState() == CS_CONNECTED) {
+        items.onLogin(serverAgentName);
+        remove(_launchPanel.get());
+        _launchPanel.reset();
+        gui::damage_viewport();
+        loggedInStep();
+        return true;
+    }
+    // Failures are shown by the start screen's own window.
+    setStatus(getConnectionStateText(state), COLOR_IDLE);
+    return true;
+}
 
 int MainWindow::handle(int event)
 {
@@ -137,7 +171,8 @@ void MainWindow::mainLoop()
     _scriptBusy = false;
     if (connectionRuns()) {
         const int state = serverConnection->getConnectionState();
-        showConnectionState(state);
+        if (!launchPanelStep(state))
+            showConnectionState(state);
         return;
     }
     if (serverConnection && serverConnection->isKilledByServer()) {
@@ -251,8 +286,9 @@ void MainWindow::notLoggedInStep()
     if (gui::modal_window())
         return;
     if (httpSessionId.Length() != 0 || !showLoginDialog) {
-        // A failed login asks for the login screen again, which comes with
-        // a later build: until then the client waits to be closed.
         gui::processLogin();
+        return;
     }
+    if (launchPanelOnMainWindow && !_launchPanel)
+        openLaunchPanel();
 }

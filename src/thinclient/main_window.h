@@ -10,6 +10,9 @@
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 
 class Fl_Box;
+namespace gui {
+class LaunchPanel;
+}
 
 // The process exit codes of a batch run.
 enum ExitCodes : int32_t {
@@ -64,6 +67,11 @@ private:
     void notLoggedInStep();
     void queryClose();
     void setStatus(const char* text, uint32_t color);
+    // The start screen fills the window above the status bar while nobody
+    // is logged in.
+    void openLaunchPanel();
+    // Steps a login started from the start screen; false when there is none.
+    bool launchPanelStep(int state);
 
     bool _quitRequested = false;
     int32_t _quitRule = QuitWhenSent;
@@ -78,6 +86,10 @@ private:
     uint32_t _statusTextColor = 47;
     adt::LongString _statusLine;
     Fl_Box* _statusLabel = nullptr;
+    std::unique_ptr<gui::LaunchPanel> _launchPanel;
+
+public:
+    gui::LaunchPanel* launchPanel() const { return _launchPanel.get(); }
 };
 
 // The one main window; empty before start-up creates it and after shutdown.

@@ -4,6 +4,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <csignal>
@@ -323,6 +325,59 @@ TEST_F(ClientProgram, DisconnectedByTheAdministratorStaysDisconnected)
     const std::string text = log();
     EXPECT_EQ(countOf(text, "connectToServer: LoginOK"), 1) << text;
     EXPECT_EQ(countOf(text, told), 1) << text;
+}
+
+// Pixels of the current tile's orange edge on screen.
+int highlightPixels(const fltk_test::Frame& frame)
+{
+    int n = 0;
+    for (uint32_t p : frame.pixels) {
+        const uint32_t r = p >> 24, g = (p >> 16) & 0xFF, b = (p >> 8) & 0xFF;
+        n += r >= 0xF0 && g >= 0x90 && g <= 0xB0 && b >= 0x30 && b <= 0x55;
+    }
+    return n;
+}
+
+void pressKey(KeySym key)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, CurrentTime);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
+TEST_F(ClientProgram, StartsOnItsTilesAndLogsInByEnterOnTheLastUsed)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    const std::string address = "127.0.0.1:" + std::to_string(server.port());
+    // Two saved connections; the second, to the test server, was used last.
+    const std::string other = std::string("\x01\x07") + "\x01\x05" + "other";
+    const std::string record = "\x01" + std::string(1, char(address.size())) + address + "\x02\x04" "demo" "\x03\x05" "admin";
+    home.write(".config/vuro-client/launch/default",
+               other + "\x01" + std::string(1, char(record.size())) + record + std::string("\x02\x00", 2));
+    // Only the password is given: the start screen shows.
+    ClientProcess client(home.path(), {"-xadmin"});
+    fltk_test::Frame frame;
+    int highlight = 0;
+    for (int attempt = 0; attempt < 100 && highlight < 400; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        highlight = highlightPixels(frame);
+    }
+    const std::string shot = fltk_test::failedFramePath("launch-screen");
+    const bool saved = fltk_test::savePng(frame, shot);
+    ASSERT_GE(highlight, 400) << "no current tile on screen; " << (saved ? shot : "(not saved)") << "\n" << log();
+    EXPECT_EQ(log().find("connectToServer: client v"), std::string::npos);
+
+    pressKey(XK_Return);
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+    // The login was filed: the user in the history beside the log.
+    EXPECT_NE(readText(home.path() + "/.cache/vuro-client/.login").find("admin"), std::string::npos);
 }
 
 } // namespace
