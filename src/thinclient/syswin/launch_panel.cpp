@@ -13,11 +13,13 @@
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_horz_layout.h"
+#include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/panel_style.h"
 #include "thinclient/syswin/launch_configuration.h"
 #include "thinclient/syswin/launch_panel_styles.h"
+#include "thinclient/syswin/launch_pictures.h"
 #include "thinclient/syswin/login_history.h"
 #include "thinclient/syswin/process_login.h"
 #include "thinclient/net/server_connection.h"
@@ -43,6 +45,16 @@ adt::SharedPtr<PanelStyle> tileStyle(bool highlighted)
     return s;
 }
 
+adt::MemoryBuffer pictureBytes(const unsigned char* data, size_t size)
+{
+    adt::MemoryBuffer bytes;
+    bytes.Assign(data, size);
+    return bytes;
+}
+
+// The picture sits centred in the top part of the card.
+constexpr int IconTop = 40;
+
 void drawCentred(const char* text, int x, int w, int baseline)
 {
     if (!text || !*text)
@@ -65,12 +77,15 @@ public:
           domainAuthentication(domain)
     {
         resize(0, 0, Width, Height);
+        picture = new Image(pictureBytes(launch_picture_connecting, launch_picture_connecting_size), nullptr);
+        picture->setResourceParams(false, true, true, true, false);
         stateLabel = new Label("Подключение...", ws0x0);
         stateLabel->style(labelStyle());
         stateLabel->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
         button = new Button("Отмена", 0);
         button->style(buttonStyle());
         button->callback(onButton, this);
+        add(picture);
         add(stateLabel);
         add(button);
         placeChildren();
@@ -89,6 +104,7 @@ public:
     {
         const int cx = x() + client_dx();
         const int cy = y() + client_dy();
+        picture->resize(cx + 30 + (240 - 128) / 2, cy + 10, 128, 128);
         stateLabel->resize(cx + 30, cy + 188, 240, 30);
         button->resize(cx + 90, cy + 243, 120, 40);
     }
@@ -118,6 +134,7 @@ public:
             uint32_t code = 0;
             adt::LongString detail;
             serverConnection->getErrorMessage(errorText, detail, code);
+            picture->setContent(pictureBytes(launch_picture_warning, launch_picture_warning_size));
             stateLabel->copy_label(errorText.c_str());
             button->copy_label("Ок");
             stopConnection();
@@ -132,6 +149,7 @@ public:
     }
 
     adt::LongString user, password, server, agent, authorizationKey, errorText;
+    Image* picture = nullptr;
     Label* stateLabel = nullptr;
     Button* button = nullptr;
     bool errorShown = false;
@@ -163,6 +181,26 @@ private:
 } // namespace
 
 // --- tiles
+
+IconPanel::IconPanel(LaunchItemsPanel&, adt::MemoryBuffer&& picture) : Panel(nullptr, ws0x0)
+{
+    adt::SharedPtr<PanelStyle> s(new PanelStyle(PanelStyle::defaultStyleRef()));
+    s->edgeColor = 0xffa04200;
+    s->color = 0xffffff00;
+    s->borderRadius = 10;
+    style(s);
+    resize(0, 0, Size, Size);
+    image = new Image(std::move(picture), nullptr);
+    image->setResourceParams(false, true, true, true, false);
+    add(image);
+    image->resize(0, 0, Size, Size);
+}
+
+void IconPanel::layout()
+{
+    Panel::layout();
+    image->resize(x(), y(), w(), h());
+}
 
 LaunchItemPanel::LaunchItemPanel(LaunchItemsPanel& o) : Panel(nullptr, ws0x0), owner(o)
 {
@@ -235,6 +273,21 @@ LaunchConfigItemPanel::LaunchConfigItemPanel(adt::SharedPtr<LaunchItem> launchIt
     : LaunchItemPanel(o), item(launchItem)
 {
     ADT_ASSERT(item.get() != nullptr);
+    adt::MemoryBuffer picture;
+    if (item->icon.IsEmpty())
+        picture = pictureBytes(launch_picture_person, launch_picture_person_size);
+    else
+        picture.Assign(item->icon.Data(), item->icon.Size());
+    icon = new IconPanel(o, std::move(picture));
+    add(icon);
+}
+
+void LaunchItemPanel::layout()
+{
+    Panel::layout();
+    for (int i = 0; i < children(); ++i)
+        if (auto* picture = dynamic_cast<IconPanel*>(child(i)))
+            picture->resize(x() + (w() - IconPanel::Size) / 2, y() + IconTop, IconPanel::Size, IconPanel::Size);
 }
 
 void LaunchConfigItemPanel::updateState() {}
@@ -273,7 +326,11 @@ adt::LongString LaunchConfigItemPanel::convertUserName() const
     return adt::LongString(text);
 }
 
-LaunchSystemItemPanel::LaunchSystemItemPanel(const char* t, LaunchItemsPanel& o) : LaunchItemPanel(o), text(t) {}
+LaunchSystemItemPanel::LaunchSystemItemPanel(const char* t, LaunchItemsPanel& o) : LaunchItemPanel(o), text(t)
+{
+    icon = new IconPanel(o, pictureBytes(launch_picture_plus, launch_picture_plus_size));
+    add(icon);
+}
 
 void LaunchSystemItemPanel::draw()
 {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "adt/adt_buffer.h"
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 #include "adt/adt_string_view.h"
@@ -14,6 +15,7 @@
 
 namespace gui {
 
+class Image;
 class LaunchConfiguration;
 class LaunchItem;
 class LaunchItemsPanel;
@@ -43,6 +45,8 @@ public:
 
     void draw() override;
     int handle(int event) override;
+    // Places the picture in the top part of the card.
+    void layout() override;
 
     // The owner's current tile.
     bool current() const;
@@ -55,6 +59,17 @@ public:
 protected:
     // The two text lines under the picture, centred.
     void drawLines(const char* title, const char* user) const;
+};
+
+// The framed square picture of a tile.
+class IconPanel : public Panel {
+public:
+    static constexpr int Size = 128;
+
+    IconPanel(LaunchItemsPanel& owner, adt::MemoryBuffer&& picture);
+    void layout() override;
+
+    Image* image = nullptr;
 };
 
 // The tile of one saved connection.
@@ -74,6 +89,7 @@ public:
     adt::LongString titleText() const;
 
     adt::SharedPtr<LaunchItem> item;
+    IconPanel* icon = nullptr;
 };
 
 // The tile that adds a connection.
@@ -85,6 +101,7 @@ public:
     void draw() override;
 
     adt::LongString text;
+    IconPanel* icon = nullptr;
 };
 
 enum ControllKey : int { ckLeft = 0, ckRight = 1, ckUp = 2, ckDown = 3 };

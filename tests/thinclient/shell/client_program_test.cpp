@@ -327,14 +327,12 @@ TEST_F(ClientProgram, DisconnectedByTheAdministratorStaysDisconnected)
     EXPECT_EQ(countOf(text, told), 1) << text;
 }
 
-// Pixels of the current tile's orange edge on screen.
-int highlightPixels(const fltk_test::Frame& frame)
+// Pure white pixels: the tiles' cards on the start screen's grey.
+int cardPixels(const fltk_test::Frame& frame)
 {
     int n = 0;
-    for (uint32_t p : frame.pixels) {
-        const uint32_t r = p >> 24, g = (p >> 16) & 0xFF, b = (p >> 8) & 0xFF;
-        n += r >= 0xF0 && g >= 0x90 && g <= 0xB0 && b >= 0x30 && b <= 0x55;
-    }
+    for (uint32_t p : frame.pixels)
+        n += (p >> 8) == 0xFFFFFF;
     return n;
 }
 
@@ -359,18 +357,22 @@ TEST_F(ClientProgram, StartsOnItsTilesAndLogsInByEnterOnTheLastUsed)
                other + "\x01" + std::string(1, char(record.size())) + record + std::string("\x02\x00", 2));
     // Only the password is given: the start screen shows.
     ClientProcess client(home.path(), {"-xadmin"});
+    // Three cards of 204 x 276, less their pictures and texts.
+    const int cards = 3 * 150 * 200;
     fltk_test::Frame frame;
-    int highlight = 0;
-    for (int attempt = 0; attempt < 100 && highlight < 400; ++attempt) {
+    int white = 0;
+    for (int attempt = 0; attempt < 100 && white < cards; ++attempt) {
         client.waitExit(std::chrono::milliseconds(100));
         frame = screenFrame();
-        highlight = highlightPixels(frame);
+        white = cardPixels(frame);
     }
-    const std::string shot = fltk_test::failedFramePath("launch-screen");
-    const bool saved = fltk_test::savePng(frame, shot);
-    ASSERT_GE(highlight, 400) << "no current tile on screen; " << (saved ? shot : "(not saved)") << "\n" << log();
+    if (white < cards) {
+        const std::string shot = fltk_test::failedFramePath("launch-screen");
+        FAIL() << "no tiles on screen; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)") << "\n" << log();
+    }
     EXPECT_EQ(log().find("connectToServer: client v"), std::string::npos);
 
+    // Enter acts on the current tile: only the last used one reaches the server.
     pressKey(XK_Return);
     ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
         << log();
