@@ -1,6 +1,8 @@
 #include "thinclient/syswin/launch_panel.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "adt/adt_assert.h"
@@ -251,22 +253,42 @@ int LaunchItemPanel::handle(int event)
     case FL_PUSH:
         if (Fl::event_button() != FL_LEFT_MOUSE)
             return 0;
+        pressX = Fl::event_x();
+        pressY = Fl::event_y();
         if (!owner.sourcePanel(this))
             return 1;
         stateFlags |= pushedFlag;
         damage_viewport();
         return 1;
+    case FL_DRAG:
+        // Five pixels away from the press with the button held start a drag.
+        if (pushed() && !(stateFlags & dragging) &&
+            (std::abs(Fl::event_x() - pressX) >= 5 || std::abs(Fl::event_y() - pressY) >= 5)) {
+            stateFlags |= dragging;
+            owner.beginDrag(this);
+        }
+        return 1;
     case FL_RELEASE: {
-        const bool wasPushed = pushed();
-        stateFlags &= uint8_t(~pushedFlag);
+        const bool wasClick = pushed() && !(stateFlags & dragging);
+        stateFlags &= uint8_t(~(pushedFlag | dragging));
         damage_viewport();
-        if (wasPushed && Fl::event_inside(this))
+        if (wasClick && Fl::event_inside(this))
             activateSignal.call(this);
         return 1;
     }
     default:
         return Panel::handle(event);
     }
+}
+
+void LaunchItemPanel::initDrag()
+{
+    stateFlags |= pushedFlag | dragHidden;
+}
+
+void LaunchItemPanel::stopDrag()
+{
+    stateFlags &= uint8_t(~(pushedFlag | dragHidden));
 }
 
 LaunchConfigItemPanel::LaunchConfigItemPanel(adt::SharedPtr<LaunchItem> launchItem, LaunchItemsPanel& o)
@@ -378,6 +400,7 @@ LaunchItemsPanel::~LaunchItemsPanel()
     if (_dialog.get() && _dialog->visible())
         _dialog->modalResult(1);
     _dialog.free();
+    _dragSource = nullptr;
     _current = nullptr;
     clear();
     _addTile = nullptr;
@@ -536,11 +559,18 @@ void LaunchItemsPanel::handleControlKey(ControllKey key, bool searchActive)
 
 void LaunchItemsPanel::moveCurrentTo(int target, bool right)
 {
-    const int from = find(_current);
     // Taking the tile out first shifts the later ones down by one, so an
     // insertion after the target lands in the target's place.
-    insert(*_current, right ? target + 1 : target);
-    const int to = find(_current);
+    moveTile(_current, right ? target + 1 : target);
+}
+
+void LaunchItemsPanel::moveTile(LaunchItemPanel* tile, int index)
+{
+    const int from = find(tile);
+    insert(*tile, index);
+    const int to = find(tile);
+    if (to == from)
+        return;
     LaunchConfiguration* config = launchConfiguration();
     adt::SharedPtr<LaunchItem> moved = config->items[size_t(from - 1)];
     config->items.deleteAt(size_t(from - 1));
@@ -548,6 +578,72 @@ void LaunchItemsPanel::moveCurrentTo(int target, bool right)
     config->flags |= LaunchConfiguration::CHANGED;
     need_relayout();
     damage_viewport();
+}
+
+void LaunchItemsPanel::beginDrag(LaunchItemPanel* tile)
+{
+    if (launchPanel.searchActive() || !dynamic_cast<LaunchConfigItemPanel*>(tile))
+        return;
+    if (_dragSource)
+        _dragSource->stopDrag();
+    _grabDX = tile->x() - Fl::event_x();
+    _grabDY = tile->y() - Fl::event_y();
+    _dragSource = tile;
+    tile->initDrag();
+    Fl::pushed(this);
+    damage_viewport();
+}
+
+LaunchItemPanel* LaunchItemsPanel::updateDrop() const
+{
+    for (int i = 1; i < children(); ++i) {
+        auto* tile = dynamic_cast<LaunchConfigItemPanel*>(child(i));
+        if (tile && tile != _dragSource && tile->visible() && Fl::event_inside(tile))
+            return tile;
+    }
+    return nullptr;
+}
+
+void LaunchItemsPanel::processDrag()
+{
+    if (LaunchItemPanel* target = updateDrop()) {
+        const int at = find(target);
+        // The insertion after a later target lands in its place.
+        moveTile(_dragSource, at > find(_dragSource) ? at + 1 : at);
+    }
+    damage_viewport();
+}
+
+void LaunchItemsPanel::stopDrag()
+{
+    LaunchItemPanel* source = _dragSource;
+    _dragSource = nullptr;
+    if (source) {
+        source->stopDrag();
+        source->handle(FL_RELEASE);
+    }
+    if (Fl::pushed() == this)
+        Fl::pushed(nullptr);
+    damage_viewport();
+}
+
+void LaunchItemsPanel::draw()
+{
+    Group::draw();
+    if (!_dragSource)
+        return;
+    // The dragged tile follows the pointer, drawn over the others; its
+    // place in the rows stays empty.
+    LaunchItemPanel* tile = _dragSource;
+    const int homeX = tile->x();
+    const int homeY = tile->y();
+    tile->stateFlags |= LaunchItemPanel::drawForSnapshot;
+    tile->position(Fl::event_x() + _grabDX, Fl::event_y() + _grabDY);
+    tile->layout();
+    tile->draw();
+    tile->position(homeX, homeY);
+    tile->layout();
+    tile->stateFlags &= uint8_t(~LaunchItemPanel::drawForSnapshot);
 }
 
 void LaunchItemsPanel::useLastLoginLaunchItem()
@@ -693,6 +789,20 @@ int LaunchItemsPanel::handle(int event)
         return 1;
     case FL_UNFOCUS:
         return 1;
+    case FL_PUSH:
+        if (_dragSource) {
+            stopDrag();
+            return 1;
+        }
+        return Group::handle(event);
+    case FL_RELEASE:
+        if (_dragSource)
+            stopDrag();
+        return 1;
+    case FL_DRAG:
+        if (_dragSource)
+            processDrag();
+        return 1;
     case FL_KEYDOWN:
     case FL_SHORTCUT: {
         const int key = Fl::event_key();
@@ -703,6 +813,10 @@ int LaunchItemsPanel::handle(int event)
             return 1;
         if (!focused)
             return 0;
+        if (key == FL_Escape && _dragSource) {
+            stopDrag();
+            return 1;
+        }
         switch (key) {
         case FL_Left: handleControlKey(ckLeft, launchPanel.searchActive()); return 1;
         case FL_Right: handleControlKey(ckRight, launchPanel.searchActive()); return 1;

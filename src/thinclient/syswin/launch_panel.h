@@ -52,9 +52,16 @@ public:
     bool current() const;
     bool pushed() const { return (stateFlags & pushedFlag) != 0; }
 
+    // Sets, and clears, pushed and dragHidden together.
+    void initDrag();
+    void stopDrag();
+
     LaunchItemsPanel& owner;
     core::Signal activateSignal;
     uint8_t stateFlags = 0;
+    // Where the last press inside the tile was.
+    int pressX = -1;
+    int pressY = -1;
 
 protected:
     // The two text lines under the picture, centred.
@@ -115,6 +122,16 @@ public:
     ~LaunchItemsPanel() override;
 
     int handle(int event) override;
+    // The tiles, then the dragged tile at the pointer.
+    void draw() override;
+
+    // Reordering by drag and drop: the dragged tile takes the place of the
+    // connection tile under the pointer while the button is held.
+    void beginDrag(LaunchItemPanel* tile);
+    void processDrag();
+    void stopDrag();
+    LaunchItemPanel* updateDrop() const;
+    LaunchItemPanel* dragSource() const { return _dragSource; }
 
     // Built and read on first use; written when the panel goes, if changed.
     LaunchConfiguration* launchConfiguration();
@@ -170,10 +187,15 @@ private:
     LaunchItemPanel* visibleConnectionTile(int from, int to) const;
     LaunchItemPanel* nearestVertically(bool up) const;
     void moveCurrentTo(int target, bool right);
+    // Moves the tile from its index to the other's and the stored item with it.
+    void moveTile(LaunchItemPanel* tile, int index);
     bool activateCurrent();
 
     LaunchSystemItemPanel* _addTile = nullptr;
     LaunchItemPanel* _current = nullptr;
+    LaunchItemPanel* _dragSource = nullptr;
+    int _grabDX = 0;
+    int _grabDY = 0;
     adt::UniquePtr<Window> _dialog;
     adt::SharedPtr<LaunchItem> _editedItem;
     adt::UniquePtr<LaunchConfiguration> _configuration;

@@ -194,4 +194,95 @@ TEST_F(LaunchPanelTest, AnUnchangedScreenWritesNothingAndTheUserLineNamesTheUser
     EXPECT_EQ(vuro_test::TempDir::read(dir.file("launch/default")), bytes);
 }
 
+std::vector<std::string> orderOf(gui::LaunchItemsPanel& items)
+{
+    std::vector<std::string> order;
+    for (int i = 0; i < items.children(); ++i) {
+        auto* tile = dynamic_cast<gui::LaunchConfigItemPanel*>(items.child(i));
+        order.push_back(tile ? tile->item->agent.c_str() : "+");
+    }
+    return order;
+}
+
+void pointerAt(Fl_Widget* w, int dx = 100, int dy = 100)
+{
+    Fl::e_x = w->x() + dx;
+    Fl::e_y = w->y() + dy;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+}
+
+TEST_F(LaunchPanelTest, PointerHighlightsAndAPressMakesCurrent)
+{
+    build(3, 0);
+    auto* second = dynamic_cast<gui::LaunchItemPanel*>(items().child(2));
+    pointerAt(second);
+    second->handle(FL_ENTER);
+    EXPECT_TRUE(second->stateFlags & gui::LaunchItemPanel::hover);
+    EXPECT_EQ(currentName(), "a0");
+    second->handle(FL_PUSH);
+    EXPECT_EQ(currentName(), "a1");
+    EXPECT_TRUE(second->pushed());
+    second->handle(FL_LEAVE);
+    EXPECT_FALSE(second->stateFlags & gui::LaunchItemPanel::hover);
+    EXPECT_FALSE(second->pushed());
+
+    // In keyboard mode a resting pointer takes no highlight until it moves.
+    panel->keyboardMode = true;
+    auto* third = dynamic_cast<gui::LaunchItemPanel*>(items().child(3));
+    pointerAt(third);
+    third->handle(FL_ENTER);
+    EXPECT_FALSE(third->stateFlags & gui::LaunchItemPanel::hover);
+    Fl::e_x += 3;
+    panel->handle(FL_MOVE);
+    EXPECT_FALSE(panel->keyboardMode);
+    third->handle(FL_ENTER);
+    EXPECT_TRUE(third->stateFlags & gui::LaunchItemPanel::hover);
+}
+
+TEST_F(LaunchPanelTest, DraggingATileReordersLiveAndEscapeKeepsTheOrder)
+{
+    build(4, -1);
+    auto* first = dynamic_cast<gui::LaunchItemPanel*>(items().child(1));
+    pointerAt(first);
+    first->handle(FL_PUSH);
+    // Less than five pixels: still a press.
+    Fl::e_x += 4;
+    first->handle(FL_DRAG);
+    EXPECT_EQ(items().dragSource(), nullptr);
+    Fl::e_x += 1;
+    first->handle(FL_DRAG);
+    ASSERT_EQ(items().dragSource(), first);
+    EXPECT_EQ(Fl::pushed(), &items());
+
+    // Over the third connection tile: the dragged one takes its place.
+    pointerAt(items().child(3));
+    items().handle(FL_DRAG);
+    EXPECT_EQ(orderOf(items()), (std::vector<std::string>{"+", "a1", "a2", "a0", "a3"}));
+    // Over the add tile nothing moves.
+    pointerAt(items().child(0));
+    items().handle(FL_DRAG);
+    EXPECT_EQ(orderOf(items()), (std::vector<std::string>{"+", "a1", "a2", "a0", "a3"}));
+
+    key(FL_Escape);
+    EXPECT_EQ(items().dragSource(), nullptr);
+    EXPECT_FALSE(first->pushed());
+    EXPECT_EQ(Fl::pushed(), nullptr);
+    // The drag was no click: no login started.
+    EXPECT_FALSE(items().connecting);
+    EXPECT_TRUE(items().launchConfiguration()->modified());
+    EXPECT_STREQ(items().launchConfiguration()->items[2]->agent.c_str(), "a0");
+}
+
+TEST_F(LaunchPanelTest, TheAddTileIsNeverDragged)
+{
+    build(2, -1);
+    gui::LaunchItemPanel& add = items().addTile();
+    pointerAt(&add);
+    add.handle(FL_PUSH);
+    Fl::e_x += 10;
+    add.handle(FL_DRAG);
+    EXPECT_EQ(items().dragSource(), nullptr);
+    add.handle(FL_RELEASE);
+}
+
 } // namespace
