@@ -1,5 +1,6 @@
 #include "thinclient/syswin/launch_panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -555,6 +556,38 @@ void LaunchItemsPanel::handleControlKey(ControllKey key, bool searchActive)
     const bool done = sourcePanel(target);
     keySelecting = false;
     ADT_ASSERT(done);
+    if (launchPanel.scrolls() && _current)
+        updateVertScroll();
+}
+
+void LaunchItemsPanel::updateVertScroll()
+{
+    ADT_ASSERT(_current != nullptr);
+    int row = 0;
+    int rowY = _addTile->y();
+    for (int i = 0; i < children(); ++i) {
+        Fl_Widget* c = child(i);
+        if (!c->visible())
+            continue;
+        if (c->y() != rowY) {
+            rowY = c->y();
+            ++row;
+        }
+        if (c == _current)
+            break;
+    }
+    const int h = _addTile->h();
+    const int Y = row * h;
+    const int A = launchPanel.getScrollVertY();
+    const int p = launchPanel._vPos;
+    const int P = A - p;
+    if (Y < p) {
+        launchPanel.scrollTo(Y);
+        return;
+    }
+    const int D = std::abs(std::abs(A - Y - h) - std::abs(P));
+    if (D > launchPanel._vPage)
+        launchPanel.scrollTo(Y);
 }
 
 void LaunchItemsPanel::moveCurrentTo(int target, bool right)
@@ -862,6 +895,26 @@ void LaunchPanel::rebuild()
     need_relayout();
 }
 
+int LaunchPanel::getScrollVertY() const
+{
+    return y() + client_dy() + StripTop + StripHeight + TilesBelowStrip;
+}
+
+void LaunchPanel::doVertScroll(int pos)
+{
+    pos = std::max(pos, 0);
+    _items->position(_items->x(), getScrollVertY() - pos);
+    _vPos = pos;
+    damage_viewport();
+}
+
+void LaunchPanel::scrollTo(int pos)
+{
+    pos = std::max(0, std::min(pos, _vTotal - _vPage));
+    if (pos != _vPos)
+        doVertScrollEx(pos, Push::NONE);
+}
+
 void LaunchPanel::layout()
 {
     Group::layout();
@@ -872,17 +925,35 @@ void LaunchPanel::layout()
     const int innerWidth = int(W * 0.8);
     _items->resize(L + W / 2 - innerWidth / 2, _items->y(), innerWidth, _items->h());
     _items->layout();
-    const int top = T + StripTop + StripHeight + TilesBelowStrip;
-    const int free = B - top;
+    const int top = getScrollVertY();
+    const int view = B - top;
     const int content = _items->h();
-    // Rows taller than the room start under the strip; the others are
-    // centred in the free height.
-    scrollActive = free < content;
-    const int itemsTop = scrollActive ? top : top + free / 2 - content / 2;
-    if (_items->y() != itemsTop)
-        _items->position(_items->x(), itemsTop);
+    if (view < content) {
+        // Rows taller than the room scroll under the strip.
+        _vTotal = content;
+        _vPage = view;
+        if (!scrollActive) {
+            _vPos = 0;
+            _items->position(_items->x(), top);
+        }
+        scrollActive = true;
+        if (content - view < _vPos)
+            scrollTo(content - view);
+    } else {
+        scrollActive = false;
+        _vTotal = 0;
+        _vPage = 0;
+        _vPos = 0;
+        const int itemsTop = top + view / 2 - content / 2;
+        if (_items->y() != itemsTop)
+            _items->position(_items->x(), itemsTop);
+    }
     _items->layout();
-    scrollToCurrent = false;
+    if (scrollToCurrent) {
+        scrollToCurrent = false;
+        if (_items->currentPanel() && scrollActive)
+            _items->updateVertScroll();
+    }
 }
 
 void LaunchPanel::draw()
@@ -890,11 +961,26 @@ void LaunchPanel::draw()
     fl_color(0xf4f6f800);
     fl_rectf(x(), y(), w(), h());
     Group::draw();
+    scroll_draw(*this, x() + w(), y() + h());
 }
 
 int LaunchPanel::handle(int event)
 {
+    if (_pressActive)
+        return scroll_handle(*this, event);
     switch (event) {
+    case FL_PUSH:
+        if (scroll_handle(*this, event))
+            return 1;
+        return Group::handle(event);
+    case FL_MOUSEWHEEL:
+        if (!Fl::event_inside(this))
+            return 0;
+        if (Group::handle(event))
+            return 1;
+        if (scrolls() && scrollDoVertScroll(_vPos + 20 * Fl::e_dy))
+            return 1;
+        return 0;
     case FL_MOVE:
         if (Fl::event_x() == _lastX && Fl::event_y() == _lastY)
             return 1;
@@ -910,6 +996,8 @@ int LaunchPanel::handle(int event)
             return 1;
         return _items->handle(event);
     default:
+        if (scroll_handle(*this, event))
+            return 1;
         return Group::handle(event);
     }
 }

@@ -12,6 +12,7 @@
 #include "adt/adt_string_view.h"
 #include "thinclient/core/callback_signal.h"
 #include "thinclient/gui/widgets/gui_panel.h"
+#include "thinclient/gui/widgets/gui_scrollable.h"
 
 namespace gui {
 
@@ -143,6 +144,8 @@ public:
     LaunchItemPanel* currentPanel() const { return _current; }
     // Moves the selection, or with Ctrl the current tile, one step.
     void handleControlKey(ControllKey key, bool searchActive);
+    // Scrolls so that the current tile's row shows.
+    void updateVertScroll();
     // Selects the tile of the connection of the last successful login.
     void useLastLoginLaunchItem();
     // The keyboard mode of the start screen: a resting pointer does not
@@ -204,7 +207,7 @@ private:
 
 // The start screen: the tile panel under the room of the search strip, the
 // rows centred in the free height, and the keyboard mode.
-class LaunchPanel : public Group {
+class LaunchPanel : public Group, public Scrollable {
 public:
     // Room above the tiles: the search strip's place and its gaps.
     static constexpr int StripTop = 30;
@@ -218,6 +221,16 @@ public:
     void draw() override;
     int handle(int event) override;
     void rebuild();
+
+    // The tile panel's top follows the position; there is no sideways
+    // scrolling.
+    void doVertScroll(int pos) override;
+    void doHorzScroll(int) override {}
+    // The top of the tile area when not scrolled.
+    int getScrollVertY() const;
+    // Scrolls to the position, held within the content.
+    void scrollTo(int pos);
+    bool scrolls() const { return _vTotal && _vPage && (_vPos || _vPage < _vTotal); }
 
     LaunchItemsPanel& itemsPanel() { return *_items; }
     // A connection of the process starts or runs.

@@ -113,11 +113,46 @@ TEST_F(LaunchPanelTest, TilesFlowInCentredRowsOfTheirOwnWidth)
     EXPECT_FALSE(panel->scrollActive);
 }
 
-TEST_F(LaunchPanelTest, RowsTallerThanTheRoomStartUnderTheStrip)
+TEST_F(LaunchPanelTest, RowsTallerThanTheRoomScrollByWheelAndFollowTheKeys)
 {
+    // Nine tiles in three rows (858 high) under 420 pixels of room.
     build(8, -1, 1200, 500);
+    const int top = 30 + 38 + 12;
     EXPECT_TRUE(panel->scrollActive);
-    EXPECT_EQ(items().y(), 30 + 38 + 12);
+    EXPECT_EQ(items().y(), top);
+    EXPECT_EQ(panel->_vTotal, 3 * 276 + 2 * 15);
+    EXPECT_EQ(panel->_vPage, 500 - top);
+
+    Fl::e_x = 600;
+    Fl::e_y = 300;
+    Fl::e_dy = 1;
+    EXPECT_EQ(panel->handle(FL_MOUSEWHEEL), 1);
+    EXPECT_EQ(panel->_vPos, 20);
+    EXPECT_EQ(items().y(), top - 20);
+
+    struct Step {
+        int key;
+        const char* current;
+        int position;
+    } steps[] = {
+        {FL_Down, "a3", 20},   // the second row shows enough already
+        {FL_Down, "a6", 858 - 420},  // the last row: scrolled to the end
+        {FL_Up, "a3", 276},    // above the view: its row comes to the top
+        {FL_Up, "a0", 0},
+    };
+    for (const Step& s : steps) {
+        key(s.key);
+        EXPECT_EQ(currentName(), s.current);
+        EXPECT_EQ(panel->_vPos, s.position) << s.current;
+        EXPECT_EQ(items().y(), top - s.position) << s.current;
+    }
+}
+
+TEST_F(LaunchPanelTest, TheLastUsedTileFarDownIsScrolledIntoView)
+{
+    build(8, 7, 1200, 500);
+    EXPECT_EQ(currentName(), "a7");
+    EXPECT_EQ(panel->_vPos, 858 - 420);
 }
 
 TEST_F(LaunchPanelTest, TheLastUsedConnectionStartsCurrentElseTheFirst)
