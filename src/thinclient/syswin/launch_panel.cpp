@@ -18,6 +18,8 @@
 #include "thinclient/gui/widgets/gui_horz_layout.h"
 #include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/gui/widgets/gui_label.h"
+#include "thinclient/gui/widgets/gui_memo.h"
+#include "thinclient/gui/widgets/edit_style.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/panel_style.h"
 #include "thinclient/syswin/launch_configuration.h"
@@ -32,6 +34,7 @@ namespace gui {
 namespace {
 
 constexpr unsigned TileColor = 0xffffff00;
+constexpr unsigned White = 0xffffff00;
 constexpr unsigned HighlightEdge = 0xffa04200;
 constexpr unsigned TextColor = 0x45454500;
 constexpr int TextSize = 11;
@@ -82,6 +85,15 @@ public:
         resize(0, 0, Width, Height);
         picture = new Image(pictureBytes(launch_picture_connecting, launch_picture_connecting_size), nullptr);
         picture->setResourceParams(false, true, true, true, false);
+        errorBox = new Memo();
+        errorBox->readonly(1);
+        errorBox->hide();
+        adt::SharedPtr<EditStyle> boxStyle(new EditStyle(EditStyle::defaultStyleRef()));
+        boxStyle->fontSize = 11;
+        boxStyle->edgeColor = White;
+        boxStyle->hoverEdgeColor = White;
+        boxStyle->focusEdgeColor = White;
+        errorBox->style = boxStyle;
         stateLabel = new Label("Подключение...", ws0x0);
         stateLabel->style(labelStyle());
         stateLabel->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
@@ -90,6 +102,7 @@ public:
         button->callback(onButton, this);
         add(picture);
         add(stateLabel);
+        add(errorBox);
         add(button);
         placeChildren();
         callback(onCloseCallback, this);
@@ -103,13 +116,43 @@ public:
         processLogin();
     }
 
+    // One column under the picture: the text (label or error box), the button.
     void placeChildren()
     {
         const int cx = x() + client_dx();
         const int cy = y() + client_dy();
-        picture->resize(cx + 30 + (240 - 128) / 2, cy + 10, 128, 128);
-        stateLabel->resize(cx + 30, cy + 188, 240, 30);
-        button->resize(cx + 90, cy + 243, 120, 40);
+        const int column = std::max(240, boxW);
+        const int textH = std::max(30, boxH);
+        picture->resize(cx + 30 + (column - 128) / 2, cy + 10, 128, 128);
+        stateLabel->resize(cx + 30, cy + 188, column, 30);
+        errorBox->resize(cx + 30 + (column - boxW) / 2, cy + 188, boxW, boxH);
+        button->resize(cx + 30 + (column - 120) / 2, cy + 188 + textH + 25, 120, 40);
+    }
+
+    // A long or multi-line error goes into the scrollable box, no larger
+    // than half the viewport's width and 35 % of its height; the window
+    // grows round it and is centred again.
+    void showErrorText()
+    {
+        fl_font(stateLabel->labelfont(), 11);
+        int tw = 0, th = 0;
+        fl_measure(errorText.c_str(), tw, th);
+        if (tw <= 489 && th <= 19) {
+            stateLabel->copy_label(errorText.c_str());
+            return;
+        }
+        stateLabel->hide();
+        errorBox->value(errorText.c_str());
+        errorBox->show();
+        const EditStyle& st = errorBox->styleRef();
+        const int scale = std::max(1, int(fl_pixel_width));
+        boxW = std::min(tw + st.marginLeft + st.marginRight + errorBox->scrollSize(), viewport_w() / scale / 2);
+        boxH = std::min(th + st.marginTop + st.marginBottom, int(viewport_h() / scale * 0.35));
+        const int column = std::max(240, boxW);
+        const int textH = std::max(30, boxH);
+        size(column + 60, Height - 30 + textH);
+        placeChildren();
+        position((viewport_w() / scale - w()) / 2, (viewport_h() / scale - h()) / 2);
     }
 
     void layout() override
@@ -138,7 +181,7 @@ public:
             adt::LongString detail;
             serverConnection->getErrorMessage(errorText, detail, code);
             picture->setContent(pictureBytes(launch_picture_warning, launch_picture_warning_size));
-            stateLabel->copy_label(errorText.c_str());
+            showErrorText();
             button->copy_label("Ок");
             stopConnection();
             errorShown = true;
@@ -153,6 +196,9 @@ public:
 
     adt::LongString user, password, server, agent, authorizationKey, errorText;
     Image* picture = nullptr;
+    Memo* errorBox = nullptr;
+    int boxW = 0;
+    int boxH = 0;
     Label* stateLabel = nullptr;
     Button* button = nullptr;
     bool errorShown = false;

@@ -21,6 +21,7 @@
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_label.h"
+#include "thinclient/gui/widgets/gui_memo.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/syswin/launch_configuration.h"
 #include "thinclient/syswin/process_login.h"
@@ -99,7 +100,16 @@ protected:
             return !items().connecting || (label && std::string(label->label()) == "Ок");
         });
     }
-    std::string stateText() { return childOf<gui::Label>(items().dialog())->label(); }
+    // The text the state window shows: its label, or the error box when a
+    // long error took the label's place.
+    std::string stateText()
+    {
+        gui::Window* w = items().dialog();
+        for (int i = 0; w && i < w->children(); ++i)
+            if (auto* m = dynamic_cast<gui::Memo*>(w->child(i)); m && m->visible())
+                return m->value();
+        return childOf<gui::Label>(w)->label();
+    }
 
     vuro_test::TempDir dir;
     std::unique_ptr<fltk_test::MeasuringFonts> fonts;
@@ -156,6 +166,58 @@ TEST_F(LaunchFlowTest, ARefusalShowsTheServersTextAndOkReturnsToTheTiles)
     EXPECT_EQ(items().dialog(), nullptr);
     EXPECT_TRUE(items().sourcePanel(items().currentPanel()));
     EXPECT_FALSE(net_test::logHas(net_test::receiveLog(*server), "login-ok"));
+}
+
+TEST_F(LaunchFlowTest, ALongErrorGoesIntoTheBoxWithinTheViewport)
+{
+    userPassword = "admin";
+    openScreen();
+    key(FL_Enter);
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "Строка сообщения об ошибке номер " + std::to_string(i) + " достаточно длинная для окна\n";
+    serverConnection->setError(text.c_str(), "", 1);
+    items().updateConnectionState();
+    gui::Window* window = items().dialog();
+    ASSERT_NE(window, nullptr);
+    gui::Memo* memo = nullptr;
+    for (int i = 0; i < window->children(); ++i)
+        if (auto* m = dynamic_cast<gui::Memo*>(window->child(i)))
+            memo = m;
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(memo->visible());
+    EXPECT_EQ(stateText(), text);
+    EXPECT_LE(memo->w(), 1024 / 2);
+    EXPECT_LE(memo->h(), int(768 * 0.35));
+    EXPECT_EQ(window->x(), (1024 - window->w()) / 2);
+    EXPECT_EQ(window->y(), (768 - window->h()) / 2);
+    EXPECT_EQ(childOf<gui::Button>(window)->label(), std::string("Ок"));
+}
+
+TEST_F(LaunchFlowTest, AShortErrorStaysInTheLabel)
+{
+    userPassword = "admin";
+    openScreen();
+    key(FL_Enter);
+    const int width = items().dialog()->w();
+    serverConnection->setError("Нет связи", "", 1);
+    items().updateConnectionState();
+    EXPECT_EQ(stateText(), "Нет связи");
+    EXPECT_TRUE(childOf<gui::Label>(items().dialog())->visible());
+    EXPECT_EQ(items().dialog()->w(), width);
+}
+
+TEST_F(LaunchFlowTest, StateSevenIsShownAsAFailure)
+{
+    userPassword = "admin";
+    openScreen();
+    key(FL_Enter);
+    serverConnection->setConnectionState(CS_ERROR_CLOSED);
+    items().updateConnectionState();
+    ASSERT_NE(items().dialog(), nullptr);
+    EXPECT_TRUE(items().connecting);
+    EXPECT_EQ(childOf<gui::Button>(items().dialog())->label(), std::string("Ок"));
+    EXPECT_FALSE(gui::LaunchPanel::connectionRunning());
 }
 
 TEST_F(LaunchFlowTest, CancelStopsTheLogin)
