@@ -14,6 +14,7 @@
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/gui_colors.h"
+#include "thinclient/gui/widgets/draw_box.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_horz_layout.h"
 #include "thinclient/gui/widgets/gui_image.h"
@@ -35,21 +36,11 @@ namespace {
 
 constexpr unsigned TileColor = 0xffffff00;
 constexpr unsigned White = 0xffffff00;
-constexpr unsigned HighlightEdge = 0xffa04200;
+constexpr unsigned HighlightFill = 0xf9f9f900;
+constexpr unsigned PushedFill = 0xf2f2f200;
 constexpr unsigned TextColor = 0x45454500;
 constexpr int TextSize = 11;
-// The text lines sit under the picture area of the card.
-constexpr int TitleBaseline = 218;
-constexpr int UserBaseline = 240;
 
-adt::SharedPtr<PanelStyle> tileStyle(bool highlighted)
-{
-    adt::SharedPtr<PanelStyle> s(new PanelStyle(PanelStyle::defaultStyleRef()));
-    s->color = TileColor;
-    s->edgeColor = highlighted ? HighlightEdge : unsigned(Colors::clNone);
-    s->borderRadius = 10;
-    return s;
-}
 
 adt::MemoryBuffer pictureBytes(const unsigned char* data, size_t size)
 {
@@ -58,8 +49,6 @@ adt::MemoryBuffer pictureBytes(const unsigned char* data, size_t size)
     return bytes;
 }
 
-// The picture sits centred in the top part of the card.
-constexpr int IconTop = 40;
 
 void drawCentred(const char* text, int x, int w, int baseline)
 {
@@ -231,30 +220,29 @@ private:
 
 // --- tiles
 
-IconPanel::IconPanel(LaunchItemsPanel&, adt::MemoryBuffer&& picture) : Panel(nullptr, ws0x0)
+IconPanel::IconPanel(LaunchItemsPanel& o, adt::MemoryBuffer&& picture) : Panel(nullptr, ws0x0)
 {
-    adt::SharedPtr<PanelStyle> s(new PanelStyle(PanelStyle::defaultStyleRef()));
-    s->edgeColor = 0xffa04200;
-    s->color = 0xffffff00;
-    s->borderRadius = 10;
-    style(s);
+    style(o.iconPanelStyle());
     resize(0, 0, Size, Size);
     image = new Image(std::move(picture), nullptr);
-    image->setResourceParams(false, true, true, true, false);
+    image->setResourceParams(false, true, false, true, false);
     add(image);
-    image->resize(0, 0, Size, Size);
 }
 
 void IconPanel::layout()
 {
     Panel::layout();
-    image->resize(x(), y(), w(), h());
+    // The picture is a square of 80 % of the shorter client side, centred.
+    const int cw = w() - client_dw();
+    const int ch = h() - client_dh();
+    const int side = int(std::min(cw, ch) * 0.8);
+    image->resize(x() + client_dx() + (cw - side) / 2, y() + client_dy() + (ch - side) / 2, side, side);
 }
 
 LaunchItemPanel::LaunchItemPanel(LaunchItemsPanel& o) : Panel(nullptr, ws0x0), owner(o)
 {
     resize(0, 0, TileWidth, TileHeight);
-    style(tileStyle(false));
+    style(o.launchItemsPanelStyle());
 }
 
 bool LaunchItemPanel::current() const
@@ -266,60 +254,113 @@ void LaunchItemPanel::draw()
 {
     if ((stateFlags & dragHidden) && !(stateFlags & drawForSnapshot))
         return;
-    const bool highlighted = current() || (stateFlags & (hover | pushedFlag));
-    if (highlighted != (style().edgeColor == HighlightEdge))
-        style(tileStyle(highlighted));
-    Panel::draw();
+    // Pressed and dragged tiles are a shade darker than the highlighted
+    // (current, under the pointer, menu open) ones.
+    unsigned fill = style().color;
+    unsigned edge = style().edgeColor;
+    if (stateFlags & (pushedFlag | dragging))
+        fill = edge = PushedFill;
+    else if ((stateFlags & (hover | popupOpen)) || current())
+        fill = edge = HighlightFill;
+    if (fill != unsigned(Colors::clNone) || edge != unsigned(Colors::clNone))
+        drawBox(SDL_Rect{x(), y(), w(), h()}, BorderRadius{false, style().borderRadius, style().borderRadius}, fill,
+                edge, DrawCorners::All, DrawEdges::All, 255, false);
+    draw_children();
 }
 
 void LaunchItemPanel::drawLines(const char* title, const char* user) const
 {
     fl_font(0, TextSize);
     fl_color(TextColor);
-    drawCentred(title, x(), w(), y() + TitleBaseline);
-    drawCentred(user, x(), w(), y() + UserBaseline);
+    const Geometry g = geometry();
+    // The text's top sits 4 pixels above the line's top.
+    const int ascent = fl_height() - fl_descent();
+    drawCentred(title, g.contentX, g.contentW, g.titleY - 4 + ascent);
+    drawCentred(user, g.contentX, g.contentW, g.titleY + g.lineH + 5 - 4 + ascent);
 }
 
+LaunchItemPanel::Geometry LaunchItemPanel::geometry() const
+{
+    Geometry g;
+    const int left = x() + client_dx();
+    const int top = y() + client_dy();
+    const int W = w() - client_dw();
+    const int H = h() - client_dh();
+    const int r = style().borderRadius;
+    const int buttonH = int(H * 0.10869565217391304);
+    g.contentW = int(W * 0.7941176470588235);
+    g.contentX = left + W - (W - g.contentW) / 2 - g.contentW;
+    g.pictureY = top - r + 4 + buttonH + 4;
+    g.pictureH = int(H * 0.7391304347826086);
+    g.titleY = g.pictureY + g.pictureH + 12;
+    g.lineH = int(H * 0.06304347826086956);
+    return g;
+}
+
+// Results: 1 handled, 2 refused (consumed, the state did not change), 0 not
+// handled.
 int LaunchItemPanel::handle(int event)
 {
+    const bool inside = Fl::event_inside(this);
     switch (event) {
     case FL_ENTER:
-        if (owner.doNotUseCursor() && !owner.keySelecting)
-            return 1;
-        stateFlags |= hover;
+        if (stateFlags & popupOpen)
+            return 2;
+        // In keyboard mode a pointer resting over a tile takes no highlight.
+        if (owner.doNotUseCursor() && inside && !owner.keySelecting)
+            return 2;
+        stateFlags = uint8_t((stateFlags & ~(pushedFlag | dragging)) | hover);
         updateState();
         damage_viewport();
         return 1;
     case FL_LEAVE:
-        if (owner.doNotUseCursor() && !owner.keySelecting)
-            return 1;
-        stateFlags &= uint8_t(~(hover | pushedFlag));
+        if (stateFlags & popupOpen)
+            return 2;
+        if (owner.doNotUseCursor() && inside && !owner.keySelecting)
+            return 2;
+        stateFlags &= uint8_t(~(hover | pushedFlag | dragging));
         updateState();
         damage_viewport();
         return 1;
     case FL_PUSH:
-        if (Fl::event_button() != FL_LEFT_MOUSE)
+        if (!inside)
             return 0;
+        if (!current()) {
+            if (!owner.sourcePanel(this))
+                return 0;
+        } else if (owner.dialog() || owner.connecting) {
+            return 0;
+        }
         pressX = Fl::event_x();
         pressY = Fl::event_y();
-        if (!owner.sourcePanel(this))
-            return 1;
-        stateFlags |= pushedFlag;
+        stateFlags |= hover;
+        if (Fl::event_button() == FL_LEFT_MOUSE)
+            stateFlags |= pushedFlag;
+        else
+            stateFlags &= uint8_t(~pushedFlag);
+        stateFlags &= uint8_t(~dragging);
         damage_viewport();
         return 1;
     case FL_DRAG:
-        // Five pixels away from the press with the button held start a drag.
-        if (pushed() && !(stateFlags & dragging) &&
-            (std::abs(Fl::event_x() - pressX) >= 5 || std::abs(Fl::event_y() - pressY) >= 5)) {
-            stateFlags |= dragging;
-            owner.beginDrag(this);
+        // More than five pixels away from the press with the left button
+        // held start a drag of a connection tile.
+        if (pushed() && (std::abs(Fl::event_x() - pressX) > 5 || std::abs(Fl::event_y() - pressY) > 5)) {
+            stateFlags &= uint8_t(~pushedFlag);
+            if (Fl::event_state(FL_BUTTON1)) {
+                stateFlags |= dragging;
+                owner.beginDrag(this);
+            }
         }
         return 1;
     case FL_RELEASE: {
-        const bool wasClick = pushed() && !(stateFlags & dragging);
+        const bool click = (stateFlags & pushedFlag) && (stateFlags & hover) && inside;
         stateFlags &= uint8_t(~(pushedFlag | dragging));
+        if (inside)
+            stateFlags |= hover;
+        else
+            stateFlags &= uint8_t(~hover);
         damage_viewport();
-        if (wasClick && Fl::event_inside(this))
+        if (click)
             activateSignal.call(this);
         return 1;
     }
@@ -354,9 +395,10 @@ LaunchConfigItemPanel::LaunchConfigItemPanel(adt::SharedPtr<LaunchItem> launchIt
 void LaunchItemPanel::layout()
 {
     Panel::layout();
+    const Geometry g = geometry();
     for (int i = 0; i < children(); ++i)
         if (auto* picture = dynamic_cast<IconPanel*>(child(i)))
-            picture->resize(x() + (w() - IconPanel::Size) / 2, y() + IconTop, IconPanel::Size, IconPanel::Size);
+            picture->resize(g.contentX, g.pictureY, g.contentW, g.pictureH);
 }
 
 void LaunchConfigItemPanel::updateState() {}
@@ -403,18 +445,22 @@ LaunchSystemItemPanel::LaunchSystemItemPanel(const char* t, LaunchItemsPanel& o)
 
 void LaunchSystemItemPanel::draw()
 {
+    if ((stateFlags & dragHidden) && !(stateFlags & drawForSnapshot))
+        return;
     LaunchItemPanel::draw();
     fl_font(0, TextSize);
     fl_color(TextColor);
-    // The text may hold a line break: one centred line each.
+    const Geometry g = geometry();
+    // The text may hold a line break: one centred line each, from 12
+    // pixels under the picture.
     const char* p = text.c_str();
-    int baseline = y() + TitleBaseline;
+    int baseline = g.titleY - 4 + fl_height() - fl_descent();
     while (*p) {
         const char* end = std::strchr(p, '\n');
         const int n = end ? int(end - p) : int(std::strlen(p));
         const double width = fl_width(p, n);
-        fl_draw(p, n, x() + int((w() - width) / 2), baseline);
-        baseline += UserBaseline - TitleBaseline;
+        fl_draw(p, n, g.contentX + int((g.contentW - width) / 2), baseline);
+        baseline += g.lineH + 5;
         p += n;
         if (*p == '\n')
             ++p;
@@ -453,6 +499,29 @@ LaunchItemsPanel::~LaunchItemsPanel()
     _addTile = nullptr;
     _configuration.free();
     _loginHistory.free();
+}
+
+adt::SharedPtr<PanelStyle> LaunchItemsPanel::iconPanelStyle()
+{
+    if (!_iconPanelStyle.get()) {
+        _iconPanelStyle = new PanelStyle(PanelStyle::defaultStyleRef());
+        _iconPanelStyle->edgeColor = 0xffa04200;
+        _iconPanelStyle->color = White;
+        _iconPanelStyle->borderRadius = 10;
+    }
+    return _iconPanelStyle;
+}
+
+adt::SharedPtr<PanelStyle> LaunchItemsPanel::launchItemsPanelStyle()
+{
+    if (!_tileStyle.get()) {
+        _tileStyle = new PanelStyle(PanelStyle::defaultStyleRef());
+        _tileStyle->color = TileColor;
+        // A tile in its normal state has no edge.
+        _tileStyle->edgeColor = unsigned(Colors::clNone);
+        _tileStyle->borderRadius = 10;
+    }
+    return _tileStyle;
 }
 
 LaunchConfiguration* LaunchItemsPanel::launchConfiguration()

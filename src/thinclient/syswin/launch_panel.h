@@ -18,6 +18,7 @@ namespace gui {
 
 class Image;
 class LaunchConfiguration;
+class PanelStyle;
 class LaunchItem;
 class LaunchItemsPanel;
 class LaunchPanel;
@@ -65,6 +66,16 @@ public:
     int pressY = -1;
 
 protected:
+    // Where the picture and the text lines go inside the card.
+    struct Geometry {
+        int contentX = 0;
+        int contentW = 0;
+        int pictureY = 0;
+        int pictureH = 0;
+        int titleY = 0;
+        int lineH = 0;
+    };
+    Geometry geometry() const;
     // The two text lines under the picture, centred.
     void drawLines(const char* title, const char* user) const;
 };
@@ -134,6 +145,10 @@ public:
     LaunchItemPanel* updateDrop() const;
     LaunchItemPanel* dragSource() const { return _dragSource; }
 
+    // The styles all tiles of the panel share, made on first use.
+    adt::SharedPtr<PanelStyle> iconPanelStyle();
+    adt::SharedPtr<PanelStyle> launchItemsPanelStyle();
+
     // Built and read on first use; written when the panel goes, if changed.
     LaunchConfiguration* launchConfiguration();
     LoginHistory* loginHistory();
@@ -199,6 +214,8 @@ private:
     LaunchItemPanel* _dragSource = nullptr;
     int _grabDX = 0;
     int _grabDY = 0;
+    adt::SharedPtr<PanelStyle> _iconPanelStyle;
+    adt::SharedPtr<PanelStyle> _tileStyle;
     adt::UniquePtr<Window> _dialog;
     adt::SharedPtr<LaunchItem> _editedItem;
     adt::UniquePtr<LaunchConfiguration> _configuration;

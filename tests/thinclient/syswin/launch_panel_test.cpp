@@ -15,6 +15,7 @@
 #include "thinclient/core/startup_vars.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/syswin/launch_configuration.h"
 #include "widgets_test_support.h"
 
@@ -280,8 +281,9 @@ TEST_F(LaunchPanelTest, DraggingATileReordersLiveAndEscapeKeepsTheOrder)
     auto* first = dynamic_cast<gui::LaunchItemPanel*>(items().child(1));
     pointerAt(first);
     first->handle(FL_PUSH);
-    // Less than five pixels: still a press.
-    Fl::e_x += 4;
+    Fl::e_state = FL_BUTTON1;
+    // Five pixels: still a press.
+    Fl::e_x += 5;
     first->handle(FL_DRAG);
     EXPECT_EQ(items().dragSource(), nullptr);
     Fl::e_x += 1;
@@ -298,6 +300,7 @@ TEST_F(LaunchPanelTest, DraggingATileReordersLiveAndEscapeKeepsTheOrder)
     items().handle(FL_DRAG);
     EXPECT_EQ(orderOf(items()), (std::vector<std::string>{"+", "a1", "a2", "a0", "a3"}));
 
+    Fl::e_state = 0;
     key(FL_Escape);
     EXPECT_EQ(items().dragSource(), nullptr);
     EXPECT_FALSE(first->pushed());
@@ -308,12 +311,32 @@ TEST_F(LaunchPanelTest, DraggingATileReordersLiveAndEscapeKeepsTheOrder)
     EXPECT_STREQ(items().launchConfiguration()->items[2]->agent.c_str(), "a0");
 }
 
+TEST_F(LaunchPanelTest, TileGeometryAndSharedStyles)
+{
+    build(2, -1);
+    auto* a = dynamic_cast<gui::LaunchConfigItemPanel*>(items().child(1));
+    auto* b = dynamic_cast<gui::LaunchConfigItemPanel*>(items().child(2));
+    ASSERT_TRUE(a && b);
+    // A 204 x 276 card less its corners (184 x 256): picture panel 146 x 189
+    // whose 126 x 169 client area shows the picture in a 100 x 100 square.
+    EXPECT_EQ(a->icon->w(), 146);
+    EXPECT_EQ(a->icon->h(), 189);
+    EXPECT_EQ(a->icon->x(), a->x() + 10 + (184 - 146) / 2);
+    EXPECT_EQ(a->icon->y(), a->y() + 10 - 10 + 4 + 27 + 4);
+    EXPECT_EQ(a->icon->image->w(), 100);
+    EXPECT_EQ(a->icon->image->h(), 100);
+    EXPECT_EQ(&a->style(), &b->style());
+    EXPECT_EQ(&a->style(), &items().addTile().style());
+    EXPECT_EQ(&a->icon->style(), &b->icon->style());
+}
+
 TEST_F(LaunchPanelTest, TheAddTileIsNeverDragged)
 {
     build(2, -1);
     gui::LaunchItemPanel& add = items().addTile();
     pointerAt(&add);
     add.handle(FL_PUSH);
+    Fl::e_state = FL_BUTTON1;
     Fl::e_x += 10;
     add.handle(FL_DRAG);
     EXPECT_EQ(items().dragSource(), nullptr);
