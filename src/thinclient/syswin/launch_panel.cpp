@@ -13,6 +13,7 @@
 #include "thinclient/core/startup_vars.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
+#include "thinclient/gui/fltk/paint_painter.h"
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/widgets/draw_box.h"
 #include "thinclient/gui/widgets/gui_button.h"
@@ -1075,6 +1076,17 @@ void LaunchPanel::draw()
 {
     fl_color(0xf4f6f800);
     fl_rectf(x(), y(), w(), h());
+    // A light blue glow from the top-left corner and an orange one from the
+    // bottom-right; painters that draw no shaded triangles show neither.
+    if (paint::draw) {
+        const int vw = viewport_w();
+        const int vh = viewport_h();
+        const int d = int(std::min(vw, vh) * 0.5);
+        paint::draw->fillTriangle(SDL_Point{0, 0}, 0xc4e0fa00, 147, SDL_Point{0, d}, White, 0, SDL_Point{d, 0},
+                                  White, 0);
+        paint::draw->fillTriangle(SDL_Point{vw, vh}, 0xff730600, 147, SDL_Point{vw - d, vh}, White, 0,
+                                  SDL_Point{vw, vh - d}, White, 0);
+    }
     Group::draw();
     scroll_draw(*this, x() + w(), y() + h());
 }
