@@ -17,6 +17,7 @@
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/syswin/launch_configuration.h"
+#include "thinclient/syswin/process_login.h"
 #include "widgets_test_support.h"
 
 namespace {
@@ -328,6 +329,49 @@ TEST_F(LaunchPanelTest, TileGeometryAndSharedStyles)
     EXPECT_EQ(&a->style(), &b->style());
     EXPECT_EQ(&a->style(), &items().addTile().style());
     EXPECT_EQ(&a->icon->style(), &b->icon->style());
+}
+
+TEST_F(LaunchPanelTest, CommandLineValuesFindTheirSavedConnection)
+{
+    // (server "s", agent "a", user "u") and (server "s", agent "a", user "v", key "k").
+    dir.write("launch/default", "\x01\x09\x01\x01s\x02\x01" "a\x03\x01u"
+                                "\x01\x0c\x01\x01s\x02\x01" "a\x03\x01v\x04\x01k"s);
+    panel = std::make_unique<gui::LaunchPanel>();
+    struct Row {
+        const char* server;
+        const char* agent;
+        const char* user;
+        const char* key;
+        int tile;  // child index, 0 for none
+    } rows[] = {
+        {"s", "a", "u", "", 1},
+        {"s", "a", "u", "u", 1},  // the key a login without one implies
+        {"s", "a", "v", "k", 2},
+        {"s", "a", "v", "", 0},
+        {"s", "a", "v", "v", 0},
+        {"S", "a", "u", "", 0},   // exact bytes
+        {"s", "a", "", "", 0},
+    };
+    for (const Row& r : rows) {
+        gui::LaunchConfigItemPanel* found = items().tryFindSuitableConnection(r.server, r.agent, r.user, r.key);
+        EXPECT_EQ(found, r.tile ? items().child(r.tile) : nullptr) << r.server << r.agent << r.user << r.key;
+    }
+    EXPECT_FALSE(items().doLoginImmediately("", "", "", ""));
+}
+
+TEST_F(LaunchPanelTest, ACommandLineLoginStartsWhileTheScreenIsBuilt)
+{
+    dir.write("launch/default", "\x01\x09\x01\x01s\x02\x01" "a\x03\x01u"
+                                "\x01\x09\x01\x01s\x02\x01" "b\x03\x01u"s);
+    serverName = "s";
+    agentName = "b";
+    userName = "u";
+    panel = std::make_unique<gui::LaunchPanel>();
+    EXPECT_EQ(currentName(), "b");
+    EXPECT_TRUE(items().connecting);
+    ASSERT_NE(items().dialog(), nullptr);
+    // No tile changes while the login runs.
+    EXPECT_FALSE(items().sourcePanel(nullptr));
 }
 
 TEST_F(LaunchPanelTest, TheAddTileIsNeverDragged)
