@@ -226,6 +226,12 @@ TEST_F(LaunchFlowTest, CancelStopsTheLogin)
     openScreen();
     key(FL_Enter);
     ASSERT_TRUE(gui::LaunchPanel::connectionRunning());
+    // Enter while the login runs starts nothing more.
+    gui::Window* window = items().dialog();
+    ServerConnection* connection = serverConnection;
+    key(FL_Enter);
+    EXPECT_EQ(items().dialog(), window);
+    EXPECT_EQ(serverConnection, connection);
     Fl::e_keysym = FL_Escape;
     items().dialog()->handle(FL_KEYDOWN);
     EXPECT_FALSE(items().connecting);
