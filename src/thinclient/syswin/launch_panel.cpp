@@ -16,20 +16,20 @@
 #include "thinclient/gui/fltk/paint_painter.h"
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/widgets/draw_box.h"
+#include "thinclient/gui/widgets/edit_style.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_horz_layout.h"
 #include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_memo.h"
-#include "thinclient/gui/widgets/edit_style.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/panel_style.h"
 #include "thinclient/syswin/launch_configuration.h"
 #include "thinclient/syswin/launch_panel_styles.h"
 #include "thinclient/syswin/launch_pictures.h"
+#include "thinclient/net/server_connection.h"
 #include "thinclient/syswin/login_history.h"
 #include "thinclient/syswin/process_login.h"
-#include "thinclient/net/server_connection.h"
 
 namespace gui {
 
@@ -42,7 +42,6 @@ constexpr unsigned PushedFill = 0xf2f2f200;
 constexpr unsigned TextColor = 0x45454500;
 constexpr int TextSize = 11;
 
-
 adt::MemoryBuffer pictureBytes(const unsigned char* data, size_t size)
 {
     adt::MemoryBuffer bytes;
@@ -50,13 +49,13 @@ adt::MemoryBuffer pictureBytes(const unsigned char* data, size_t size)
     return bytes;
 }
 
-
+// Centred in the width when it fits, else from the left.
 void drawCentred(const char* text, int x, int w, int baseline)
 {
     if (!text || !*text)
         return;
     const double width = fl_width(text);
-    fl_draw(text, int(std::strlen(text)), x + int((w - width) / 2), baseline);
+    fl_draw(text, int(std::strlen(text)), width < w ? x + int(w / 2 - width / 2) : x, baseline);
 }
 
 // The connection state window: starts the login with its values, shows the
@@ -224,7 +223,6 @@ private:
 IconPanel::IconPanel(LaunchItemsPanel& o, adt::MemoryBuffer&& picture) : Panel(nullptr, ws0x0)
 {
     style(o.iconPanelStyle());
-    resize(0, 0, Size, Size);
     image = new Image(std::move(picture), nullptr);
     image->setResourceParams(false, true, false, true, false);
     add(image);

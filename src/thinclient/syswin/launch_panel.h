@@ -83,8 +83,6 @@ protected:
 // The framed square picture of a tile.
 class IconPanel : public Panel {
 public:
-    static constexpr int Size = 128;
-
     IconPanel(LaunchItemsPanel& owner, adt::MemoryBuffer&& picture);
     void layout() override;
 
