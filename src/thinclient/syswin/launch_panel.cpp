@@ -24,6 +24,7 @@
 #include "thinclient/gui/widgets/gui_memo.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/panel_style.h"
+#include "thinclient/gui/widgets/scroll_bar_style.h"
 #include "thinclient/syswin/launch_configuration.h"
 #include "thinclient/syswin/launch_panel_styles.h"
 #include "thinclient/syswin/launch_pictures.h"
@@ -982,6 +983,18 @@ int LaunchItemsPanel::handle(int event)
 
 LaunchPanel::LaunchPanel() : Group(nullptr, ws0x0)
 {
+    // A thin white bar whose slider turns orange under the pointer.
+    adt::SharedPtr<ScrollBarStyle> bar(new ScrollBarStyle(ScrollBarStyle::defaultStyleRef()));
+    bar->color = White;
+    bar->trackAlpha = 64;
+    bar->sliderRound = 3;
+    bar->buttonWidth = 12;
+    bar->width = 12;
+    bar->triangleWidth = 6;
+    bar->sliderHoverColor = 0xffa04200;
+    bar->sliderGap = 4;
+    _barStyle = bar;
+    _styleLookedUp = true;
     _items = new LaunchItemsPanel(*this);
     add(_items);
     _lastX = Fl::event_x();
