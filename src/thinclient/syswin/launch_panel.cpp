@@ -12,6 +12,7 @@
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/startup_vars.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/paint_painter.h"
 #include "thinclient/gui/gui_colors.h"
@@ -409,6 +410,22 @@ void LaunchConfigItemPanel::draw()
         return;
     LaunchItemPanel::draw();
     drawLines(titleText().c_str(), convertUserName().c_str());
+}
+
+int LaunchConfigItemPanel::handle(int event)
+{
+    const int result = LaunchItemPanel::handle(event);
+    if (result != 1)
+        return result;
+    if (event == FL_ENTER && Fl::event_inside(this) && !(stateFlags & dragging)) {
+        _tooltip = titleText();
+        fl_font(0, TextSize);
+        if (fl_width(_tooltip.c_str()) > geometry().contentW)
+            Fl_Tooltip::enter_area(this, x(), y(), w(), h(), _tooltip.c_str());
+    } else if (event == FL_LEAVE) {
+        Fl_Tooltip::exit(this);
+    }
+    return result;
 }
 
 void LaunchConfigItemPanel::update(adt::SharedPtr<LaunchItem> edited)

@@ -96,6 +96,8 @@ public:
 
     void updateState() override;
     void draw() override;
+    // A title wider than its line shows whole as the tile's tooltip.
+    int handle(int event) override;
 
     // Takes the edited item's values and refreshes the lines.
     void update(adt::SharedPtr<LaunchItem> edited);
@@ -107,6 +109,10 @@ public:
 
     adt::SharedPtr<LaunchItem> item;
     IconPanel* icon = nullptr;
+
+private:
+    // The tooltip's text lives as long as the tooltip may show it.
+    adt::LongString _tooltip;
 };
 
 // The tile that adds a connection.

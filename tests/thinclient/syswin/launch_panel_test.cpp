@@ -14,6 +14,7 @@
 #include "support/temp_dir.h"
 #include "thinclient/core/startup_vars.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/syswin/launch_configuration.h"
@@ -372,6 +373,34 @@ TEST_F(LaunchPanelTest, ACommandLineLoginStartsWhileTheScreenIsBuilt)
     ASSERT_NE(items().dialog(), nullptr);
     // No tile changes while the login runs.
     EXPECT_FALSE(items().sourcePanel(nullptr));
+}
+
+std::vector<std::string> tooltipTexts;
+void recordTooltip(Fl_Widget*, const char* text)
+{
+    tooltipTexts.push_back(text);
+}
+
+TEST_F(LaunchPanelTest, OnlyATitleWiderThanItsLineShowsAsTooltip)
+{
+    const std::string longTitle = "Очень длинное название базы данных";
+    // The agent as UTF-8 behind the marker 07 0B.
+    std::string record = "\x02" + std::string(1, char(longTitle.size() + 2)) + "\x07\x0b" + longTitle;
+    dir.write("launch/default", "\x01\x04\x02\x02" "ab" "\x01" + std::string(1, char(record.size())) + record);
+    panel = std::make_unique<gui::LaunchPanel>();
+    panel->resize(0, 0, 1200, 800);
+    panel->layout();
+    gui::TooltipServices hooks;
+    hooks.enterArea = recordTooltip;
+    const gui::TooltipServices* previous = gui::installTooltipServices(&hooks);
+    tooltipTexts.clear();
+    for (int i : {1, 2}) {
+        pointerAt(items().child(i));
+        items().child(i)->handle(FL_ENTER);
+        items().child(i)->handle(FL_LEAVE);
+    }
+    gui::installTooltipServices(previous);
+    EXPECT_EQ(tooltipTexts, (std::vector<std::string>{longTitle}));
 }
 
 TEST_F(LaunchPanelTest, TheAddTileIsNeverDragged)
