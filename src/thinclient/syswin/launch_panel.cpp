@@ -17,6 +17,7 @@
 #include "thinclient/gui/fltk/paint_painter.h"
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/widgets/draw_box.h"
+#include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/edit_style.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_horz_layout.h"
@@ -502,6 +503,11 @@ LaunchItemsPanel::LaunchItemsPanel(LaunchPanel& panel) : Group(nullptr, ws0x0), 
     LaunchConfiguration* config = launchConfiguration();
     for (const adt::SharedPtr<LaunchItem>& item : config->items)
         createLinkPanel(item);
+    // The tiles' title tooltips, and every other one while the start screen
+    // shows, get slightly rounded corners.
+    adt::SharedPtr<TooltipWindowStyle> tooltip(new TooltipWindowStyle(TooltipWindowStyle::defaultStyleRef()));
+    tooltip->radius = 3;
+    tooltips::set_tooltip_window_style(tooltip);
 }
 
 LaunchItemsPanel::~LaunchItemsPanel()
@@ -513,6 +519,7 @@ LaunchItemsPanel::~LaunchItemsPanel()
     _dragSource = nullptr;
     _current = nullptr;
     clear();
+    tooltips::set_tooltip_window_style(nullptr);
     _addTile = nullptr;
     _configuration.free();
     _loginHistory.free();
