@@ -548,6 +548,13 @@ adt::SharedPtr<PanelStyle> LaunchItemsPanel::launchItemsPanelStyle()
     return _tileStyle;
 }
 
+adt::SharedPtr<WindowStyle> LaunchItemsPanel::windowStyle()
+{
+    if (!_windowStyle.get())
+        _windowStyle = gui::windowStyle();
+    return _windowStyle;
+}
+
 LaunchConfiguration* LaunchItemsPanel::launchConfiguration()
 {
     if (!_configuration.get()) {
@@ -861,7 +868,7 @@ void LaunchItemsPanel::showModalDialog(adt::UniquePtr<Window>&& window, void (*r
 {
     ADT_ASSERT(window.get() != nullptr);
     ADT_ASSERT(_dialog.get() == nullptr);
-    _dialog = setDialogStyle(std::move(window), windowStyle());
+    _dialog = setDialogStyle(std::move(window), LaunchItemsPanel::windowStyle());
     const int vw = viewport_w();
     const int vh = viewport_h();
     _dialog->position((vw - _dialog->w()) / 2, (vh - _dialog->h()) / 2);

@@ -24,6 +24,7 @@ class LaunchItemsPanel;
 class LaunchPanel;
 class LoginHistory;
 class Window;
+class WindowStyle;
 
 // A tile: a white card that takes the highlight while current or under the
 // pointer, and raises its activation signal when clicked.
@@ -152,6 +153,8 @@ public:
     // The styles all tiles of the panel share, made on first use.
     adt::SharedPtr<PanelStyle> iconPanelStyle();
     adt::SharedPtr<PanelStyle> launchItemsPanelStyle();
+    // The window style every dialog of the start screen shares.
+    adt::SharedPtr<WindowStyle> windowStyle();
 
     // Built and read on first use; written when the panel goes, if changed.
     LaunchConfiguration* launchConfiguration();
@@ -220,6 +223,7 @@ private:
     int _grabDY = 0;
     adt::SharedPtr<PanelStyle> _iconPanelStyle;
     adt::SharedPtr<PanelStyle> _tileStyle;
+    adt::SharedPtr<WindowStyle> _windowStyle;
     adt::UniquePtr<Window> _dialog;
     adt::SharedPtr<LaunchItem> _editedItem;
     adt::UniquePtr<LaunchConfiguration> _configuration;
