@@ -1031,6 +1031,7 @@ LaunchPanel::LaunchPanel() : Group(nullptr, ws0x0)
     _lastX = Fl::event_x();
     _lastY = Fl::event_y();
     _items->useLastLoginLaunchItem();
+    Fl::focus(_items);
     if (serverName.Length() || agentName.Length() || userName.Length())
         _items->doLoginImmediately(serverName, agentName, userName, core::explicitAuthorizedKey);
 }
