@@ -515,6 +515,8 @@ LaunchItemsPanel::~LaunchItemsPanel()
     // An open dialog ends first, its result handler running as usual.
     if (_dialog.get() && _dialog->visible())
         _dialog->modalResult(1);
+    // No poll outlives the panel, also none the result handler started.
+    Fl::remove_timeout(waitConnectionResult, this);
     _dialog.free();
     _dragSource = nullptr;
     _current = nullptr;
@@ -864,15 +866,29 @@ void LaunchItemsPanel::freeDialog()
     _dialog.free();
 }
 
-void LaunchItemsPanel::showModalDialog(adt::UniquePtr<Window>&& window, void (*resultHandler)(core::Signal&))
+void LaunchItemsPanel::waitConnectionResult(void* data)
+{
+    auto* panel = static_cast<LaunchItemsPanel*>(data);
+    if ((panel->_dialog.get() && panel->_dialog->visible()) || LaunchPanel::connectionRunning()) {
+        Fl::add_timeout(0, waitConnectionResult, panel);
+        return;
+    }
+    panel->launchPanel.activate();
+}
+
+void LaunchItemsPanel::showModalDialog(adt::UniquePtr<Window>&& window, void (*resultHandler)(core::Signal&),
+                                       DialogWaitFunction wait)
 {
     ADT_ASSERT(window.get() != nullptr);
     ADT_ASSERT(_dialog.get() == nullptr);
+    ADT_ASSERT(wait != nullptr);
     _dialog = setDialogStyle(std::move(window), LaunchItemsPanel::windowStyle());
     const int vw = viewport_w();
     const int vh = viewport_h();
     _dialog->position((vw - _dialog->w()) / 2, (vh - _dialog->h()) / 2);
     _dialog->showModal(this, resultHandler);
+    wait(this);
+    launchPanel.deactivate();
 }
 
 void LaunchItemsPanel::connect(LaunchConfigItemPanel& tile)
@@ -897,7 +913,7 @@ void LaunchItemsPanel::connect(const adt::LongString& user, const adt::LongStrin
     adt::LongString password = userPassword;
     adt::UniquePtr<Window> window(
         new LoginStateWindowV6(user, password, server, agent, key, domainAuthentication));
-    showModalDialog(std::move(window), skipPasswordLoginCallback);
+    showModalDialog(std::move(window), skipPasswordLoginCallback, waitConnectionResult);
 }
 
 void LaunchItemsPanel::skipPasswordLoginCallback(core::Signal& signal)

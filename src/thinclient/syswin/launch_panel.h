@@ -206,7 +206,13 @@ public:
 private:
     static void onTileActivated(core::Signal& signal);
     static void skipPasswordLoginCallback(core::Signal& signal);
-    void showModalDialog(adt::UniquePtr<Window>&& dialog, void (*resultHandler)(core::Signal&));
+    // The launch panel stays inactive while the dialog is open and, for a
+    // login, while the connection starts or runs; these polls, re-armed as
+    // zero-delay timeouts, make it active again.
+    using DialogWaitFunction = void (*)(void*);
+    static void waitConnectionResult(void* panel);
+    void showModalDialog(adt::UniquePtr<Window>&& dialog, void (*resultHandler)(core::Signal&),
+                         DialogWaitFunction wait);
     // The first visible connection tile among children [from, to) walking
     // up, or down when from > to; else the add tile.
     LaunchItemPanel* visibleConnectionTile(int from, int to) const;

@@ -16,6 +16,8 @@
 #include "net_test_support.h"
 #include "support/temp_dir.h"
 #include "thinclient/core/login_services.h"
+#include "thinclient/core/shell_services.h"
+#include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 #include "thinclient/core/startup_vars.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
@@ -226,6 +228,8 @@ TEST_F(LaunchFlowTest, CancelStopsTheLogin)
     openScreen();
     key(FL_Enter);
     ASSERT_TRUE(gui::LaunchPanel::connectionRunning());
+    // No tile can be used while the login runs.
+    EXPECT_FALSE(panel->active());
     // Enter while the login runs starts nothing more.
     gui::Window* window = items().dialog();
     ServerConnection* connection = serverConnection;
@@ -237,6 +241,13 @@ TEST_F(LaunchFlowTest, CancelStopsTheLogin)
     EXPECT_FALSE(items().connecting);
     EXPECT_EQ(items().dialog(), nullptr);
     EXPECT_FALSE(gui::LaunchPanel::connectionRunning());
+    // The screen comes back to use in the frames after.
+    EXPECT_FALSE(panel->active());
+    core::frameTick += 1;
+    GuiMainLoopProcessTimers();
+    core::frameTick += 1;
+    GuiMainLoopProcessTimers();
+    EXPECT_TRUE(panel->active());
 }
 
 } // namespace
