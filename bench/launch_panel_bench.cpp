@@ -1,8 +1,9 @@
 // The start screen with 500 saved connections: reading the launch file,
 // building the tiles, laying them out in rows and drawing one frame, against
 // one frame that draws 500 labelled boxes of the tiles' size in a plain
-// group. The ratio tells what the tiles' flow layout, styles and text lines
-// cost over drawing the same number of boxes. Needs a display with GLES2:
+// group. The ratio tells what the tiles' pictures (each tile decodes its
+// own), flow layout, styles and text lines cost over drawing the same number
+// of boxes. Needs a display with GLES2:
 //   SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1280x1024x24' bench/launch_panel_bench
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,28 +37,25 @@ bool openWindow()
     return vuro_bench::openScreenWindow("launch_panel_bench", frameW, frameH);
 }
 
-// A configuration folder holding a launch file of tileCount connections.
-const std::string& configFolder()
+// A new configuration folder holding a launch file of tileCount connections.
+std::string makeConfigFolder()
 {
-    static const std::string folder = [] {
-        char name[] = "/tmp/launch_panel_bench.XXXXXX";
-        std::string path = ::mkdtemp(name) ? name : "/tmp";
-        std::string bytes;
-        for (int i = 0; i < tileCount; ++i) {
-            const std::string agent = "База " + std::to_string(i);
-            const std::string user = "user" + std::to_string(i);
-            std::string record = "\x02" + std::string(1, char(agent.size())) + agent;
-            record += "\x03" + std::string(1, char(user.size())) + user;
-            bytes += "\x01" + std::string(1, char(record.size())) + record;
-        }
-        ::mkdir((path + "/launch").c_str(), 0755);
-        if (FILE* f = std::fopen((path + "/launch/default").c_str(), "wb")) {
-            std::fwrite(bytes.data(), 1, bytes.size(), f);
-            std::fclose(f);
-        }
-        return path;
-    }();
-    return folder;
+    char name[] = "/tmp/launch_panel_bench.XXXXXX";
+    std::string path = ::mkdtemp(name) ? name : "/tmp";
+    std::string bytes;
+    for (int i = 0; i < tileCount; ++i) {
+        const std::string agent = "База " + std::to_string(i);
+        const std::string user = "user" + std::to_string(i);
+        std::string record = "\x02" + std::string(1, char(agent.size())) + agent;
+        record += "\x03" + std::string(1, char(user.size())) + user;
+        bytes += "\x01" + std::string(1, char(record.size())) + record;
+    }
+    ::mkdir((path + "/launch").c_str(), 0755);
+    if (FILE* f = std::fopen((path + "/launch/default").c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    return path;
 }
 
 void frame(Fl_Widget* widget)
@@ -76,7 +75,8 @@ void BM_LayOutAndDrawTiles(benchmark::State& state)
         state.SkipWithError("no GLES2 window");
         return;
     }
-    core::commonConfigFolderPath = configFolder().c_str();
+    const std::string folder = makeConfigFolder();
+    core::commonConfigFolderPath = folder.c_str();
     for (auto _ : state) {
         gui::LaunchPanel panel;
         panel.resize(0, 0, frameW, frameH);
@@ -85,6 +85,8 @@ void BM_LayOutAndDrawTiles(benchmark::State& state)
         benchmark::DoNotOptimize(panel.itemsPanel().h());
     }
     state.counters["tiles"] = tileCount;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 void BM_DrawLabelledBoxes(benchmark::State& state)
