@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class Fl_Group;
+
 namespace gui {
 
 // The version this client announces at login: major, minor, build, channel.
@@ -15,10 +17,25 @@ extern const uint32_t clientVersionNumbers[4];
 // connection's states from here on.
 void processLogin();
 
+// Where a login started from the start screen stands after a frame.
+enum class LaunchStep { None, Running, LoggedIn };
+
+// The start screen with its tiles over the rectangle, owned by the caller;
+// null when no login screen is installed.
+Fl_Group* createLaunchPanel(int x, int y, int w, int h);
+// One frame of the start screen's login: None when it runs none; LoggedIn
+// once the login succeeded and was recorded (the caller then closes the
+// screen).
+LaunchStep launchPanelStep(Fl_Group* panel);
+
 struct LoginScreenServices {
     void (*processLogin)() = noLoginScreen;
+    Fl_Group* (*createLaunchPanel)(int x, int y, int w, int h) = noLaunchPanel;
+    LaunchStep (*launchPanelStep)(Fl_Group* panel) = noLaunchStep;
 
     static void noLoginScreen();
+    static Fl_Group* noLaunchPanel(int x, int y, int w, int h);
+    static LaunchStep noLaunchStep(Fl_Group* panel);
 };
 
 // Installs the login screen's table, which must stay alive while installed;

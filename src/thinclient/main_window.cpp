@@ -60,7 +60,42 @@ MainWindow::MainWindow() : Fl_Window(0, 0, gui::viewport_w(), gui::viewport_h())
     show();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    if (_launchPanel)
+        remove(_launchPanel.get());
+    _launchPanel.reset();
+}
+
+void MainWindow::openLaunchPanel()
+{
+    _launchPanel.reset(gui::createLaunchPanel(0, 0, w(), h() - STATUS_BAR_HEIGHT));
+    if (!_launchPanel)
+        return;
+    insert(*_launchPanel, 0);
+    gui::damage_viewport();
+}
+
+bool MainWindow::launchPanelStep(int state)
+{
+    if (!_launchPanel)
+        return false;
+    switch (gui::launchPanelStep(_launchPanel.get())) {
+    case gui::LaunchStep::None:
+        return false;
+    case gui::LaunchStep::LoggedIn:
+        remove(_launchPanel.get());
+        _launchPanel.reset();
+        gui::damage_viewport();
+        loggedInStep();
+        return true;
+    case gui::LaunchStep::Running:
+        break;
+    }
+    // Failures are shown by the start screen's own window.
+    setStatus(getConnectionStateText(state), COLOR_IDLE);
+    return true;
+}
 
 int MainWindow::handle(int event)
 {
@@ -138,7 +173,8 @@ void MainWindow::mainLoop()
     _scriptBusy = false;
     if (connectionRuns()) {
         const int state = serverConnection->getConnectionState();
-        showConnectionState(state);
+        if (!launchPanelStep(state))
+            showConnectionState(state);
         return;
     }
     if (serverConnection && serverConnection->isKilledByServer()) {
@@ -267,8 +303,9 @@ void MainWindow::notLoggedInStep()
     if (gui::modal_window())
         return;
     if (httpSessionId.Length() != 0 || !showLoginDialog) {
-        // A failed login asks for the login screen again, which comes with
-        // a later build: until then the client waits to be closed.
         gui::processLogin();
+        return;
     }
+    if (launchPanelOnMainWindow && !_launchPanel)
+        openLaunchPanel();
 }

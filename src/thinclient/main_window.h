@@ -69,6 +69,11 @@ private:
     void notLoggedInStep();
     void queryClose();
     void setStatus(const char* text, uint32_t color);
+    // The start screen fills the window above the status bar while nobody
+    // is logged in.
+    void openLaunchPanel();
+    // Steps a login started from the start screen; false when there is none.
+    bool launchPanelStep(int state);
 
     bool _quitRequested = false;
     int32_t _quitRule = QuitWhenSent;
@@ -85,6 +90,11 @@ private:
     Fl_Box* _statusLabel = nullptr;
     // A child of the window.
     Fl_Group* _navigator = nullptr;
+    // The start screen while it shows; a child of the window.
+    std::unique_ptr<Fl_Group> _launchPanel;
+
+public:
+    Fl_Group* launchPanel() const { return _launchPanel.get(); }
 };
 
 // The one main window; empty before start-up creates it and after shutdown.

@@ -446,4 +446,59 @@ TEST_F(ClientProgram, DisconnectedByTheAdministratorStaysDisconnected)
     EXPECT_EQ(countOf(text, told), 1) << text;
 }
 
+// Pure white pixels: the tiles' cards on the start screen's grey.
+int cardPixels(const fltk_test::Frame& frame)
+{
+    int n = 0;
+    for (uint32_t p : frame.pixels)
+        n += (p >> 8) == 0xFFFFFF;
+    return n;
+}
+
+void pressKey(KeySym key)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), True, CurrentTime);
+    XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), False, CurrentTime);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
+TEST_F(ClientProgram, StartsOnItsTilesAndLogsInByEnterOnTheLastUsed)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    const std::string address = "127.0.0.1:" + std::to_string(server.port());
+    // Two saved connections; the second, to the test server, was used last.
+    const std::string other = std::string("\x01\x07") + "\x01\x05" + "other";
+    const std::string record = "\x01" + std::string(1, char(address.size())) + address + "\x02\x04" "demo" "\x03\x05" "admin";
+    home.write(".config/vuro-client/launch/default",
+               other + "\x01" + std::string(1, char(record.size())) + record + std::string("\x02\x00", 2));
+    // Only the password is given: the start screen shows.
+    ClientProcess client(home.path(), {"-xadmin"});
+    // Three cards of 204 x 276, less their pictures and texts.
+    const int cards = 3 * 150 * 200;
+    fltk_test::Frame frame;
+    int white = 0;
+    for (int attempt = 0; attempt < 100 && white < cards; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        white = cardPixels(frame);
+    }
+    if (white < cards) {
+        const std::string shot = fltk_test::failedFramePath("launch-screen");
+        FAIL() << "no tiles on screen; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)") << "\n" << log();
+    }
+    EXPECT_EQ(log().find("connectToServer: client v"), std::string::npos);
+
+    // Enter acts on the current tile: only the last used one reaches the server.
+    pressKey(XK_Return);
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+    // The login was filed: the user in the history beside the log.
+    EXPECT_NE(readText(home.path() + "/.cache/vuro-client/.login").find("admin"), std::string::npos);
+}
+
 } // namespace

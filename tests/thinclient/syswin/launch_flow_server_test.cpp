@@ -1,0 +1,255 @@
+// A tile's login against the test application server over TCP: the
+// connection state window closes on success, shows the server's refusal with
+// "Ок", and a cancel stops the login; the start screen is usable again after
+// each failure.
+#include "thinclient/syswin/launch_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "adt/adt_log.h"
+#include "adt/adt_path.h"
+#include "main_window_host.h"
+#include "measuring_font_services.h"
+#include "net_test_support.h"
+#include "support/temp_dir.h"
+#include "thinclient/core/login_services.h"
+#include "thinclient/core/shell_services.h"
+#include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
+#include "thinclient/core/startup_vars.h"
+#include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/widgets/gui_button.h"
+#include "thinclient/gui/widgets/gui_label.h"
+#include "thinclient/gui/widgets/gui_memo.h"
+#include "thinclient/gui/widgets/gui_window.h"
+#include "thinclient/syswin/launch_configuration.h"
+#include "thinclient/syswin/process_login.h"
+
+namespace {
+
+// The window's first child of the kind that shows a text.
+template <class T>
+T* childOf(gui::Window* w)
+{
+    for (int i = 0; w && i < w->children(); ++i)
+        if (auto* c = dynamic_cast<T*>(w->child(i)); c && c->label())
+            return c;
+    return nullptr;
+}
+
+class LaunchFlowTest : public net_test::ConnectionFixture {
+protected:
+    void SetUp() override
+    {
+        ConnectionFixture::SetUp();
+        // The shell's login entry, as the program installs it.
+        gui::installLoginScreen();
+        _savedViewport[0] = fl_viewport_w;
+        _savedViewport[1] = fl_viewport_h;
+        fl_viewport_w = 1024;
+        fl_viewport_h = 768;
+        fonts = std::make_unique<fltk_test::MeasuringFonts>();
+        gui::modal_window(nullptr);
+        root = std::make_unique<widgets_test::MainWindow>(0, 0, 1024, 768);
+        root->end();
+        root->show();
+        core::commonConfigFolderPath = dir.path().c_str();
+        adt::GetSystemLogFileName(_savedLog);
+        adt::SetSystemLogFileName(dir.file("client").c_str());
+        server = net_test::startServer();
+        const std::string address = net_test::localServer(server->port());
+        // One saved connection: server, agent "demo", user "admin".
+        std::string record = "\x01" + std::string(1, char(address.size())) + address + "\x02\x04" "demo" "\x03\x05" "admin";
+        dir.write("launch/default", "\x01" + std::string(1, char(record.size())) + record);
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        root.reset();
+        gui::modal_window(nullptr);
+        fonts.reset();
+        fl_viewport_w = _savedViewport[0];
+        fl_viewport_h = _savedViewport[1];
+        adt::SetSystemLogFileName(_savedLog.c_str());
+        ConnectionFixture::TearDown();
+    }
+
+    gui::LaunchItemsPanel& items() { return panel->itemsPanel(); }
+    void openScreen()
+    {
+        panel = std::make_unique<gui::LaunchPanel>();
+        panel->resize(0, 0, 1024, 748);
+        root->add(panel.get());
+        panel->layout();
+    }
+    void key(int k)
+    {
+        Fl::e_keysym = k;
+        Fl::e_state = 0;
+        Fl::focus(&items());
+        items().handle(FL_KEYDOWN);
+    }
+    // Frames, each followed by the start screen's look at the connection,
+    // as the main window does, until the state window closes or shows a
+    // failure.
+    bool runLogin()
+    {
+        return pump([&] {
+            if (items().connecting && gui::LaunchPanel::connectionRunning())
+                items().updateConnectionState();
+            auto* label = childOf<gui::Button>(items().dialog());
+            return !items().connecting || (label && std::string(label->label()) == "Ок");
+        });
+    }
+    // The text the state window shows: its label, or the error box when a
+    // long error took the label's place.
+    std::string stateText()
+    {
+        gui::Window* w = items().dialog();
+        for (int i = 0; w && i < w->children(); ++i)
+            if (auto* m = dynamic_cast<gui::Memo*>(w->child(i)); m && m->visible())
+                return m->value();
+        return childOf<gui::Label>(w)->label();
+    }
+
+    vuro_test::TempDir dir;
+    std::unique_ptr<fltk_test::MeasuringFonts> fonts;
+    std::unique_ptr<widgets_test::MainWindow> root;
+    std::unique_ptr<gui::LaunchPanel> panel;
+    adt::FilePath _savedLog;
+    int _savedViewport[2] = {0, 0};
+};
+
+TEST_F(LaunchFlowTest, EnterOnATileLogsInAndFilesTheLogin)
+{
+    userPassword = "admin";
+    openScreen();
+    key(FL_Enter);
+    ASSERT_TRUE(items().connecting);
+    ASSERT_NE(items().dialog(), nullptr);
+    EXPECT_EQ(stateText(), "Подключение...");
+    // The tile's values became the login's.
+    EXPECT_STREQ(userName.c_str(), "admin");
+    EXPECT_STREQ(agentName.c_str(), "demo");
+    ASSERT_TRUE(runLogin()) << log.text();
+    EXPECT_FALSE(items().connecting);
+    EXPECT_EQ(items().dialog(), nullptr);
+    EXPECT_EQ(serverConnection->getConnectionState(), CS_CONNECTED);
+
+    items().onLogin(agentName);
+    auto* tile = dynamic_cast<gui::LaunchConfigItemPanel*>(items().child(1));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(items().launchConfiguration()->lastUsedItem.get(), tile->item.get());
+    panel.reset();
+    const std::string history = vuro_test::TempDir::read(dir.file(".login"));
+    EXPECT_NE(history.find("\x01\x05" "admin"), std::string::npos);
+    EXPECT_NE(vuro_test::TempDir::read(dir.file("launch/default")).find(std::string("\x02\x00", 2)),
+              std::string::npos);
+}
+
+TEST_F(LaunchFlowTest, ARefusalShowsTheServersTextAndOkReturnsToTheTiles)
+{
+    userPassword = "wrong";
+    openScreen();
+    key(FL_Enter);
+    ASSERT_TRUE(runLogin()) << log.text();
+    ASSERT_TRUE(items().connecting);
+    EXPECT_EQ(stateText(), errorText());
+    EXPECT_FALSE(errorText().empty());
+    // The failed connection was stopped at once.
+    EXPECT_FALSE(gui::LaunchPanel::connectionRunning());
+    // No tile changes while the window is open.
+    EXPECT_FALSE(items().sourcePanel(nullptr));
+
+    Fl::e_keysym = FL_Escape;
+    items().dialog()->handle(FL_KEYDOWN);
+    EXPECT_FALSE(items().connecting);
+    EXPECT_EQ(items().dialog(), nullptr);
+    EXPECT_TRUE(items().sourcePanel(items().currentPanel()));
+    EXPECT_FALSE(net_test::logHas(net_test::receiveLog(*server), "login-ok"));
+}
+
+TEST_F(LaunchFlowTest, ALongErrorGoesIntoTheBoxWithinTheViewport)
+{
+    userPassword = "admin";
+    openScreen();
+    key(FL_Enter);
+    std::string text;
+    for (int i = 0; i < 40; ++i)
+        text += "Строка сообщения об ошибке номер " + std::to_string(i) + " достаточно длинная для окна\n";
+    serverConnection->setError(text.c_str(), "", 1);
+    items().updateConnectionState();
+    gui::Window* window = items().dialog();
+    ASSERT_NE(window, nullptr);
+    gui::Memo* memo = nullptr;
+    for (int i = 0; i < window->children(); ++i)
+        if (auto* m = dynamic_cast<gui::Memo*>(window->child(i)))
+            memo = m;
+    ASSERT_NE(memo, nullptr);
+    EXPECT_TRUE(memo->visible());
+    EXPECT_EQ(stateText(), text);
+    EXPECT_LE(memo->w(), 1024 / 2);
+    EXPECT_LE(memo->h(), int(768 * 0.35));
+    EXPECT_EQ(window->x(), (1024 - window->w()) / 2);
+    EXPECT_EQ(window->y(), (768 - window->h()) / 2);
+    EXPECT_EQ(childOf<gui::Button>(window)->label(), std::string("Ок"));
+}
+
+TEST_F(LaunchFlowTest, AShortErrorStaysInTheLabel)
+{
+    userPassword = "admin";
+    openScreen();
+    key(FL_Enter);
+    const int width = items().dialog()->w();
+    serverConnection->setError("Нет связи", "", 1);
+    items().updateConnectionState();
+    EXPECT_EQ(stateText(), "Нет связи");
+    EXPECT_TRUE(childOf<gui::Label>(items().dialog())->visible());
+    EXPECT_EQ(items().dialog()->w(), width);
+}
+
+TEST_F(LaunchFlowTest, StateSevenIsShownAsAFailure)
+{
+    userPassword = "admin";
+    openScreen();
+    key(FL_Enter);
+    serverConnection->setConnectionState(CS_ERROR_CLOSED);
+    items().updateConnectionState();
+    ASSERT_NE(items().dialog(), nullptr);
+    EXPECT_TRUE(items().connecting);
+    EXPECT_EQ(childOf<gui::Button>(items().dialog())->label(), std::string("Ок"));
+    EXPECT_FALSE(gui::LaunchPanel::connectionRunning());
+}
+
+TEST_F(LaunchFlowTest, CancelStopsTheLogin)
+{
+    userPassword = "admin";
+    openScreen();
+    key(FL_Enter);
+    ASSERT_TRUE(gui::LaunchPanel::connectionRunning());
+    // No tile can be used while the login runs.
+    EXPECT_FALSE(panel->active());
+    // Enter while the login runs starts nothing more.
+    gui::Window* window = items().dialog();
+    ServerConnection* connection = serverConnection;
+    key(FL_Enter);
+    EXPECT_EQ(items().dialog(), window);
+    EXPECT_EQ(serverConnection, connection);
+    Fl::e_keysym = FL_Escape;
+    items().dialog()->handle(FL_KEYDOWN);
+    EXPECT_FALSE(items().connecting);
+    EXPECT_EQ(items().dialog(), nullptr);
+    EXPECT_FALSE(gui::LaunchPanel::connectionRunning());
+    // The screen comes back to use in the frames after.
+    EXPECT_FALSE(panel->active());
+    core::frameTick += 1;
+    GuiMainLoopProcessTimers();
+    core::frameTick += 1;
+    GuiMainLoopProcessTimers();
+    EXPECT_TRUE(panel->active());
+}
+
+} // namespace
