@@ -4,6 +4,8 @@
 //   SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1280x1024x24' bench/tabs_bench
 #include <benchmark/benchmark.h>
 
+#include "bench_window.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -32,28 +34,7 @@ constexpr int frameH = 1024;
 
 bool openWindow()
 {
-    static bool opened = false;
-    if (opened)
-        return fl_window != nullptr;
-    opened = true;
-    if (!getenv("SDL_VIDEODRIVER"))
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-    tools::MainWindowStartup& geometry = tools::mainWindowStartup;
-    geometry.width = frameW;
-    geometry.height = frameH;
-    geometry.state = 0;
-    fl_pixel_width_assigned = true;
-    fl_pixel_width = 1;
-    gui::installFontServices();
-    char exe[4096] = {};
-    adt::GetExeFileName(exe, sizeof exe);
-    std::string folder = exe;
-    folder.erase(folder.rfind('/'));
-    if (!InitGuiSystem("tabs_bench", folder.c_str())) {
-        std::fprintf(stderr, "no window: %s\n", SDL_GetError());
-        return false;
-    }
-    return true;
+    return vuro_bench::openScreenWindow("tabs_bench", frameW, frameH);
 }
 
 std::string title(int i)
