@@ -36,6 +36,9 @@ public:
     // stay usable as memory afterwards.
     virtual void dispose() {}
 
+    // For objects that delete themselves: they check that no holder is left.
+    int32_t referenceCount() const noexcept { return _refCount.load(); }
+
     // Drops one reference; the last one deletes the object.
     void release()
     {

@@ -68,6 +68,7 @@ void restoreServiceDefaults()
 // What the metadata of the last login left behind.
 void forgetMetadata()
 {
+    dm::globalConstants.clear();
     NodeContentCache::resetForTests();
     globalNodeInfoCache.resetForTests();
     globalNodeInfoCacheWithOptions.resetForTests();

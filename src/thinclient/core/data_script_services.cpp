@@ -26,9 +26,48 @@ namespace dm {
 
 UserConstants globalConstants;
 
+namespace {
+
+adt::SharedPtr<UserConstant> builtIn(int32_t id)
+{
+    adt::SharedPtr<UserConstant> constant = adt::makeShared<UserConstant>();
+    constant->id = id;
+    return constant;
+}
+
+} // namespace
+
+// Negative ids, as the lookup by key knows them.
+const adt::SharedPtr<UserConstant> UserConstants::_currentTime = builtIn(-1);
+const adt::SharedPtr<UserConstant> UserConstants::_currentUser = builtIn(-2);
+const adt::SharedPtr<UserConstant> UserConstants::_currentUserName = builtIn(-3);
+const adt::SharedPtr<UserConstant> UserConstants::_currentUserRoles = builtIn(-4);
+const adt::SharedPtr<UserConstant> UserConstants::_databaseName = builtIn(-5);
+const adt::SharedPtr<UserConstant> UserConstants::_serverName = builtIn(-6);
+
 adt::SharedPtr<UserConstant> UserConstants::find(int key) const
 {
     return core::dataModel.get().findUserConstant(key);
+}
+
+adt::SharedPtr<UserConstant> UserConstants::findById(int32_t id) const
+{
+    for (const adt::SharedPtr<UserConstant>& constant : _items)
+        if (constant && constant->id == id)
+            return constant;
+    return adt::SharedPtr<UserConstant>();
+}
+
+void UserConstants::append(adt::SharedPtr<UserConstant> constant)
+{
+    _items.pushBack(std::move(constant));
+    ++_changeCounter;
+}
+
+void UserConstants::clear()
+{
+    _items.clear();
+    ++_changeCounter;
 }
 
 } // namespace dm

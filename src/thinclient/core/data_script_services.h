@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "adt/adt_array.h"
 #include "adt/adt_rc.h"
+#include "adt/adt_string.h"
 #include "thinclient/core/datamodel_services.h"
 #include "thinclient/core/typed_value.h"
 
@@ -21,13 +23,41 @@ public:
     DataType dataType = NONE;
     bool isNull = true;
     std::vector<core::TypedValue> values;
+    // The script property name; may be empty.
+    adt::LongString name;
+    adt::LongString caption;
 };
 
-class UserConstants {
+// Shared by reference: a form's own list lives as long as the script objects
+// made for it.
+class UserConstants : public adt::RcObject {
 public:
     // The constant with that key or an empty pointer; negative keys are the
     // built-in constants.
     adt::SharedPtr<UserConstant> find(int key) const;
+
+    int count() const { return static_cast<int>(_items.count()); }
+    const adt::SharedPtr<UserConstant>& item(int index) const { return _items[size_t(index)]; }
+    // The constant of the list with that id or an empty pointer.
+    adt::SharedPtr<UserConstant> findById(int32_t id) const;
+    // Moves on whenever the list changes, so that holders of a constant know
+    // to look it up again by id.
+    uint32_t changeCounter() const { return _changeCounter; }
+
+    void append(adt::SharedPtr<UserConstant> constant);
+    void clear();
+
+    // The built-in constants of the connection.
+    static const adt::SharedPtr<UserConstant> _currentTime;
+    static const adt::SharedPtr<UserConstant> _currentUser;
+    static const adt::SharedPtr<UserConstant> _currentUserName;
+    static const adt::SharedPtr<UserConstant> _currentUserRoles;
+    static const adt::SharedPtr<UserConstant> _databaseName;
+    static const adt::SharedPtr<UserConstant> _serverName;
+
+private:
+    adt::Array<adt::SharedPtr<UserConstant>> _items;
+    uint32_t _changeCounter = 0;
 };
 
 extern UserConstants globalConstants;

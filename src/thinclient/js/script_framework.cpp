@@ -2,6 +2,7 @@
 
 #include "adt/adt_assert.h"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
+#include "thinclient/js/pkg_global_consts.h"
 #include "thinclient/js/pkg_theme.h"
 #include "thinclient/js/script_events.h"
 #include "thinclient/js/script_loading.h"

@@ -22,7 +22,6 @@ void defineEmptyGlobals(duk_context* ctx, std::initializer_list<const char*> nam
 
 void initPkgDialogs(duk_context* ctx) { defineEmptyGlobals(ctx, {"Dialogs"}); }
 void initPkgTaskDialog(duk_context* ctx) { defineEmptyGlobals(ctx, {"TaskDialog"}); }
-void initPkgGlobalConsts(duk_context* ctx) { defineEmptyGlobals(ctx, {"GlobalConsts"}); }
 void initPkgWaitWindow(duk_context* ctx) { defineEmptyGlobals(ctx, {"WaitWindow"}); }
 void initPkgServerVariables(duk_context* ctx) { defineEmptyGlobals(ctx, {"ServerVariables"}); }
 void initPkgSession(duk_context* ctx) { defineEmptyGlobals(ctx, {"Session"}); }

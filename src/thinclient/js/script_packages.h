@@ -21,7 +21,6 @@ void initPkgStrings(duk_context* ctx);
 void initPkgTypes(duk_context* ctx);
 void initPkgColors(duk_context* ctx);
 void initPkgSystem(duk_context* ctx, Fl_Window* window, ScriptableObject* rootObject, bool reduced);
-void initPkgGlobalConsts(duk_context* ctx);
 void initPkgWaitWindow(duk_context* ctx);
 void initPkgServerVariables(duk_context* ctx);
 void initPkgSession(duk_context* ctx);

@@ -63,8 +63,9 @@ TEST(ScriptFrameworkTest, RootRegistersThePackagesInTheirOrder)
               "Cursors,Browser,MetatreeBrowser,Net,Graphs,DocumentBrowser,Documents,FormatManager,Graphics,"
               "Unsafe,Geo,Socket,Crypto,ControlTypes,Fptr,KKM");
     // The lazy globals are created on first use.
-    EXPECT_EQ(text(fw, "[typeof Theme.load, typeof Colors, typeof Debug, typeof Permissions].join()"),
-              "function,object,object,object");
+    EXPECT_EQ(text(fw, "[typeof Theme.load, typeof Colors, typeof Debug, typeof Permissions,"
+                       " GlobalConsts.count].join()"),
+              "function,object,object,object,6");
 
     Component reducedComponent;
     ScriptFramework reduced;

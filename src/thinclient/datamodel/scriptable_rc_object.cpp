@@ -1,0 +1,7 @@
+#include "thinclient/datamodel/scriptable_rc_object.h"
+
+namespace dm {
+
+void ScriptableRcObject::dispose() { disposeScriptObject(); }
+
+} // namespace dm
