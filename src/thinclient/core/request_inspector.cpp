@@ -1,6 +1,8 @@
 #include "thinclient/core/request_inspector.h"
 
+#include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -157,6 +159,73 @@ bool RequestInspecting::isTrace() const
     return requestCode == TraceLabelCode || requestCode == TraceServerLabelCode;
 }
 
+namespace {
+
+bool isNameByte(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-' ||
+           c >= 0x80;
+}
+
+bool isCredentialName(const char* name, size_t length)
+{
+    static const char* const words[] = {
+        "password", "passwd", "pwd", "login", "user", "token", "secret", "credential",
+        "пароль", "Пароль", "ПАРОЛЬ", "логин", "Логин", "ЛОГИН",
+    };
+    std::string lower(name, length);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    for (const char* word : words)
+        if (lower.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void appendMaskedCredentials(adt::StringBuffer& out, const char* text, size_t length)
+{
+    size_t i = 0;
+    while (i < length) {
+        const auto at = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+        if (!isNameByte(at(i))) {
+            out << text[i++];
+            continue;
+        }
+        size_t nameEnd = i;
+        while (nameEnd < length && isNameByte(at(nameEnd)))
+            ++nameEnd;
+        size_t k = nameEnd;
+        while (k < length && text[k] == ' ')
+            ++k;
+        if (k >= length || (text[k] != '=' && text[k] != ':') || !isCredentialName(text + i, nameEnd - i)) {
+            out.Append(text + i, nameEnd - i);
+            i = nameEnd;
+            continue;
+        }
+        ++k;
+        while (k < length && text[k] == ' ')
+            ++k;
+        out.Append(text + i, k - i);
+        size_t valueEnd = k;
+        if (k < length && (text[k] == '"' || text[k] == '\'')) {
+            valueEnd = k + 1;
+            while (valueEnd < length && text[valueEnd] != text[k])
+                ++valueEnd;
+            if (valueEnd < length)
+                ++valueEnd;
+        } else {
+            while (valueEnd < length && !std::strchr(" \t\r\n,;&)", text[valueEnd]))
+                ++valueEnd;
+        }
+        if (valueEnd > k)
+            out.Append("***");
+        i = valueEnd;
+    }
+}
+
 void RequestInspecting::dumpLine(adt::StringBuffer& out) const
 {
     switch (listState) {
@@ -175,7 +244,7 @@ void RequestInspecting::dumpLine(adt::StringBuffer& out) const
         out.Append(" trace ");
         appendClockTime(out, createdAt);
         out << ' ';
-        out.Append(note.c_str(), note.Length());
+        appendMaskedCredentials(out, note.c_str(), size_t(note.Length()));
         if (nodeId != 0)
             out << ' ' << nodeId;
         return;
@@ -193,7 +262,7 @@ void RequestInspecting::dumpLine(adt::StringBuffer& out) const
                              << static_cast<unsigned long long>(receivedBytes);
     if (note.Length() > 0) {
         out.Append(" note: ");
-        out.Append(note.c_str(), note.Length());
+        appendMaskedCredentials(out, note.c_str(), size_t(note.Length()));
     }
 }
 

@@ -131,6 +131,12 @@ public:
     adt::LongString error;
 };
 
+// Appends `text` with the value of every login or credential item (a name
+// such as password, pwd, token, secret, login or user, or their Russian
+// forms, followed by '=' or ':') replaced by "***", so that dumps written to
+// the log never carry them.
+void appendMaskedCredentials(adt::StringBuffer& out, const char* text, size_t length);
+
 using RequestInspectingArray = adt::Array<adt::SharedPtr<RequestInspecting>>;
 
 // A copy of the inspector's lists at one moment.

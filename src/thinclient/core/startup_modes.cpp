@@ -5,6 +5,7 @@ namespace core {
 bool batchMode = false;
 bool globalVerboseMode = false;
 bool agentManagerConsoleMode = false;
+bool developerMode = false;
 adt::LongString installFile;
 
 void resetStartupModes()
@@ -12,6 +13,7 @@ void resetStartupModes()
     batchMode = false;
     globalVerboseMode = false;
     agentManagerConsoleMode = false;
+    developerMode = false;
     installFile.Clear();
 }
 

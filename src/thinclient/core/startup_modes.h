@@ -13,6 +13,9 @@ extern bool batchMode;
 extern bool globalVerboseMode;
 // The agent manager console runs instead of the client.
 extern bool agentManagerConsoleMode;
+// Developer aids that expose the session's insides (the request dumps of
+// the navigator keys) work only while this is set; off by default.
+extern bool developerMode;
 // The install file given on the command line; empty when none.
 extern adt::LongString installFile;
 

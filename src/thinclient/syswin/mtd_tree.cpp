@@ -12,6 +12,8 @@
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
 #include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/request_inspector.h"
+#include "thinclient/core/startup_modes.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/syswin/navigator_services.h"
@@ -607,6 +609,18 @@ int MtdTreeBase::handleKey(int event)
                 bookmarks->setBookmark(char(key), node->id);
             return 1;
         }
+    }
+    // The request dumps show the session's traffic, so they are a developer's
+    // tool only; credential items in them are masked by the inspector.
+    const bool ctrlAlt = is_modifier_key(true, false, true);
+    if (ctrlAlt && core::developerMode && (key == 'q' || key == 'Q' || key == 'w' || key == 'W')) {
+        core::RequestInspectorSlice slice;
+        core::requestInspector.getRequestInspectorSlice(slice, true);
+        if (key == 'q' || key == 'Q')
+            slice.dump(0);
+        else
+            slice.dumpWithRecords();
+        return 1;
     }
     if ((key == 'g' || key == 'G') && ctrl) {
         gotoDialog.showPopup(this, &MtdTreeBase::gotoCallback);

@@ -1095,6 +1095,41 @@ TEST_F(RequestDumpTest, SlicesLogTheSelectedEntriesUnderRql)
     }
 }
 
+// Dumps go to the log: the values of login and credential items must not.
+TEST(RequestInspectorDump, CredentialItemsAreMasked)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"password=s3cr3t", "password=***"},
+        {"login user=admin pwd = 'a b c' rows=5", "login user=*** pwd = *** rows=5"},
+        {"AuthToken: \"x;y\", next", "AuthToken: ***, next"},
+        {"db_Password=p1;Secret=p2&x=1", "db_Password=***;Secret=***&x=1"},
+        {"Пароль: тайна, имя=Иван", "Пароль: ***, имя=Иван"},
+        {"логин=ivan", "логин=***"},
+        {"password= ", "password= "},
+        {"users 5 loaded: ok", "users 5 loaded: ok"},
+        {"form=12 node:7", "form=12 node:7"},
+    };
+    for (const auto& c : cases) {
+        adt::StringBuffer out;
+        core::appendMaskedCredentials(out, c.in, std::strlen(c.in));
+        EXPECT_STREQ(out.c_str(), c.out) << c.in;
+    }
+
+    vuro_test::FakeClock clock;
+    RequestInspector inspector;
+    inspector.traceLabel("connect user=admin password=admin", 0);
+    core::RequestInspectorSlice slice;
+    inspector.getRequestInspectorSlice(slice, true);
+    vuro_test::LogCapture log;
+    slice.dump(0);
+    ASSERT_EQ(log.count(), 1u);
+    EXPECT_NE(log.lines()[0].text.find("connect user=*** password=***"), std::string::npos) << log.text();
+    EXPECT_EQ(log.text().find("admin"), std::string::npos) << log.text();
+}
+
 class RequestTraceFile : public ::testing::Test {
 protected:
     void SetUp() override

@@ -88,12 +88,13 @@ TEST_F(MetadataTreeServerTest, TreeGrowsFromTheRootAcrossFrames)
     EXPECT_STREQ(tree.name.c_str(), "Демо");
     EXPECT_STREQ(tree.description.c_str(), "Демонстрационное приложение");
     EXPECT_EQ(tree.imageId, 1);
-    EXPECT_EQ(namesOf(tree), (std::vector<std::string>{"Пользователи", "Пустая папка", "Справочники"}));
+    EXPECT_EQ(namesOf(tree), (std::vector<std::string>{"Пользователи", "Пустая папка", "Справочники", "Филиалы"}));
     MetadataNode* lists = childNamed(tree, "Справочники");
     MetadataNode* empty = childNamed(tree, "Пустая папка");
     ASSERT_TRUE(lists && empty);
     EXPECT_EQ(lists->imageId, 2) << "the folder type's image";
-    EXPECT_EQ(lists->state, uint32_t(MetadataNode::lastChild)) << "children to load, nothing asked while closed";
+    EXPECT_EQ(lists->state, 0u) << "children to load, nothing asked while closed";
+    EXPECT_EQ(childNamed(tree, "Филиалы")->state, uint32_t(MetadataNode::lastChild));
     EXPECT_TRUE(lists->hasChildren());
     EXPECT_FALSE(empty->hasChildren()) << "its record has no item 10";
     EXPECT_EQ(lists->nodeTypes.count(), 1u);
@@ -116,7 +117,8 @@ TEST_F(MetadataTreeServerTest, TreeGrowsFromTheRootAcrossFrames)
     for (MetadataNode* n : list)
         rows.emplace_back(n->caption(), n->level);
     EXPECT_EQ(rows, (std::vector<std::pair<std::string, int>>{
-                        {"Демо", 0}, {"Пользователи", 1}, {"Пустая папка", 1}, {"Справочники", 1}, {"Клиенты", 2}}));
+                        {"Демо", 0}, {"Пользователи", 1}, {"Пустая папка", 1}, {"Справочники", 1}, {"Клиенты", 2},
+                        {"Филиалы", 1}}));
 
     // The replies filled the global node information cache as well.
     core::NodeInfo info;
@@ -186,7 +188,8 @@ TEST_F(MetadataTreeServerTest, NodesAddedAndChangedAtTheServerShowAfterAReload)
     MetadataNode& tree = makeRoot();
     tree.reload();
     ASSERT_TRUE(pump([&] { return (tree.state & MetadataNode::childrenKnown) && idle(tree); }));
-    ASSERT_EQ(namesOf(tree), (std::vector<std::string>{"Общий модуль", "Пользователи", "Пустая папка", "Справочники", "Счет"}));
+    ASSERT_EQ(namesOf(tree),
+              (std::vector<std::string>{"Общий модуль", "Пользователи", "Пустая папка", "Справочники", "Счет", "Филиалы"}));
     MetadataNode* module = tree.children[0];
     MetadataNode* users = tree.children[1];
     MetadataNode* empty = tree.children[2];
@@ -219,11 +222,12 @@ TEST_F(MetadataTreeServerTest, NodesAddedAndChangedAtTheServerShowAfterAReload)
     tree.reloadChildren();
     ASSERT_TRUE(settle(tree));
     // The same nodes, in the new order; the open folder refreshed itself.
-    EXPECT_EQ(namesOf(tree), (std::vector<std::string>{"Пользователи", "Пустая папка", "Справочники", "Счет", "Яблоко"}));
+    EXPECT_EQ(namesOf(tree),
+              (std::vector<std::string>{"Пользователи", "Пустая папка", "Справочники", "Счет", "Филиалы", "Яблоко"}));
     EXPECT_EQ(tree.children[0], users);
     EXPECT_EQ(tree.children[1], empty);
     EXPECT_EQ(tree.children[2], lists);
-    EXPECT_EQ(tree.children[4], module);
+    EXPECT_EQ(tree.children[5], module);
     EXPECT_TRUE(module->state & MetadataNode::lastChild);
     EXPECT_FALSE(lists->state & MetadataNode::lastChild);
     ASSERT_TRUE(settle(*lists));

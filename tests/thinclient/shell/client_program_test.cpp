@@ -392,7 +392,7 @@ TEST_F(ClientProgram, NavigatorTreeAfterLoginExpandsByKeysAndOpensTheGotoPopup)
         ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
         return false;
     };
-    // The tree's six top rows: the root and its five children.
+    // The tree's seven top rows: the root and its six children.
     ASSERT_TRUE(screenUntil("navigator-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; }));
     const int collapsed = darkIn(frame, wx, wy, 400, 400);
 
@@ -404,6 +404,12 @@ TEST_F(ClientProgram, NavigatorTreeAfterLoginExpandsByKeysAndOpensTheGotoPopup)
     // "Справочники" opens: two more captions below it.
     ASSERT_TRUE(screenUntil("navigator-expanded", 0, 0, 400, 400,
                             [&](int dark) { return dark > collapsed + collapsed / 5; }));
+    // The last top row, "Филиалы", opens its six regions.
+    const int withReferences = darkIn(frame, wx, wy, 400, 400);
+    keys.tap(XK_End);
+    keys.tap(XK_Right);
+    ASSERT_TRUE(screenUntil("navigator-branches", 0, 0, 400, 400,
+                            [&](int dark) { return dark > withReferences + withReferences / 4; }));
     const int expanded = darkIn(frame, wx, wy, 400, 400);
 
     keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });

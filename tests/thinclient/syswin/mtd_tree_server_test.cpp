@@ -13,7 +13,10 @@
 
 #include "measuring_font_services.h"
 #include "net_test_support.h"
+#include "support/log_capture.h"
 #include "thinclient/core/mtd_node.h"
+#include "thinclient/core/request_inspector.h"
+#include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/core/configurations.h"
 #include "thinclient/net/server_connection.h"
@@ -93,7 +96,7 @@ protected:
 
 // The server lists children by caption.
 const std::vector<std::string> TopLevel = {
-    "Демо", " Общий модуль", " Пользователи", " Пустая папка", " Справочники", " Счет",
+    "Демо", " Общий модуль", " Пользователи", " Пустая папка", " Справочники", " Счет", " Филиалы",
 };
 
 TEST_F(MtdTreeServerTest, ChildrenArriveWhenExpandedAndStayWhenCollapsed)
@@ -109,10 +112,11 @@ TEST_F(MtdTreeServerTest, ChildrenArriveWhenExpandedAndStayWhenCollapsed)
     key(FL_Down);
     EXPECT_EQ(currentId(), 100);
     key(FL_Right);
-    ASSERT_TRUE(settle([&] { return tree->rowCount() > 6; })) << log.text();
+    ASSERT_TRUE(settle([&] { return tree->rowCount() > 7; })) << log.text();
     EXPECT_EQ(requests(5), childrenAsked + 1);
     EXPECT_EQ(captions(), (std::vector<std::string>{"Демо", " Общий модуль", " Пользователи", " Пустая папка",
-                                                    " Справочники", "  Клиенты", "  Продажи", " Счет"}));
+                                                    " Справочники", "  Клиенты", "  Продажи", " Счет",
+                                                    " Филиалы"}));
     key(FL_Right);
     EXPECT_EQ(currentId(), 101) << "an expanded node moves on like Down";
     key(FL_Left);
@@ -122,16 +126,16 @@ TEST_F(MtdTreeServerTest, ChildrenArriveWhenExpandedAndStayWhenCollapsed)
     EXPECT_EQ(captions(), TopLevel);
     key(FL_Right);
     tree->layout();
-    EXPECT_EQ(tree->rowCount(), 8) << "the loaded children come back at once";
+    EXPECT_EQ(tree->rowCount(), 9) << "the loaded children come back at once";
     EXPECT_EQ(requests(5), childrenAsked + 1);
 
     key(FL_End);
-    EXPECT_EQ(currentId(), 105);
+    EXPECT_EQ(currentId(), 300);
     key(FL_Home);
     EXPECT_EQ(tree->currentRow, 0);
     key(FL_Left);
     tree->layout();
-    EXPECT_EQ(tree->rowCount(), 8) << "the root never collapses";
+    EXPECT_EQ(tree->rowCount(), 9) << "the root never collapses";
 }
 
 TEST_F(MtdTreeServerTest, TypedTextFindsCaptionsFromTheCurrentRowDown)
@@ -164,6 +168,46 @@ TEST_F(MtdTreeServerTest, TypedTextFindsCaptionsFromTheCurrentRowDown)
     EXPECT_EQ(currentId(), 105);
 }
 
+// Ctrl+Alt+Q and Ctrl+Alt+W write the request inspector to the log, only in
+// developer mode, and never with the values of credential items.
+TEST_F(MtdTreeServerTest, RequestDumpKeysNeedDeveloperModeAndMaskCredentials)
+{
+    ASSERT_TRUE(settle([&] { return tree->rowCount() > 1 && tree->ready; })) << log.text();
+    core::requestInspector.traceLabel("script login=admin password=Pa55w0rd", 0);
+    auto rqlLines = [](const vuro_test::LogCapture& dump) {
+        std::vector<std::string> out;
+        for (const auto& l : dump.lines())
+            if (l.text.rfind("rql:", 0) == 0)
+                out.push_back(l.text);
+        return out;
+    };
+    for (int letter : {'q', 'w'}) {
+        SCOPED_TRACE(char(letter));
+        core::developerMode = false;
+        {
+            vuro_test::LogCapture dump;
+            EXPECT_EQ(key(letter, FL_CTRL | FL_ALT), 0);
+            EXPECT_TRUE(rqlLines(dump).empty()) << dump.text();
+        }
+        core::developerMode = true;
+        vuro_test::LogCapture dump;
+        EXPECT_EQ(key(letter, FL_CTRL | FL_ALT), 1);
+        const std::vector<std::string> lines = rqlLines(dump);
+        bool traced = false;
+        for (const std::string& line : lines)
+            traced = traced || line.find("script login=*** password=***") != std::string::npos;
+        EXPECT_TRUE(traced) << dump.text();
+        EXPECT_EQ(dump.text().find("Pa55w0rd"), std::string::npos) << dump.text();
+        EXPECT_EQ(dump.text().find("=admin"), std::string::npos) << dump.text();
+        if (letter == 'q') {
+            bool childrenRequest = false;
+            for (const std::string& line : lines)
+                childrenRequest = childrenRequest || line.find(" rq: 5 ") != std::string::npos;
+            EXPECT_TRUE(childrenRequest) << "every request is dumped\n" << dump.text();
+        }
+    }
+}
+
 TEST_F(MtdTreeServerTest, GoesToANodeByIdThroughUnloadedLevels)
 {
     tree->showNode(101, false);
@@ -188,6 +232,28 @@ TEST_F(MtdTreeServerTest, GoesToANodeByIdThroughUnloadedLevels)
     tree->gotoDialog.input.value("узел 1003");
     tree->doGoto();
     ASSERT_TRUE(settle([&] { return currentId() == 1003 && tree->ready; })) << log.text();
+}
+
+// The demo's branch network: regions come in caption order, and a report
+// six levels down is reached by id through levels never loaded.
+TEST_F(MtdTreeServerTest, BranchNetworkOpensByKeyAndItsDeepestLevelByGoTo)
+{
+    ASSERT_TRUE(settle([&] { return tree->rowCount() > 1 && tree->ready; })) << log.text();
+    tree->selectNode(rowOf("Филиалы"), true);
+    key(FL_Right);
+    ASSERT_TRUE(settle([&] { return tree->rowCount() > 7; })) << log.text();
+    const std::vector<std::string> all = captions();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 7, all.end()),
+              (std::vector<std::string>{"  Приволжский", "  Северо-Западный", "  Сибирский", "  Уральский",
+                                        "  Центральный", "  Южный"}));
+
+    tree->deferShow = false;
+    tree->showNode(310, true);
+    ASSERT_TRUE(settle([&] { return currentId() == 310 && tree->ready; })) << log.text();
+    std::string path;
+    for (core::MetadataNode* n = tree->getCurrentNode(); n; n = n->parent)
+        path = "/" + std::string(n->caption()) + path;
+    EXPECT_EQ(path, "/Демо/Филиалы/Центральный/Москва/Отделы/Бухгалтерия/Сводка за месяц");
 }
 
 TEST_F(MtdTreeServerTest, DigitBookmarksStoreTheCurrentNodeAndLeadBackToIt)

@@ -209,7 +209,7 @@ TEST_F(TestServerConfigs, ConfigurationNodeRequestsAreRefusedWithReasons)
     const Case cases[] = {
         {"add under another user", 2, 0, addBody(1002, ".x"), "Недостаточно прав",
          "узел 1002 не является узлом пользователя admin"},
-        {"add under an unknown node", 2, 0, addBody(555, ".x"), "Узел не найден", ""},
+        {"add under an unknown node", 2, 0, addBody(987654, ".x"), "Узел не найден", ""},
         {"add without a name", 2, 0, addBody(1001, ""), "Неверные параметры запроса", "пустое имя узла"},
         {"add with another item", 2, 0, addBody(1001, ".x") + hex("09 00"), "Неверные параметры запроса",
          "неизвестный элемент 9"},
@@ -219,7 +219,7 @@ TEST_F(TestServerConfigs, ConfigurationNodeRequestsAreRefusedWithReasons)
          "неизвестный элемент 3"},
         {"content of a fixture node", 134, 101, "x", "Неверные параметры запроса",
          "узел 101 не является узлом конфигурации"},
-        {"content of an unknown node", 134, 555, "x", "Узел не найден", ""},
+        {"content of an unknown node", 134, 987654, "x", "Узел не найден", ""},
     };
     uint32_t id = 0;
     for (const Case& c : cases) {

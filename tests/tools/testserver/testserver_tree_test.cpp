@@ -64,12 +64,12 @@ protected:
 
 TEST_F(TreeHandlers, ChildrenAreTheirRecordsByName)
 {
-    // Общий модуль, Пользователи, Пустая папка, Справочники, Счет; the
+    // Общий модуль, Пользователи, Пустая папка, Справочники, Счет, Филиалы; the
     // folders with children carry item 10 in their files.
     RequestOutcome r = children(0);
     ASSERT_FALSE(r.failed) << r.errorText;
     EXPECT_EQ(toHex(r.data), toHex(fixtureFile("103.info") + fixtureFile("200.info") + fixtureFile("104.info") +
-                                   fixtureFile("100.info") + fixtureFile("105.info")));
+                                   fixtureFile("100.info") + fixtureFile("105.info") + fixtureFile("300.info")));
     EXPECT_EQ(toHex(fixtureFile("100.info").substr(fixtureFile("100.info").size() - 2)), "0a 00");
 
     r = children(100);
@@ -97,9 +97,10 @@ TEST_F(TreeHandlers, ChildrenBodySelectsTypesOptionsAndConfigurations)
         {"forms and reports", 100, item(3, i32le(15) + i32le(11)), fixtureFile("101.info") + fixtureFile("102.info")},
         {"empty filter", 100, item(3, ""), ""},
         {"folders stay", 0, item(3, i32le(14)),
-         fixtureFile("103.info") + fixtureFile("200.info") + fixtureFile("104.info") + fixtureFile("100.info")},
+         fixtureFile("103.info") + fixtureFile("200.info") + fixtureFile("104.info") + fixtureFile("100.info") +
+             fixtureFile("300.info")},
         {"folders stay, others go", 0, item(3, i32le(11)),
-         fixtureFile("200.info") + fixtureFile("104.info") + fixtureFile("100.info")},
+         fixtureFile("200.info") + fixtureFile("104.info") + fixtureFile("100.info") + fixtureFile("300.info")},
         {"path option", 100, item(22, u32le(1)), fixtureFile("101.info") + path101 + fixtureFile("102.info") + path102},
         {"ids option", 100, item(22, u32le(2)),
          fixtureFile("101.info") + item(15, f64le(0) + f64le(100)) + fixtureFile("102.info") +
@@ -189,7 +190,8 @@ TEST_F(TreeHandlers, ModifiedRecordsKeepTheirItemsAndMoveInTheTree)
                                           item(4, cp1251("Яблоко")) + item(47, f64le(45660.0)) +
                                           item(12, cp1251("Описание")) + item(9, i32le(77))));
     EXPECT_EQ(toHex(children(0).data), toHex(fixtureFile("200.info") + fixtureFile("104.info") +
-                                             fixtureFile("100.info") + fixtureFile("105.info") + recordOf(103)));
+                                             fixtureFile("100.info") + fixtureFile("105.info") +
+                                             fixtureFile("300.info") + recordOf(103)));
 
     // A name without a Windows-1251 form travels as marked UTF-8.
     ASSERT_FALSE(modify(102, item(4, "Ω-отчет")).failed);
