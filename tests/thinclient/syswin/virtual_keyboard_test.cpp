@@ -178,10 +178,10 @@ TEST_F(VirtualKeyboardTest, ShiftCapsLockAndSymbolsTypeIntoTheField)
         {"shift", "qQ", true, true},
         {"w", "qQW", true, true},
         {"shift", "qQW", false, false},
-        {"spec", "qQW", false, false},
+        {"symbols", "qQW", false, false},
         {"shift", "qQW", true, false},
         {"q", "qQW!", true, false},
-        {"spec", "qQW!", true, false},
+        {"symbols", "qQW!", true, false},
         {"1", "qQW!1", false, false},
         {"lang", "qQW!1", false, false},
         {"e", "qQW!1у", false, false},
@@ -193,7 +193,7 @@ TEST_F(VirtualKeyboardTest, ShiftCapsLockAndSymbolsTypeIntoTheField)
         const std::string w = s.what;
         if (w == "shift")
             tap(k->shiftKey);
-        else if (w == "spec")
+        else if (w == "symbols")
             tap(k->specKey);
         else if (w == "lang")
             tap(k->languageKey);
