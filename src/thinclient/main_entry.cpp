@@ -31,8 +31,8 @@
 #include "thinclient/main_loop.h"
 #include "thinclient/main_window.h"
 #include "thinclient/net/server_connection.h"
-#include "thinclient/shell_settings.h"
-#include "thinclient/login_screen_services.h"
+#include "thinclient/core/shell_settings.h"
+#include "thinclient/core/login_screen_services.h"
 
 namespace {
 

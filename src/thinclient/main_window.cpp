@@ -16,8 +16,8 @@
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/net/server_connection.h"
 #include "thinclient/navigator_panel_services.h"
-#include "thinclient/shell_settings.h"
-#include "thinclient/login_screen_services.h"
+#include "thinclient/core/shell_settings.h"
+#include "thinclient/core/login_screen_services.h"
 
 std::unique_ptr<MainWindow> mainWindow;
 bool MainWindow::runRQLmode = false;

@@ -1,11 +1,9 @@
 #include "thinclient/shell_test_reset.h"
 
-#include "thinclient/login_screen_services.h"
 #include "thinclient/main_entry.h"
 #include "thinclient/main_loop.h"
 #include "thinclient/main_window.h"
 #include "thinclient/navigator_panel_services.h"
-#include "thinclient/shell_settings.h"
 
 namespace shell {
 
@@ -15,8 +13,6 @@ void resetForTests()
     MainWindow::runRQLmode = false;
     resetFrameLoop();
     resetStartState();
-    resetSettings();
-    gui::installLoginScreenServices(nullptr);
     gui::installNavigatorPanelServices(nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include "thinclient/core/file_dialog_services.h"
 #include "thinclient/core/images_for_load.h"
 #include "thinclient/core/inspector_services.h"
+#include "thinclient/core/login_screen_services.h"
 #include "thinclient/core/login_services.h"
 #include "thinclient/core/main_window_startup.h"
 #include "thinclient/core/metadata_services.h"
@@ -33,6 +34,7 @@
 #include "thinclient/core/request_queue.h"
 #include "thinclient/core/script_services.h"
 #include "thinclient/core/shell_services.h"
+#include "thinclient/core/shell_settings.h"
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/core/thread_pool.h"
 #include "thinclient/core/startup_vars.h"
@@ -103,6 +105,8 @@ void resetForTests()
     restoreServiceDefaults();
     resetServerConnectionServices();
     resetShellServices();
+    shell::resetSettings();
+    gui::installLoginScreenServices(nullptr);
     resetDesktopServices();
     resetStartupVars();
     resetLoginServices();

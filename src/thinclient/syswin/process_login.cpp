@@ -7,9 +7,9 @@
 #include "thinclient/core/connection_params.h"
 #include "thinclient/core/login_services.h"
 #include "thinclient/core/startup_vars.h"
-#include "thinclient/login_screen_services.h"
+#include "thinclient/core/login_screen_services.h"
 #include "thinclient/net/server_connection.h"
-#include "thinclient/shell_settings.h"
+#include "thinclient/core/shell_settings.h"
 #include "thinclient/syswin/launch_panel.h"
 
 namespace {

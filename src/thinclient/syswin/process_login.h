@@ -5,8 +5,8 @@
 
 #include "adt/adt_string.h"
 // The login settings every login reads, and the login entry itself.
-#include "thinclient/login_screen_services.h"
-#include "thinclient/shell_settings.h"
+#include "thinclient/core/login_screen_services.h"
+#include "thinclient/core/shell_settings.h"
 
 // Splits a server text as users type it: a host, optionally ":" and a port,
 // optionally "/" and an agent. address gets the host and ":port" when there

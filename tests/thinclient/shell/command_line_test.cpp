@@ -18,8 +18,8 @@
 #include "thinclient/core/startup_vars.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/main_window.h"
-#include "thinclient/shell_settings.h"
-#include "thinclient/login_screen_services.h"
+#include "thinclient/core/shell_settings.h"
+#include "thinclient/core/login_screen_services.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "thinclient/shell_settings.h"
+#include "thinclient/core/shell_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "common/session_data.h"
 #include "thinclient/core/login_services.h"
 #include "thinclient/core/shell_services.h"
-#include "thinclient/login_screen_services.h"
+#include "thinclient/core/login_screen_services.h"
 
 namespace {
 

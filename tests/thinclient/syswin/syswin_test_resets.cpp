@@ -9,9 +9,7 @@
 #include "thinclient/gui/gui_test_reset.h"
 #include "thinclient/gui/menus/menus_reset.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
-#include "thinclient/js/dukcpp.h"
 #include "thinclient/net/net_test_reset.h"
-#include "thinclient/shell_test_reset.h"
 #include "thinclient/syswin/syswin_reset.h"
 
 std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
@@ -19,8 +17,6 @@ std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
     static constexpr LibraryReset resets[] = {
         gui::syswinResetForTests,
         gui::menusResetForTests,
-        shell::resetForTests,
-        dukResetForTests,
         gui::widgetsResetForTests,
         gui::resetForTests,
         gui::resetToolkitForTests,

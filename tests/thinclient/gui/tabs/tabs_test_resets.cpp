@@ -10,9 +10,7 @@
 #include "thinclient/gui/menus/menus_reset.h"
 #include "thinclient/gui/tabs/tabs_reset.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
-#include "thinclient/js/dukcpp.h"
 #include "thinclient/net/net_test_reset.h"
-#include "thinclient/shell_test_reset.h"
 #include "thinclient/syswin/syswin_reset.h"
 
 std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
@@ -21,8 +19,6 @@ std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
         gui::tabsResetForTests,
         gui::syswinResetForTests,
         gui::menusResetForTests,
-        shell::resetForTests,
-        dukResetForTests,
         gui::widgetsResetForTests,
         gui::resetForTests,
         gui::resetToolkitForTests,

@@ -1,11 +1,11 @@
-#include "thinclient/shell_settings.h"
+#include "thinclient/core/shell_settings.h"
 
 #include <string>
 
 #include "common/session_data.h"
 #include "thinclient/core/login_services.h"
 #include "thinclient/core/shell_services.h"
-#include "thinclient/login_screen_services.h"
+#include "thinclient/core/login_screen_services.h"
 
 adt::LongString serverName;
 adt::LongString userName;

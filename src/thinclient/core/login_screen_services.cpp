@@ -1,4 +1,4 @@
-#include "thinclient/login_screen_services.h"
+#include "thinclient/core/login_screen_services.h"
 
 #include "adt/adt_log.h"
 #include "adt/adt_services.h"
