@@ -60,8 +60,6 @@ void getAgentVersion(core::VersionInfo& out)
     out = agent_server_version;
 }
 
-namespace {
-
 void appendVersion(adt::StringBuffer& out, uint32_t major, uint32_t minor, uint32_t build, const char* channel,
                    uint32_t channelNumber)
 {
@@ -72,8 +70,6 @@ void appendVersion(adt::StringBuffer& out, uint32_t major, uint32_t minor, uint3
     if (channel && *channel)
         out.Append(channel) << channelNumber;
 }
-
-} // namespace
 
 void SetErrorLogLevelText()
 {

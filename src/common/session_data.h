@@ -8,6 +8,10 @@
 #include "adt/adt_string.h"
 #include "common/version_info.h"
 
+namespace adt {
+class StringBuffer;
+}
+
 // The server's version (item 71 of the login) and its channel.
 extern core::VersionInfo agent_server_version;
 // The server version packed as agentVersionNumber() packs it; features of the
@@ -75,6 +79,12 @@ void updateAgentServerVersionNumber();
 void resetAgentServerVersion();
 
 void getAgentVersion(core::VersionInfo& out);
+
+// A version as the client shows it: major, "." and minor only when major is
+// 0 or minor is not, "." and build, then the channel and its number when
+// there is a channel.
+void appendVersion(adt::StringBuffer& out, uint32_t major, uint32_t minor, uint32_t build, const char* channel,
+                   uint32_t channelNumber);
 
 // Rebuilds the heading the log puts in front of error reports: short product
 // name, " v", the client version and, once the server's is known, "/" and the

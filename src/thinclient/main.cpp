@@ -13,6 +13,7 @@
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
+#include "thinclient/gui/widgets/gui_over_frame.h"
 #include "thinclient/gui/widgets/theme.h"
 #include "thinclient/js/pkg_log.h"
 #include "thinclient/js/pkg_system.h"
@@ -54,6 +55,8 @@ Fl_Group* newNavigatorPanel()
 
 const gui::NavigatorPanelServices navigatorPanelServices{.createNavigatorPanel = newNavigatorPanel};
 
+const gui::OverFrameServices overFrameServices{.registerOverFrame = MainWindow::registerOverFrame};
+
 void installServices()
 {
     gui::installFontServices();
@@ -67,6 +70,7 @@ void installServices()
     core::installShellServices(&shellServices);
     installSystemPackageServices(&systemPackageServices);
     gui::installNavigatorPanelServices(&navigatorPanelServices);
+    gui::installOverFrameServices(&overFrameServices);
 }
 
 } // namespace

@@ -11,8 +11,9 @@
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
-#include "thinclient/gui/fltk/FL/Fl_Box.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/fltk/fltk_sdl2_mouse.h"
+#include "thinclient/gui/widgets/gui_over_frame.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/net/server_connection.h"
 #include "thinclient/navigator_panel_services.h"
@@ -52,16 +53,20 @@ ExitCodes loginFailureExitCode(uint32_t code)
     }
 }
 
-MainWindow::MainWindow() : Fl_Window(0, 0, gui::viewport_w(), gui::viewport_h())
+MainWindow::MainWindow()
+    : Fl_Window(0, 0, gui::viewport_w(), gui::viewport_h()), _statusBar(nullptr, gui::ws320x240)
 {
-    _statusLabel = new Fl_Box(0, h() - STATUS_BAR_HEIGHT, w(), STATUS_BAR_HEIGHT);
-    _statusLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
     end();
+    _overFrameHost = new gui::OverFrameHost();
+    buildStatusBar();
     show();
 }
 
 MainWindow::~MainWindow()
 {
+    Fl::remove_timeout(imTimerTimeout, this);
+    if (_overFrameHost)
+        _overFrameHost->dispose();
     if (_launchPanel)
         remove(_launchPanel.get());
     _launchPanel.reset();
@@ -72,7 +77,7 @@ void MainWindow::openLaunchPanel()
     _launchPanel.reset(gui::createLaunchPanel(0, 0, w(), h() - STATUS_BAR_HEIGHT));
     if (!_launchPanel)
         return;
-    insert(*_launchPanel, 0);
+    fillLayer(_layer, *_launchPanel);
     gui::damage_viewport();
 }
 
@@ -99,6 +104,29 @@ bool MainWindow::launchPanelStep(int state)
 
 int MainWindow::handle(int event)
 {
+    if (event == FL_UNFOCUS)
+        gui::fingerStopWait();
+    // Handling a drag may pump events (a modal loop); none of them may
+    // re-enter the window meanwhile.
+    if (_handlingDrag)
+        return 0;
+    struct DragGuard {
+        bool& flag;
+        bool set;
+        ~DragGuard()
+        {
+            if (set)
+                flag = false;
+        }
+    } dragGuard{_handlingDrag, event == FL_DRAG};
+    if (dragGuard.set)
+        _handlingDrag = true;
+    if (handleWindowKeys(event))
+        return 1;
+    if (event != FL_HIDE && event != FL_SHOW) {
+        if ((_statusBar.visible() && _statusBar.topHandle(event)) || _layer.topHandle(event))
+            return 1;
+    }
     // While a visible top modal window exists it gets every event but hide
     // and show, unless it lets the event through; a push it does not use is
     // handled here only when it closed the last modal window.
@@ -157,19 +185,27 @@ void MainWindow::setStatus(const char* text, uint32_t color)
     _statusTextColor = color;
     if (std::string(text) != _statusText.c_str()) {
         _statusText.Assign(text);
-        _statusLabel->copy_label(text);
         gui::damage_viewport();
     }
-    _statusLabel->labelcolor(color == COLOR_IDLE ? FL_BLACK : Fl_Color(color));
 }
 
 void MainWindow::mainLoop()
 {
+    // Every step ends with the cursor and the loader brought up to date.
+    struct StepEnd {
+        MainWindow& window;
+        ~StepEnd()
+        {
+            window.updateCursor();
+            window.updateLoader();
+        }
+    } stepEnd{*this};
     GuiMainLoop(_painted, _eventsHandled);
     if (fl_quit && !_quitRequested) {
         fl_quit = false;
         queryClose();
     }
+    refreshStatusBar();
     _scriptBusy = false;
     if (connectionRuns()) {
         const int state = serverConnection->getConnectionState();
@@ -266,15 +302,11 @@ void MainWindow::loggedInStep()
         _lastConnectionChange = connectionStateChangeNo;
         _lastConnectionChangeTick = core::frameTick;
         SetGuiTitle(serverAgentName.c_str());
-        const uint32_t* v = gui::clientVersionNumbers;
-        const std::string line = "connectToServer: client v" + std::to_string(v[0]) + "." + std::to_string(v[1]) +
-                                 "." + std::to_string(v[2]);
-        adt::WriteLog(adt::LogInfo, line.c_str());
-        std::string status = std::string(serverConnection->_loginUserName.c_str()) + "  бд: \"" +
-                             serverAgentName.c_str() + "\"  " + serverName.c_str();
-        setStatus(status.c_str(), COLOR_IDLE);
+        showLoginInfo();
+        setStatus("", COLOR_IDLE);
     }
     _wasLoggedIn = true;
+    startImTimer();
     initMtdTreeTab();
 }
 
@@ -286,7 +318,7 @@ void MainWindow::initMtdTreeTab()
     if (!_navigator)
         return;
     _navigator->resize(0, 0, w(), h() - STATUS_BAR_HEIGHT);
-    add(_navigator);
+    fillLayer(_layer, *_navigator);
     _navigator->relayout();
 }
 

@@ -6,11 +6,29 @@
 #include <cstdint>
 #include <memory>
 
+#include "adt/adt_array.h"
+#include "adt/adt_rc.h"
 #include "adt/adt_string.h"
+#include "thinclient/double_group.h"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
+#include "thinclient/gui/widgets/gui_scrollable.h"
+#include "thinclient/main_window_layer.h"
 
-class Fl_Box;
 class Fl_Group;
+
+namespace core {
+class Signal;
+}
+
+namespace gui {
+class Button;
+class Label;
+class Navigator;
+class NavigatorButton;
+class OverFrame;
+class OverFrameHost;
+class ViewportSizeListener;
+}
 
 // The process exit codes of a batch run.
 enum ExitCodes : int32_t {
@@ -25,7 +43,7 @@ enum ExitCodes : int32_t {
 // error code.
 ExitCodes loginFailureExitCode(uint32_t connectionErrorCode);
 
-class MainWindow : public Fl_Window {
+class MainWindow : public Fl_Window, public gui::ScrollableDelegate {
 public:
     // How a requested quit ends the loop: at once, or once no request
     // waits to be sent.
@@ -35,6 +53,65 @@ public:
     ~MainWindow() override;
 
     int handle(int event) override;
+
+    // --- The scroll layer, the status bar, the cursor, the instant-message
+    // timer and the window's own drawing, layout and resizing.
+    void layout() override;
+    void draw() override;
+    void resize(int x, int y, int w, int h) override;
+    using Fl_Window::cursor;
+    void cursor(Fl_Cursor c) override;
+    int delegateScrollHandle(int event) override;
+
+    // The first child: the tab line and the start panels live in it.
+    MainWindowLayer& layer() { return _layer; }
+    DoubleGroup& statusBar() { return _statusBar; }
+
+    // Shown from the next frame.
+    void setStatusBarText(const char* text);
+    // The server's version and database, or a text of the console.
+    void setStatusBarServerInfo(const char* text);
+    // The buttons of the active tab, in order; the bar takes them over.
+    void setStatusBarButtons(const adt::Array<gui::NavigatorButton*, true>& buttons);
+    void showStatusBar(bool visible);
+    // The per-frame texts of the status bar.
+    void refreshStatusBar();
+    // The logged-in user, the server's version and database and the server.
+    void showLoginInfo();
+    static void requestsCallback(Fl_Widget* widget, void* data);
+
+    // Applies the wait cursor while a script or a modal action keeps the
+    // user waiting for a while, else the requested cursor.
+    void updateCursor();
+    Fl_Cursor currentCursor() const { return _requestedCursor; }
+    // The cursor last set on the window.
+    Fl_Cursor shownCursor() const { return _shownCursor; }
+    // Mobile mode: the loader animation while the user waits.
+    void updateLoader();
+    bool loaderShown() const { return _loaderShown; }
+    static void imTimerTimeout(void* data);
+    void startImTimer();
+
+    void registerViewportSizeListener(gui::ViewportSizeListener* listener);
+    void unregisterViewportSizeListener(gui::ViewportSizeListener* listener);
+    int viewportSizeListenerCount() const { return int(_viewportListeners.count()); }
+    gui::OverFrameHost* overFrameHost() const { return _overFrameHost.get(); }
+    // Registers the overlay with the main window's host, when both exist.
+    static void registerOverFrame(adt::SharedPtr<gui::OverFrame> frame);
+    // Close callback of modal message boxes: the box that sent it goes.
+    static void removeMessageBoxCallback(core::Signal& signal);
+
+    // The wait cursor for a scope; the cursor asked for before comes back.
+    class TempWaitCursor {
+    public:
+        TempWaitCursor();
+        ~TempWaitCursor();
+        TempWaitCursor(const TempWaitCursor&) = delete;
+        TempWaitCursor& operator=(const TempWaitCursor&) = delete;
+
+    private:
+        Fl_Cursor _saved;
+    };
 
     // The per-frame step; only main_loop calls it.
     void mainLoop();
@@ -86,8 +163,43 @@ private:
     uint32_t _lastConnectionChangeTick = 0;
     adt::LongString _statusText;
     uint32_t _statusTextColor = 47;
-    adt::LongString _statusLine;
-    Fl_Box* _statusLabel = nullptr;
+    // The scroll layer and the status bar with its widgets (the bar owns
+    // them as children), the texts they point to, the cursor state, the
+    // overlays and the viewport listeners.
+    MainWindowLayer _layer;
+    DoubleGroup _statusBar;
+    gui::Label* _frameRateLabel = nullptr;
+    gui::Button* _requestsButton = nullptr;
+    gui::Label* _trafficLabel = nullptr;
+    gui::Navigator* _statusButtons = nullptr;
+    gui::Label* _statusTextLabel = nullptr;
+    gui::Label* _userLabel = nullptr;
+    gui::Label* _versionLabel = nullptr;
+    gui::Label* _productLabel = nullptr;
+    gui::Label* _pidLabel = nullptr;
+    gui::Label* _serverInfoLabel = nullptr;
+    gui::Label* _serverLabel = nullptr;
+    char _frameRateText[32] = {};
+    char _trafficText[160] = {};
+    char _requestText[32] = {};
+    adt::LongString _versionText;
+    adt::LongString _productText;
+    adt::LongString _pidText;
+    Fl_Cursor _requestedCursor = FL_CURSOR_ARROW;
+    Fl_Cursor _shownCursor = FL_CURSOR_DEFAULT;
+    uint32_t _scriptBusySince = 0;
+    bool _handlingDrag = false;
+    bool _imTimerStarted = false;
+    bool _loaderShown = false;
+    int _lastSize[2] = {0, 0};
+    int _layoutSize[2] = {-1, -1};
+    adt::Array<gui::ViewportSizeListener*, true> _viewportListeners;
+    adt::SharedPtr<gui::OverFrameHost> _overFrameHost;
+    void buildStatusBar();
+    // The window's own keys (layout lines); true when taken.
+    bool handleWindowKeys(int event);
+    void fitStatusBar();
+    Fl_Cursor effectiveCursor() const;
     // A child of the window.
     Fl_Group* _navigator = nullptr;
     // The start screen while it shows; a child of the window.
@@ -99,3 +211,5 @@ public:
 
 // The one main window; empty before start-up creates it and after shutdown.
 extern std::unique_ptr<MainWindow> mainWindow;
+// The pixel width when the window's cursor was last set.
+extern int last_fl_pixel_width;

@@ -3,6 +3,7 @@
 #include "thinclient/main_entry.h"
 #include "thinclient/main_loop.h"
 #include "thinclient/main_window.h"
+#include "thinclient/gui/widgets/gui_over_frame.h"
 #include "thinclient/navigator_panel_services.h"
 
 namespace shell {
@@ -14,6 +15,8 @@ void resetForTests()
     resetFrameLoop();
     resetStartState();
     gui::installNavigatorPanelServices(nullptr);
+    gui::installOverFrameServices(nullptr);
+    last_fl_pixel_width = 0;
 }
 
 } // namespace shell

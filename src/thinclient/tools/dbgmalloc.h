@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "adt/adt_string.h"
+
 namespace tools {
 
 struct DbgMallocStatistics {
@@ -12,5 +14,8 @@ struct DbgMallocStatistics {
 };
 
 void dbgmallocStatictic(DbgMallocStatistics& statistics);
+// The allocated bytes as a short text: whole megabytes with " Mb" from one
+// megabyte on, else whole kilobytes with " Kb".
+void dbgmallocDescription(adt::LongString& text);
 
 } // namespace tools
