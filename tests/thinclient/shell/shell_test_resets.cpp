@@ -7,15 +7,19 @@
 #include "thinclient/core/core_test_reset.h"
 #include "thinclient/gui/fltk/fltk_test_reset.h"
 #include "thinclient/gui/gui_test_reset.h"
+#include "thinclient/gui/menus/menus_reset.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
 #include "thinclient/js/dukcpp.h"
 #include "thinclient/net/net_test_reset.h"
 #include "thinclient/shell_test_reset.h"
+#include "thinclient/syswin/syswin_reset.h"
 
 std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
 {
     static constexpr LibraryReset resets[] = {
         shell::resetForTests,
+        gui::syswinResetForTests,
+        gui::menusResetForTests,
         dukResetForTests,
         gui::widgetsResetForTests,
         gui::resetForTests,
