@@ -76,8 +76,6 @@ void MainWindow::buildStatusBar()
 {
     insert(_layer, 0);
     add(_statusBar);
-    _layer.resize(0, 0, w(), h() - STATUS_BAR_HEIGHT);
-    _statusBar.resize(0, h() - STATUS_BAR_HEIGHT, w(), STATUS_BAR_HEIGHT);
 
     _frameRateLabel = statusLabel(_frameRateText, FL_ALIGN_CENTER, gui::waLeft, false);
     _requestsButton = new gui::Button("", 0);
@@ -134,6 +132,19 @@ void MainWindow::buildStatusBar()
         text << '[' << int32_t(::getpid()) << ']';
         _pidText = text.c_str();
     }
+    // The bar's texts are in the toolkit's normal size, which the per-frame
+    // refresh follows from now on.
+    labelsize(FL_NORMAL_SIZE);
+    _requestsButton->labelsize(FL_NORMAL_SIZE);
+    for (gui::Label* label : {_frameRateLabel, _statusTextLabel, _userLabel, _versionLabel, _productLabel, _pidLabel,
+                              _serverInfoLabel, _serverLabel})
+        label->labelsize(FL_NORMAL_SIZE);
+    // At least one row of the bar's font: the server information is drawn
+    // as HTML, which leaves out rows that do not fit in height.
+    fl_font(_serverInfoLabel->labelfont(), FL_NORMAL_SIZE);
+    const int barH = std::max(STATUS_BAR_HEIGHT, fl_height() + _statusBar.client_dh());
+    _layer.resize(0, 0, w(), h() - barH);
+    _statusBar.resize(0, h() - barH, w(), barH);
     _versionLabel->label(_versionText.c_str());
     _productLabel->label(_productText.c_str());
     _pidLabel->label(_pidText.c_str());

@@ -427,6 +427,57 @@ TEST_F(ClientProgram, NavigatorTreeAfterLoginExpandsByKeysAndOpensTheGotoPopup)
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
+// The client window's size on the screen: the run of white pixels to the
+// right of its corner and the light rows below it.
+void windowSize(const fltk_test::Frame& f, int x, int y, int& w, int& h)
+{
+    w = h = 0;
+    while (x + w < f.w && (f.pixels[size_t(y) * size_t(f.w) + size_t(x + w)] >> 8) == 0xFFFFFF)
+        ++w;
+    while (y + h < f.h && (f.pixels[size_t(y + h) * size_t(f.w) + size_t(x)] >> 24) >= 0xE0)
+        ++h;
+}
+
+TEST_F(ClientProgram, StatusBarAfterLoginShowsTheSession)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    // The bar is the window's last rows: the frame rate, the requests and the
+    // traffic from the left edge, the user, version, product, process, server
+    // information and server up to the right edge, and above it the tree's
+    // empty area.
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    int left = 0, leftEdge = 0, rightEdge = 0, right = 0, above = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(50));
+        frame = screenFrame();
+        windowOrigin(frame, wx, wy);
+        windowSize(frame, wx, wy, ww, wh);
+        if (ww < 400 || wh < 200)
+            continue;
+        const int bar = wy + wh - 20;
+        left = darkIn(frame, wx, bar, 250, 20);
+        leftEdge = darkIn(frame, wx, bar, 12, 20);
+        right = darkIn(frame, wx + ww - 400, bar, 400, 20);
+        rightEdge = darkIn(frame, wx + ww - 12, bar, 12, 20);
+        above = darkIn(frame, wx + ww / 2, bar - 200, ww / 2, 190);
+        if (left > 100 && right > 600)
+            break;
+    }
+    const std::string shot = fltk_test::failedFramePath("status-bar");
+    const bool expected = left > 100 && right > 600 && leftEdge > 0 && rightEdge > 0 && above == 0;
+    EXPECT_TRUE(expected) << "window " << ww << "x" << wh << ", dark pixels: left " << left << " (at the edge "
+                          << leftEdge << "), right " << right << " (at the edge " << rightEdge << "), above "
+                          << above << "; saved as "
+                          << (!expected && fltk_test::savePng(frame, shot) ? shot : "(not saved)");
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+    EXPECT_NE(log().find("connectToServer: client v5.2.100r1 agent v5.2.3034r1\n"), std::string::npos) << log();
+}
+
 TEST_F(ClientProgram, ReconnectsAfterTheConnectionDropped)
 {
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "drop=1"});

@@ -19,6 +19,7 @@
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_layout.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/main_loop.h"
@@ -116,6 +117,15 @@ TEST_F(MainWindowTest, StatusBarShowsTheSessionAndItsRequests)
     EXPECT_EQ(text(User), "admin");
     // The demo server is version 5.2.3034 of channel "r" number 1.
     EXPECT_EQ(text(ServerInfo), "/5.2.3034r1  бд: \"demo\"");
+    // Drawn as HTML, which needs a whole row of height.
+    auto* serverInfo = static_cast<gui::Label*>(status(ServerInfo));
+    const int W = mainWindow->w(), H = mainWindow->h();
+    mainWindow->resize(0, 0, 2000, H);
+    mainWindow->layout();
+    ASSERT_TRUE(serverInfo->visible());
+    EXPECT_GT(serverInfo->w(), 0);
+    EXPECT_GE(serverInfo->h(), serverInfo->html.rowHeight);
+    mainWindow->resize(0, 0, W, H);
     const std::string serverText = text(Server);
     const std::string prefix = " " + address + "[";
     ASSERT_EQ(serverText.rfind(prefix, 0), 0u) << serverText;
