@@ -196,6 +196,8 @@ private:
     adt::Array<gui::ViewportSizeListener*, true> _viewportListeners;
     adt::SharedPtr<gui::OverFrameHost> _overFrameHost;
     void buildStatusBar();
+    // The layer above the status bar (all of the window while it is hidden).
+    void placeLayerAndStatusBar();
     // The window's own keys (layout lines); true when taken.
     bool handleWindowKeys(int event);
     void fitStatusBar();

@@ -242,23 +242,28 @@ void MainWindow::resize(int X, int Y, int W, int H)
             window->resize(nx, ny, window->w(), window->h());
         }
     }
-    const int barH = _statusBar.visible() ? _statusBar.h() : 0;
-    const int contentH = H - barH;
-    int displayW = 0, displayH = 0;
-    gui::getCurrentDisplaySize(displayW, displayH);
-    if (displayH < displayW) {
-        _layer.largestLandscapeW = std::max(_layer.largestLandscapeW, W);
-        _layer.largestLandscapeH = std::max(_layer.largestLandscapeH, contentH);
-    } else {
-        _layer.largestPortraitW = std::max(_layer.largestPortraitW, W);
-        _layer.largestPortraitH = std::max(_layer.largestPortraitH, contentH);
-    }
-    // Children of a window stand in the window's own coordinates.
-    _layer.resize(0, 0, W, contentH);
-    _statusBar.resize(0, contentH, W, _statusBar.h());
-    relayout();
+    placeLayerAndStatusBar();
     for (gui::ViewportSizeListener* listener : _viewportListeners)
         listener->viewportSizeChanged();
     _lastSize[0] = W;
     _lastSize[1] = H;
+}
+
+void MainWindow::placeLayerAndStatusBar()
+{
+    const int barH = _statusBar.visible() ? _statusBar.h() : 0;
+    const int contentH = h() - barH;
+    int displayW = 0, displayH = 0;
+    gui::getCurrentDisplaySize(displayW, displayH);
+    if (displayH < displayW) {
+        _layer.largestLandscapeW = std::max(_layer.largestLandscapeW, w());
+        _layer.largestLandscapeH = std::max(_layer.largestLandscapeH, contentH);
+    } else {
+        _layer.largestPortraitW = std::max(_layer.largestPortraitW, w());
+        _layer.largestPortraitH = std::max(_layer.largestPortraitH, contentH);
+    }
+    // Children of a window stand in the window's own coordinates.
+    _layer.resize(0, 0, w(), contentH);
+    _statusBar.resize(0, contentH, w(), _statusBar.h());
+    relayout();
 }

@@ -247,7 +247,8 @@ void MainWindow::setStatusBarServerInfo(const char* text)
 
 void MainWindow::setStatusBarButtons(const adt::Array<gui::NavigatorButton*, true>& buttons)
 {
-    _statusButtons->clear();
+    // The buttons belong to the tab that set them.
+    _statusButtons->removeAll();
     for (gui::NavigatorButton* button : buttons)
         _statusButtons->add(button);
     _statusButtons->updateSizes();
@@ -262,8 +263,7 @@ void MainWindow::showStatusBar(bool visible)
         _statusBar.show();
     else
         _statusBar.hide();
-    resize(x(), y(), w(), h());
-    relayout();
+    placeLayerAndStatusBar();
 }
 
 void MainWindow::requestsCallback(Fl_Widget*, void*)

@@ -21,6 +21,8 @@
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_layout.h"
+#include "thinclient/gui/widgets/gui_navigator.h"
+#include "thinclient/gui/widgets/gui_over_frame.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/main_loop.h"
 #include "thinclient/net/server_connection.h"
@@ -299,6 +301,62 @@ TEST_F(MainWindowTest, CtrlAltShiftITogglesTheLayoutLinesEvenUnderAModalWindow)
     Fl::e_state = 0;
     dialog->modalResult(gui::ModalResult::Cancel);
     delete dialog;
+}
+
+TEST_F(MainWindowTest, HidingTheStatusBarGivesTheLayerTheWholeWindow)
+{
+    const int H = mainWindow->h();
+    const int barH = mainWindow->statusBar().h();
+    ASSERT_EQ(mainWindow->layer().h(), H - barH);
+    mainWindow->showStatusBar(false);
+    EXPECT_FALSE(mainWindow->statusBar().visible());
+    EXPECT_EQ(mainWindow->layer().h(), H);
+    mainWindow->showStatusBar(false);
+    EXPECT_EQ(mainWindow->layer().h(), H);
+    mainWindow->showStatusBar(true);
+    EXPECT_EQ(mainWindow->layer().h(), H - barH);
+    EXPECT_EQ(mainWindow->statusBar().y(), H - barH);
+}
+
+TEST_F(MainWindowTest, StatusButtonsAreReplacedAndLeftToTheirOwner)
+{
+    gui::NavigatorButton first, second, third;
+    adt::Array<gui::NavigatorButton*, true> buttons;
+    buttons.pushBack(&first);
+    buttons.pushBack(&second);
+    mainWindow->setStatusBarButtons(buttons);
+    auto* bar = static_cast<gui::Navigator*>(status(StatusButtons));
+    ASSERT_EQ(bar->children(), 2);
+    EXPECT_EQ(bar->child(0), &first);
+    EXPECT_EQ(bar->child(1), &second);
+    buttons.clear();
+    buttons.pushBack(&third);
+    mainWindow->setStatusBarButtons(buttons);
+    ASSERT_EQ(bar->children(), 1);
+    EXPECT_EQ(bar->child(0), &third);
+    EXPECT_EQ(first.parent(), nullptr);
+    mainWindow->setStatusBarButtons({});
+    EXPECT_EQ(bar->children(), 0);
+}
+
+class CountingOverFrame : public gui::OverFrame {
+public:
+    void draw() override { ++draws; }
+    int draws = 0;
+};
+
+TEST_F(MainWindowTest, OverlaysAreDrawnWithTheWindowUntilDisposed)
+{
+    adt::SharedPtr<CountingOverFrame> frame(new CountingOverFrame());
+    MainWindow::registerOverFrame(frame);
+    ASSERT_EQ(mainWindow->overFrameHost()->frameCount(), 1u);
+    for (int i = 0; i < 3 && frame->draws == 0; ++i) {
+        clock.advance(20);
+        main_loop();
+    }
+    EXPECT_GT(frame->draws, 0);
+    frame->dispose();
+    EXPECT_EQ(mainWindow->overFrameHost()->frameCount(), 0u);
 }
 
 } // namespace
