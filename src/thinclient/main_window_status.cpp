@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
@@ -160,6 +162,8 @@ void MainWindow::fitStatusBar()
 
 void MainWindow::refreshStatusBar()
 {
+    // Only a text that changed its length can move the other widgets.
+    const size_t trafficLength = std::strlen(_trafficText);
     std::snprintf(_frameRateText, sizeof _frameRateText, "%.4d/%.4d |", int(framePaintRate), int(frameRate));
     adt::LongString memory;
     tools::dbgmallocDescription(memory);
@@ -183,8 +187,11 @@ void MainWindow::refreshStatusBar()
         _requestsButton->size(buttonW, _requestsButton->h());
     _frameRateLabel->label(_frameRateText);
     _trafficLabel->label(_trafficText);
-    if (std::string(_statusText.c_str()) != (_statusTextLabel->label() ? _statusTextLabel->label() : ""))
+    bool moved = std::strlen(_trafficText) != trafficLength;
+    if (std::string(_statusText.c_str()) != (_statusTextLabel->label() ? _statusTextLabel->label() : "")) {
         _statusTextLabel->copy_label(_statusText.c_str());
+        moved = true;
+    }
 
     // The requests can be looked at while a connection works; without one the
     // button rests in black.
@@ -196,7 +203,8 @@ void MainWindow::refreshStatusBar()
     _requestsButton->labelcolor(active ? textColor(_statusTextColor) : FL_BLACK);
     _statusTextLabel->labelcolor(textColor(_statusTextColor));
     _frameRateLabel->labelcolor(textColor(_statusTextColor));
-    _statusBar.relayout();
+    if (moved)
+        _statusBar.relayout();
     _statusBar.redraw();
 }
 

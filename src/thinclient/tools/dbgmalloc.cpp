@@ -18,11 +18,12 @@ void dbgmallocDescription(adt::LongString& text)
     DbgMallocStatistics statistics;
     dbgmallocStatictic(statistics);
     constexpr uint64_t MB = 1024 * 1024;
+    const auto bytes = static_cast<unsigned long long>(statistics.allocatedBytes);
     char buffer[32];
-    if (statistics.allocatedBytes >= MB)
-        std::snprintf(buffer, sizeof buffer, "%llu Mb", static_cast<unsigned long long>(statistics.allocatedBytes / MB));
+    if (bytes >= MB)
+        std::snprintf(buffer, sizeof buffer, "%llu Mb", bytes / MB);
     else
-        std::snprintf(buffer, sizeof buffer, "%llu Kb", static_cast<unsigned long long>(statistics.allocatedBytes / 1024));
+        std::snprintf(buffer, sizeof buffer, "%llu Kb", bytes / 1024);
     text = buffer;
 }
 
