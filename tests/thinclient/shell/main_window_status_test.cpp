@@ -19,6 +19,7 @@
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_layout.h"
 #include "thinclient/gui/widgets/gui_navigator.h"
@@ -357,6 +358,43 @@ TEST_F(MainWindowTest, OverlaysAreDrawnWithTheWindowUntilDisposed)
     EXPECT_GT(frame->draws, 0);
     frame->dispose();
     EXPECT_EQ(mainWindow->overFrameHost()->frameCount(), 0u);
+}
+
+TEST_F(MainWindowTest, TheInstantMessageTimerTakesOneMessageEveryHalfSecondWhileTheWindowLives)
+{
+    serverConnectionHolder = new ServerConnection();
+    for (int i = 0; i < 3; ++i)
+        serverConnection->pushImMessage(new ImMessage());
+    const auto waiting = [] {
+        int n = 0;
+        for (adt::LinkedList<ImMessage>::Iterator it(serverConnection->_imMessages); it.Item(); ++it)
+            ++n;
+        return n;
+    };
+    // Timeouts run on the frame tick; one armed now is taken up by the next
+    // step and fires in the first step its delay after.
+    const auto step = [](uint32_t ms) {
+        core::frameTick += ms;
+        GuiMainLoopProcessTimers();
+    };
+    const auto halfSecond = [&] {
+        step(1);
+        step(499);
+    };
+    core::frameTick = 1000;
+    mainWindow->startImTimer();
+    mainWindow->startImTimer();
+    step(1);
+    step(400);
+    EXPECT_EQ(waiting(), 3);
+    step(99);
+    EXPECT_EQ(waiting(), 2) << "armed once, it takes one message";
+    halfSecond();
+    EXPECT_EQ(waiting(), 1) << "and arms itself again";
+    mainWindow.reset();
+    halfSecond();
+    halfSecond();
+    EXPECT_EQ(waiting(), 1) << "a main window that is gone takes none";
 }
 
 } // namespace
