@@ -340,6 +340,51 @@ TEST_F(MainWindowTest, StatusButtonsAreReplacedAndLeftToTheirOwner)
     EXPECT_EQ(bar->children(), 0);
 }
 
+class CountingButton : public gui::NavigatorButton {
+public:
+    int handle(int event) override
+    {
+        if (event != FL_PUSH)
+            return 0;
+        ++pushes;
+        return 1;
+    }
+    int pushes = 0;
+};
+
+TEST_F(MainWindowTest, PushesOnTheStatusBarReachItBeforeAModalWindow)
+{
+    CountingButton button;
+    button.caption("Кнопка");
+    adt::Array<gui::NavigatorButton*, true> buttons;
+    buttons.pushBack(&button);
+    mainWindow->setStatusBarButtons(buttons);
+    mainWindow->setStatusBarText("");
+    mainWindow->refreshStatusBar();
+    mainWindow->layout();
+    ASSERT_TRUE(status(StatusButtons)->visible());
+    ASSERT_GT(button.w(), 0);
+    // A dialog over the whole window, the status bar included.
+    gui::Window* dialog = modalDialog(0, 0, mainWindow->w(), mainWindow->h());
+    ASSERT_EQ(gui::modal_window(), dialog);
+
+    Fl::e_x = Fl::e_x_root = button.x() + button.w() / 2;
+    Fl::e_y = Fl::e_y_root = button.y() + button.h() / 2;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    Fl::e_state = FL_BUTTON1;
+    EXPECT_EQ(mainWindow->handle(FL_PUSH), 1);
+    EXPECT_EQ(button.pushes, 1);
+    // Above the bar the dialog has the push.
+    Fl::e_y = Fl::e_y_root = mainWindow->statusBar().y() - 10;
+    mainWindow->handle(FL_PUSH);
+    EXPECT_EQ(button.pushes, 1);
+    Fl::e_state = 0;
+
+    mainWindow->setStatusBarButtons({});
+    dialog->modalResult(gui::ModalResult::Cancel);
+    delete dialog;
+}
+
 class CountingOverFrame : public gui::OverFrame {
 public:
     void draw() override { ++draws; }
