@@ -13,6 +13,7 @@
 #include "common/session_data.h"
 #include "thinclient/core/login_screen_services.h"
 #include "thinclient/core/shell_settings.h"
+#include "thinclient/core/startup_modes.h"
 #include "thinclient/core/request_queue.h"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/widgets/gui_button.h"
@@ -164,7 +165,9 @@ void MainWindow::refreshStatusBar()
 {
     // Only a text that changed its length can move the other widgets.
     const size_t trafficLength = std::strlen(_trafficText);
-    std::snprintf(_frameRateText, sizeof _frameRateText, "%.4d/%.4d |", int(framePaintRate), int(frameRate));
+    // The console has no traffic column after the rates.
+    std::snprintf(_frameRateText, sizeof _frameRateText, core::agentManagerConsoleMode ? "%.4d/%.4d " : "%.4d/%.4d |",
+                  int(framePaintRate), int(frameRate));
     adt::LongString memory;
     tools::dbgmallocDescription(memory);
     std::snprintf(_trafficText, sizeof _trafficText, "|  %lu Kb/%luKb | mem: %s |%s",

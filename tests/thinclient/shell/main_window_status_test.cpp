@@ -17,6 +17,7 @@
 #include "thinclient/core/modal_action.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/shell_settings.h"
+#include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
@@ -153,6 +154,17 @@ TEST_F(MainWindowTest, StatusBarShowsTheSessionAndItsRequests)
     // Traffic went both ways and is shown in kilobytes.
     EXPECT_EQ(text(Traffic).rfind("|  0 Kb/", 0), 0u) << text(Traffic);
     EXPECT_NE(text(Traffic).find(" | mem: "), std::string::npos) << text(Traffic);
+}
+
+TEST_F(MainWindowTest, FrameRatesAreFourDigitsEach)
+{
+    framePaintRate = 7;
+    frameRate = 12345;
+    mainWindow->refreshStatusBar();
+    EXPECT_EQ(text(FrameRate), "0007/12345 |");
+    core::agentManagerConsoleMode = true;
+    mainWindow->refreshStatusBar();
+    EXPECT_EQ(text(FrameRate), "0007/12345 ");
 }
 
 TEST_F(MainWindowTest, TheWaitCursorComesForScopesAndForActionsThatTakeLong)
