@@ -30,6 +30,7 @@ Item fixedItem(int size, int gap = -1)
     Item item;
     item.flags = 0;
     item.size = size;
+    item.minSize = size;
     item.gap = gap;
     return item;
 }
@@ -139,11 +140,11 @@ ConfirmUpdateGroup::ConfirmUpdateGroup(const char* laterCaption) : Group(nullptr
     place(*questionLabel, 0, 2, 3, laDefault, lrStretch, lrStretch);
     place(*updateButton, 0, 3, 0, laDefault, lrAuto, lrAuto);
     place(*laterButton, 2, 3, 0, laDefault, lrAuto, lrAuto);
-    add(picture);
-    add(title);
-    add(questionLabel);
-    add(updateButton);
-    add(laterButton);
+    *this << picture;
+    *this << title;
+    *this << questionLabel;
+    *this << updateButton;
+    *this << laterButton;
     widgetAlign(waClient);
 }
 
@@ -187,8 +188,10 @@ UpdateStateWindowV6::UpdateStateWindowV6() : core::ClientUpdateState(adt::LongSt
     grid->_marginRight = 30;
     grid->_marginTop = 10;
     grid->_marginBottom = 10;
+    // The window's client area leaves out its frame, not the grid's margins:
+    // the one column of 240 takes the client width and centres its widgets.
     auto* columns = new LayoutColumns();
-    columns->pushBack(fixedItem<LayoutColumn>(240));
+    columns->pushBack(stretchItem<LayoutColumn>(240));
     auto* rows = new LayoutRows();
     rows->pushBack(fixedItem<LayoutRow>(128, 50));
     rows->pushBack(fixedItem<LayoutRow>(30, 15));
@@ -208,10 +211,10 @@ UpdateStateWindowV6::UpdateStateWindowV6() : core::ClientUpdateState(adt::LongSt
     place(*label, 0, 1, 0, laCenter, lrAuto, lrAuto);
     place(*percentLabel, 0, 2, 0, laCenter, lrAuto, lrAuto);
     place(*cancelButton, 0, 3, 0, laCenter, lrAuto, lrAuto);
-    add(picture);
-    add(label);
-    add(percentLabel);
-    add(cancelButton);
+    *this << picture;
+    *this << label;
+    *this << percentLabel;
+    *this << cancelButton;
 }
 
 UpdateStateWindowV6::~UpdateStateWindowV6() = default;
