@@ -20,6 +20,7 @@
 #include "thinclient/main_window.h"
 #include "thinclient/navigator_panel_services.h"
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/login_window_services.h"
 #include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/syswin/process_login.h"
 
@@ -54,6 +55,16 @@ Fl_Group* newNavigatorPanel()
 
 const gui::NavigatorPanelServices navigatorPanelServices{.createNavigatorPanel = newNavigatorPanel};
 
+// The login windows quit the application through the main window.
+const gui::LoginWindowServices loginWindowServices{
+    .quitting = [] { return mainWindow && mainWindow->quitRequested(); },
+    .quit =
+        [](int32_t rule) {
+            if (mainWindow)
+                mainWindow->quit(rule);
+        },
+};
+
 void installServices()
 {
     gui::installFontServices();
@@ -67,6 +78,7 @@ void installServices()
     core::installShellServices(&shellServices);
     installSystemPackageServices(&systemPackageServices);
     gui::installNavigatorPanelServices(&navigatorPanelServices);
+    gui::installLoginWindowServices(&loginWindowServices);
 }
 
 } // namespace
