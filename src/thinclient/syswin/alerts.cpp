@@ -28,6 +28,7 @@
 #include "thinclient/gui/widgets/scroll_bar_style.h"
 #include "thinclient/syswin/mtd_tree.h"
 #include "thinclient/syswin/syswin_reset.h"
+#include "thinclient/syswin/inline_history.h"
 #include "thinclient/syswin/loader.h"
 #include "thinclient/syswin/login_window_services.h"
 #include "thinclient/syswin/debug_log_window.h"
@@ -1736,6 +1737,7 @@ void syswinResetForTests()
     notify::NotifyView::resetForTests();
     bookmarks.reset();
     loaderResetForTests();
+    inlineHistoryResetForTests();
     installLoginWindowServices(nullptr);
 }
 
