@@ -11,10 +11,9 @@ namespace core {
 
 class ClientUpdateState : public gui::Window {
 public:
-    // The steps the process goes through; the numbers are what it passes.
+    // The step the process is at; it passes 2 while downloading, 3 while
+    // extracting and 4 while installing.
     enum State : int {
-        Idle = 0,
-        Preparing = 1,
         Downloading = 2,
         Extracting = 3,
         Installing = 4,

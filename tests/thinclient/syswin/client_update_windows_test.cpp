@@ -207,6 +207,7 @@ TEST_F(ClientUpdateWindowsTest, QuestionButtonsAndKeys)
         EXPECT_STREQ(confirm.group->updateButton->label(), "Обновить");
         EXPECT_STREQ(confirm.group->laterButton->label(), r.secondLabel);
         confirm.showModal(nullptr, nullptr);
+        EXPECT_TRUE(Fl::focus() && confirm.contains(Fl::focus())) << "the shown window takes the focus";
         const std::string action = r.action;
         if (action == "update")
             confirm.group->updateButton->do_callback();
@@ -246,6 +247,7 @@ TEST_F(ClientUpdateWindowsTest, ProgressWindowCancels)
         adt::UniquePtr<core::ClientUpdateState> w = gui::clientUpdateStateDialog();
         auto& progress = dynamic_cast<UpdateStateWindowV6&>(*w);
         progress.showModal(nullptr, nullptr);
+        EXPECT_TRUE(Fl::focus() && progress.contains(Fl::focus())) << "the shown window takes the focus";
         const std::string a = action;
         if (a == "Enter")
             EXPECT_EQ(key(FL_Enter), 1);
