@@ -9,7 +9,13 @@ namespace gui {
 
 namespace {
 
-adt::UniquePtr<Loader> mainLoaderOwner;
+// Made on first use, after the toolkit's own globals: a loader still shown
+// at exit goes while its timeout list still stands.
+adt::UniquePtr<Loader>& mainLoaderOwner()
+{
+    static adt::UniquePtr<Loader> owner;
+    return owner;
+}
 bool debugShowMode = false;
 // Advanced by the repaint timer; the drawing wraps the frame counter.
 int frameCounter = 0;
@@ -46,7 +52,7 @@ void Loader::repaintTimer(void* data)
     ++frameCounter;
     ++paintChangeNo;
     damage_viewport();
-    if (Loader* shown = mainLoaderOwner.get()) {
+    if (Loader* shown = mainLoaderOwner().get()) {
         const int x = (viewport_w() - shown->w()) / 2;
         const int y = (viewport_h() - shown->h()) / 2;
         if (shown->x() != x || shown->y() != y)
@@ -120,18 +126,18 @@ void Loader::drawPart(int& index, int x, int y)
 
 void startMainLoader()
 {
-    if (mainLoaderOwner)
+    if (mainLoaderOwner())
         return;
-    mainLoaderOwner = new Loader();
-    mainLoaderOwner->show(nullptr);
+    mainLoaderOwner() = new Loader();
+    mainLoaderOwner()->show(nullptr);
 }
 
 void stopMainLoader()
 {
-    if (!mainLoaderOwner || debugShowMode)
+    if (!mainLoaderOwner() || debugShowMode)
         return;
-    mainLoaderOwner->hide();
-    mainLoaderOwner.free();
+    mainLoaderOwner()->hide();
+    mainLoaderOwner().free();
 }
 
 void debugLoaderMode(bool show)
@@ -141,14 +147,14 @@ void debugLoaderMode(bool show)
 
 Loader* mainLoader()
 {
-    return mainLoaderOwner.get();
+    return mainLoaderOwner().get();
 }
 
 void loaderResetForTests()
 {
-    if (mainLoaderOwner)
-        mainLoaderOwner->hide();
-    mainLoaderOwner.free();
+    if (mainLoaderOwner())
+        mainLoaderOwner()->hide();
+    mainLoaderOwner().free();
     debugShowMode = false;
     frameCounter = 0;
     paintChangeNo = 0;
