@@ -21,6 +21,7 @@
 #include "thinclient/main_window.h"
 #include "thinclient/navigator_panel_services.h"
 #include "thinclient/syswin/alerts.h"
+#include "thinclient/syswin/login_window_services.h"
 #include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/syswin/process_login.h"
 
@@ -56,6 +57,15 @@ Fl_Group* newNavigatorPanel()
 const gui::NavigatorPanelServices navigatorPanelServices{.createNavigatorPanel = newNavigatorPanel};
 
 const gui::OverFrameServices overFrameServices{.registerOverFrame = MainWindow::registerOverFrame};
+// The login windows quit the application through the main window.
+const gui::LoginWindowServices loginWindowServices{
+    .quitting = [] { return mainWindow && mainWindow->quitRequested(); },
+    .quit =
+        [](int32_t rule) {
+            if (mainWindow)
+                mainWindow->quit(rule);
+        },
+};
 
 void installServices()
 {
@@ -71,6 +81,7 @@ void installServices()
     installSystemPackageServices(&systemPackageServices);
     gui::installNavigatorPanelServices(&navigatorPanelServices);
     gui::installOverFrameServices(&overFrameServices);
+    gui::installLoginWindowServices(&loginWindowServices);
 }
 
 } // namespace

@@ -54,6 +54,9 @@ extern bool htmlInputAllowed;
 enum class FileDialogKind : int { Auto = 0, Portal = 1, Own = 2 };
 extern FileDialogKind forcedFileDialogKind;
 
+// The application title, which message boxes of the application carry.
+inline constexpr const char S_PRODUCT_TITLE[] = "ВУРО-клиент (средства администрирования)";
+
 // "davezadov" in console mode, "vuro-client" otherwise.
 extern const char* client_app_name;
 // Every command-line argument in order, the program path first, for a relaunch.

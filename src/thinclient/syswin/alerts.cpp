@@ -28,6 +28,9 @@
 #include "thinclient/gui/widgets/scroll_bar_style.h"
 #include "thinclient/syswin/mtd_tree.h"
 #include "thinclient/syswin/syswin_reset.h"
+#include "thinclient/syswin/inline_history.h"
+#include "thinclient/syswin/loader.h"
+#include "thinclient/syswin/login_window_services.h"
 #include "thinclient/syswin/debug_log_window.h"
 #include "thinclient/syswin/notify_window.h"
 
@@ -1733,6 +1736,9 @@ void syswinResetForTests()
     DebugLogWindow::resetForTests();
     notify::NotifyView::resetForTests();
     bookmarks.reset();
+    loaderResetForTests();
+    inlineHistoryResetForTests();
+    installLoginWindowServices(nullptr);
 }
 
 } // namespace gui

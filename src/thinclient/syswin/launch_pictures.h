@@ -6,9 +6,13 @@
 
 extern const unsigned char launch_picture_connecting[];
 extern const size_t launch_picture_connecting_size;
+extern const unsigned char launch_picture_information[];
+extern const size_t launch_picture_information_size;
 extern const unsigned char launch_picture_person[];
 extern const size_t launch_picture_person_size;
 extern const unsigned char launch_picture_plus[];
 extern const size_t launch_picture_plus_size;
+extern const unsigned char launch_picture_update[];
+extern const size_t launch_picture_update_size;
 extern const unsigned char launch_picture_warning[];
 extern const size_t launch_picture_warning_size;

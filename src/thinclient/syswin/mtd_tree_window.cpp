@@ -8,6 +8,7 @@
 #include "common/session_data.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/font_manager.h"
+#include "thinclient/syswin/inline_history.h"
 
 namespace gui {
 
@@ -25,13 +26,6 @@ constexpr int HeaderHeight = 20;
 constexpr unsigned char BoldStyle = 1;
 
 } // namespace
-
-void executeInlineHistoryFromContent(const adt::MemoryBuffer& content)
-{
-    char line[96];
-    std::snprintf(line, sizeof line, "Record history of %zu bytes: its dialog is not available", content.Size());
-    adt::WriteLog(adt::LogWarning, line);
-}
 
 MtdTreeGroup::MtdTreeGroup()
     : quickAccessPanel(nullptr, ws0x0),
@@ -214,6 +208,33 @@ void MtdTreeGroup::dropFiles(void* data, unsigned long size, unsigned long, adt:
     adt::MemoryBuffer content;
     content.Assign(data, size);
     executeInlineHistoryFromContent(content);
+}
+
+namespace {
+
+MenuCustomizer* customizerOf(MtdTreeBase* tree)
+{
+    return dynamic_cast<MenuCustomizer*>(tree);
+}
+
+} // namespace
+
+bool MtdTreeGroup::isSupportedMenuPlace(MenuPlace place) const
+{
+    MenuCustomizer* tree = customizerOf(_tree);
+    return tree && tree->isSupportedMenuPlace(place);
+}
+
+void MtdTreeGroup::getCustomeItems(MenuPlace place, adt::Array<MenuItem>& items)
+{
+    if (MenuCustomizer* tree = customizerOf(_tree))
+        tree->getCustomeItems(place, items);
+}
+
+void MtdTreeGroup::excuteCustomItem(MenuPlace place, MenuItem& item)
+{
+    if (MenuCustomizer* tree = customizerOf(_tree))
+        tree->excuteCustomItem(place, item);
 }
 
 } // namespace gui

@@ -11,16 +11,15 @@
 #include "adt/adt_string.h"
 #include "thinclient/gui/widgets/gui_bar_button.h"
 #include "thinclient/gui/widgets/gui_label.h"
+#include "thinclient/gui/menus/gui_menu_customizer.h"
 #include "thinclient/gui/widgets/gui_top_window.h"
 #include "thinclient/syswin/mtd_tree.h"
+#include "thinclient/tools/drop_files.h"
 
 namespace gui {
 
-// The record audit history shown from the content of a record history file.
-// The history dialog is not built yet: the content is only logged by size.
-void executeInlineHistoryFromContent(const adt::MemoryBuffer& content);
 
-class MtdTreeGroup : public MtdTreeBaseGroup, public TopWindow {
+class MtdTreeGroup : public MtdTreeBaseGroup, public TopWindow, public IDropFiles, public MenuCustomizer {
 public:
     static constexpr double DialogPollSeconds = 0.05;
 
@@ -40,10 +39,16 @@ public:
     void setWindowCaption(const adt::LongString&) override {}
     int topWindowKind() const override { return 1; }
 
-    bool canDrop(int x, int y);
-    bool multi() { return false; }
-    void dropFiles(unsigned long index, adt::LongString path, bool last);
-    void dropFiles(void* data, unsigned long size, unsigned long index, adt::LongString name, bool last);
+    bool canDrop(int x, int y) override;
+    bool multi() override { return false; }
+    void dropFiles(unsigned long index, adt::LongString path, bool last) override;
+    void dropFiles(void* data, unsigned long size, unsigned long index, adt::LongString name, bool last) override;
+
+    // Passed on to the tree when it customises menus; otherwise no place is
+    // supported and nothing happens.
+    bool isSupportedMenuPlace(MenuPlace place) const override;
+    void getCustomeItems(MenuPlace place, adt::Array<MenuItem>& items) override;
+    void excuteCustomItem(MenuPlace place, MenuItem& item) override;
 
     static void smartCloseCallback(Fl_Widget*, void* panel);
     void waitDialog();

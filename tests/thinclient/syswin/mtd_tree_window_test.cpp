@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/session_data.h"
+#include "common/zip.h"
 #include "frame_capture.h"
 #include "screen_window_test.h"
 #include "support/log_capture.h"
@@ -22,6 +23,7 @@
 #include "thinclient/gui/fltk/paint_painter.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/net/server_connection.h"
+#include "thinclient/syswin/inline_history.h"
 
 namespace syswin_test {
 namespace {
@@ -154,42 +156,115 @@ TEST_F(MtdTreeGroupTest, FloatingWindowsAreListedOnce)
 
 TEST_F(MtdTreeGroupTest, OnlyRecordHistoryFilesDroppedOnThePanelAreOpened)
 {
-    EXPECT_TRUE(group->canDrop(10, 20));
-    EXPECT_TRUE(group->canDrop(610, 420)) << "the right and bottom edges count";
-    EXPECT_FALSE(group->canDrop(611, 420));
-    EXPECT_FALSE(group->canDrop(9, 100));
+    gui::IDropFiles* target = group;
+    EXPECT_TRUE(target->canDrop(10, 20));
+    EXPECT_TRUE(target->canDrop(610, 420)) << "the right and bottom edges count";
+    EXPECT_FALSE(target->canDrop(611, 420));
+    EXPECT_FALSE(target->canDrop(9, 100));
+    EXPECT_FALSE(target->multi());
 
+    // A history archive: its information entry alone marks it.
+    adt::MemoryBuffer chl;
+    {
+        zip::ZipWriter w(chl, false);
+        w.nextEntry(".ChlInfo", adt::NoCompression, adt::DateTime(45000.5));
+        w.finish();
+    }
     vuro_test::TempDir dir;
     const std::string history = dir.file("журнал.chl");
     FILE* f = std::fopen(history.c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    std::fwrite("\x01\x02\x03", 1, 3, f);
+    std::fwrite(chl.Data(), 1, chl.Size(), f);
     std::fclose(f);
+    for (const char* other : {"ЖУРНАЛ.CHL", "журнал.chl.bak", "chl"}) {
+        FILE* copy = std::fopen(dir.file(other).c_str(), "wb");
+        ASSERT_NE(copy, nullptr);
+        std::fwrite(chl.Data(), 1, chl.Size(), copy);
+        std::fclose(copy);
+    }
 
     struct Row {
         std::string path;
+        bool opened;
         const char* logged;
     } rows[] = {
-        {history, "Record history of 3 bytes"},
-        {dir.file("ЖУРНАЛ.CHL"), nullptr},
-        {dir.file("журнал.chl.bak"), nullptr},
-        {dir.file("chl"), nullptr},
-        {dir.file("нет.chl"), " Problem open chl-file. "},
+        {history, true, nullptr},
+        {dir.file("ЖУРНАЛ.CHL"), false, nullptr},
+        {dir.file("журнал.chl.bak"), false, nullptr},
+        {dir.file("chl"), false, nullptr},
+        {dir.file("нет.chl"), false, " Problem open chl-file. "},
     };
     for (const Row& r : rows) {
+        SCOPED_TRACE(r.path);
+        gui::inlineHistoryResetForTests();
         vuro_test::LogCapture log;
-        group->dropFiles(0, adt::LongString(r.path.c_str()), true);
+        target->dropFiles(0, adt::LongString(r.path.c_str()), true);
+        EXPECT_EQ(gui::inlineHistoryWindow() != nullptr, r.opened);
+        if (r.opened)
+            EXPECT_EQ(gui::modal_window(), gui::inlineHistoryWindow());
         if (r.logged)
-            EXPECT_TRUE(log.contains(r.logged)) << r.path;
+            EXPECT_TRUE(log.contains(r.logged));
         else
-            EXPECT_EQ(log.count(), 0u) << r.path;
+            EXPECT_EQ(log.count(), 0u);
     }
-    vuro_test::LogCapture log;
-    char bytes[5] = {};
-    group->dropFiles(bytes, 5, 0, "из письма.chl", true);
-    EXPECT_TRUE(log.contains("Record history of 5 bytes"));
-    group->dropFiles(bytes, 5, 0, "из письма.txt", true);
-    EXPECT_EQ(log.count(), 1u);
+    gui::inlineHistoryResetForTests();
+    target->dropFiles(chl.Data(), chl.Size(), 0, "из письма.txt", true);
+    EXPECT_EQ(gui::inlineHistoryWindow(), nullptr);
+    target->dropFiles(chl.Data(), chl.Size(), 0, "из письма.chl", true);
+    ASSERT_NE(gui::inlineHistoryWindow(), nullptr);
+    EXPECT_TRUE(gui::inlineHistoryWindow()->canChowHistory);
+}
+
+// A tree that adds menu items, recording what reaches it.
+struct CustomizingTree : gui::MtdTreeBase, gui::MenuCustomizer {
+    bool isSupportedMenuPlace(MenuPlace place) const override
+    {
+        asked.push_back(place);
+        return place == MainMenuPlace;
+    }
+    void getCustomeItems(MenuPlace place, adt::Array<gui::MenuItem>& items) override
+    {
+        gui::MenuItem item{};
+        item.id = 9 + place;
+        items.pushBack(item);
+    }
+    void excuteCustomItem(MenuPlace place, gui::MenuItem& item) override { executed.push_back(item.id * 10 + place); }
+
+    mutable std::vector<int> asked;
+    std::vector<int> executed;
+};
+
+struct PanelOverTree : gui::MtdTreeGroup {
+    void useTree(gui::MtdTreeBase* tree)
+    {
+        _tree = tree;
+        add(tree);
+    }
+};
+
+TEST_F(MtdTreeGroupTest, MenuCustomisationGoesToTheTree)
+{
+    gui::MtdTreeGroup bare;
+    gui::MenuCustomizer& none = bare;
+    adt::Array<gui::MenuItem> items;
+    gui::MenuItem item{};
+    EXPECT_FALSE(none.isSupportedMenuPlace(gui::MenuCustomizer::MainMenuPlace)) << "no tree yet";
+    none.getCustomeItems(gui::MenuCustomizer::MainMenuPlace, items);
+    none.excuteCustomItem(gui::MenuCustomizer::MainMenuPlace, item);
+    EXPECT_EQ(items.count(), 0u);
+
+    PanelOverTree panel;
+    auto* tree = new CustomizingTree();
+    panel.useTree(tree);
+    gui::MenuCustomizer& customizer = panel;
+    EXPECT_TRUE(customizer.isSupportedMenuPlace(gui::MenuCustomizer::MainMenuPlace));
+    EXPECT_FALSE(customizer.isSupportedMenuPlace(gui::MenuCustomizer::TabMenuPlace));
+    EXPECT_EQ(tree->asked, (std::vector<int>{0, 1}));
+    customizer.getCustomeItems(gui::MenuCustomizer::TabMenuPlace, items);
+    ASSERT_EQ(items.count(), 1u);
+    EXPECT_EQ(items[0].id, 10);
+    customizer.excuteCustomItem(gui::MenuCustomizer::MainMenuPlace, items[0]);
+    EXPECT_EQ(tree->executed, std::vector<int>{100});
 }
 
 // Builds a child under the parent as the node replies would.

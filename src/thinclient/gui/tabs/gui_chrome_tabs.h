@@ -10,6 +10,7 @@
 #include "adt/adt_array.h"
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
+#include "thinclient/gui/menus/gui_menu_customizer.h"
 #include "thinclient/gui/menus/gui_menu_item.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/tabs/gui_tab_window.h"
@@ -24,17 +25,6 @@ class ChromeTabLine;
 class ChromeTabButton;
 
 using TabCloseCallback = void (*)(Fl_Widget*, void*);
-
-// Pages that add their own items to the main menu and the tab context menu.
-class MenuCustomizer {
-public:
-    enum MenuPlace : int { MainMenuPlace = 0, TabMenuPlace = 1 };
-
-    virtual ~MenuCustomizer() = default;
-    virtual bool isSupportedMenuPlace(MenuPlace place) const = 0;
-    virtual void getCustomeItems(MenuPlace place, adt::Array<MenuItem>& items) = 0;
-    virtual void excuteCustomItem(MenuPlace place, MenuItem& item) = 0;
-};
 
 // A page a tab showed before another took its place.
 struct PreviousTab {

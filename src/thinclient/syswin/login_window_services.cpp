@@ -1,0 +1,35 @@
+#include "thinclient/syswin/login_window_services.h"
+
+#include "adt/adt_services.h"
+
+namespace gui {
+
+namespace {
+
+adt::ServiceSlot<LoginWindowServices> loginWindow;
+
+} // namespace
+
+bool LoginWindowServices::noMainWindow()
+{
+    return false;
+}
+
+void LoginWindowServices::noQuit(int32_t) {}
+
+bool mainWindow_quitting()
+{
+    return loginWindow.get().quitting();
+}
+
+void mainWindow_quit(int32_t rule)
+{
+    loginWindow.get().quit(rule);
+}
+
+const LoginWindowServices* installLoginWindowServices(const LoginWindowServices* services)
+{
+    return loginWindow.install(services);
+}
+
+} // namespace gui

@@ -1,0 +1,28 @@
+// What the login windows use of the main window, which is a later library:
+// it installs its table at start-up. Until then there is no main window to
+// quit: nothing is quitting and a quit does nothing.
+#pragma once
+
+#include <cstdint>
+
+namespace gui {
+
+// The main window exists and a quit of it was already requested.
+bool mainWindow_quitting();
+// MainWindow::quit: starts quitting the application by the rule (the login
+// windows pass 1, at once).
+void mainWindow_quit(int32_t rule);
+
+struct LoginWindowServices {
+    bool (*quitting)() = noMainWindow;
+    void (*quit)(int32_t rule) = noQuit;
+
+    static bool noMainWindow();
+    static void noQuit(int32_t rule);
+};
+
+// The table must stay alive while installed; null puts the defaults back.
+// Answers the table installed before (null for the defaults).
+const LoginWindowServices* installLoginWindowServices(const LoginWindowServices* services);
+
+} // namespace gui
