@@ -15,6 +15,7 @@
 #include "thinclient/gui/widgets/gui_widget_utils.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/main_window.h"
+#include "thinclient/syswin/loader.h"
 #include "thinclient/net/server_connection.h"
 #include "thinclient/syswin/notify_window.h"
 
@@ -97,9 +98,11 @@ void MainWindow::updateLoader()
     if (!gui::modal_window())
         show = (_scriptBusy && core::frameTick - _scriptBusySince > LOADER_DELAY_MS) ||
                modalActionWaits(LOADER_DELAY_MS);
-    // The loader animation itself belongs to the login screen, which draws it
-    // over this window; here only its state is kept.
     _loaderShown = show;
+    if (show)
+        gui::startMainLoader();
+    else
+        gui::stopMainLoader();
 }
 
 void MainWindow::startImTimer()
