@@ -8,14 +8,15 @@ namespace gui {
 LaunchWindow::LaunchWindow() : Window("", 0x74), _group(nullptr, ws0x0)
 {
     auto* grid = new GridLayout();
-    grid->newLayout(1, 1, 1, 1);
+    grid->newLayout(1, 1, 0, 0);
     grid->columnRanging(0, lrStretch);
     grid->rowRanging(0, lrStretch);
     _group.setLayout(grid);
     _panel = new LaunchPanel();
-    _panel->ranking()->horzRanging = lrStretch;
-    _panel->ranking()->vertRanging = lrStretch;
-    _group.add(_panel);
+    Ranking* cell = _panel->rank();
+    cell->horzRanging = lrStretch;
+    cell->vertRanging = lrStretch;
+    _group << *_panel;
     add(&_group);
 }
 
@@ -28,9 +29,8 @@ LaunchWindow::~LaunchWindow()
 
 void LaunchWindow::layout()
 {
-    Window::layout();
     _group.resize(x() + client_dx(), y() + client_dy(), w() - client_dw(), h() - client_dh());
-    _group.layout();
+    Window::layout();
 }
 
 } // namespace gui
