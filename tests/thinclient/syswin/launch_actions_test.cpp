@@ -222,6 +222,21 @@ TEST_F(LaunchActionsTest, TheDefaultTitleBoxClearsTheCaptionBackToTheAgent)
                             "\x03\x01" "u"s);
 }
 
+TEST_F(LaunchActionsTest, AnOpenDialogIsCentredAgainWhenTheViewportChanges)
+{
+    build({{"base", "", "u"}});
+    items().changeAgentName(*tile(1));
+    gui::Window* editor = items().dialog();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->x(), (1200 - editor->w()) / 2);
+    fl_viewport_w = 1600;
+    fl_viewport_h = 1000;
+    items().layout();
+    EXPECT_EQ(editor->x(), (1600 - editor->w()) / 2);
+    EXPECT_EQ(editor->y(), (1000 - editor->h()) / 2);
+    dialogKey(FL_Escape);
+}
+
 TEST_F(LaunchActionsTest, EscapeLeavesTheCaptionAndTheFileAlone)
 {
     build({{"base", "Main", "u"}});
@@ -305,6 +320,22 @@ TEST_F(LaunchActionsTest, TheSearchFieldTakesAFifthOfTheRoomButNeverLessThanItsM
     }
 }
 
+TEST_F(LaunchActionsTest, TypingAnywhereOnTheStartScreenStartsASearch)
+{
+    build({{"alpha", "", ""}, {"beta", "", ""}});
+    Fl::focus(&items());
+    Fl::e_keysym = 'b';
+    Fl::e_text = const_cast<char*>("b");
+    Fl::e_length = 1;
+    Fl::e_state = 0;
+    EXPECT_EQ(panel->handle(FL_KEYDOWN), 1);
+    Fl::e_text = const_cast<char*>("");
+    Fl::e_length = 0;
+    EXPECT_EQ(Fl::focus(), &panel->searchPanel().field().input);
+    EXPECT_STREQ(panel->searchPanel().field().input.value(), "b");
+    EXPECT_EQ(shown(), "beta");
+}
+
 TEST_F(LaunchActionsTest, UpAndDownInTheSearchFieldMoveThroughTheTiles)
 {
     build({{"a", "", ""}, {"b", "", ""}});
@@ -324,16 +355,21 @@ TEST_F(LaunchActionsTest, UpAndDownInTheSearchFieldMoveThroughTheTiles)
 
 TEST_F(LaunchActionsTest, ClearingTheHistoryKeepsOnlyTheCurrentLogin)
 {
-    build({});
+    build({{"a", "", ""}});
     gui::LoginHistory* history = items().loginHistory();
     history->setUser("old");
     history->setServer("far", "base");
     userName = "bob";
     serverName = "h";
     agentName = "db";
+    ASSERT_TRUE(items().sourcePanel(tile(1)));
     items().doSettingsPopup(core::Point{10, 10});
+    // The current tile keeps its look while the menu shows.
+    EXPECT_TRUE(tile(1)->stateFlags & gui::LaunchItemPanel::popupOpen);
     choose(0);
     closeMenu();
+    runTimers();
+    EXPECT_FALSE(tile(1)->stateFlags & gui::LaunchItemPanel::popupOpen);
     EXPECT_EQ(vuro_test::TempDir::read(dir.file(".login")), "\x01\x03" "bob"
                                                             "\x02\x01" "h"
                                                             "\x03\x02" "db"s);
@@ -451,6 +487,19 @@ TEST_F(KeyInstallTest, AnInstalledKeyIsTheOwnersAloneAndListedOnce)
     install(dir.file("in/notes.txt"));
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"notes.txt", "work.ppk"}));
     EXPECT_EQ(listed(), std::vector<std::string>{"work"});
+}
+
+// The menu entry asks for the file only after the menu has closed.
+TEST_F(KeyInstallTest, TheMenuEntryInstallsFromTheNextFrame)
+{
+    dir.write("in/late.ppk", "k");
+    chosen = dir.file("in/late.ppk");
+    items().doSettingsPopup(core::Point{10, 10});
+    choose(5);
+    closeMenu();
+    EXPECT_EQ(fileMode(keys + "/late.ppk"), "missing");
+    runTimers();
+    EXPECT_EQ(fileMode(keys + "/late.ppk"), "0600");
 }
 
 TEST_F(KeyInstallTest, ASymbolicLinkInTheKeysPlaceIsRefusedAndItsTargetKept)

@@ -365,4 +365,31 @@ TEST_F(LaunchFlowTest, ThePromptConfirmsOnlyWithAUserName)
     EXPECT_STREQ(userPassword.c_str(), "");
 }
 
+// After a login the saved connection keeps the picture the server sent for
+// its agent, so that the tile shows it from the next start on.
+TEST_F(LaunchFlowTest, ALoginTakesTheAgentsPictureIntoTheSavedConnection)
+{
+    vuro_test::TempDir fixtures;
+    const std::string demo = testserver_test::demoFixtures();
+    fixtures.write("server.txt", vuro_test::TempDir::read(demo + "/server.txt"));
+    fixtures.write("users.txt", vuro_test::TempDir::read(demo + "/users.txt"));
+    fixtures.write("agent.png", "PICTURE");
+    server = net_test::startServer({}, {"--fixtures", fixtures.path()});
+    address = net_test::localServer(server->port());
+    saveConnection(false);
+    userPassword = "admin";
+    openScreen();
+    key(FL_Enter);
+    ASSERT_TRUE(runLogin()) << log.text();
+    ASSERT_EQ(serverConnection->getConnectionState(), CS_CONNECTED);
+    items().onLogin(agentName);
+    panel.reset();
+    const std::string record = "\x01" + std::string(1, char(address.size())) + address +
+                               "\x02\x04" "demo"
+                               "\x03\x05" "admin"
+                               "\x05\x07" "PICTURE";
+    EXPECT_EQ(vuro_test::TempDir::read(dir.file("launch/default")),
+              "\x01" + std::string(1, char(record.size())) + record + std::string("\x02\x00", 2));
+}
+
 } // namespace
