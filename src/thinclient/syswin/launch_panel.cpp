@@ -350,6 +350,8 @@ int LaunchItemPanel::handle(int event)
             tile && tile->menuButton && tile->menuButton->visible() && Fl::event_inside(tile->menuButton)) {
             stateFlags = uint8_t((stateFlags | hover) & ~(pushedFlag | dragging));
             tile->menuButton->handle(event);
+            // The release goes to the button, whose click opens the menu.
+            Fl::pushed(tile->menuButton);
             return 1;
         }
         stateFlags |= hover;
@@ -422,7 +424,6 @@ void LaunchItemPanel::layout()
         if (auto* picture = dynamic_cast<IconPanel*>(child(i)))
             picture->resize(g.contentX, g.pictureY, g.contentW, g.pictureH);
 }
-
 
 void LaunchConfigItemPanel::draw()
 {

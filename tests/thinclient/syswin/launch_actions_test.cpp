@@ -579,11 +579,14 @@ TEST_F(LaunchActionsTest, TheMenuButtonOpensTheTileMenuAndItsEntriesReachTheirAc
     Fl::e_y = t.menuButton->y() + 5;
     Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
     Fl::e_state = FL_BUTTON1;
-    EXPECT_EQ(t.handle(FL_PUSH), 1);
-    // A press on the button never starts the tile's activation.
+    EXPECT_EQ(items().handle(FL_PUSH), 1);
+    // A press on the button never starts the tile's activation; the
+    // release goes to the button.
     EXPECT_FALSE(t.pushed());
+    ASSERT_EQ(Fl::pushed(), t.menuButton);
     Fl::e_state = 0;
-    t.menuButton->handle(FL_RELEASE);
+    Fl::pushed()->handle(FL_RELEASE);
+    Fl::pushed(nullptr);
     gui::MenuWindow* window = items().popupMenu().window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->visible());
