@@ -16,6 +16,7 @@
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/paint_painter.h"
 #include "thinclient/gui/gui_colors.h"
+#include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/widgets/draw_box.h"
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/edit_style.h"
@@ -25,11 +26,14 @@
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_memo.h"
 #include "thinclient/gui/widgets/gui_window.h"
+#include "thinclient/gui/widgets/label_style.h"
 #include "thinclient/gui/widgets/panel_style.h"
 #include "thinclient/gui/widgets/scroll_bar_style.h"
 #include "thinclient/syswin/launch_configuration.h"
 #include "thinclient/syswin/launch_panel_styles.h"
 #include "thinclient/syswin/launch_pictures.h"
+#include "thinclient/syswin/password_prompt.h"
+#include "thinclient/syswin/search_panel.h"
 #include "thinclient/net/server_connection.h"
 #include "thinclient/syswin/login_history.h"
 #include "thinclient/syswin/process_login.h"
@@ -64,14 +68,14 @@ void drawCentred(const char* text, int x, int w, int baseline)
 // The connection state window: starts the login with its values, shows the
 // connection's progress each frame, closes with 1 once logged in and shows
 // the error text with "Ок" when the login failed.
-class LoginStateWindowV6 : public Window {
+class LoginStateWindowV6 : public ViewPortAwareWindow {
 public:
     static constexpr int Width = 300;
     static constexpr int Height = 293;
 
     LoginStateWindowV6(const adt::LongString& u, const adt::LongString& pw, const adt::LongString& srv,
                        const adt::LongString& ag, const adt::LongString& key, bool domain)
-        : Window("", 0x8038), user(u), password(pw), server(srv), agent(ag), authorizationKey(key),
+        : ViewPortAwareWindow("", 0x8038), user(u), password(pw), server(srv), agent(ag), authorizationKey(key),
           domainAuthentication(domain)
     {
         resize(0, 0, Width, Height);
@@ -221,6 +225,11 @@ private:
 
 } // namespace
 
+ViewPortAwareWindow::ViewPortAwareWindow(const adt::LongString& caption, unsigned flags)
+    : Window(caption, flags), viewportWidth(viewport_w()), viewportHeight(viewport_h())
+{
+}
+
 // --- tiles
 
 IconPanel::IconPanel(LaunchItemsPanel& o, adt::MemoryBuffer&& picture) : Panel(nullptr, ws0x0)
@@ -335,6 +344,16 @@ int LaunchItemPanel::handle(int event)
         }
         pressX = Fl::event_x();
         pressY = Fl::event_y();
+        // A press on the menu button is the button's: it never activates
+        // the tile.
+        if (auto* tile = dynamic_cast<LaunchConfigItemPanel*>(this);
+            tile && tile->menuButton && tile->menuButton->visible() && Fl::event_inside(tile->menuButton)) {
+            stateFlags = uint8_t((stateFlags | hover) & ~(pushedFlag | dragging));
+            tile->menuButton->handle(event);
+            // The release goes to the button, whose click opens the menu.
+            Fl::pushed(tile->menuButton);
+            return 1;
+        }
         stateFlags |= hover;
         if (Fl::event_button() == FL_LEFT_MOUSE)
             stateFlags |= pushedFlag;
@@ -391,6 +410,9 @@ LaunchConfigItemPanel::LaunchConfigItemPanel(adt::SharedPtr<LaunchItem> launchIt
     else
         picture.Assign(item->icon.Data(), item->icon.Size());
     icon = new IconPanel(o, std::move(picture));
+    menu = &o.popupMenu();
+    menuButton = new ContextMenuButton(*this);
+    insert(*menuButton, 0);
     add(icon);
 }
 
@@ -402,8 +424,6 @@ void LaunchItemPanel::layout()
         if (auto* picture = dynamic_cast<IconPanel*>(child(i)))
             picture->resize(g.contentX, g.pictureY, g.contentW, g.pictureH);
 }
-
-void LaunchConfigItemPanel::updateState() {}
 
 void LaunchConfigItemPanel::draw()
 {
@@ -496,10 +516,10 @@ LaunchItemsPanel::LaunchItemsPanel(LaunchPanel& panel) : Group(nullptr, ws0x0), 
     flow->_vertAlign = laCenter;
     flow->automaticLayoutSize(true, true);
     setLayout(flow);
+    _menu = new PopupMenu;
+    _menu->style(popupMenuStyle());
     _addTile = new LaunchSystemItemPanel("Добавить\nподключение", *this);
-    // Adding connections comes with the connection editor; until then the
-    // tile only takes the selection.
-    *this << *_addTile;
+    addPanel(*_addTile, onAddTileActivated);
     LaunchConfiguration* config = launchConfiguration();
     for (const adt::SharedPtr<LaunchItem>& item : config->items)
         createLinkPanel(item);
@@ -517,6 +537,8 @@ LaunchItemsPanel::~LaunchItemsPanel()
         _dialog->modalResult(1);
     // No poll outlives the panel, also none the result handler started.
     Fl::remove_timeout(waitConnectionResult, this);
+    Fl::remove_timeout(waitDialog, this);
+    Fl::remove_timeout(installCertificateTimeout, this);
     _dialog.free();
     _dragSource = nullptr;
     _current = nullptr;
@@ -525,6 +547,7 @@ LaunchItemsPanel::~LaunchItemsPanel()
     _addTile = nullptr;
     _configuration.free();
     _loginHistory.free();
+    _menu.free();
 }
 
 adt::SharedPtr<PanelStyle> LaunchItemsPanel::iconPanelStyle()
@@ -584,6 +607,11 @@ void LaunchItemsPanel::addPanel(LaunchItemPanel& tile, core::Signal::Handler han
 LaunchConfigItemPanel* LaunchItemsPanel::createLinkPanel(adt::SharedPtr<LaunchItem> item)
 {
     auto* tile = new LaunchConfigItemPanel(item, *this);
+    tile->changeSignal.attach(this, onTileAction);
+    tile->changeCaptionSignal.attach(this, onTileAction);
+    tile->cloneSignal.attach(this, onTileAction);
+    tile->deleteSignal.attach(this, onTileAction);
+    tile->askPasswordSignal.attach(this, onTileAction);
     addPanel(*tile, onTileActivated);
     return tile;
 }
@@ -858,6 +886,32 @@ bool LaunchItemsPanel::activateCurrent()
     return true;
 }
 
+void LaunchItemsPanel::layout()
+{
+    if (auto* window = dynamic_cast<ViewPortAwareWindow*>(_dialog.get())) {
+        const int vw = viewport_w();
+        const int vh = viewport_h();
+        if (window->visible() && (vw != window->viewportWidth || vh != window->viewportHeight)) {
+            window->position((vw - window->w()) / 2, (vh - window->h()) / 2);
+            window->viewportWidth = vw;
+            window->viewportHeight = vh;
+        }
+    }
+    Group::layout();
+}
+
+void LaunchItemsPanel::passFocus()
+{
+    if (_dialog.get())
+        return;
+    if (launchPanel._pressActive) {
+        launchPanel.scroll_handle(launchPanel, FL_FOCUS);
+        return;
+    }
+    if (!launchPanel.scroll_handle(launchPanel, FL_FOCUS))
+        launchPanel.Group::handle(FL_FOCUS);
+}
+
 void LaunchItemsPanel::freeDialog()
 {
     if (!_dialog.get())
@@ -904,16 +958,85 @@ void LaunchItemsPanel::connect(LaunchConfigItemPanel& tile)
 
 void LaunchItemsPanel::connect(const adt::LongString& user, const adt::LongString& server,
                                const adt::LongString& agent, const adt::LongString& key, bool domainAuthentication,
-                               bool)
+                               bool askForLogin)
 {
-    // The password prompt comes with the connection editor: until then every
-    // login takes the direct road, with the password already known to the
-    // process (command line or saved settings).
+    if (askForLogin && !domainAuthentication) {
+        adt::UniquePtr<Window> prompt(new LoginWindowV6(server, agent, user, adt::LongString(), key, *this));
+        showModalDialog(std::move(prompt), loginCallback, waitDialog);
+        return;
+    }
+    // The direct road logs in with the password already known to the
+    // process (command line or saved settings), empty for a key login.
     connecting = true;
     adt::LongString password = userPassword;
     adt::UniquePtr<Window> window(
         new LoginStateWindowV6(user, password, server, agent, key, domainAuthentication));
     showModalDialog(std::move(window), skipPasswordLoginCallback, waitConnectionResult);
+}
+
+void LaunchItemsPanel::waitDialog(void* data)
+{
+    auto* panel = static_cast<LaunchItemsPanel*>(data);
+    if (panel->_current && panel->_dialog.get() && panel->_dialog->modalResult() == 0) {
+        Fl::add_timeout(0, waitDialog, panel);
+        return;
+    }
+    panel->launchPanel.activate();
+}
+
+void LaunchItemsPanel::loginCallback(core::Signal& signal)
+{
+    auto* panel = static_cast<LaunchItemsPanel*>(signal.receiver);
+    panel->launchPanel.keyboardMode = true;
+    panel->ignoreNextMove = true;
+    auto* prompt = dynamic_cast<LoginWindowV6*>(panel->_dialog.get());
+    ADT_ASSERT(prompt != nullptr);
+    if (prompt->modalResult() != 1) {
+        panel->freeDialog();
+        return;
+    }
+    panel->connecting = true;
+    panel->newConnection = false;
+    const adt::LongString user = prompt->user();
+    ADT_ASSERT(user.Length() > 0);
+    const adt::LongString password = prompt->password();
+    const adt::LongString server = prompt->server;
+    const adt::LongString agent = prompt->agent;
+    const adt::LongString key = prompt->authorizationKey;
+    panel->freeDialog();
+    panel->_failHandler = &LaunchItemsPanel::failPassword;
+    adt::UniquePtr<Window> window(new LoginStateWindowV6(user, password, server, agent, key, false));
+    panel->showModalDialog(std::move(window), loginFailCallback, waitConnectionResult);
+}
+
+void LaunchItemsPanel::loginFailCallback(core::Signal& signal)
+{
+    auto* panel = static_cast<LaunchItemsPanel*>(signal.receiver);
+    panel->launchPanel.keyboardMode = true;
+    panel->ignoreNextMove = true;
+    panel->connecting = false;
+    ADT_ASSERT(panel->_dialog.get() != nullptr);
+    if (panel->_dialog->modalResult() == 1) {
+        panel->freeDialog();
+        return;
+    }
+    ADT_ASSERT(panel->_failHandler != nullptr);
+    (panel->*(panel->_failHandler))();
+}
+
+void LaunchItemsPanel::failPassword()
+{
+    auto* window = dynamic_cast<LoginStateWindowV6*>(_dialog.get());
+    ADT_ASSERT(window != nullptr);
+    const adt::LongString user = window->user;
+    const adt::LongString password = window->password;
+    const adt::LongString server = window->server;
+    const adt::LongString agent = window->agent;
+    const adt::LongString key = window->authorizationKey;
+    freeDialog();
+    adt::UniquePtr<Window> prompt(new LoginWindowV6(server, agent, user, password, key, *this));
+    showModalDialog(std::move(prompt), loginCallback, waitDialog);
+    newConnection = false;
 }
 
 void LaunchItemsPanel::skipPasswordLoginCallback(core::Signal& signal)
@@ -942,6 +1065,19 @@ void LaunchItemsPanel::onLogin(const adt::LongString&)
     if (config->lastUsedItem.get() != _editedItem.get()) {
         config->lastUsedItem = _editedItem;
         config->flags |= LaunchConfiguration::CHANGED;
+    }
+    // The tile shows the picture the server sent for its agent from the
+    // next start on.
+    if (serverConnection && serverConnection->hasAgentIcon()) {
+        adt::MemoryBuffer icon;
+        serverConnection->getAgentIcon(icon);
+        LaunchItem& item = *_editedItem;
+        if (item.icon.Size() != icon.Size() ||
+            (icon.Size() && std::memcmp(item.icon.Data(), icon.Data(), icon.Size()) != 0)) {
+            item.icon.Assign(icon.Data(), icon.Size());
+            item.flags |= LaunchItem::MODIFIED;
+            need_relayout();
+        }
     }
 }
 
@@ -1006,6 +1142,22 @@ int LaunchItemsPanel::handle(int event)
         if ((key == FL_Enter || key == FL_KP_Enter || (key == ' ' && focused)) && plain &&
             !LaunchPanel::connectionRunning() && activateCurrent())
             return 1;
+        auto* tile = dynamic_cast<LaunchConfigItemPanel*>(_current);
+        if (tile && !LaunchPanel::connectionRunning()) {
+            const bool shiftOnly = Fl::event_state(FL_ALT | FL_SHIFT | FL_CTRL) == FL_SHIFT;
+            if ((key == FL_Menu && plain) || (key == FL_F + 10 && shiftOnly)) {
+                tile->doPopup(false);
+                return 1;
+            }
+            if (key == FL_F + 2 && plain) {
+                changeConnection(*tile);
+                return 1;
+            }
+            if (key == FL_Delete && plain) {
+                askDeleteConnection(*tile);
+                return 1;
+            }
+        }
         if (!focused)
             return 0;
         if (key == FL_Escape && _dragSource) {
@@ -1043,7 +1195,10 @@ LaunchPanel::LaunchPanel() : Group(nullptr, ws0x0)
     _barStyle = bar;
     _styleLookedUp = true;
     _items = new LaunchItemsPanel(*this);
+    _search = new SearchPanel(*_items);
+    _search->size(_search->w(), StripHeight);
     add(_items);
+    add(_search);
     _lastX = Fl::event_x();
     _lastY = Fl::event_y();
     _items->useLastLoginLaunchItem();
@@ -1054,8 +1209,15 @@ LaunchPanel::LaunchPanel() : Group(nullptr, ws0x0)
 
 LaunchPanel::~LaunchPanel()
 {
+    remove(_search);
+    delete _search;
     remove(_items);
     delete _items;
+}
+
+bool LaunchPanel::searchActive() const
+{
+    return _search && _search->hasSearchText();
 }
 
 bool LaunchPanel::connectionRunning()
@@ -1097,6 +1259,8 @@ void LaunchPanel::layout()
     const int T = y() + client_dy();
     const int W = w() - client_dw();
     const int B = T + h() - client_dh();
+    _search->resize(L, T + StripTop, W - 30, StripHeight);
+    _search->layout();
     const int innerWidth = int(W * 0.8);
     _items->resize(L + W / 2 - innerWidth / 2, _items->y(), innerWidth, _items->h());
     _items->layout();
@@ -1177,10 +1341,20 @@ int LaunchPanel::handle(int event)
         _lastY = Fl::event_y();
         return Group::handle(event);
     case FL_KEYDOWN:
-    case FL_SHORTCUT:
+    case FL_SHORTCUT: {
         if (Group::handle(event))
             return 1;
-        return _items->handle(event);
+        if (_items->handle(event))
+            return 1;
+        // Typing anywhere on the start screen starts a search.
+        if (event == FL_KEYDOWN && Fl::event_length() > 0 && (unsigned char)Fl::event_text()[0] >= ' ' &&
+            !Fl::event_state(FL_CTRL | FL_ALT | FL_META) && !_items->dialog()) {
+            Fl_Widget* field = &_search->field().input;
+            Fl::focus(field);
+            return field->handle(FL_KEYDOWN);
+        }
+        return 0;
+    }
     default:
         if (scroll_handle(*this, event))
             return 1;

@@ -11,13 +11,21 @@
 #include "adt/adt_string.h"
 #include "adt/adt_string_view.h"
 #include "thinclient/core/callback_signal.h"
+#include "thinclient/core/core_geometry.h"
+#include "thinclient/gui/menus/gui_menu_item.h"
+#include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_panel.h"
 #include "thinclient/gui/widgets/gui_scrollable.h"
+#include "thinclient/gui/widgets/gui_window.h"
 
 namespace gui {
 
+class ButtonStyle;
 class Image;
+class LabelStyle;
 class LaunchConfiguration;
+class PopupMenu;
+class TextInplaceListData;
 class PanelStyle;
 class LaunchItem;
 class LaunchItemsPanel;
@@ -93,9 +101,28 @@ public:
 // The tile of one saved connection.
 class LaunchConfigItemPanel : public LaunchItemPanel {
 public:
-    LaunchConfigItemPanel(adt::SharedPtr<LaunchItem> item, LaunchItemsPanel& owner);
+    // The three dots in the tile's top-right corner that open its menu.
+    class ContextMenuButton : public ImageButton {
+    public:
+        explicit ContextMenuButton(LaunchConfigItemPanel& tile);
+        unsigned short collectButtonState() override;
 
+        LaunchConfigItemPanel& tile;
+    };
+
+    LaunchConfigItemPanel(adt::SharedPtr<LaunchItem> item, LaunchItemsPanel& owner);
+    ~LaunchConfigItemPanel() override;
+
+    // Shows the menu button while the tile is under the pointer or current.
     void updateState() override;
+    void layout() override;
+
+    // Opens the tile menu; with alreadyShown only keeps the tile marked
+    // while another menu of the panel shows.
+    void doPopup(bool alreadyShown);
+    static void afterPopupMenuExecuted(core::Signal& signal);
+    static void waitPopup(void* tile);
+
     void draw() override;
     // A title wider than its line shows whole as the tile's tooltip.
     int handle(int event) override;
@@ -108,8 +135,16 @@ public:
     // The caption, else the agent.
     adt::LongString titleText() const;
 
+    // Raised by the tile menu with the tile as sender.
+    core::Signal changeSignal;
+    core::Signal changeCaptionSignal;
+    core::Signal cloneSignal;
+    core::Signal deleteSignal;
+    core::Signal askPasswordSignal;
+    ContextMenuButton* menuButton = nullptr;
     adt::SharedPtr<LaunchItem> item;
     IconPanel* icon = nullptr;
+    PopupMenu* menu = nullptr;
 
 private:
     // The tooltip's text lives as long as the tooltip may show it.
@@ -130,8 +165,21 @@ public:
 
 enum ControllKey : int { ckLeft = 0, ckRight = 1, ckUp = 2, ckDown = 3 };
 
+// The base of the start screen's dialogs: it remembers the viewport it was
+// made for, so that the tile panel can centre it again when that changes.
+class ViewPortAwareWindow : public Window {
+public:
+    ViewPortAwareWindow(const adt::LongString& caption, unsigned flags);
+
+    int viewportWidth = 0;
+    int viewportHeight = 0;
+};
+
 class LaunchItemsPanel : public Group {
 public:
+    class LoginWindowV6;
+    class AgentNameEditor;
+
     static constexpr int HorzGap = 65;
     static constexpr int VertGap = 15;
 
@@ -141,6 +189,8 @@ public:
     int handle(int event) override;
     // The tiles, then the dragged tile at the pointer.
     void draw() override;
+    // Centres an open dialog again when the viewport changed size.
+    void layout() override;
 
     // Reordering by drag and drop: the dragged tile takes the place of the
     // connection tile under the pointer while the button is held.
@@ -155,6 +205,10 @@ public:
     adt::SharedPtr<PanelStyle> launchItemsPanelStyle();
     // The window style every dialog of the start screen shares.
     adt::SharedPtr<WindowStyle> windowStyle();
+    adt::SharedPtr<ButtonStyle> menuButtonStyle();
+    adt::SharedPtr<LabelStyle> labelStyle();
+    // The one menu the tiles and the settings button share.
+    PopupMenu& popupMenu() { return *_menu; }
 
     // Built and read on first use; written when the panel goes, if changed.
     LaunchConfiguration* launchConfiguration();
@@ -192,6 +246,41 @@ public:
                                                      adt::StringView user, adt::StringView key);
     Window* dialog() const { return _dialog.get(); }
     void freeDialog();
+    // Gives the keyboard focus back to the start screen unless a dialog is open.
+    void passFocus();
+
+    // Result handlers of the password prompt and of the state window.
+    static void loginCallback(core::Signal& signal);
+    static void loginFailCallback(core::Signal& signal);
+    // A login that began with the password prompt failed or was cancelled:
+    // the prompt comes back with the values of that attempt.
+    void failPassword();
+
+    // Shows the tiles whose title or user holds the text, in any letter case.
+    void searchConnection(adt::StringView text);
+
+    // The settings button's menu and its actions.
+    void doSettingsPopup(const core::Point& at);
+    static void afterSettingsPopupExecuted(core::Signal& signal);
+    void clearLoginHistory();
+    void changeLineCountScrolledByMouseWheel();
+    static void lineCountWindowClosed(core::Signal& signal);
+    void installCertificate();
+    static void installCertificateTimeout(void* panel);
+    void removeAuthorizationKey(adt::LongString key);
+    // The key names of the keys folder, listed on first use and kept until a
+    // key is installed or removed.
+    const adt::Array<adt::LongString>& authorizationKeysItems() const;
+    adt::SharedPtr<TextInplaceListData> authorizationKeysListData() const;
+
+    // The tile menu's and the keys' actions on a connection tile.
+    void changeAgentName(LaunchConfigItemPanel& tile);
+    static void changeAgentName(core::Signal& signal);
+    void changeAskPasswordState(LaunchConfigItemPanel& tile);
+    void addConnection();
+    void changeConnection(LaunchConfigItemPanel& tile);
+    void cloneConnection(const LaunchConfigItemPanel& tile);
+    void askDeleteConnection(LaunchConfigItemPanel& tile);
 
     // Appends a tile whose activation calls handler.
     void addPanel(LaunchItemPanel& tile, core::Signal::Handler handler);
@@ -200,17 +289,21 @@ public:
 
     LaunchPanel& launchPanel;
     bool connecting = false;
+    bool newConnection = false;
     bool keySelecting = false;
     bool ignoreNextMove = false;
 
 private:
     static void onTileActivated(core::Signal& signal);
+    static void onAddTileActivated(core::Signal& signal);
     static void skipPasswordLoginCallback(core::Signal& signal);
+    static void onTileAction(core::Signal& signal);
     // The launch panel stays inactive while the dialog is open and, for a
     // login, while the connection starts or runs; these polls, re-armed as
     // zero-delay timeouts, make it active again.
     using DialogWaitFunction = void (*)(void*);
     static void waitConnectionResult(void* panel);
+    static void waitDialog(void* panel);
     void showModalDialog(adt::UniquePtr<Window>&& dialog, void (*resultHandler)(core::Signal&),
                          DialogWaitFunction wait);
     // The first visible connection tile among children [from, to) walking
@@ -234,12 +327,25 @@ private:
     adt::SharedPtr<LaunchItem> _editedItem;
     adt::UniquePtr<LaunchConfiguration> _configuration;
     adt::UniquePtr<LoginHistory> _loginHistory;
+    adt::SharedPtr<ButtonStyle> _menuButtonStyle;
+    adt::SharedPtr<LabelStyle> _labelStyle;
+    adt::UniquePtr<PopupMenu> _menu;
+    // What to do when a login's state window closes without success.
+    void (LaunchItemsPanel::*_failHandler)() = nullptr;
+    // The key list cache; the flag tells an empty list from none read yet.
+    mutable adt::Array<adt::LongString> _keyNames;
+    mutable adt::SharedPtr<TextInplaceListData> _keyListData;
+    mutable bool _keyNamesRead = false;
+    // The remove-key submenu of the settings menu, built at each opening.
+    adt::Array<MenuItem> _keysSubmenu;
 };
 
 // The start screen: the tile panel under the room of the search strip, the
 // rows centred in the free height, and the keyboard mode.
 class LaunchPanel : public Group, public Scrollable {
 public:
+    class SearchPanel;
+
     // Room above the tiles: the search strip's place and its gaps.
     static constexpr int StripTop = 30;
     static constexpr int StripHeight = 38;
@@ -266,8 +372,9 @@ public:
     LaunchItemsPanel& itemsPanel() { return *_items; }
     // A connection of the process starts or runs.
     static bool connectionRunning();
-    // The search field holds text; the search strip comes later.
-    bool searchActive() const { return false; }
+    // The search field holds text.
+    bool searchActive() const;
+    SearchPanel& searchPanel() { return *_search; }
 
     bool keyboardMode = false;
     bool scrollActive = false;
@@ -275,8 +382,25 @@ public:
 
 private:
     LaunchItemsPanel* _items = nullptr;
+    SearchPanel* _search = nullptr;
     int _lastX = -1;
     int _lastY = -1;
+};
+
+// The start screen in a window of its own.
+class LaunchWindow : public Window {
+public:
+    LaunchWindow();
+    ~LaunchWindow() override;
+
+    // The group fills the client area; its one grid cell stretches the
+    // launch panel over it.
+    void layout() override;
+    LaunchPanel& launchPanel() { return *_panel; }
+
+private:
+    Group _group;
+    LaunchPanel* _panel = nullptr;
 };
 
 } // namespace gui

@@ -26,6 +26,7 @@
 #include "thinclient/gui/widgets/gui_memo.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/syswin/launch_configuration.h"
+#include "thinclient/syswin/password_prompt.h"
 #include "thinclient/syswin/process_login.h"
 
 namespace {
@@ -60,9 +61,16 @@ protected:
         adt::GetSystemLogFileName(_savedLog);
         adt::SetSystemLogFileName(dir.file("client").c_str());
         server = net_test::startServer();
-        const std::string address = net_test::localServer(server->port());
-        // One saved connection: server, agent "demo", user "admin".
+        address = net_test::localServer(server->port());
+        saveConnection(false);
+    }
+    // One saved connection: server, agent "demo", user "admin", and the
+    // flag that asks for the login.
+    void saveConnection(bool askForLogin)
+    {
         std::string record = "\x01" + std::string(1, char(address.size())) + address + "\x02\x04" "demo" "\x03\x05" "admin";
+        if (askForLogin)
+            record += std::string("\x06\x00", 2);
         dir.write("launch/default", "\x01" + std::string(1, char(record.size())) + record);
     }
     void TearDown() override
@@ -115,6 +123,18 @@ protected:
         return childOf<gui::Label>(w)->label();
     }
 
+    gui::LaunchItemsPanel::LoginWindowV6* prompt()
+    {
+        return dynamic_cast<gui::LaunchItemsPanel::LoginWindowV6*>(items().dialog());
+    }
+    void promptKey(int k)
+    {
+        Fl::e_keysym = k;
+        Fl::e_state = 0;
+        prompt()->handle(FL_KEYDOWN);
+    }
+
+    std::string address;
     vuro_test::TempDir dir;
     std::unique_ptr<fltk_test::MeasuringFonts> fonts;
     std::unique_ptr<widgets_test::MainWindow> root;
@@ -250,6 +270,126 @@ TEST_F(LaunchFlowTest, CancelStopsTheLogin)
     core::frameTick += 1;
     GuiMainLoopProcessTimers();
     EXPECT_TRUE(panel->active());
+}
+
+// A connection that asks for the login: the prompt comes first, a wrong
+// password shows the server's refusal, and after "Ок" the prompt is back
+// with the same values, the password included, so that only the password
+// needs correcting.
+TEST_F(LaunchFlowTest, AWrongPasswordOnThePromptBringsThePromptBackWithTheSameValues)
+{
+    saveConnection(true);
+    userPassword = "admin";
+    openScreen();
+    key(FL_Enter);
+    ASSERT_NE(prompt(), nullptr);
+    EXPECT_FALSE(items().connecting);
+    EXPECT_FALSE(gui::LaunchPanel::connectionRunning());
+    EXPECT_STREQ(prompt()->user().c_str(), "admin");
+    // The password known to the process is not offered: the prompt asks.
+    EXPECT_STREQ(prompt()->passwordField.input.value(), "");
+    EXPECT_EQ(Fl::focus(), &prompt()->passwordField.input);
+
+    prompt()->passwordField.input.value("wrong");
+    promptKey(FL_Enter);
+    ASSERT_TRUE(items().connecting);
+    EXPECT_STREQ(userPassword.c_str(), "wrong");
+    ASSERT_TRUE(runLogin()) << log.text();
+    EXPECT_EQ(stateText(), errorText());
+    Fl::e_keysym = FL_Escape;
+    items().dialog()->handle(FL_KEYDOWN);
+
+    ASSERT_NE(prompt(), nullptr);
+    EXPECT_FALSE(items().connecting);
+    EXPECT_STREQ(prompt()->user().c_str(), "admin");
+    EXPECT_STREQ(prompt()->passwordField.input.value(), "wrong");
+    EXPECT_STREQ(prompt()->server.c_str(), address.c_str());
+    EXPECT_STREQ(prompt()->agent.c_str(), "demo");
+
+    prompt()->passwordField.input.value("admin");
+    promptKey(FL_Enter);
+    ASSERT_TRUE(runLogin()) << log.text();
+    EXPECT_EQ(items().dialog(), nullptr);
+    EXPECT_EQ(serverConnection->getConnectionState(), CS_CONNECTED);
+    EXPECT_STREQ(userPassword.c_str(), "admin");
+    EXPECT_TRUE(net_test::logHas(net_test::receiveLog(*server), "login-ok"));
+}
+
+TEST_F(LaunchFlowTest, EscapeOnThePromptReturnsToTheTilesWithoutConnecting)
+{
+    saveConnection(true);
+    openScreen();
+    key(FL_Enter);
+    ASSERT_NE(prompt(), nullptr);
+    promptKey(FL_Escape);
+    EXPECT_EQ(items().dialog(), nullptr);
+    EXPECT_FALSE(items().connecting);
+    EXPECT_EQ(serverConnection, nullptr);
+}
+
+// A command line naming no saved connection opens the prompt filled with
+// its values instead of logging in with them straight away.
+TEST_F(LaunchFlowTest, ACommandLineLoginMatchingNoTileOpensThePromptFilled)
+{
+    serverName = address.c_str();
+    agentName = "other";
+    userName = "guest";
+    userPassword = "secret";
+    openScreen();
+    ASSERT_NE(prompt(), nullptr);
+    EXPECT_EQ(serverConnection, nullptr);
+    EXPECT_STREQ(prompt()->user().c_str(), "guest");
+    EXPECT_STREQ(prompt()->agent.c_str(), "other");
+    EXPECT_STREQ(prompt()->passwordField.input.value(), "");
+}
+
+// Without a user name the prompt cannot confirm: the button is off and
+// Enter does nothing until a name is typed.
+TEST_F(LaunchFlowTest, ThePromptConfirmsOnlyWithAUserName)
+{
+    openScreen();
+    items().connect(adt::LongString(), adt::LongString(address.c_str()), adt::LongString("demo"),
+                    adt::LongString(), false, true);
+    ASSERT_NE(prompt(), nullptr);
+    EXPECT_EQ(Fl::focus(), &prompt()->_userName.input);
+    EXPECT_FALSE(prompt()->loginButton.active());
+    promptKey(FL_Enter);
+    EXPECT_EQ(prompt()->modalResult(), 0);
+    prompt()->_userName.input.value("admin");
+    prompt()->_userName.input.do_callback();
+    EXPECT_TRUE(prompt()->loginButton.active());
+    // An empty password is the server's to judge.
+    promptKey(FL_Enter);
+    EXPECT_TRUE(items().connecting);
+    EXPECT_STREQ(userName.c_str(), "admin");
+    EXPECT_STREQ(userPassword.c_str(), "");
+}
+
+// After a login the saved connection keeps the picture the server sent for
+// its agent, so that the tile shows it from the next start on.
+TEST_F(LaunchFlowTest, ALoginTakesTheAgentsPictureIntoTheSavedConnection)
+{
+    vuro_test::TempDir fixtures;
+    const std::string demo = testserver_test::demoFixtures();
+    fixtures.write("server.txt", vuro_test::TempDir::read(demo + "/server.txt"));
+    fixtures.write("users.txt", vuro_test::TempDir::read(demo + "/users.txt"));
+    fixtures.write("agent.png", "PICTURE");
+    server = net_test::startServer({}, {"--fixtures", fixtures.path()});
+    address = net_test::localServer(server->port());
+    saveConnection(false);
+    userPassword = "admin";
+    openScreen();
+    key(FL_Enter);
+    ASSERT_TRUE(runLogin()) << log.text();
+    ASSERT_EQ(serverConnection->getConnectionState(), CS_CONNECTED);
+    items().onLogin(agentName);
+    panel.reset();
+    const std::string record = "\x01" + std::string(1, char(address.size())) + address +
+                               "\x02\x04" "demo"
+                               "\x03\x05" "admin"
+                               "\x05\x07" "PICTURE";
+    EXPECT_EQ(vuro_test::TempDir::read(dir.file("launch/default")),
+              "\x01" + std::string(1, char(record.size())) + record + std::string("\x02\x00", 2));
 }
 
 } // namespace

@@ -1,0 +1,40 @@
+// The window that sets how many lines one step of the mouse wheel scrolls.
+#pragma once
+
+#include "thinclient/gui/widgets/gui_button.h"
+#include "thinclient/gui/widgets/gui_group.h"
+#include "thinclient/gui/widgets/gui_input_group.h"
+#include "thinclient/gui/widgets/gui_label.h"
+#include "thinclient/gui/widgets/gui_window.h"
+
+namespace gui {
+
+class LineCountScrollByMouseWheelSettingWindow : public Window {
+public:
+    class LineCountScrollByMouseWheelSettingPanel : public Group {
+    public:
+        explicit LineCountScrollByMouseWheelSettingPanel(int current);
+        ~LineCountScrollByMouseWheelSettingPanel() override;
+
+        void layout() override;
+        // Gives the input the keyboard focus, then shows the panel.
+        void show() override;
+        // The input's text as a decimal number; anything below 1, or no
+        // number at all, gives 1.
+        int lineCountScrolledByMouseWheel() const;
+
+        Label label;
+        InputGroup input;
+        Button saveButton;
+    };
+
+    explicit LineCountScrollByMouseWheelSettingWindow(int current);
+    ~LineCountScrollByMouseWheelSettingWindow() override;
+
+    void layout() override;
+    int lineCountScrolledByMouseWheel() const { return panel.lineCountScrolledByMouseWheel(); }
+
+    LineCountScrollByMouseWheelSettingPanel panel;
+};
+
+} // namespace gui
