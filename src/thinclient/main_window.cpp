@@ -18,6 +18,9 @@
 #include "thinclient/navigator_panel_services.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/login_screen_services.h"
+#include "thinclient/about.h"
+#include "thinclient/gui/help_topic_provider.h"
+#include "thinclient/gui/menus/gui_popup_menu.h"
 
 std::unique_ptr<MainWindow> mainWindow;
 bool MainWindow::runRQLmode = false;
