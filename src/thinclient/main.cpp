@@ -12,6 +12,7 @@
 #include "thinclient/gui/global_image_list.h"
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
+#include "thinclient/gui/tabs/chrome_tabs_services.h"
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/theme.h"
 #include "thinclient/js/pkg_log.h"
@@ -54,6 +55,15 @@ Fl_Group* newNavigatorPanel()
 
 const gui::NavigatorPanelServices navigatorPanelServices{.createNavigatorPanel = newNavigatorPanel};
 
+// The tab line's navigation button shows the main window's main menu.
+void mainMenuItems(adt::Array<gui::MenuItem>& items)
+{
+    if (mainWindow)
+        mainWindow->getMainMenuItems(items);
+}
+
+const gui::ChromeTabsServices chromeTabsServices{.getMainMenuItems = mainMenuItems};
+
 void installServices()
 {
     gui::installFontServices();
@@ -67,6 +77,7 @@ void installServices()
     core::installShellServices(&shellServices);
     installSystemPackageServices(&systemPackageServices);
     gui::installNavigatorPanelServices(&navigatorPanelServices);
+    gui::installChromeTabsServices(&chromeTabsServices);
 }
 
 } // namespace
