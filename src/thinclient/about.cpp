@@ -28,7 +28,7 @@ extern const size_t about_picture_about_size;
 
 namespace {
 
-const char* const legalNotice = "Все права защищены. Программа распространяется на условиях лицензионного договора.";
+const char* const legalNotice = "Все права защищены.\nПрограмма распространяется на условиях\nлицензионного договора.";
 constexpr int aboutRequestKind = 1;
 
 adt::LongString clientVersionText()
@@ -103,16 +103,27 @@ AboutPanel::AboutPanel()
     author.Append(version.c_str()).Append("\n").Append(legalNotice);
     _authorText = adt::LongString(author.c_str());
     _author.label(_authorText.c_str());
-    auto* grid = new gui::GridLayout();
-    grid->newLayout(1, 3, 1, 1);
-    setLayout(grid);
-    placeAt(_author, 0, 0);
-    placeAt(_product, 0, 1);
-    placeAt(_empty, 0, 2);
+    for (gui::Label* label : {&_author, &_product})
+        label->align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
     add(_author);
     add(_product);
     add(_empty);
+    _empty.size(0, 0);
     calcSize();
+}
+
+void AboutPanel::resize(int x, int y, int w, int h)
+{
+    gui::Group::resize(x, y, w, h);
+    placeLabels();
+}
+
+void AboutPanel::placeLabels()
+{
+    constexpr int margin = 10;
+    _author.resize(x() + margin, y() + margin, _labelW[0], _labelH[0]);
+    _product.resize(x() + margin, y() + 3 * margin + _labelH[0], _labelW[1], _labelH[1]);
+    _empty.resize(x(), _product.y() + _product.h() + margin, 0, 0);
 }
 
 AboutPanel::~AboutPanel()
@@ -127,15 +138,20 @@ void AboutPanel::calcSize()
     constexpr int margin = 10;
     int width = 0;
     int height = 0;
+    int i = 0;
     for (gui::Label* label : {&_author, &_product}) {
         fl_font(label->labelfont(), label->labelsize());
         int tw = display.w;
         int th = 0;
         fl_measure(label->label(), tw, th);
-        width = std::max(width, tw + Fl::box_dw(label->box()) + 2 * margin);
-        height += th + Fl::box_dh(label->box()) + 2 * margin;
+        _labelW[i] = tw + Fl::box_dw(label->box());
+        _labelH[i] = th + Fl::box_dh(label->box());
+        width = std::max(width, _labelW[i] + 2 * margin);
+        height += _labelH[i] + 2 * margin;
+        ++i;
     }
     size(width, height);
+    placeLabels();
 }
 
 // --- AboutWindow
@@ -145,6 +161,8 @@ AboutWindow::AboutWindow()
       _closeButton("Закрыть", 0), _updatesButton("Изменения", 0), _diagnosticsButton("Диагностика", 0),
       _exportButton("Экспорт в файл", 0)
 {
+    // The framed window's default size, which the largest size grows from.
+    size(640, 480);
     _maxW = w();
     _maxH = h() + 100;
 
@@ -167,9 +185,12 @@ AboutWindow::AboutWindow()
     placeAt(_updatesButton, 2, 3);
     placeAt(_closeButton, 3, 3, 2);
     _exportButton.hide();
+    // Room for the longer captions.
+    _diagnosticsButton.size(130, _diagnosticsButton.h());
+    _exportButton.size(130, _exportButton.h());
     for (Fl_Widget* child : std::initializer_list<Fl_Widget*>{&_image, &_panel, &_text, &_diagnosticsButton,
                                                               &_exportButton, &_updatesButton, &_closeButton})
-        _content.add(child);
+        _content << child;
     _content.widgetAlign(gui::waClient);
     add(_content);
 
@@ -180,6 +201,8 @@ AboutWindow::AboutWindow()
 
     updateInfo();
     _updates = adt::LongString(about_changelog_updates);
+    _content.relayout();
+    relayout();
     minW = int16_t(std::min(_maxW, 32767));
     minH = int16_t(std::min(_maxH / 2, 32767));
     place();
@@ -400,11 +423,16 @@ void MainWindow::closeAbout()
 {
     // Called from the window's own buttons: it goes once their callback has
     // returned.
-    AboutWindow* window = _aboutWindow.release();
-    if (!window)
+    if (!_aboutWindow)
         return;
-    window->hide();
-    Fl::add_timeout(0, [](void* data) { delete static_cast<AboutWindow*>(data); }, window);
+    _aboutWindow->hide();
+    _closedAbout = std::move(_aboutWindow);
+    Fl::add_timeout(0, deleteClosedAbout, this);
+}
+
+void MainWindow::deleteClosedAbout(void* window)
+{
+    static_cast<MainWindow*>(window)->_closedAbout.reset();
 }
 
 void MainWindow::closeAboutCallback(core::Signal&)

@@ -42,13 +42,19 @@ public:
     AboutPanel();
     ~AboutPanel() override;
 
+    // The labels keep their measured sizes, one below the other.
+    void resize(int x, int y, int w, int h) override;
+
 private:
     void calcSize();
+    void placeLabels();
 
     adt::LongString _authorText;
     gui::Label _author;
     gui::Label _product;
     gui::Group _empty;
+    int _labelW[2] = {0, 0};
+    int _labelH[2] = {0, 0};
 };
 
 class AboutWindow : public gui::Window, public gui::ViewportSizeListener {

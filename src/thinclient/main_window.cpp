@@ -65,6 +65,8 @@ MainWindow::MainWindow() : Fl_Window(0, 0, gui::viewport_w(), gui::viewport_h())
 
 MainWindow::~MainWindow()
 {
+    Fl::remove_timeout(deleteClosedAbout, this);
+    Fl::remove_timeout(saveRqlSrqlImpl, this);
     if (_launchPanel)
         remove(_launchPanel.get());
     _launchPanel.reset();

@@ -135,6 +135,9 @@ public:
 private:
     std::unique_ptr<gui::PopupMenu> _requestsMenu;
     std::unique_ptr<AboutWindow> _aboutWindow;
+    // A closed about window until its own callbacks have returned.
+    std::unique_ptr<AboutWindow> _closedAbout;
+    static void deleteClosedAbout(void* window);
     std::unique_ptr<AboutInfoReceiver> _aboutRequests;
     adt::LongString _helpFolder;
     adt::LongString _helpTopic;

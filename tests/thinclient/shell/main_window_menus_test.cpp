@@ -3,6 +3,7 @@
 // trace files with the server's trace, the about window and help topics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "common/session_data.h"
 #include "common/version_info.h"
 #include "common/zip.h"
+#include "frame_capture.h"
 #include "net_test_support.h"
 #include "screen_window_test.h"
 #include "support/temp_dir.h"
@@ -29,6 +31,9 @@
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Box.H"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/fltk/paint_painter.h"
+#include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/widgets/gui_window.h"
@@ -78,6 +83,8 @@ const core::FileDialogServices scriptedDialogs{.saveDialog = scriptedSaveDialog}
 class Screen : public gui_test::ScreenWindowTest {
 public:
     Screen() : ScreenWindowTest(1024, 768, BuiltinFonts, "main-window-menus") {}
+    using ScreenWindowTest::windowH;
+    using ScreenWindowTest::windowW;
     void open() { SetUp(); }
     void close() { TearDown(); }
     void TestBody() override {}
@@ -496,6 +503,89 @@ TEST_F(MainWindowMenus, TheChangeListHidesTheDiagnosticsButtonsAndTheDiagnostics
     about.updatesButton().do_callback();
     about.updatesButton().do_callback();
     EXPECT_EQ(std::string(about.shownText()), info);
+}
+
+// Lays the widget and its children out as the frame loop does.
+void settle(Fl_Widget& widget)
+{
+    for (int pass = 0; pass < 4; ++pass) {
+        if (widget.layoutFlags)
+            widget.layout();
+        if (Fl_Group* group = widget.as_group())
+            for (int i = 0; i < group->children(); ++i)
+                settle(*group->child(i));
+        if (!widget.layoutFlags)
+            return;
+    }
+}
+
+// Pixels of the rectangle whose colour passes the check.
+int countPixels(const fltk_test::Frame& f, int x0, int y0, int w, int h, bool (*check)(int r, int g, int b))
+{
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(f.h, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(f.w, x0 + w); ++x) {
+            const uint32_t p = f.at(x, y) >> 8;
+            n += check(int(p >> 16), int(p >> 8 & 0xFF), int(p & 0xFF));
+        }
+    return n;
+}
+
+bool isDark(int r, int g, int b)
+{
+    return r < 128 && g < 128 && b < 128;
+}
+
+// The picture's blue frame and orange line.
+bool isPictureBlue(int r, int g, int b)
+{
+    return r < 80 && g > 80 && g < 140 && b > 160;
+}
+
+bool isPictureOrange(int r, int g, int b)
+{
+    return r > 220 && g > 110 && g < 170 && b < 80;
+}
+
+TEST_F(MainWindowMenus, TheAboutWindowOnTheScreen)
+{
+    fl_global_alpha = 255;
+    paint::draw = &backEnd_Painter;
+    mainWindow->showAbout();
+    AboutWindow& about = *mainWindow->aboutWindow();
+    ASSERT_EQ(gui::modal_window(), &about);
+    settle(about);
+    // Sized for the viewport of 1024 x 768, no larger than its largest size,
+    // and centred when first shown.
+    int x = 0, y = 0, w = 0, h = 0;
+    AboutWindow::placement(1024, 768, about.maxW(), about.maxH(), x, y, w, h);
+    EXPECT_EQ((std::vector<int>{about.x(), about.w(), about.h()}), (std::vector<int>{x, w, h}));
+    mainWindow->draw();
+    about.draw();
+    const fltk_test::Frame f = fltk_test::readDrawnFrame(0, 0, screen.windowW, screen.windowH);
+
+    gui::Memo& text = about.textView();
+    EXPECT_GT(countPixels(f, text.x(), text.y(), text.w(), text.h(), isDark), 200) << "the information text";
+    for (gui::Button* b : {&about.diagnosticsButton(), &about.updatesButton(), &about.closeButtonWidget()}) {
+        EXPECT_TRUE(b->visible_r()) << b->label();
+        EXPECT_GT(countPixels(f, b->x(), b->y(), b->w(), b->h(), isDark), 5) << b->label();
+        EXPECT_GT(b->y(), text.y() + text.h()) << b->label() << " below the text";
+    }
+    EXPECT_LT(about.diagnosticsButton().x(), about.updatesButton().x());
+    EXPECT_LT(about.updatesButton().x(), about.closeButtonWidget().x());
+    // The picture at the top left, above the text.
+    const int picture[4] = {about.x(), about.y(), text.x() + 120 - about.x(), text.y() - about.y()};
+    EXPECT_GT(countPixels(f, picture[0], picture[1], picture[2], picture[3], isPictureBlue), 1000);
+    EXPECT_GT(countPixels(f, picture[0], picture[1], picture[2], picture[3], isPictureOrange), 100);
+    // The product's names right of it.
+    EXPECT_GT(countPixels(f, text.x() + 120, about.y() + about.client_dy(), 300, text.y() - about.y() - about.client_dy(),
+                          isDark),
+              100);
+
+    // The window's own close button ends it as "Закрыть" does.
+    about.modalResult(2);
+    EXPECT_EQ(mainWindow->aboutWindow(), nullptr);
+    EXPECT_EQ(gui::modal_window(), nullptr);
 }
 
 // --- Help topics
