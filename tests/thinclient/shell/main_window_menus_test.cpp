@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "adt/adt_log.h"
 #include "adt/adt_system.h"
 #include "adt/adt_tagged_writer.h"
@@ -326,6 +328,17 @@ TEST_F(MainWindowMenus, ACancelledSaveDropsTheServerTraceItFetched)
     EXPECT_EQ(entryNames(archive), (std::vector<std::string>{".data", ".readme.txt"}));
 }
 
+TEST_F(MainWindowMenus, AFileThatCannotBeOpenedIsLoggedAndNotWritten)
+{
+    saveDialog.answer = 1;
+    saveDialog.path = dir.file("no such folder/trace.rql");
+    core::Signal signal;
+    MainWindow::saveRql(signal);
+    ASSERT_EQ(saveDialog.calls, 1);
+    EXPECT_TRUE(log.contains(adt::LogError, "Problem save file, path: " + saveDialog.path)) << log.text();
+    EXPECT_EQ(::access(saveDialog.path.c_str(), F_OK), -1);
+}
+
 TEST_F(MainWindowMenus, WithoutRequestsNoServerTraceIsAskedForAndTheDialogOpensAtOnce)
 {
     loggedIn();
@@ -441,6 +454,15 @@ TEST_F(MainWindowMenus, TheAboutWindowShowsClientServerDatabaseUserAndTheServers
     mainWindow->showAbout();
     ASSERT_TRUE(pump([] { return mainWindow->aboutWindow() && gui::modal_window() == mainWindow->aboutWindow(); }));
     EXPECT_EQ(net_test::countLines(net_test::receiveLog(*server), "server-info about"), 2);
+}
+
+TEST_F(MainWindowMenus, AFailedAboutRequestShowsTheWindowWithoutServerLines)
+{
+    loggedIn({"fail=78"});
+    mainWindow->showAbout();
+    ASSERT_TRUE(pump([] { return gui::modal_window() == mainWindow->aboutWindow(); })) << log.text();
+    const std::string text = mainWindow->aboutWindow()->informationText().c_str();
+    EXPECT_NE(text.find("\nПользователь: admin\n\nИсполняемый файл: "), std::string::npos) << text;
 }
 
 TEST_F(MainWindowMenus, TheServersHeadingComesFirstAndOnlyLineItemsAreKept)
