@@ -40,7 +40,9 @@
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/main_window.h"
+#include "thinclient/js/script_context.h"
 #include "thinclient/main_window_rql.h"
+#include "thinclient/syswin/alerts.h"
 #include "thinclient/syswin/doc_dialogs.h"
 
 namespace {
@@ -265,6 +267,27 @@ TEST_F(MainWindowMenus, ChoosingClearHistoryFromTheRequestsMenuForgetsTheFinishe
     EXPECT_EQ(core::requestInspector.readyCount, 0);
 }
 
+TEST_F(MainWindowMenus, DiagnosticsShowTheScriptEnginesReportInAMessage)
+{
+    Fl::e_state = FL_SHIFT;
+    mainWindow->popupRequestsMenu(900, 740, 60, 20);
+    const gui::MenuItem* items = mainWindow->requestsMenu().items();
+    const gui::MenuItem* diagnostics = items;
+    while (!diagnostics->is_end() && std::string(diagnostics->caption) != "Диагностика")
+        ++diagnostics;
+    ASSERT_FALSE(diagnostics->is_end());
+    EXPECT_EQ(diagnostics->id, 999);
+    core::Signal signal;
+    diagnostics->callback(signal);
+    adt::StringBuffer report;
+    dukGetDiagnostics(report);
+    auto* box = dynamic_cast<gui::MessageDialog*>(gui::modal_window());
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(box->title().c_str(), "Сообщение");
+    EXPECT_STREQ(box->text.c_str(), report.c_str());
+    box->modalResult(2);
+}
+
 // --- Request trace files
 
 TEST_F(MainWindowMenus, SavingBothTracesWritesTheServerTraceFirstAndTheMaskedClientTrace)
@@ -324,6 +347,30 @@ TEST_F(MainWindowMenus, ACancelledSaveDropsTheServerTraceItFetched)
     saveDialog.path = dir.file("later.rql");
     MainWindow::saveRql(signal);
     ASSERT_EQ(saveDialog.calls, 2) << "the client trace alone is saved at once";
+    zip::ZipReader archive(adt::LongString(saveDialog.path.c_str()));
+    EXPECT_EQ(entryNames(archive), (std::vector<std::string>{".data", ".readme.txt"}));
+}
+
+TEST_F(MainWindowMenus, ATraceHandedOverIsSavedOnceWithTheNextFile)
+{
+    saveDialog.answer = 1;
+    saveDialog.path = dir.file("replay.rql");
+    adt::MemoryBuffer trace;
+    trace.Assign("\x01\x04\x07\x00\x00\x00", 6);
+    MainWindow::saveRqlSrqlCallback(&trace);
+    EXPECT_EQ(saveDialog.calls, 0) << "the save waits for the next frame";
+    runTimers();
+    ASSERT_EQ(saveDialog.calls, 1);
+    {
+        zip::ZipReader archive(adt::LongString(saveDialog.path.c_str()));
+        adt::MemoryBuffer srql;
+        archive.getContentEntryByName(".srql", srql);
+        EXPECT_EQ(bytesOf(srql), std::string("\x01\x04\x07\x00\x00\x00", 6));
+    }
+    // Without a trace the next save has none.
+    MainWindow::saveRqlSrqlCallback(nullptr);
+    runTimers();
+    ASSERT_EQ(saveDialog.calls, 2);
     zip::ZipReader archive(adt::LongString(saveDialog.path.c_str()));
     EXPECT_EQ(entryNames(archive), (std::vector<std::string>{".data", ".readme.txt"}));
 }
