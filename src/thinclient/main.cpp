@@ -12,6 +12,7 @@
 #include "thinclient/gui/global_image_list.h"
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
+#include "thinclient/gui/tabs/chrome_tabs_services.h"
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/gui_over_frame.h"
 #include "thinclient/gui/widgets/theme.h"
@@ -66,6 +67,14 @@ const gui::LoginWindowServices loginWindowServices{
                 mainWindow->quit(rule);
         },
 };
+// The tab line's navigation button shows the main window's main menu.
+void mainMenuItems(adt::Array<gui::MenuItem>& items)
+{
+    if (mainWindow)
+        mainWindow->getMainMenuItems(items);
+}
+
+const gui::ChromeTabsServices chromeTabsServices{.getMainMenuItems = mainMenuItems};
 
 void installServices()
 {
@@ -82,6 +91,7 @@ void installServices()
     gui::installNavigatorPanelServices(&navigatorPanelServices);
     gui::installOverFrameServices(&overFrameServices);
     gui::installLoginWindowServices(&loginWindowServices);
+    gui::installChromeTabsServices(&chromeTabsServices);
 }
 
 } // namespace

@@ -19,6 +19,9 @@
 #include "thinclient/navigator_panel_services.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/login_screen_services.h"
+#include "thinclient/about.h"
+#include "thinclient/gui/help_topic_provider.h"
+#include "thinclient/gui/menus/gui_popup_menu.h"
 
 std::unique_ptr<MainWindow> mainWindow;
 bool MainWindow::runRQLmode = false;
@@ -67,6 +70,8 @@ MainWindow::~MainWindow()
     Fl::remove_timeout(imTimerTimeout, this);
     if (_overFrameHost)
         _overFrameHost->dispose();
+    Fl::remove_timeout(deleteClosedAbout, this);
+    Fl::remove_timeout(saveRqlSrqlImpl, this);
     if (_launchPanel)
         remove(_launchPanel.get());
     _launchPanel.reset();

@@ -7,14 +7,31 @@
 #include <memory>
 
 #include "adt/adt_array.h"
+#include <deque>
+
+#include "adt/adt_array.h"
+#include "adt/adt_buffer.h"
+#include "adt/adt_hash_table.h"
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 #include "thinclient/double_group.h"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/widgets/gui_scrollable.h"
 #include "thinclient/main_window_layer.h"
+#include "thinclient/gui/menus/gui_menu_item.h"
 
 class Fl_Group;
+class AboutWindow;
+class AboutInfoReceiver;
+
+namespace core {
+class Signal;
+}
+namespace gui {
+class PopupMenu;
+class DocumentBrowserTab;
+class HelpTopicProvider;
+}
 
 namespace core {
 class Signal;
@@ -78,7 +95,6 @@ public:
     void refreshStatusBar();
     // The logged-in user, the server's version and database and the server.
     void showLoginInfo();
-    static void requestsCallback(Fl_Widget* widget, void* data);
 
     // Applies the wait cursor while a script or a modal action keeps the
     // user waiting for a while, else the requested cursor.
@@ -137,6 +153,79 @@ public:
 
     // "--trace": the first tab is the request trace replay.
     static bool runRQLmode;
+
+    // --- Menus, request traces, the about window and help.
+    // The main menu of the tab line's navigation button.
+    void getMainMenuItems(adt::Array<gui::MenuItem>& items);
+    // The status bar's requests button pops the requests menu up below its
+    // rectangle; requestsCallback is the button's toolkit callback.
+    static void requestsCallback(Fl_Widget* button, void*);
+    void popupRequestsMenu(int x, int y, int w, int h);
+    gui::PopupMenu& requestsMenu() { return *_requestsMenu; }
+    static void mainWindowAboutCallback(core::Signal& signal);
+    static void closeApplicationCallback(core::Signal& signal);
+    static void saveRqlSrql(core::Signal& signal);
+    static void saveRql(core::Signal& signal);
+    static void deleteRql(core::Signal& signal);
+    static void diagnostics(core::Signal& signal);
+    // Request traces: a server trace that waits to be written, empty
+    // otherwise; writing a file consumes it.
+    static std::unique_ptr<adt::MemoryBuffer> srqlCache;
+    static void saveRqlSrqlCallback(adt::MemoryBuffer* trace);
+    static void saveRqlSrqlImpl(void*);
+    // The default trace file: the folder (made absolute) and the name.
+    static adt::LongString rqlDefaultPath();
+    // The about window, at most one.
+    void showAbout();
+    void doShowAbout();
+    void closeAbout();
+    static void closeAboutCallback(core::Signal& signal);
+    // The reply of the about request: the server's lines and heading.
+    void aboutInfoReceived(const adt::MemoryBuffer& reply);
+    void aboutInfoFailed();
+    AboutWindow* aboutWindow() const { return _aboutWindow.get(); }
+    // Help topics: folder "help" beside the executable, one archive per help
+    // folder; the help tab shows them.
+    struct HelpItem : public adt::RcObject {
+        adt::LongString key;
+        adt::MemoryBuffer content;
+    };
+    struct HelpInfo_HashTraits {
+        using ItemType = adt::SharedPtr<HelpItem>;
+        using KeyType = adt::LongString;
+        static const KeyType& GetKey(const ItemType& item) { return item->key; }
+        static unsigned HashCode(const KeyType& key);
+        static bool EqualKeys(const KeyType& a, const KeyType& b);
+    };
+    void showHelp(adt::LongString folder, adt::LongString topic);
+    void loadAwaitingTopics();
+    void createHelpDocumentTabContent(adt::MemoryBuffer& content, adt::LongString topic);
+    // The help tab while it exists (a child of the window until the tab line
+    // hosts it).
+    gui::DocumentBrowserTab* findHelpTab();
+    void addHelpTab(gui::DocumentBrowserTab* tab);
+    // The folder "help" beside the executable; tests point it elsewhere.
+    static adt::LongString helpFolderPath;
+
+private:
+    std::unique_ptr<gui::PopupMenu> _requestsMenu;
+    std::unique_ptr<AboutWindow> _aboutWindow;
+    // A closed about window until its own callbacks have returned.
+    std::unique_ptr<AboutWindow> _closedAbout;
+    static void deleteClosedAbout(void* window);
+    std::unique_ptr<AboutInfoReceiver> _aboutRequests;
+    adt::LongString _helpFolder;
+    adt::LongString _helpTopic;
+    std::deque<adt::LongString> _awaitingTopics;
+    adt::HashTable<HelpInfo_HashTraits, 4> _helpItems;
+    std::unique_ptr<gui::HelpTopicProvider> _helpTopicProvider;
+    gui::DocumentBrowserTab* _helpTab = nullptr;
+    Fl_Widget* _lastActiveTab = nullptr;
+    bool _closeQueryRunning = false;
+
+public:
+    const adt::HashTable<HelpInfo_HashTraits, 4>& helpItems() const { return _helpItems; }
+    const adt::LongString& helpFolder() const { return _helpFolder; }
 
 private:
     void showConnectionState(int state);

@@ -276,8 +276,3 @@ void MainWindow::showStatusBar(bool visible)
         _statusBar.hide();
     placeLayerAndStatusBar();
 }
-
-void MainWindow::requestsCallback(Fl_Widget*, void*)
-{
-    // The requests menu pops up here once the menus are wired to the shell.
-}

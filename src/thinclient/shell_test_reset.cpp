@@ -12,6 +12,8 @@ void resetForTests()
 {
     mainWindow.reset();
     MainWindow::runRQLmode = false;
+    MainWindow::srqlCache.reset();
+    MainWindow::helpFolderPath = adt::LongString();
     resetFrameLoop();
     resetStartState();
     gui::installNavigatorPanelServices(nullptr);

@@ -237,6 +237,8 @@ void Fixtures::loadServer(const std::string& path)
             _settings.applicationId = parseId(l.value, where);
         } else if (l.key == "fqdn") {
             _settings.fqdn = l.value;
+        } else if (l.key == "about_heading") {
+            _settings.aboutHeading = l.value;
         } else {
             throw FixtureError(where + ": unknown key " + l.key);
         }

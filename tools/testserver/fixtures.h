@@ -51,6 +51,8 @@ struct ServerSettings {
     int32_t timeZone = 10800;
     double applicationId = 1;
     std::string fqdn = "localhost";
+    // Item 10 of the about information, when not empty.
+    std::string aboutHeading;
 };
 
 class Fixtures {

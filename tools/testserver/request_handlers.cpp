@@ -414,6 +414,8 @@ RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, st
             return answerGetTickets(fixtures, body);
         case kGetServerInfo:
             return answerServerInfo(fixtures, body);
+        case kGetRequestMonitor:
+            return answerRequestMonitor(body);
         case kCheckSpelling:
             return answerCheckSpelling(fixtures, body);
         case kSpellSuggest:

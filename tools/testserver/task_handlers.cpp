@@ -8,6 +8,7 @@
 
 #include <new>
 #include <optional>
+#include <vector>
 
 namespace testserver {
 
@@ -118,6 +119,38 @@ RequestOutcome answerGetTickets(const Fixtures& fixtures, std::string_view body)
     return out;
 }
 
+RequestOutcome answerRequestMonitor(std::string_view body)
+{
+    std::vector<uint32_t> numbers;
+    std::optional<double> session;
+    TagReader r(body);
+    TagItem item;
+    while (r.next(item)) {
+        switch (item.tag) {
+        case 1: numbers.push_back(payloadU32(item)); break;
+        case 3:
+            if (session)
+                return badParameters("элемент 3 повторяется");
+            session = payloadF64(item);
+            break;
+        default: return badParameters("неизвестный элемент " + std::to_string(item.tag));
+        }
+    }
+    if (numbers.empty() || !session)
+        return badParameters("нужны элементы 1 и 3");
+    TagWriter w;
+    std::string list;
+    for (uint32_t n : numbers) {
+        w.putU32(1, n);
+        list += (list.empty() ? "" : ",") + std::to_string(n);
+    }
+    w.putF64(3, *session);
+    RequestOutcome out;
+    out.data = w.take();
+    out.events.push_back("request-monitor " + list);
+    return out;
+}
+
 RequestOutcome answerServerInfo(const Fixtures& fixtures, std::string_view body)
 {
     bool about = false, client = false, full = false, selection = false;
@@ -147,6 +180,8 @@ RequestOutcome answerServerInfo(const Fixtures& fixtures, std::string_view body)
     if (about) {
         w.putWireText(2, settings.database);
         w.putWireText(3, settings.fqdn);
+        if (!settings.aboutHeading.empty())
+            w.putWireText(10, settings.aboutHeading);
     }
     if (client)
         w.putEmpty(4);

@@ -23,6 +23,11 @@ RequestOutcome answerServerTask(const Fixtures& fixtures, const RequestHeader& h
 // for an unknown node.
 RequestOutcome answerGetTickets(const Fixtures& fixtures, std::string_view body);
 
+// The server's trace of the client's requests: body items 1 (u32), the
+// request numbers, and item 3 (f64), the session id, once. Reply: item 1
+// for each number in order, then item 3 echoing the session id.
+RequestOutcome answerRequestMonitor(std::string_view body);
+
 // Body: empty items 7, 4, 8, 9 and item 5 (Windows-1251 text), as the
 // client's selections write them. Reply: item 1 the server version text;
 // with 9, item 2 the database and item 3 the server's full name; with 4, an

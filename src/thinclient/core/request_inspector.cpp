@@ -226,6 +226,42 @@ void appendMaskedCredentials(adt::StringBuffer& out, const char* text, size_t le
     }
 }
 
+void assignMaskedRequestBody(adt::MemoryBuffer& out, int32_t requestCode, const void* data, size_t size)
+{
+    if (requestCode != SetPasswordRequestCode) {
+        out.Assign(data, size);
+        return;
+    }
+    out.Clear();
+    if (size == 0)
+        return;
+    adt::MemoryTaggedWriter masked;
+    try {
+        adt::TaggedBufferReader reader(data, static_cast<unsigned>(size));
+        adt::MemoryBuffer value;
+        for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag()) {
+            reader.Get(value);
+            masked.PutRaw(tag, "***", 3);
+        }
+    } catch (const adt::Exception&) {
+        // A body that is not a tag stream shows nothing of itself.
+        return;
+    }
+    masked.Flush();
+    masked.AssignTo(out);
+}
+
+namespace {
+
+adt::LongString maskedText(const adt::LongString& text)
+{
+    adt::StringBuffer out;
+    appendMaskedCredentials(out, text.c_str(), static_cast<size_t>(text.Length()));
+    return adt::LongString(out.c_str());
+}
+
+} // namespace
+
 void RequestInspecting::dumpLine(adt::StringBuffer& out) const
 {
     switch (listState) {
@@ -346,10 +382,11 @@ void RequestInspectorSlice::store(adt::TaggedWriter& writer, adt::DateTime time,
         item.PutInt32(25, e.listState);
         if (!e.params.IsEmpty())
             item.Put(26, e.params);
+        // A trace file leaves the machine: its texts carry no credentials.
         if (e.error.Length() > 0)
-            item.PutAnsiUtf8(27, e.error);
+            item.PutAnsiUtf8(27, maskedText(e.error));
         if (e.note.Length() > 0)
-            item.PutAnsiUtf8(28, e.note);
+            item.PutAnsiUtf8(28, maskedText(e.note));
         item.PutUint32(29, e.serverWaiting);
         item.PutUint32(30, e.serverRunning);
         item.PutUint32(31, e.serverStanding);
@@ -468,10 +505,10 @@ void RequestInspector::requestExecuted(double nodeId, const PerformanceRequestSt
     item->stat = stat;
     item->nodeId = nodeId;
     if (!traceParams.IsEmpty()) {
-        item->params.Assign(traceParams.Data(), traceParams.Size());
+        assignMaskedRequestBody(item->params, stat.requestCode, traceParams.Data(), traceParams.Size());
     } else if (settings.keepAllRequestParams) {
         if (query.body && query.bodySize > 0)
-            item->params.Assign(query.body, query.bodySize);
+            assignMaskedRequestBody(item->params, stat.requestCode, query.body, query.bodySize);
         if (query.extra && query.extraSize > 0)
             item->extraParams.Assign(query.extra, query.extraSize);
     }
@@ -498,7 +535,7 @@ void RequestInspector::requestReady(double nodeId, const PerformanceRequestStat&
     item->stat = stat;
     item->nodeId = nodeId;
     if (item->params.IsEmpty() && !traceParams.IsEmpty())
-        item->params.Assign(traceParams.Data(), traceParams.Size());
+        assignMaskedRequestBody(item->params, stat.requestCode, traceParams.Data(), traceParams.Size());
     if (error)
         item->error.Assign(error);
     else
@@ -658,7 +695,8 @@ public:
         const Entry* entry = findEntry(id);
         if (!entry || entry->note.Length() == 0)
             return false;
-        out = entry->note;
+        // What the inspector windows show carries no credentials.
+        out = maskedText(entry->note);
         return true;
     }
     bool getError(int id, adt::LongString& out) const override
@@ -666,7 +704,7 @@ public:
         const Entry* entry = findEntry(id);
         if (!entry || entry->error.Length() == 0)
             return false;
-        out = entry->error;
+        out = maskedText(entry->error);
         return true;
     }
     bool getFilterParams(int id, adt::MemoryBuffer& out) const override

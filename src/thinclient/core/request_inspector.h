@@ -137,6 +137,16 @@ public:
 // the log never carry them.
 void appendMaskedCredentials(adt::StringBuffer& out, const char* text, size_t length);
 
+// The request that sets a user's new password: its body is the salted hash
+// of the password and the user's name.
+constexpr int32_t SetPasswordRequestCode = 106;
+
+// Assigns the body of a request of that code as the inspector may keep it:
+// the body of a request that carries credentials keeps its items' tags with
+// every value replaced by "***" (nothing when it is not a tag stream); any
+// other body is copied as it is.
+void assignMaskedRequestBody(adt::MemoryBuffer& out, int32_t requestCode, const void* data, size_t size);
+
 using RequestInspectingArray = adt::Array<adt::SharedPtr<RequestInspecting>>;
 
 // A copy of the inspector's lists at one moment.

@@ -1130,6 +1130,80 @@ TEST(RequestInspectorDump, CredentialItemsAreMasked)
     EXPECT_EQ(log.text().find("admin"), std::string::npos) << log.text();
 }
 
+TEST(RequestInspectorMasking, ASetPasswordBodyKeepsItsTagsButNoValue)
+{
+    // User name (33), salted hash (115) and salt (116) of a new password.
+    static const char body[] =
+        "\x21\x05\x61\x64\x6D\x69\x6E"     // 33: "admin"
+        "\x73\x04\x01\x02\x03\x04"          // 115: hash (shortened)
+        "\x74\x02\x73\x61";                 // 116: salt (shortened)
+    static const char masked[] =
+        "\x21\x03***"
+        "\x73\x03***"
+        "\x74\x03***";
+    core::Query query;
+    query.body = body;
+    query.bodySize = sizeof body - 1;
+
+    RequestInspector inspector;
+    inspector.keepAllRequestParams(true);
+    // Sent with its body as trace parameters, as server tasks do, and as a
+    // query body kept by the setting.
+    PerformanceRequestStat viaTrace = statWithId(1, core::SetPasswordRequestCode);
+    inspector.requestCreated(viaTrace);
+    inspector.requestExecuted(0, viaTrace, bytes(std::string(body, sizeof body - 1)), query, nullptr);
+    EXPECT_EQ(text(inspector.executed.Tail()->params), std::string(masked, sizeof masked - 1));
+    PerformanceRequestStat viaQuery = statWithId(2, core::SetPasswordRequestCode);
+    inspector.requestCreated(viaQuery);
+    inspector.requestExecuted(0, viaQuery, adt::MemoryBuffer(), query, nullptr);
+    EXPECT_EQ(text(inspector.executed.Tail()->params), std::string(masked, sizeof masked - 1));
+    // The ready report of a request that had no entry yet masks as well.
+    PerformanceRequestStat late = statWithId(3, core::SetPasswordRequestCode);
+    inspector.requestReady(0, late, bytes(std::string(body, sizeof body - 1)), nullptr, nullptr, nullptr);
+    EXPECT_EQ(text(inspector.ready.Head()->params), std::string(masked, sizeof masked - 1));
+
+    // Bytes that are not a tag stream keep nothing; other requests keep all.
+    adt::MemoryBuffer out;
+    core::assignMaskedRequestBody(out, core::SetPasswordRequestCode, "\x21\x09" "ab", 4);
+    EXPECT_TRUE(out.IsEmpty());
+    core::assignMaskedRequestBody(out, 105, body, sizeof body - 1);
+    EXPECT_EQ(text(out), std::string(body, sizeof body - 1));
+}
+
+TEST(RequestInspectorMasking, TraceFilesAndSnapshotsShowNotesAndErrorsMasked)
+{
+    vuro_test::FakeClock clock;
+    RequestInspector inspector;
+    PerformanceRequestStat stat = statWithId(4);
+    inspector.requestCreated(stat);
+    inspector.requestExecuted(0, stat, adt::MemoryBuffer(), core::Query(), "login=ivan");
+    inspector.requestReady(0, stat, adt::MemoryBuffer(), "password: p1", "login=ivan", nullptr);
+
+    adt::MemoryBuffer archive;
+    {
+        zip::ZipWriter zip(archive, false);
+        inspector.storeRQLToZip(zip);
+        zip.finish();
+    }
+    zip::ZipReader reader(std::move(archive));
+    adt::MemoryBuffer data;
+    reader.getContentEntryByName(".data", data);
+    const std::string file = text(data);
+    EXPECT_NE(file.find("\x1B\x0Dpassword: ***"), std::string::npos);
+    EXPECT_NE(file.find("\x1C\x09login=***"), std::string::npos);
+    EXPECT_EQ(file.find("ivan"), std::string::npos);
+    EXPECT_EQ(file.find("p1"), std::string::npos);
+
+    core::IRequestInspector* snapshot = nullptr;
+    inspector.getRequestInspector(&snapshot);
+    adt::LongString note, error;
+    ASSERT_TRUE(snapshot->getNote(4, note));
+    ASSERT_TRUE(snapshot->getError(4, error));
+    EXPECT_STREQ(note.c_str(), "login=***");
+    EXPECT_STREQ(error.c_str(), "password: ***");
+    snapshot->release();
+}
+
 class RequestTraceFile : public ::testing::Test {
 protected:
     void SetUp() override

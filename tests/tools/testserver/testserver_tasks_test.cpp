@@ -92,6 +92,12 @@ TEST_F(TestServerTasks, ServerInformationFollowsTheSelection)
               item(1, "5.2.3034.1") + item(8, "") + item(5, cp1251("Пакет")));
 }
 
+TEST_F(TestServerTasks, TheRequestTraceEchoesTheNumbersAndTheSession)
+{
+    EXPECT_EQ(ask(542, 0, item(1, u32le(7)) + item(1, u32le(3)) + f64(3, 12.5)).data,
+              item(1, u32le(7)) + item(1, u32le(3)) + f64(3, 12.5));
+}
+
 TEST_F(TestServerTasks, AuditEventsOpenAndCloseOnce)
 {
     EXPECT_FALSE(ask(112, 101, i32(3, 3) + f64(7, 5)).failed);
@@ -119,6 +125,9 @@ TEST_F(TestServerTasks, BadParametersFailTheRequest)
         {558, 0, f64(1, 101), "нужны элементы 1 и 2"},
         {78, 0, item(4, ""), "нужен элемент 7 или 8"},
         {78, 0, item(7, "x"), "элемент 7 должен быть пустым"},
+        {542, 0, f64(3, 1), "нужны элементы 1 и 3"},
+        {542, 0, item(1, u32le(1)), "нужны элементы 1 и 3"},
+        {542, 0, item(1, u32le(1)) + f64(3, 1) + f64(3, 1), "элемент 3 повторяется"},
         {112, 101, i32(3, 3), "нет идентификатора события"},
         {112, 101, i32(3, 5) + f64(7, 9), "класс события 5"},
         {112, 101, i32(4, 1) + f64(7, 9), "закрытие события без класса"},
