@@ -12,6 +12,7 @@
 #include "thinclient/gui/global_image_list.h"
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
+#include "thinclient/gui/tabs/gui_chrome_tabs.h"
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/theme.h"
 #include "thinclient/js/pkg_log.h"
@@ -21,6 +22,7 @@
 #include "thinclient/navigator_panel_services.h"
 #include "thinclient/syswin/alerts.h"
 #include "thinclient/syswin/mtd_tree_window.h"
+#include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/process_login.h"
 
 namespace {
@@ -54,6 +56,24 @@ Fl_Group* newNavigatorPanel()
 
 const gui::NavigatorPanelServices navigatorPanelServices{.createNavigatorPanel = newNavigatorPanel};
 
+// The notification centre's news reach the tab line's notification button.
+void setNotifyButtonImages(Fl_Widget* button, const adt::Array<int>& images, const adt::LongString& hint)
+{
+    if (auto* b = dynamic_cast<gui::ChromeNotifyButton*>(button))
+        b->setNewNotifications(images, hint);
+}
+
+void setNotifyButtonHint(Fl_Widget* button, const adt::LongString& hint)
+{
+    if (auto* b = dynamic_cast<gui::ChromeNotifyButton*>(button))
+        b->setNewNotifications(hint);
+}
+
+const notify::NotifyButtonServices notifyButtonServices{
+    .setNewNotifications = setNotifyButtonImages,
+    .setHint = setNotifyButtonHint,
+};
+
 void installServices()
 {
     gui::installFontServices();
@@ -67,6 +87,8 @@ void installServices()
     core::installShellServices(&shellServices);
     installSystemPackageServices(&systemPackageServices);
     gui::installNavigatorPanelServices(&navigatorPanelServices);
+    notify::installNotifyButtonServices(&notifyButtonServices);
+    installMainWindowServices(true);
 }
 
 } // namespace

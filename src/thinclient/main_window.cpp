@@ -13,6 +13,8 @@
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Box.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/forms/form_dialog.h"
+#include "thinclient/gui/tabs/gui_chrome_tabs.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/net/server_connection.h"
 #include "thinclient/navigator_panel_services.h"
@@ -56,6 +58,7 @@ MainWindow::MainWindow() : Fl_Window(0, 0, gui::viewport_w(), gui::viewport_h())
 {
     _statusLabel = new Fl_Box(0, h() - STATUS_BAR_HEIGHT, w(), STATUS_BAR_HEIGHT);
     _statusLabel->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
+    createTabLine();
     end();
     show();
 }
@@ -65,6 +68,9 @@ MainWindow::~MainWindow()
     if (_launchPanel)
         remove(_launchPanel.get());
     _launchPanel.reset();
+    // A tree tab taken off the tab line is still the window's.
+    if (_navigator && _tabs->tab_index(_navigator) < 0)
+        delete _navigator;
 }
 
 void MainWindow::openLaunchPanel()
@@ -275,7 +281,7 @@ void MainWindow::loggedInStep()
         setStatus(status.c_str(), COLOR_IDLE);
     }
     _wasLoggedIn = true;
-    initMtdTreeTab();
+    openFirstTabs();
 }
 
 void MainWindow::initMtdTreeTab()
@@ -285,8 +291,10 @@ void MainWindow::initMtdTreeTab()
     _navigator = gui::createNavigatorPanel();
     if (!_navigator)
         return;
-    _navigator->resize(0, 0, w(), h() - STATUS_BAR_HEIGHT);
-    add(_navigator);
+    // The tree tab is the first one, titled with the database's name.
+    _tabs->add_tab(_navigator, serverAgentName.c_str(), nullptr, 0);
+    _tabs->do_first(_navigator, _treeBrowserActive);
+    _tabs->relayout();
     _navigator->relayout();
 }
 

@@ -7,10 +7,31 @@
 #include <memory>
 
 #include "adt/adt_string.h"
+#include "thinclient/forms/tab_container.h"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
+#include "thinclient/gui/tabs/gui_tab_cache.h"
+#include "thinclient/top_form.h"
 
 class Fl_Box;
 class Fl_Group;
+struct NodeActivation;
+
+namespace gui {
+class ChromeTabs;
+class GenericSystemTab;
+}
+namespace forms {
+class FormDialog;
+}
+namespace adt {
+class TaggedReader;
+}
+namespace schemes {
+struct SchemeControlProps;
+}
+namespace dk {
+class GenericDesigner;
+}
 
 // The process exit codes of a batch run.
 enum ExitCodes : int32_t {
@@ -25,7 +46,7 @@ enum ExitCodes : int32_t {
 // error code.
 ExitCodes loginFailureExitCode(uint32_t connectionErrorCode);
 
-class MainWindow : public Fl_Window {
+class MainWindow : public Fl_Window, public forms::TabContainer {
 public:
     // How a requested quit ends the loop: at once, or once no request
     // waits to be sent.
@@ -95,7 +116,108 @@ private:
 
 public:
     Fl_Group* launchPanel() const { return _launchPanel.get(); }
+
+    // --- The tab line and its pages: top forms, node activation, cached
+    // tabs of documents, schemes and libraries, designer and system tabs
+    // (main_window_activation.cpp, main_window_tabs.cpp).
+    gui::ChromeTabs* tabs() const { return _tabs; }
+    FormCache& formCache() { return _formCache; }
+    gui::TabCache& tabCache() { return _tabCache; }
+    gui::DesignableTabCache& designerTabCache() { return _designerTabCache; }
+    gui::SystemTabCache& systemTabCache() { return _systemTabCache; }
+
+    void setStatusBarText(const char* text) override;
+    void freeTab(forms::FormTab* tab) override;
+    static void callbackCloseForm(Fl_Widget* widget, void* page);
+    static void callbackCloseTab(Fl_Widget* widget, void* page);
+    static void callbackCloseDesignerTab(Fl_Widget* widget, void* page);
+
+    // Node activation.
+    void executeNode(double nodeId, int32_t mode);
+    void executeNode(double nodeId, int32_t mode, const forms::CreateFormParams& params);
+    bool activateRuntimeTab(double nodeId, double holderNodeId, int32_t nodeType);
+    void executeDocumentNode(double nodeId, int32_t mode, int32_t kind);
+    bool showFormWithWindowKey(const char* key);
+    Fl_Widget* formWithWindowKey(const char* key, double nodeId);
+    void executeClientActivateNode(double nodeId, bool newInstance, const char* windowKey);
+    void activateNodeByUrl(NodeActivation&& activation);
+    bool checkNodeActivationReadiness() const;
+    bool hasCreatingTopForms() const;
+    bool isTopFormCreating(const Fl_Widget* w) const;
+    TopForm* createTopForm(const forms::CreateFormParams& params, adt::TaggedReader& reader, int64_t value);
+    void waitCreateForm();
+    static void waitCreateFormTimeout(void* mainWindow);
+    void waitCreateDialog();
+    static void waitCreateDialogTimeout(void* mainWindow);
+    forms::Form* findFormByInstanceId(int32_t id) const { return _formCache.findFormByInstanceId(id); }
+    void showNode(double nodeId);
+    forms::FormDialog* creatingDialog() const { return _creatingDialog.get(); }
+
+    // The main window's tabs.
+    bool createDocumentTab(double nodeId, const char* caption, int32_t imageId, bool edit, int32_t mode);
+    bool createDocumentTabContent(const adt::MemoryBuffer& content, double nodeId, const char* caption, bool flag);
+    bool createSchemeTab(double nodeId, const schemes::SchemeControlProps& props, const char* caption,
+                         int32_t imageId, bool editor, bool metadataNodeButton, int32_t extra);
+    bool createSchemeSubTab(double nodeId, const schemes::SchemeControlProps& props, const char* caption,
+                            int32_t imageId, bool editor, bool metadataNodeButton, int32_t extra,
+                            Fl_Widget* current);
+    bool createPrimitiveSchemeTab(double primitiveId, double ownerId, const char* caption, int32_t imageId,
+                                  const adt::MemoryBuffer& content, void (*callback)(Fl_Widget*, void*));
+    bool findSchemeTab(double nodeId, bool editor) const;
+    bool createLibraryTab(double nodeId, double secondId, const char* caption, int32_t imageId, int32_t extra,
+                          bool flag);
+    bool activateDesignerTab(double tabId);
+    void openDesignerTab(double tabId, int32_t mode);
+    void createDesignerTab(dk::GenericDesigner* designer);
+    void reopenDesignerTab(dk::GenericDesigner* designer);
+    void closeDesignerStubTab(double tabId);
+    void resetDesignerStubTab(double tabId);
+    gui::GenericSystemTab* activateSystemTab(const char* name);
+    void createSystemTab(gui::GenericSystemTab* tab);
+    void tabDestroing(Fl_Widget* w);
+    void topFormDestroyed(TopForm* form) { tabDestroing(form); }
+    bool canPopTab(Fl_Widget* w);
+    void popTab(Fl_Widget* w);
+    Fl_Widget* activeTab() const;
+    Fl_Widget* currentVisibleTab() const;
+    bool showTab(Fl_Widget* w);
+    void setTabTitle(Fl_Widget* w, const char* title);
+    bool isTreeBrowserEnabled() const { return _treeBrowserEnabled; }
+    void setTreeBrowserEnabled(bool enabled);
+    bool isTreeBrowserActive() const { return _treeBrowserActive; }
+    void setTreeBrowserActive(bool active) { _treeBrowserActive = active; }
+    void activateDefaultTab();
+    void tryRepeatInitMtdTree();
+    void storeSchemesConfig(gui::CachedTab* closing);
+    void updateSchemesConfig();
+    bool firstTabsDone() const { return _firstTabsDone; }
+
+private:
+    void createTabLine();
+    // The first tabs after login, once (again after tryRepeatInitMtdTree).
+    void openFirstTabs();
+    void showTopForm(TopForm* form);
+    bool activate(Fl_Widget* page);
+    void forgetCreating(const Fl_Widget* w);
+    void replaceDesignerTab(gui::DesignableTab* old, dk::GenericDesigner* designer);
+
+    gui::ChromeTabs* _tabs = nullptr;
+    FormCache _formCache;
+    gui::TabCache _tabCache;
+    gui::DesignableTabCache _designerTabCache;
+    gui::SystemTabCache _systemTabCache;
+    bool _treeBrowserEnabled = true;
+    bool _treeBrowserActive = true;
+    bool _firstTabsDone = false;
+    TopForm* _creatingForm = nullptr;
+    adt::Array<TopForm*> _pendingForms;
+    std::unique_ptr<forms::FormDialog> _creatingDialog;
 };
+
+// The main window's tables for the libraries below the shell: the tab
+// line's, the launchers' and the scheme editors'. The program installs them
+// at start-up; null tables put the defaults back.
+void installMainWindowServices(bool install);
 
 // The one main window; empty before start-up creates it and after shutdown.
 extern std::unique_ptr<MainWindow> mainWindow;

@@ -14,6 +14,7 @@ void resetForTests()
     resetFrameLoop();
     resetStartState();
     gui::installNavigatorPanelServices(nullptr);
+    installMainWindowServices(false);
 }
 
 } // namespace shell

@@ -1,0 +1,33 @@
+// Document pages of the main window: the editor of a document node and the
+// browser that shows documents and help. Only what the main window uses of
+// them exists so far.
+#pragma once
+
+#include <cstdint>
+
+#include "adt/adt_buffer.h"
+#include "adt/adt_string.h"
+#include "thinclient/gui/tabs/gui_tab_cache.h"
+
+namespace gui {
+
+class DocumentTab : public CachedTab {
+public:
+    DocumentTab(TabCache* cache, const char* caption);
+    // Opens the node in the tab, which is then found again by its id.
+    void initNewDocument(double nodeId);
+};
+
+class DocumentBrowserTab : public CachedTab {
+public:
+    DocumentBrowserTab(TabCache* cache, const char* caption);
+    void initNewDocument(double nodeId, int32_t mode, int32_t page);
+    // Shows content given by the caller.
+    void initNewDocument(const adt::MemoryBuffer& content, double nodeId, const char* caption, int32_t page,
+                         int32_t position, bool flag);
+
+    int32_t mode = 0;
+    size_t contentSize = 0;
+};
+
+} // namespace gui
