@@ -192,13 +192,15 @@ int darkIn(const fltk_test::Frame& f, int x0, int y0, int w, int h)
     return n;
 }
 
-// The client window's top left corner: the first white pixel of the frame.
+// The client window's top left corner: the first pixel of the frame that is
+// not the X server's black root window (the window's top row may be the
+// grey tab line, with white marks further right).
 void windowOrigin(const fltk_test::Frame& f, int& x, int& y)
 {
     x = y = 0;
     for (int row = 0; row < f.h; ++row)
         for (int col = 0; col < f.w; ++col)
-            if ((f.pixels[size_t(row) * size_t(f.w) + size_t(col)] >> 8) == 0xFFFFFF) {
+            if ((f.pixels[size_t(row) * size_t(f.w) + size_t(col)] >> 8) != 0) {
                 x = col;
                 y = row;
                 return;
