@@ -15,6 +15,7 @@
 #include <memory>
 
 #include <GLES2/gl2.h>
+#include <SDL.h>
 
 #include "adt/adt_tagged_reader.h"
 #include "thinclient/core/request_inspector.h"
@@ -61,10 +62,14 @@ void emptyFrame()
     glFinish();
 }
 
-// The zero-delay steps of the close protocol run in the next frames.
+// The zero-delay steps of the close protocol run in the next frames. Each
+// frame also takes the window system's events, as the frame loop does: the
+// title changes of activated tabs bring events that would pile up otherwise.
 void runFrames(int n)
 {
     for (int i = 0; i < n; ++i) {
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         core::frameTick += 1;
         GuiMainLoopProcessTimers();
     }
