@@ -47,7 +47,7 @@ bool setUp(benchmark::State& state)
         // its last entries up to a limit: a small limit puts it at its size
         // within the first row, so that the figure shows the tabs alone.
         core::requestInspector.requestLimit(rowLength);
-        installMainWindowServices(true);
+        installMainWindowTables(true);
         mainWindow = std::make_unique<MainWindow>();
         mainWindow->tabs()->show();
     }

@@ -88,7 +88,7 @@ void installServices()
     installSystemPackageServices(&systemPackageServices);
     gui::installNavigatorPanelServices(&navigatorPanelServices);
     notify::installNotifyButtonServices(&notifyButtonServices);
-    installMainWindowServices(true);
+    installMainWindowTables(true);
 }
 
 } // namespace

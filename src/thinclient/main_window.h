@@ -152,6 +152,15 @@ public:
     forms::Form* findFormByInstanceId(int32_t id) const { return _formCache.findFormByInstanceId(id); }
     void showNode(double nodeId);
     forms::FormDialog* creatingDialog() const { return _creatingDialog.get(); }
+    // 1 when the form that would take the activation is busy, else 0.
+    int32_t executeWithActivatorNode(const core::NodeInfo& node, const char* activateFunc,
+                                     const adt::MemoryBuffer* binaryParams, const adt::LongString* textParams,
+                                     bool newInstance, const char* windowKey);
+    void updateDragAndDropRect(Fl_Widget* w);
+    const int32_t* dragAndDropRect() const { return _dragAndDropRect; }
+    // The widget under (x, y) that takes dropped files: a form's own control
+    // or an IDropFiles widget; null when none.
+    static Fl_Widget* findWidgetForDrop(Fl_Group* group, int x, int y, bool askForms);
 
     // The main window's tabs.
     bool createDocumentTab(double nodeId, const char* caption, int32_t imageId, bool edit, int32_t mode);
@@ -212,12 +221,22 @@ private:
     TopForm* _creatingForm = nullptr;
     adt::Array<TopForm*> _pendingForms;
     std::unique_ptr<forms::FormDialog> _creatingDialog;
+    int32_t _dragAndDropRect[4] = {0, 0, 0, 0};
 };
+
+// MainWindow::showNode and MainWindow::executeNode(nodeId, 0) for the
+// script packages; nothing without a main window.
+void showMetatreeNode(double nodeId);
+// Files dropped onto the application window (gui::sharedMainWindowDropFiles):
+// the paths of Fl::e_text, one a line, go to the widget under (x, y).
+void dropFilesOnMainWindow(int x, int y, unsigned long action, char* data, int count, void* source,
+                           unsigned long time);
+void debug_executeForm(double nodeId);
 
 // The main window's tables for the libraries below the shell: the tab
 // line's, the launchers' and the scheme editors'. The program installs them
 // at start-up; null tables put the defaults back.
-void installMainWindowServices(bool install);
+void installMainWindowTables(bool install);
 
 // The one main window; empty before start-up creates it and after shutdown.
 extern std::unique_ptr<MainWindow> mainWindow;

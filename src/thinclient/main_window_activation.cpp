@@ -2,7 +2,9 @@
 // activated; otherwise a launcher task fetches the node and calls back to
 // create the tab. Top forms enter the tab line one at a time, in order, once
 // their form is ready.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "common/session_data.h"
 #include "thinclient/core/audit_event.h"
@@ -14,6 +16,7 @@
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/tabs/gui_chrome_tabs.h"
+#include "thinclient/gui/widgets/gui_drop_files.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/main_window.h"
 #include "thinclient/syswin/mtd_tree.h"
@@ -294,4 +297,152 @@ void MainWindow::showNode(double nodeId)
     activateDefaultTab();
     if (auto* tree = dynamic_cast<gui::MtdTreeGroup*>(_navigator))
         tree->tree()->showNode(nodeId, false);
+}
+
+namespace {
+
+// The activation's argument: the buffer when given, else the text, else
+// an empty buffer.
+void runActivation(forms::Form* form, const char* activateFunc, const adt::MemoryBuffer* binaryParams,
+                   const adt::LongString* textParams)
+{
+    if (binaryParams)
+        form->initAndRunActivateParams(activateFunc, *binaryParams);
+    else if (textParams)
+        form->initAndRunActivateParams(activateFunc, *textParams);
+    else
+        form->initAndRunActivateParams(activateFunc, adt::MemoryBuffer());
+}
+
+bool formBusy(forms::Form* form)
+{
+    return !form->launchReady() || form->checkWorkingProcesses(true) == 1;
+}
+
+} // namespace
+
+int32_t MainWindow::executeWithActivatorNode(const core::NodeInfo& node, const char* activateFunc,
+                                             const adt::MemoryBuffer* binaryParams,
+                                             const adt::LongString* textParams, bool newInstance,
+                                             const char* windowKey)
+{
+    if (!core::hasServerConnection() || node.type != tools::NodeTypeForm)
+        return 0;
+    const bool keyGiven = windowKey && *windowKey;
+    forms::FormTab* target = nullptr;
+    if (!newInstance && keyGiven) {
+        for (int i = 1; i < _tabs->children() && !target; ++i)
+            if (auto* tab = dynamic_cast<forms::FormTab*>(_tabs->child(i)); tab && sameKey(tab->windowKey(), windowKey))
+                target = tab;
+    }
+    if (!target && !newInstance && !keyGiven)
+        target = dynamic_cast<forms::FormTab*>(formWithWindowKey("", node.id));
+    if (target) {
+        if (formBusy(target->form()))
+            return 1;
+        activate(target);
+        runActivation(target->form(), activateFunc, binaryParams, textParams);
+        return 0;
+    }
+    tools::LaunchParams launch;
+    launch.windowKey.Assign(windowKey ? windowKey : "");
+    launch.activateFunction.Assign(activateFunc ? activateFunc : "");
+    if (binaryParams) {
+        launch.hasBinaryParams = true;
+        launch.binaryParams.assign(reinterpret_cast<const char*>(binaryParams->Data()), binaryParams->Size());
+    } else if (textParams) {
+        launch.textParams = *textParams;
+    } else {
+        launch.hasBinaryParams = true;
+    }
+    core::addServerConnectionNetTask(nullptr, new tools::FormLauncherTask(node, launch));
+    return 0;
+}
+
+void MainWindow::updateDragAndDropRect(Fl_Widget* w)
+{
+    if (!w) {
+        _dragAndDropRect[2] = _dragAndDropRect[3] = 0;
+        return;
+    }
+    _dragAndDropRect[0] = w->x();
+    _dragAndDropRect[1] = w->y();
+    _dragAndDropRect[2] = w->w();
+    _dragAndDropRect[3] = w->h();
+}
+
+Fl_Widget* MainWindow::findWidgetForDrop(Fl_Group* group, int x, int y, bool askForms)
+{
+    for (int i = 0; i < group->children(); ++i) {
+        Fl_Widget* child = group->child(i);
+        if (!child->visible() || !child->active())
+            continue;
+        if (askForms)
+            if (auto* form = dynamic_cast<forms::Form*>(child))
+                if (Fl_Widget* control = form->findControlForDrop(x, y))
+                    return control;
+        if (auto* target = dynamic_cast<gui::IDropFiles*>(child); target && target->canDrop(x, y))
+            return child;
+        if (auto* inner = child->as_group())
+            if (Fl_Widget* found = findWidgetForDrop(inner, x, y, askForms))
+                return found;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The UTF-8 sequence length of a lead byte.
+int sequenceLength(unsigned char lead)
+{
+    if (lead >= 0xF0)
+        return 4;
+    if (lead >= 0xE0)
+        return 3;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+void dropFilesOnMainWindow(int x, int y, unsigned long, char*, int, void*, unsigned long)
+{
+    if (!mainWindow || !Fl::has_sdl_drop_ev || x < 0 || y < 0)
+        return;
+    Fl::e_x = Fl::e_x_root = x;
+    Fl::e_y = Fl::e_y_root = y;
+    Fl_Widget* widget = MainWindow::findWidgetForDrop(mainWindow.get(), x, y, true);
+    auto* target = dynamic_cast<gui::IDropFiles*>(widget);
+    if (!target)
+        return;
+    const char* text = Fl::e_text ? Fl::e_text : "";
+    const int length = Fl::e_text ? Fl::e_length : 0;
+    std::string line;
+    uint64_t index = 0;
+    for (int i = 0; i < length;) {
+        const int n = std::min(sequenceLength(static_cast<unsigned char>(text[i])), length - i);
+        if (text[i] == '\n') {
+            if (target->multi())
+                target->dropFiles(index, adt::LongString(line.c_str()), false);
+            ++index;
+            line.clear();
+        } else {
+            line.append(text + i, size_t(n));
+        }
+        i += n;
+    }
+    target->dropFiles(index, adt::LongString(line.c_str()), true);
+}
+
+void showMetatreeNode(double nodeId)
+{
+    if (mainWindow)
+        mainWindow->showNode(nodeId);
+}
+
+void debug_executeForm(double nodeId)
+{
+    if (mainWindow)
+        mainWindow->executeNode(nodeId, 0);
 }

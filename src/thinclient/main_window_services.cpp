@@ -4,6 +4,7 @@
 #include "client-v6/dk/designer_tabs.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/forms/create_form_params.h"
+#include "thinclient/gui/fltk/main_window_services.h"
 #include "thinclient/gui/tabs/chrome_tabs_services.h"
 #include "thinclient/main_window.h"
 #include "thinclient/schemes/library_tab.h"
@@ -126,10 +127,13 @@ void schemeEditorClosing(gui::CachedTab* closing)
         mainWindow->storeSchemesConfig(closing);
 }
 
+const gui::MainWindowServices dropServices{.dropFiles = dropFilesOnMainWindow};
+
 } // namespace
 
-void installMainWindowServices(bool install)
+void installMainWindowTables(bool install)
 {
+    gui::installMainWindowServices(install ? &dropServices : nullptr);
     gui::installChromeTabsServices(install ? &chromeTabsServices : nullptr);
     tools::installLauncherServices(install ? &launcherServices : nullptr);
     schemes::SchemeEditorTab::setClosingHook(install ? schemeEditorClosing : nullptr);

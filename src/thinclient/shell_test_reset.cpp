@@ -14,7 +14,7 @@ void resetForTests()
     resetFrameLoop();
     resetStartState();
     gui::installNavigatorPanelServices(nullptr);
-    installMainWindowServices(false);
+    installMainWindowTables(false);
 }
 
 } // namespace shell

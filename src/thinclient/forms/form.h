@@ -37,7 +37,11 @@ public:
     ~Form() override;
 
     int32_t instanceId() const { return _instanceId; }
-    double getHolderNodeId() const { return _holderNodeId; }
+    // The node that holds the form: the holder it was opened for, else the
+    // form's own node (the activation protocol finds forms of a node by it).
+    double getHolderNodeId() const { return _holderNodeId != 0 ? _holderNodeId : _nodeId; }
+    double nodeId() const { return _nodeId; }
+    void setNodeId(double id) { _nodeId = id; }
     const adt::LongString& caption() const { return _caption; }
     void setCaption(const char* text);
     int32_t imageId() const { return _imageId; }
@@ -64,6 +68,8 @@ public:
     bool isUIEventExecutorBusy() const { return uiEventExecutorBusy; }
     // This form or one nested in it; null when none has the id.
     Form* findFormByInstanceId(int32_t id);
+    // The control of the form that takes files dropped at (x, y); none so far.
+    Fl_Widget* findControlForDrop(int32_t x, int32_t y) { return nullptr; }
 
     // The next answer of the close question: undecided for the first
     // undecidedCloseQueries asks, then closeAnswer.
@@ -91,6 +97,7 @@ public:
 private:
     int32_t _instanceId;
     double _holderNodeId;
+    double _nodeId = 0;
     adt::LongString _caption;
     int32_t _imageId = -1;
     bool _launchStarted = false;

@@ -18,6 +18,7 @@ FormTab::~FormTab() = default;
 void FormTab::createForm(const CreateFormParams& params, adt::TaggedReader& reader, int64_t)
 {
     core::requestInspector.traceLabel("Open form", params.node.id);
+    _form->setNodeId(params.node.id);
     adt::LongString title;
     for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag())
         if (tag == 1)

@@ -22,6 +22,9 @@
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
+#include "thinclient/gui/fltk/main_window_services.h"
+#include "thinclient/gui/widgets/gui_drop_files.h"
+#include "adt/adt_exception.h"
 #include "thinclient/core/mtd_node.h"
 #include "thinclient/gui/tabs/gui_chrome_tabs.h"
 #include "thinclient/main_window.h"
@@ -85,7 +88,7 @@ protected:
         shownErrors.clear();
         core::installDialogServices(&recordingDialogs);
         gui::installNavigatorPanelServices(&navigatorPanels);
-        installMainWindowServices(true);
+        installMainWindowTables(true);
         core::installToolsServices(&identifiers);
         loggedIn();
         if (HasFatalFailure())
@@ -487,6 +490,122 @@ TEST_F(MainWindowTabsTest, TheTreeTabLeavesWhenTheTreeBrowserIsSwitchedOffAndCom
     mainWindow->activateDefaultTab();
     EXPECT_EQ(tabs().tab_index(tree), 0);
     EXPECT_EQ(mainWindow->activeTab(), tree);
+}
+
+TEST_F(MainWindowTabsTest, AnActivatorOpensTheFormOnceAndThenRunsItsActivation)
+{
+    core::NodeInfo node;
+    node.id = FormNode;
+    node.type = 11;
+    node.name.Assign("Клиенты");
+    const adt::LongString text("inn=7701");
+    EXPECT_EQ(mainWindow->executeWithActivatorNode(node, "onRow", nullptr, &text, false, ""), 0);
+    ASSERT_TRUE(steps([&] { return mainWindow->formCache().count() == 1; })) << log.text();
+    TopForm* form = mainWindow->formCache().at(0);
+    EXPECT_STREQ(form->params().activateFunction.c_str(), "onRow");
+    EXPECT_STREQ(form->params().textParams.c_str(), "inn=7701");
+    EXPECT_EQ(form->form()->activations, 0);
+
+    // Busy forms turn the activation away; the caller tries again later.
+    form->form()->workingProcesses = true;
+    EXPECT_EQ(mainWindow->executeWithActivatorNode(node, "onRow", nullptr, &text, false, ""), 1);
+    EXPECT_EQ(form->form()->activations, 0);
+    form->form()->workingProcesses = false;
+
+    mainWindow->showTab(mainWindow->navigator());
+    adt::MemoryBuffer bytes;
+    bytes.Assign("\x01\x02", 2);
+    EXPECT_EQ(mainWindow->executeWithActivatorNode(node, "onBytes", &bytes, &text, false, ""), 0);
+    EXPECT_EQ(mainWindow->activeTab(), form);
+    EXPECT_EQ(form->form()->activations, 1);
+    EXPECT_STREQ(form->form()->lastActivateFunction.c_str(), "onBytes");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(form->form()->lastActivateParams.Data()),
+                          form->form()->lastActivateParams.Size()),
+              std::string("\x01\x02", 2))
+        << "the buffer wins over the text";
+    idleFrames();
+    EXPECT_EQ(requests(575, FormNode), 1);
+
+    EXPECT_EQ(mainWindow->executeWithActivatorNode(node, "onRow", nullptr, nullptr, true, ""), 0);
+    ASSERT_TRUE(steps([&] { return mainWindow->formCache().count() == 2; })) << "a new instance is launched";
+    EXPECT_EQ(form->form()->activations, 1);
+}
+
+// A page widget that takes dropped files and records them.
+struct DropTarget : gui::Group, gui::IDropFiles {
+    explicit DropTarget(bool many) : gui::Group(nullptr, gui::ws320x240), many(many) { end(); }
+    bool canDrop(int32_t x, int32_t y) override { return x >= this->x() && y >= this->y(); }
+    bool multi() override { return many; }
+    void dropFiles(uint64_t index, adt::LongString path, bool last) override
+    {
+        drops.push_back(std::to_string(index) + ":" + path.c_str() + (last ? ":last" : ""));
+    }
+    void dropFiles(void*, uint64_t, uint64_t, adt::LongString, bool) override {}
+    bool many;
+    std::vector<std::string> drops;
+};
+
+TEST_F(MainWindowTabsTest, DroppedFilesReachTheWidgetUnderThePointLineByLine)
+{
+    struct Case {
+        const char* name;
+        bool multi;
+        const char* text;
+        int x, y;
+        bool pending;
+        std::vector<std::string> drops;
+    };
+    const Case cases[] = {
+        {"all", true, "/a/один.txt\n/b\n/c", 100, 200, true, {"0:/a/один.txt", "1:/b", "2:/c:last"}},
+        {"lastOnly", false, "/a\n/b\n/c", 100, 200, true, {"2:/c:last"}},
+        {"trailingLineFeed", true, "/a\n", 100, 200, true, {"0:/a", "1::last"}},
+        {"negative", true, "/a", -1, 200, true, {}},
+        {"noDrop", true, "/a", 100, 200, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* target = new DropTarget(c.multi);
+        tabs().add_tab(target, "Файлы", nullptr, 0);
+        mainWindow->showTab(target);
+        tabs().layout();
+        std::string text = c.text;
+        Fl::e_text = text.data();
+        Fl::e_length = int(text.size());
+        Fl::has_sdl_drop_ev = c.pending;
+        gui::sharedMainWindowDropFiles(c.x, c.y, 1, nullptr, 1, nullptr, 0);
+        Fl::has_sdl_drop_ev = false;
+        Fl::e_text = nullptr;
+        Fl::e_length = 0;
+        EXPECT_EQ(target->drops, c.drops);
+        tabs().remove_tab(target);
+        delete target;
+    }
+}
+
+TEST(FormCache, FindsFormsByIdKeyHolderAndInstanceAndLetsThemOutliveIt)
+{
+    auto cache = std::make_unique<FormCache>();
+    EXPECT_EQ(cache->get(5), nullptr);
+    auto a = std::make_unique<TopForm>(5, 0, cache.get());
+    auto b = std::make_unique<TopForm>(5, 9, cache.get());
+    b->setWindowKey("k");
+    EXPECT_EQ(cache->get(5), a.get());
+    EXPECT_EQ(cache->find(b.get()), b.get());
+    EXPECT_EQ(cache->find(5, "k"), b.get());
+    EXPECT_EQ(cache->find(5, ""), a.get());
+    EXPECT_EQ(cache->find(5, 9.0), b.get());
+    EXPECT_EQ(cache->find(6, 0.0), nullptr);
+    EXPECT_EQ(cache->findFormByInstanceId(b->form()->instanceId()), b->form());
+    try {
+        cache->findFormByInstanceId(77);
+        ADD_FAILURE() << "no form has the id";
+    } catch (const adt::Exception& e) {
+        EXPECT_STREQ(e.what(), "could not find form with specified instance id of 77");
+    }
+    a.reset();
+    EXPECT_EQ(cache->get(5), b.get()) << "a deleted form leaves the cache";
+    cache.reset();
+    EXPECT_EQ(b->cache(), nullptr);
 }
 
 } // namespace
