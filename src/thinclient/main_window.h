@@ -203,6 +203,8 @@ public:
 
 private:
     void createTabLine();
+    // At the window's end: forms still loading are in no tab to go with it.
+    void dropCreatingForms();
     // The first tabs after login, once (again after tryRepeatInitMtdTree).
     void openFirstTabs();
     void showTopForm(TopForm* form);

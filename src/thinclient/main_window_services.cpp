@@ -3,6 +3,7 @@
 // editors' closing note.
 #include "client-v6/dk/designer_tabs.h"
 #include "thinclient/core/shell_settings.h"
+#include "thinclient/core/startup_modes.h"
 #include "thinclient/forms/create_form_params.h"
 #include "thinclient/gui/fltk/main_window_services.h"
 #include "thinclient/gui/tabs/chrome_tabs_services.h"
@@ -60,9 +61,15 @@ void tabDestroing(Fl_Widget* page)
         mainWindow->tabDestroing(page);
 }
 
+bool consoleMode()
+{
+    return core::agentManagerConsoleMode;
+}
+
 const gui::ChromeTabsServices chromeTabsServices{
     .isTreeBrowserEnabled = treeBrowserEnabled,
     .showNode = showNode,
+    .agentManagerConsoleMode = consoleMode,
     .mainWindow = theMainWindow,
     .isTopForm = isTopForm,
     .cloneForm = cloneForm,

@@ -8,6 +8,7 @@
 #include "thinclient/docbrowser/document_tab.h"
 #include "thinclient/forms/form.h"
 #include "thinclient/forms/form_dialog.h"
+#include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Box.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/tabs/chrome_tabs_services.h"
@@ -30,6 +31,20 @@ void MainWindow::createTabLine()
     add(_tabs);
     // Shown once somebody is logged in; the login screens have the room.
     _tabs->hide();
+}
+
+void MainWindow::dropCreatingForms()
+{
+    Fl::remove_timeout(waitCreateFormTimeout, this);
+    Fl::remove_timeout(waitCreateDialogTimeout, this);
+    adt::Array<TopForm*> forms = _pendingForms;
+    _pendingForms.clear();
+    if (_creatingForm)
+        forms.pushBack(_creatingForm);
+    _creatingForm = nullptr;
+    for (TopForm* form : forms)
+        delete form;
+    _creatingDialog.reset();
 }
 
 void MainWindow::openFirstTabs()

@@ -26,6 +26,7 @@
 #include "thinclient/gui/widgets/gui_drop_files.h"
 #include "adt/adt_exception.h"
 #include "thinclient/core/mtd_node.h"
+#include "thinclient/gui/tabs/chrome_tabs_services.h"
 #include "thinclient/gui/tabs/gui_chrome_tabs.h"
 #include "thinclient/main_window.h"
 #include "thinclient/navigator_panel_services.h"
@@ -186,6 +187,14 @@ TEST_F(MainWindowTabsTest, AFormOpensInATabAndOpeningItAgainActivatesThatTab)
 
     mainWindow->executeNode(0, 0);
     EXPECT_EQ(mainWindow->activeTab(), form) << "node 0 opens nothing";
+
+    // The tab line's "duplicate" opens the form once more with its parameters.
+    EXPECT_TRUE(gui::chromeTabsServices().isTopForm(form));
+    EXPECT_EQ(gui::chromeTabsServices().pageNodeId(form), FormNode);
+    gui::chromeTabsServices().cloneForm(form);
+    ASSERT_TRUE(steps([&] { return mainWindow->formCache().count() == 2; })) << log.text();
+    EXPECT_EQ(requests(1, FormNode), 2);
+    EXPECT_EQ(mainWindow->activeTab(), mainWindow->formCache().at(1));
 }
 
 TEST_F(MainWindowTabsTest, ShowNodeActivatesTheTreeAndSelectsTheNode)
