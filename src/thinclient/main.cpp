@@ -12,7 +12,7 @@
 #include "thinclient/gui/global_image_list.h"
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
-#include "thinclient/gui/tabs/chrome_tabs_services.h"
+#include "thinclient/gui/tabs/gui_chrome_tabs.h"
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/gui_over_frame.h"
 #include "thinclient/gui/widgets/theme.h"
@@ -24,6 +24,7 @@
 #include "thinclient/syswin/alerts.h"
 #include "thinclient/syswin/login_window_services.h"
 #include "thinclient/syswin/mtd_tree_window.h"
+#include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/process_login.h"
 
 namespace {
@@ -67,14 +68,23 @@ const gui::LoginWindowServices loginWindowServices{
                 mainWindow->quit(rule);
         },
 };
-// The tab line's navigation button shows the main window's main menu.
-void mainMenuItems(adt::Array<gui::MenuItem>& items)
+// The notification centre's news reach the tab line's notification button.
+void setNotifyButtonImages(Fl_Widget* button, const adt::Array<int>& images, const adt::LongString& hint)
 {
-    if (mainWindow)
-        mainWindow->getMainMenuItems(items);
+    if (auto* b = dynamic_cast<gui::ChromeNotifyButton*>(button))
+        b->setNewNotifications(images, hint);
 }
 
-const gui::ChromeTabsServices chromeTabsServices{.getMainMenuItems = mainMenuItems};
+void setNotifyButtonHint(Fl_Widget* button, const adt::LongString& hint)
+{
+    if (auto* b = dynamic_cast<gui::ChromeNotifyButton*>(button))
+        b->setNewNotifications(hint);
+}
+
+const notify::NotifyButtonServices notifyButtonServices{
+    .setNewNotifications = setNotifyButtonImages,
+    .setHint = setNotifyButtonHint,
+};
 
 void installServices()
 {
@@ -91,7 +101,8 @@ void installServices()
     gui::installNavigatorPanelServices(&navigatorPanelServices);
     gui::installOverFrameServices(&overFrameServices);
     gui::installLoginWindowServices(&loginWindowServices);
-    gui::installChromeTabsServices(&chromeTabsServices);
+    notify::installNotifyButtonServices(&notifyButtonServices);
+    installMainWindowTables(true);
 }
 
 } // namespace

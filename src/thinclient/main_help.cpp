@@ -13,7 +13,8 @@
 #include "thinclient/gui/help_topic_provider.h"
 #include "thinclient/main_window.h"
 #include "thinclient/syswin/alerts.h"
-#include "thinclient/syswin/doc_dialogs.h"
+#include "thinclient/docbrowser/document_tab.h"
+#include "thinclient/gui/tabs/gui_chrome_tabs.h"
 
 adt::LongString MainWindow::helpFolderPath;
 
@@ -124,24 +125,20 @@ void MainWindow::createHelpDocumentTabContent(adt::MemoryBuffer& content, adt::L
     if (tab) {
         tab->initNewHelpDocument(content, topic, provider);
     } else {
-        tab = new gui::DocumentBrowserTab(adt::LongString(helpTabCaption));
+        tab = new gui::DocumentBrowserTab(&_tabCache, helpTabCaption);
         tab->initNewHelpDocument(content, topic, provider);
         addHelpTab(tab);
     }
-    tab->show();
+    activate(tab);
     gui::damage_viewport();
 }
 
 gui::DocumentBrowserTab* MainWindow::findHelpTab()
 {
-    return _helpTab;
+    return dynamic_cast<gui::DocumentBrowserTab*>(_tabCache.get(helpTabCaption));
 }
 
 void MainWindow::addHelpTab(gui::DocumentBrowserTab* tab)
 {
-    // Until the tab line is part of the window the tab covers the client
-    // area above the status bar, as the navigator does.
-    _helpTab = tab;
-    tab->resize(0, 0, w(), h() - 20);
-    add(tab);
+    _tabs->add_tab(tab, helpTabCaption, callbackCloseTab, 31);
 }

@@ -12,6 +12,8 @@
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/forms/form_dialog.h"
+#include "thinclient/gui/tabs/gui_chrome_tabs.h"
 #include "thinclient/gui/fltk/fltk_sdl2_mouse.h"
 #include "thinclient/gui/widgets/gui_over_frame.h"
 #include "thinclient/gui/widgets/gui_window.h"
@@ -62,6 +64,7 @@ MainWindow::MainWindow()
     end();
     _overFrameHost = new gui::OverFrameHost();
     buildStatusBar();
+    createTabLine();
     show();
 }
 
@@ -75,6 +78,10 @@ MainWindow::~MainWindow()
     if (_launchPanel)
         remove(_launchPanel.get());
     _launchPanel.reset();
+    dropCreatingForms();
+    // A tree tab taken off the tab line is still the window's.
+    if (_navigator && _tabs->tab_index(_navigator) < 0)
+        delete _navigator;
 }
 
 void MainWindow::openLaunchPanel()
@@ -312,7 +319,7 @@ void MainWindow::loggedInStep()
     }
     _wasLoggedIn = true;
     startImTimer();
-    initMtdTreeTab();
+    openFirstTabs();
 }
 
 void MainWindow::initMtdTreeTab()
@@ -322,8 +329,10 @@ void MainWindow::initMtdTreeTab()
     _navigator = gui::createNavigatorPanel();
     if (!_navigator)
         return;
-    _navigator->resize(0, 0, w(), h() - STATUS_BAR_HEIGHT);
-    fillLayer(_layer, *_navigator);
+    // The tree tab is the first one, titled with the database's name.
+    _tabs->add_tab(_navigator, serverAgentName.c_str(), nullptr, 0);
+    _tabs->do_first(_navigator, _treeBrowserActive);
+    _tabs->relayout();
     _navigator->relayout();
 }
 

@@ -19,6 +19,7 @@ void resetForTests()
     gui::installNavigatorPanelServices(nullptr);
     gui::installOverFrameServices(nullptr);
     last_fl_pixel_width = 0;
+    installMainWindowTables(false);
 }
 
 } // namespace shell

@@ -144,8 +144,8 @@ RequestOutcome nodeContent(const Fixtures& f, const RequestHeader& h, std::strin
     return withStamp(dataOutcome(contentOf(*node, translated)), *node);
 }
 
-// Requests 572 and 574: the node's content in the form the request names;
-// the fixtures keep one form, the content. Neither takes a body.
+// Requests 572, 574 and 575: the node's content in the form the request
+// names; the fixtures keep one form, the content. None takes a body.
 RequestOutcome plainNodeContent(const Fixtures& f, const RequestHeader& h, std::string_view body)
 {
     TagReader r(body);
@@ -396,6 +396,13 @@ RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, st
             if (versionNumber(fixtures) < kVersion_5_2_3034)
                 return unknownRequest(header.code);
             return plainNodeContent(fixtures, header, body);
+        case kGetFormContent: {
+            // Only forms have a form description.
+            const FixtureNode* node = fixtures.findNode(header.nodeId);
+            if (node && node->type != 11)
+                return failedOutcome("Узел не является формой");
+            return plainNodeContent(fixtures, header, body);
+        }
         case kLockNode:
             return answerLockNode(fixtures, header, body);
         case kUnlockNode:

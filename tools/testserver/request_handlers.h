@@ -65,6 +65,7 @@ enum RequestCode : uint32_t {
     kGetTickets = 558,
     kGetDslNodeContent = 572,
     kGetRuntimeNodeContent = 574,
+    kGetFormContent = 575,
     // Not of the real protocol: a test's command to push the request's
     // parameter bytes back as the body of an instant message.
     kTestPushInstantMessage = 60063,

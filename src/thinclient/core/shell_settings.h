@@ -66,6 +66,8 @@ extern adt::Array<adt::LongString> clientParams;
 struct NodeActivation {
     double nodeId = 0;
     bool newInstance = false;
+    // The window key of the form to reuse or create.
+    adt::LongString windowKey;
     adt::Array<std::pair<adt::LongString, adt::LongString>> params;
     adt::LongString activateFunction;
 };

@@ -6,7 +6,7 @@
 
 #include "adt/adt_rc.h"
 #include "thinclient/gui/widgets/gui_window.h"
-#include "thinclient/schemes/engine.h"
+#include "thinclient/schemes/engine/engine.h"
 
 namespace gui {
 

@@ -182,7 +182,7 @@ bool isRecordHistoryName(const adt::LongString& name)
 
 } // namespace
 
-void MtdTreeGroup::dropFiles(unsigned long, adt::LongString path, bool)
+void MtdTreeGroup::dropFiles(uint64_t, adt::LongString path, bool)
 {
     if (!isRecordHistoryName(path))
         return;
@@ -201,7 +201,7 @@ void MtdTreeGroup::dropFiles(unsigned long, adt::LongString path, bool)
     executeInlineHistoryFromContent(content);
 }
 
-void MtdTreeGroup::dropFiles(void* data, unsigned long size, unsigned long, adt::LongString name, bool)
+void MtdTreeGroup::dropFiles(void* data, uint64_t size, uint64_t, adt::LongString name, bool)
 {
     if (!isRecordHistoryName(name))
         return;

@@ -14,7 +14,7 @@
 #include "thinclient/gui/menus/gui_menu_customizer.h"
 #include "thinclient/gui/widgets/gui_top_window.h"
 #include "thinclient/syswin/mtd_tree.h"
-#include "thinclient/tools/drop_files.h"
+#include "thinclient/gui/widgets/gui_drop_files.h"
 
 namespace gui {
 
@@ -41,8 +41,8 @@ public:
 
     bool canDrop(int x, int y) override;
     bool multi() override { return false; }
-    void dropFiles(unsigned long index, adt::LongString path, bool last) override;
-    void dropFiles(void* data, unsigned long size, unsigned long index, adt::LongString name, bool last) override;
+    void dropFiles(uint64_t index, adt::LongString path, bool last) override;
+    void dropFiles(void* data, uint64_t size, uint64_t index, adt::LongString name, bool last) override;
 
     // Passed on to the tree when it customises menus; otherwise no place is
     // supported and nothing happens.

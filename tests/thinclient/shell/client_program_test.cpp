@@ -192,13 +192,15 @@ int darkIn(const fltk_test::Frame& f, int x0, int y0, int w, int h)
     return n;
 }
 
-// The client window's top left corner: the first white pixel of the frame.
+// The client window's top left corner: the first pixel of the frame that is
+// not the X server's black root window (the window's top row may be the
+// grey tab line, with white marks further right).
 void windowOrigin(const fltk_test::Frame& f, int& x, int& y)
 {
     x = y = 0;
     for (int row = 0; row < f.h; ++row)
         for (int col = 0; col < f.w; ++col)
-            if ((f.pixels[size_t(row) * size_t(f.w) + size_t(col)] >> 8) == 0xFFFFFF) {
+            if ((f.pixels[size_t(row) * size_t(f.w) + size_t(col)] >> 8) != 0) {
                 x = col;
                 y = row;
                 return;
@@ -427,14 +429,15 @@ TEST_F(ClientProgram, NavigatorTreeAfterLoginExpandsByKeysAndOpensTheGotoPopup)
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
-// The client window's size on the screen: the run of white pixels to the
-// right of its corner and the light rows below it.
+// The client window's size on the screen: the run of pixels that are not
+// the black root window to the right of its corner (the tab line's row) and
+// below it (its left column, which no text reaches).
 void windowSize(const fltk_test::Frame& f, int x, int y, int& w, int& h)
 {
     w = h = 0;
-    while (x + w < f.w && (f.pixels[size_t(y) * size_t(f.w) + size_t(x + w)] >> 8) == 0xFFFFFF)
+    while (x + w < f.w && (f.pixels[size_t(y) * size_t(f.w) + size_t(x + w)] >> 8) != 0)
         ++w;
-    while (y + h < f.h && (f.pixels[size_t(y + h) * size_t(f.w) + size_t(x)] >> 24) >= 0xE0)
+    while (y + h < f.h && (f.pixels[size_t(y + h) * size_t(f.w) + size_t(x)] >> 8) != 0)
         ++h;
 }
 

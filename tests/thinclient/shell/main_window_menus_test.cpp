@@ -43,7 +43,8 @@
 #include "thinclient/js/script_context.h"
 #include "thinclient/main_window_rql.h"
 #include "thinclient/syswin/alerts.h"
-#include "thinclient/syswin/doc_dialogs.h"
+#include "thinclient/docbrowser/document_tab.h"
+#include "thinclient/gui/tabs/gui_chrome_tabs.h"
 
 namespace {
 
@@ -699,7 +700,8 @@ TEST_F(MainWindowMenus, HelpShowsTheContentsAndTheIndexOnceAndReusesTabAndCache)
     mainWindow->showHelp("schemes", "");
     gui::DocumentBrowserTab* tab = mainWindow->findHelpTab();
     ASSERT_NE(tab, nullptr);
-    EXPECT_STREQ(tab->key().c_str(), "Справка");
+    EXPECT_STREQ(tab->caption().c_str(), "Справка");
+    EXPECT_GE(mainWindow->tabs()->tab_index(tab), 0) << "the help tab is on the tab line";
     EXPECT_EQ(topicsOf(*tab), (std::vector<std::string>{"table_of_contents", "search_index"}));
     EXPECT_EQ(bytesOf(tab->helpDocuments()[0].content), contents);
     EXPECT_EQ(mainWindow->helpItems().Count(), 2);

@@ -39,6 +39,9 @@ struct ChromeTabsServices {
     // The status bar a page wants: 1 shown, 0 hidden, -1 when the page has no
     // say (neither a scheme editor nor a scheme or library tab).
     int (*pageStatusBar)(Fl_Widget* page) = noStatusBarWish;
+    // MainWindow::tabDestroing: a page's destructor tells the main window,
+    // which forgets it and takes it off the tab line.
+    void (*tabDestroing)(Fl_Widget* page) = ignorePage;
 
     static void ignoreStatusBar(bool show);
     static bool answerNo();

@@ -40,12 +40,23 @@ public:
     virtual void queryCloseTab() = 0;
     // A close was asked for and is not over yet.
     virtual bool isTabClosing() const = 0;
+    // The cache the page registered in goes away before the page.
+    virtual void detachTabCache() {}
+    // Whether the page shows the node / is the widget; the caches find pages
+    // through these, so pages that stand for other nodes answer for them.
+    virtual bool checkTabId(double id) const { return false; }
+    virtual bool checkTabWidget(const Fl_Widget* w) const { return false; }
 };
 
 class DesignableTab {
 public:
     virtual ~DesignableTab() = default;
     virtual double getTabId() const = 0;
+    virtual Fl_Widget* getTabWidget() = 0;
+    virtual int getTabImageId() const { return 0; }
+    // A placeholder restored at start that stands for a designer not open yet.
+    virtual bool isStubTab() const { return false; }
+    virtual void queryCloseTab() = 0;
 };
 
 } // namespace gui

@@ -1,4 +1,4 @@
-#include "thinclient/schemes/engine.h"
+#include "thinclient/schemes/engine/engine.h"
 
 #include "thinclient/gui/fltk/FL/Fl_Widget.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"

@@ -1,42 +1,52 @@
-// The main window's tab that browses documents and help. For now it takes
-// help topics and keeps them by name; the document viewer that shows them
-// comes with the document browser.
+// Document pages of the main window: the editor of a document node and the
+// browser that shows documents and help. Only what the main window uses of
+// them exists so far.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "adt/adt_buffer.h"
 #include "adt/adt_string.h"
-#include "thinclient/gui/widgets/gui_group.h"
+#include "thinclient/gui/tabs/gui_tab_cache.h"
 
 namespace gui {
 
 class HelpTopicProvider;
 
-class DocumentBrowserTab : public Group {
+class DocumentTab : public CachedTab {
 public:
+    DocumentTab(TabCache* cache, const char* caption);
+    // Opens the node in the tab, which is then found again by its id.
+    void initNewDocument(double nodeId);
+};
+
+class DocumentBrowserTab : public CachedTab {
+public:
+    DocumentBrowserTab(TabCache* cache, const char* caption);
+    void initNewDocument(double nodeId, int32_t mode, int32_t page);
+    // Shows content given by the caller.
+    void initNewDocument(const adt::MemoryBuffer& content, double nodeId, const char* caption, int32_t page,
+                         int32_t position, bool flag);
+
     // One help document as it arrived.
     struct HelpDocument {
         adt::LongString topic;
         adt::MemoryBuffer content;
     };
-
-    explicit DocumentBrowserTab(const adt::LongString& key);
-    ~DocumentBrowserTab() override;
-
     // Help mode: "table_of_contents" is the contents, "search_index" the
     // search index, any other topic a page; the provider is kept, not owned.
     void initNewHelpDocument(adt::MemoryBuffer& content, adt::LongString topic, HelpTopicProvider* provider);
-
-    const adt::LongString& key() const { return _key; }
     bool helpMode() const { return _helpMode; }
     HelpTopicProvider* helpProvider() const { return _helpProvider; }
     const std::vector<HelpDocument>& helpDocuments() const { return _helpDocuments; }
     // The topic shown last; empty before the first.
     const adt::LongString& currentTopic() const { return _currentTopic; }
 
+    int32_t mode = 0;
+    size_t contentSize = 0;
+
 private:
-    adt::LongString _key;
     bool _helpMode = false;
     HelpTopicProvider* _helpProvider = nullptr;
     std::vector<HelpDocument> _helpDocuments;

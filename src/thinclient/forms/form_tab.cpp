@@ -1,0 +1,47 @@
+#include "thinclient/forms/form_tab.h"
+
+#include "adt/adt_tagged_reader.h"
+#include "thinclient/core/request_inspector.h"
+#include "thinclient/forms/create_form_params.h"
+#include "thinclient/forms/form.h"
+
+namespace forms {
+
+FormTab::FormTab(double holderNodeId) : gui::TabWindow(nullptr, gui::ws320x240), _form(new Form(holderNodeId))
+{
+    end();
+    add(_form);
+}
+
+FormTab::~FormTab() = default;
+
+void FormTab::createForm(const CreateFormParams& params, adt::TaggedReader& reader, int64_t)
+{
+    core::requestInspector.traceLabel("Open form", params.node.id);
+    _form->setNodeId(params.node.id);
+    adt::LongString title;
+    for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag())
+        if (tag == 1)
+            reader.GetUtf8(title);
+    if (title.Length() == 0)
+        title = params.caption.Length() ? params.caption : params.node.name;
+    _form->setCaption(title.c_str());
+    copy_label(title.c_str());
+    _form->setImageId(params.node.imageId > 0 ? params.node.imageId : -1);
+    _form->startLaunch();
+}
+
+int32_t FormTab::closeQuery(bool)
+{
+    return _form->nextCloseAnswer();
+}
+
+void FormTab::executeActivationEvent(const char* function,
+                                     const adt::Array<std::pair<adt::LongString, adt::LongString>>& params)
+{
+    ++activationEvents;
+    lastActivationFunction.Assign(function ? function : "");
+    lastActivationParams = params;
+}
+
+} // namespace forms

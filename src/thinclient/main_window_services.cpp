@@ -1,0 +1,162 @@
+// The main window's tables for the libraries below the shell: what the tab
+// line asks of the shell, what the launcher tasks open, and the scheme
+// editors' closing note.
+#include "client-v6/dk/designer_tabs.h"
+#include "thinclient/core/shell_settings.h"
+#include "thinclient/core/startup_modes.h"
+#include "thinclient/forms/create_form_params.h"
+#include "thinclient/gui/fltk/main_window_services.h"
+#include "thinclient/gui/tabs/chrome_tabs_services.h"
+#include "thinclient/main_window.h"
+#include "thinclient/schemes/library_tab.h"
+#include "thinclient/schemes/scheme_editor_tab.h"
+#include "thinclient/schemes/scheme_tab.h"
+#include "thinclient/tools/object_launcher_task.h"
+
+namespace {
+
+bool treeBrowserEnabled()
+{
+    return mainWindow && mainWindow->isTreeBrowserEnabled();
+}
+
+void showNode(double nodeId)
+{
+    if (mainWindow)
+        mainWindow->showNode(nodeId);
+}
+
+Fl_Group* theMainWindow()
+{
+    return mainWindow.get();
+}
+
+bool isTopForm(Fl_Widget* page)
+{
+    return dynamic_cast<TopForm*>(page) != nullptr;
+}
+
+void cloneForm(Fl_Widget* page)
+{
+    if (auto* form = dynamic_cast<TopForm*>(page); form && mainWindow)
+        mainWindow->executeNode(form->nodeId(), 1, form->params());
+}
+
+double pageNodeId(Fl_Widget* page)
+{
+    if (auto* form = dynamic_cast<TopForm*>(page))
+        return form->holderNodeId() != 0 ? form->holderNodeId() : form->nodeId();
+    if (auto* scheme = dynamic_cast<schemes::SchemeTab*>(page))
+        return scheme->schemeId();
+    if (auto* editor = dynamic_cast<schemes::SchemeEditorTab*>(page))
+        return editor->schemeId();
+    if (auto* library = dynamic_cast<schemes::LibraryTab*>(page))
+        return library->libNodeId();
+    return 0;
+}
+
+void tabDestroing(Fl_Widget* page)
+{
+    if (mainWindow)
+        mainWindow->tabDestroing(page);
+}
+
+bool consoleMode()
+{
+    return core::agentManagerConsoleMode;
+}
+
+// The tab line's navigation button shows the main window's main menu.
+void mainMenuItems(adt::Array<gui::MenuItem>& items)
+{
+    if (mainWindow)
+        mainWindow->getMainMenuItems(items);
+}
+
+void showStatusBar(bool show)
+{
+    if (mainWindow)
+        mainWindow->showStatusBar(show);
+}
+
+const gui::ChromeTabsServices chromeTabsServices{
+    .showStatusBar = showStatusBar,
+    .isTreeBrowserEnabled = treeBrowserEnabled,
+    .getMainMenuItems = mainMenuItems,
+    .showNode = showNode,
+    .agentManagerConsoleMode = consoleMode,
+    .mainWindow = theMainWindow,
+    .isTopForm = isTopForm,
+    .cloneForm = cloneForm,
+    .pageNodeId = pageNodeId,
+    .tabDestroing = tabDestroing,
+};
+
+void createTopForm(const core::NodeInfo& node, adt::TaggedReader& content, const tools::LaunchParams& launch)
+{
+    if (!mainWindow)
+        return;
+    forms::CreateFormParams params;
+    params.node = node;
+    params.holderNodeId = launch.holderNodeId;
+    params.caption = launch.caption.Length() ? launch.caption : node.name;
+    params.windowKey = launch.windowKey;
+    params.activateFunction = launch.activateFunction;
+    params.textParams = launch.textParams;
+    params.hasBinaryParams = launch.hasBinaryParams;
+    params.binaryParams.Assign(launch.binaryParams.data(), launch.binaryParams.size());
+    params.params = launch.params;
+    params.useBuiltinParams = launch.useBuiltinParams;
+    mainWindow->createTopForm(params, content, 0);
+}
+
+void createDocumentTab(double nodeId, const char* caption, int32_t imageId, bool edit, int32_t mode)
+{
+    if (mainWindow)
+        mainWindow->createDocumentTab(nodeId, caption, imageId, edit, mode);
+}
+
+void createSchemeTab(double nodeId, const char* caption, int32_t imageId, bool editor, bool metadataNodeButton)
+{
+    if (mainWindow)
+        mainWindow->createSchemeTab(nodeId, schemes::SchemeControlProps(), caption, imageId, editor,
+                                    metadataNodeButton, 0);
+}
+
+void createLibraryTab(double nodeId, double secondId, const char* caption, int32_t imageId)
+{
+    if (mainWindow)
+        mainWindow->createLibraryTab(nodeId, secondId, caption, imageId, 0, false);
+}
+
+void tryRepeatInitMtdTree()
+{
+    if (mainWindow)
+        mainWindow->tryRepeatInitMtdTree();
+}
+
+const tools::LauncherServices launcherServices{
+    .createTopForm = createTopForm,
+    .createDocumentTab = createDocumentTab,
+    .createSchemeTab = createSchemeTab,
+    .createLibraryTab = createLibraryTab,
+    .tryRepeatInitMtdTree = tryRepeatInitMtdTree,
+};
+
+void schemeEditorClosing(gui::CachedTab* closing)
+{
+    if (mainWindow)
+        mainWindow->storeSchemesConfig(closing);
+}
+
+const gui::MainWindowServices dropServices{.dropFiles = dropFilesOnMainWindow};
+
+} // namespace
+
+void installMainWindowTables(bool install)
+{
+    gui::installMainWindowServices(install ? &dropServices : nullptr);
+    gui::installChromeTabsServices(install ? &chromeTabsServices : nullptr);
+    tools::installLauncherServices(install ? &launcherServices : nullptr);
+    schemes::SchemeEditorTab::setClosingHook(install ? schemeEditorClosing : nullptr);
+}

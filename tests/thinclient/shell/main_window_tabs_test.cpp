@@ -1,0 +1,620 @@
+// The main window's tab line against the test application server: the tree
+// tab titled with the database after login, nodes opened by id and by
+// activation link in tabs that are found again instead of opened twice, the
+// close protocol of top forms (commit, rollback, refusal, failures), and the
+// caches of document, scheme, library and designer tabs across close and
+// restore.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client-v6/dk/designer_tabs.h"
+#include "common/session_data.h"
+#include "net_test_support.h"
+#include "screen_window_test.h"
+#include "thinclient/core/dialog_services.h"
+#include "thinclient/core/shell_settings.h"
+#include "thinclient/core/tools_services.h"
+#include "thinclient/forms/form.h"
+#include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
+#include "thinclient/gui/fltk/main_window_services.h"
+#include "thinclient/gui/widgets/gui_drop_files.h"
+#include "adt/adt_exception.h"
+#include "thinclient/core/mtd_node.h"
+#include "thinclient/gui/tabs/chrome_tabs_services.h"
+#include "thinclient/gui/tabs/gui_chrome_tabs.h"
+#include "thinclient/main_window.h"
+#include "thinclient/navigator_panel_services.h"
+#include "thinclient/schemes/scheme_editor_tab.h"
+#include "thinclient/schemes/scheme_tab.h"
+#include "thinclient/syswin/mtd_tree.h"
+#include "thinclient/syswin/mtd_tree_window.h"
+
+namespace {
+
+std::vector<std::string> shownErrors;
+
+void recordError(const char* text, const char* detail, bool)
+{
+    shownErrors.push_back(std::string(text ? text : "") + "|" + (detail ? detail : ""));
+}
+
+const core::DialogServices recordingDialogs{.errorDialog = recordError};
+
+Fl_Group* newNavigatorPanel()
+{
+    auto* panel = new gui::MtdTreeGroup();
+    panel->init();
+    return panel;
+}
+
+const gui::NavigatorPanelServices navigatorPanels{.createNavigatorPanel = newNavigatorPanel};
+
+// Audit events wait for an identifier; the application tools hand them out.
+double lastIdentifier = 0;
+bool nextIdentifier(double& id)
+{
+    id = ++lastIdentifier;
+    return true;
+}
+const core::ToolsServices identifiers{.generateUniqueNumberIdentifier = nextIdentifier};
+
+// The screen window of the drawing tests, opened around each test here.
+struct Screen : gui_test::ScreenWindowTest {
+    Screen() : ScreenWindowTest(800, 600, BuiltinFonts, "main-window-tabs") {}
+    using ScreenWindowTest::SetUp;
+    using ScreenWindowTest::TearDown;
+    void TestBody() override {}
+};
+
+constexpr double FormNode = 101;
+constexpr double OtherFormNode = 302;
+constexpr double DocumentNode = 106;
+constexpr double SchemeNode = 107;
+constexpr double LibraryNode = 108;
+
+class MainWindowTabsTest : public net_test::ConnectionFixture {
+protected:
+    void SetUp() override
+    {
+        ConnectionFixture::SetUp();
+        screen.SetUp();
+        if (HasFatalFailure())
+            return;
+        shownErrors.clear();
+        core::installDialogServices(&recordingDialogs);
+        gui::installNavigatorPanelServices(&navigatorPanels);
+        installMainWindowTables(true);
+        core::installToolsServices(&identifiers);
+        loggedIn();
+        if (HasFatalFailure())
+            return;
+        mainWindow = std::make_unique<MainWindow>();
+        step();
+    }
+    void TearDown() override
+    {
+        mainWindow.reset();
+        ConnectionFixture::TearDown();
+        screen.TearDown();
+    }
+
+    // One frame of the program: the connection, the timeouts, the window.
+    void step()
+    {
+        frame();
+        GuiMainLoopProcessTimers();
+        mainWindow->mainLoop();
+    }
+    bool steps(const std::function<bool()>& done, int maxFrames = 1500)
+    {
+        return pump(
+            [&] {
+                GuiMainLoopProcessTimers();
+                mainWindow->mainLoop();
+                return done();
+            },
+            maxFrames);
+    }
+    // A few frames for work that must not happen.
+    void idleFrames() { steps([] { return false; }, 20); }
+
+    int requests(int code, double node)
+    {
+        return net_test::countLines(net_test::receiveLog(*server),
+                                    " code=" + std::to_string(code) + " node=" + std::to_string(static_cast<long long>(node)) + " ");
+    }
+    gui::ChromeTabs& tabs() { return *mainWindow->tabs(); }
+    std::string title(Fl_Widget* page) { return tabs().get_title(page).c_str(); }
+
+    TopForm* openForm(double node)
+    {
+        const size_t before = mainWindow->formCache().count();
+        mainWindow->executeNode(node, 0);
+        EXPECT_TRUE(steps([&] { return mainWindow->formCache().count() > before; })) << log.text();
+        return mainWindow->formCache().count() > before ? mainWindow->formCache().at(before) : nullptr;
+    }
+    gui::CachedTab* openCached(double node, int mode = 0)
+    {
+        const size_t before = mainWindow->tabCache().count();
+        mainWindow->executeNode(node, mode);
+        EXPECT_TRUE(steps([&] { return mainWindow->tabCache().count() > before; })) << log.text();
+        return mainWindow->tabCache().get(node);
+    }
+
+    Screen screen;
+};
+
+TEST_F(MainWindowTabsTest, AfterLoginTheTreeTabIsTheOnlyTabTitledWithTheDatabase)
+{
+    ASSERT_EQ(tabs().page_count(), 1);
+    Fl_Widget* tree = mainWindow->navigator();
+    ASSERT_NE(tree, nullptr);
+    EXPECT_TRUE(tabs().visible());
+    EXPECT_EQ(mainWindow->activeTab(), tree);
+    EXPECT_EQ(title(tree), "demo");
+    EXPECT_TRUE(tabs().button_of(tree)->tree_tab);
+    EXPECT_FALSE(tabs().button_of(tree)->is_close_button()) << "the tree tab has no close button";
+
+    step();
+    EXPECT_EQ(tabs().page_count(), 1) << "the first tabs open once";
+}
+
+TEST_F(MainWindowTabsTest, AFormOpensInATabAndOpeningItAgainActivatesThatTab)
+{
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(steps([&] { return tabs().tab_index(form) >= 0; }));
+    EXPECT_EQ(mainWindow->activeTab(), form);
+    EXPECT_EQ(title(form), "Клиенты") << "the title of the form's description";
+    EXPECT_EQ(form->nodeId(), FormNode);
+    EXPECT_EQ(form->holderNodeId(), 0);
+    EXPECT_EQ(requests(1, FormNode), 1);
+    EXPECT_EQ(requests(575, FormNode), 1);
+
+    mainWindow->showTab(mainWindow->navigator());
+    mainWindow->executeNode(FormNode, 0);
+    EXPECT_EQ(mainWindow->activeTab(), form) << "reused at once";
+    idleFrames();
+    EXPECT_EQ(mainWindow->formCache().count(), 1u);
+    EXPECT_EQ(tabs().page_count(), 2);
+    EXPECT_EQ(requests(1, FormNode), 1) << "nothing asked of the server again";
+
+    mainWindow->executeNode(0, 0);
+    EXPECT_EQ(mainWindow->activeTab(), form) << "node 0 opens nothing";
+
+    // The tab line's "duplicate" opens the form once more with its parameters.
+    EXPECT_TRUE(gui::chromeTabsServices().isTopForm(form));
+    EXPECT_EQ(gui::chromeTabsServices().pageNodeId(form), FormNode);
+    gui::chromeTabsServices().cloneForm(form);
+    ASSERT_TRUE(steps([&] { return mainWindow->formCache().count() == 2; })) << log.text();
+    EXPECT_EQ(requests(1, FormNode), 2);
+    EXPECT_EQ(mainWindow->activeTab(), mainWindow->formCache().at(1));
+}
+
+TEST_F(MainWindowTabsTest, ShowNodeActivatesTheTreeAndSelectsTheNode)
+{
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(mainWindow->activeTab(), form);
+    mainWindow->showNode(FormNode);
+    EXPECT_EQ(mainWindow->activeTab(), mainWindow->navigator());
+    auto* tree = static_cast<gui::MtdTreeGroup*>(mainWindow->navigator())->tree();
+    ASSERT_TRUE(steps([&] {
+        tree->relayout();
+        tree->layout();
+        core::MetadataNode* n = tree->getCurrentNode();
+        return n && n->id == FormNode;
+    })) << log.text();
+}
+
+TEST_F(MainWindowTabsTest, AnActivationLinkOpensAFormAndReusesItWithItsActivationEvent)
+{
+    NodeActivation link;
+    link.nodeId = FormNode;
+    link.windowKey.Assign("clients");
+    link.activateFunction.Assign("onLink");
+    link.params.pushBack({adt::LongString("inn"), adt::LongString("7701")});
+    mainWindow->activateNodeByUrl(std::move(link));
+    EXPECT_EQ(link.nodeId, 0) << "the request was taken over";
+    EXPECT_EQ(link.params.count(), 0u);
+    ASSERT_TRUE(steps([&] { return mainWindow->formCache().count() == 1; })) << log.text();
+    TopForm* form = mainWindow->formCache().at(0);
+    EXPECT_STREQ(form->windowKey().c_str(), "clients");
+    EXPECT_STREQ(form->params().activateFunction.c_str(), "onLink");
+    ASSERT_EQ(form->params().params.count(), 1u);
+    EXPECT_STREQ(form->params().params[0].second.c_str(), "7701");
+    ASSERT_TRUE(steps([&] {
+        return net_test::countLines(net_test::receiveLog(*server), "audit-open") == 1;
+    }));
+    EXPECT_TRUE(net_test::logHas(net_test::receiveLog(*server), "node=101 class=4"))
+        << "an activation is audited with its own class";
+
+    // The open form with an activation event gets the next link itself.
+    form->activationEvent = true;
+    mainWindow->showTab(mainWindow->navigator());
+    NodeActivation again;
+    again.nodeId = FormNode;
+    again.windowKey.Assign("clients");
+    again.activateFunction.Assign("onLinkAgain");
+    mainWindow->activateNodeByUrl(std::move(again));
+    EXPECT_EQ(mainWindow->activeTab(), form);
+    EXPECT_EQ(form->activationEvents, 1);
+    EXPECT_STREQ(form->lastActivationFunction.c_str(), "onLinkAgain");
+    ASSERT_TRUE(steps([&] {
+        return net_test::countLines(net_test::receiveLog(*server), "audit-open") == 2;
+    }));
+    EXPECT_EQ(requests(1, FormNode), 1) << "no launch for the reused form";
+
+    // Another window key, or a new instance, launches another form.
+    NodeActivation otherKey;
+    otherKey.nodeId = FormNode;
+    otherKey.windowKey.Assign("suppliers");
+    mainWindow->activateNodeByUrl(std::move(otherKey));
+    NodeActivation fresh;
+    fresh.nodeId = FormNode;
+    fresh.newInstance = true;
+    fresh.windowKey.Assign("clients");
+    mainWindow->activateNodeByUrl(std::move(fresh));
+    ASSERT_TRUE(steps([&] { return mainWindow->formCache().count() == 3; })) << log.text();
+    EXPECT_EQ(form->activationEvents, 1);
+    EXPECT_EQ(requests(1, FormNode), 3);
+}
+
+TEST_F(MainWindowTabsTest, ClientActivationFindsFormsByWindowKey)
+{
+    mainWindow->executeClientActivateNode(FormNode, false, "orders");
+    ASSERT_TRUE(steps([&] { return mainWindow->formCache().count() == 1; })) << log.text();
+    TopForm* form = mainWindow->formCache().at(0);
+    ASSERT_TRUE(steps([&] { return tabs().tab_index(form) >= 0; }));
+    EXPECT_TRUE(form->params().useBuiltinParams);
+    EXPECT_EQ(mainWindow->formWithWindowKey("orders", 0), form);
+    EXPECT_EQ(mainWindow->formWithWindowKey("", 0), nullptr);
+
+    mainWindow->showTab(mainWindow->navigator());
+    mainWindow->executeClientActivateNode(OtherFormNode, false, "orders");
+    EXPECT_EQ(mainWindow->activeTab(), form) << "the key finds the open form, whatever its node";
+    idleFrames();
+    EXPECT_EQ(mainWindow->formCache().count(), 1u);
+    EXPECT_EQ(requests(1, OtherFormNode), 0);
+}
+
+// How a form answers its close question, and how the close ends.
+struct CloseCase {
+    const char* name;
+    int32_t answer;
+    int32_t undecided;
+    const char* transactionError;
+    bool closes;
+    const char* shownError;
+};
+
+const CloseCase CloseCases[] = {
+    {"commit", forms::Form::CloseKeepChanges, 0, "", true, ""},
+    {"agreeLater", forms::Form::CloseKeepChanges, 3, "", true, ""},
+    {"rollback", forms::Form::CloseDiscardChanges, 0, "", true, ""},
+    {"refused", forms::Form::CloseRefused, 0, "", false, ""},
+    {"refusedByScript", forms::Form::CloseRefusedByScript, 0, "", false, ""},
+    {"commitFails", forms::Form::CloseKeepChanges, 0, "Нарушена уникальность", false, "Нарушена уникальность|"},
+    {"rollbackFails", forms::Form::CloseDiscardChanges, 0, "Соединение потеряно", false, "Соединение потеряно|"},
+};
+
+TEST_F(MainWindowTabsTest, ClosingATopFormAsksItAndFinishesItsTransaction)
+{
+    for (const CloseCase& c : CloseCases) {
+        SCOPED_TRACE(c.name);
+        shownErrors.clear();
+        TopForm* form = openForm(FormNode);
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(steps([&] { return tabs().tab_index(form) >= 0; }));
+        forms::Form& f = *form->form();
+        f.closeAnswer = c.answer;
+        f.undecidedCloseQueries = c.undecided;
+        f.transactionError.Assign(c.transactionError);
+        f.transactionRunningPolls = 2;
+
+        MainWindow::callbackCloseForm(nullptr, form);
+        steps([&] { return mainWindow->formCache().count() == 0; }, 40);
+        if (c.closes) {
+            EXPECT_EQ(mainWindow->formCache().count(), 0u);
+            EXPECT_EQ(tabs().page_count(), 1) << "the form's tab went with it";
+            EXPECT_TRUE(shownErrors.empty());
+            continue;
+        }
+        ASSERT_EQ(mainWindow->formCache().count(), 1u) << "the form stays open";
+        EXPECT_EQ(tabs().tab_index(form), 1);
+        EXPECT_EQ(f.closeQueries, c.undecided + 1);
+        if (*c.shownError) {
+            EXPECT_EQ(shownErrors, std::vector<std::string>{c.shownError});
+            EXPECT_EQ(form->closeState(), TopForm::CloseByTab) << "a new close starts over";
+            // Once the transaction goes through, the next close ends it.
+            f.transactionError.Clear();
+            MainWindow::callbackCloseForm(nullptr, form);
+        } else {
+            EXPECT_TRUE(shownErrors.empty());
+            EXPECT_EQ(form->closeState(), TopForm::CloseIdle);
+            f.closeAnswer = forms::Form::CloseKeepChanges;
+            MainWindow::callbackCloseForm(nullptr, form);
+        }
+        EXPECT_TRUE(steps([&] { return mainWindow->formCache().count() == 0; }, 40));
+    }
+}
+
+TEST_F(MainWindowTabsTest, ARefusalWhileTheApplicationClosesHoldsUntilTheNextQuery)
+{
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    form->form()->closeAnswer = forms::Form::CloseRefused;
+    form->waitCloseQuery();
+    EXPECT_EQ(form->closeState(), TopForm::CloseRefused);
+    EXPECT_FALSE(form->isTabClosing());
+    form->waitCloseQuery();
+    EXPECT_EQ(form->closeState(), TopForm::CloseIdle);
+    EXPECT_EQ(form->form()->closeQueries, 1) << "the second query only resets the refusal";
+}
+
+TEST_F(MainWindowTabsTest, AFormWaitingToBeDestroyedStaysWhileItsEventsRun)
+{
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    form->form()->eventExecutorBusy = true;
+    form->waitDestroy();
+    idleFrames();
+    ASSERT_EQ(mainWindow->formCache().count(), 1u);
+    form->form()->eventExecutorBusy = false;
+    EXPECT_TRUE(steps([&] { return mainWindow->formCache().count() == 0; }, 40));
+    EXPECT_EQ(tabs().page_count(), 1);
+}
+
+TEST_F(MainWindowTabsTest, DocumentSchemeAndLibraryTabsAreFoundAgainUntilClosed)
+{
+    struct Kind {
+        double node;
+        const char* title;
+        int icon;
+    };
+    for (const Kind& k : {Kind{DocumentNode, "Инструкция", 31}, Kind{SchemeNode, "Схема склада", 26},
+                          Kind{LibraryNode, "Примитивы", 4100}}) {
+        SCOPED_TRACE(k.title);
+        gui::CachedTab* tab = openCached(k.node);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(mainWindow->activeTab(), tab);
+        EXPECT_EQ(title(tab), k.title);
+        EXPECT_EQ(tabs().button_of(tab)->icon, k.icon);
+
+        mainWindow->showTab(mainWindow->navigator());
+        mainWindow->executeNode(k.node, 0);
+        EXPECT_EQ(mainWindow->activeTab(), tab);
+        EXPECT_TRUE(mainWindow->activateRuntimeTab(k.node, 0, 0));
+        idleFrames();
+        EXPECT_EQ(requests(1, k.node), 1);
+
+        const int pages = tabs().page_count();
+        MainWindow::callbackCloseTab(nullptr, tab);
+        ASSERT_TRUE(steps([&] { return mainWindow->tabCache().get(k.node) == nullptr; }, 40));
+        EXPECT_EQ(tabs().page_count(), pages - 1);
+        EXPECT_FALSE(mainWindow->activateRuntimeTab(k.node, 0, 0));
+
+        gui::CachedTab* reopened = openCached(k.node);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(requests(1, k.node), 2) << "a closed tab is opened anew";
+        EXPECT_EQ(mainWindow->activeTab(), reopened);
+    }
+}
+
+TEST_F(MainWindowTabsTest, ASchemeOpenAsViewerIsActivatedWhenAnEditorIsAsked)
+{
+    gui::CachedTab* viewer = openCached(SchemeNode);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(mainWindow->findSchemeTab(SchemeNode, false));
+    EXPECT_FALSE(mainWindow->findSchemeTab(SchemeNode, true));
+    mainWindow->showTab(mainWindow->navigator());
+    mainWindow->createSchemeTab(SchemeNode, schemes::SchemeControlProps(), "Схема склада", 26, true, true, 0);
+    EXPECT_EQ(mainWindow->activeTab(), viewer);
+    EXPECT_FALSE(mainWindow->findSchemeTab(SchemeNode, true));
+}
+
+TEST_F(MainWindowTabsTest, ASubTabTakesThePlaceOfItsTabAndPopsBackToIt)
+{
+    gui::CachedTab* document = openCached(DocumentNode);
+    ASSERT_NE(document, nullptr);
+    const int place = tabs().tab_index(document);
+    mainWindow->createSchemeSubTab(SchemeNode, schemes::SchemeControlProps(), "Схема склада", 26, false, false, 0,
+                                   document);
+    gui::CachedTab* scheme = mainWindow->tabCache().get(SchemeNode);
+    ASSERT_NE(scheme, nullptr);
+    EXPECT_EQ(tabs().tab_index(scheme), place);
+    EXPECT_EQ(tabs().tab_index(document), -1);
+    EXPECT_EQ(mainWindow->activeTab(), scheme);
+    EXPECT_TRUE(mainWindow->canPopTab(scheme));
+    EXPECT_FALSE(mainWindow->canPopTab(document));
+
+    mainWindow->popTab(scheme);
+    EXPECT_EQ(tabs().tab_index(document), place);
+    EXPECT_EQ(mainWindow->activeTab(), document);
+    EXPECT_EQ(mainWindow->tabCache().get(DocumentNode), document) << "the restored tab is found again";
+    delete scheme;
+    EXPECT_EQ(mainWindow->tabCache().get(SchemeNode), nullptr);
+}
+
+TEST_F(MainWindowTabsTest, TheLastSchemeEditorToCloseWritesTheSharedEditorSettings)
+{
+    mainWindow->createSchemeTab(1, schemes::SchemeControlProps(), "A", 26, true, true, 0);
+    mainWindow->createSchemeTab(2, schemes::SchemeControlProps(), "B", 26, true, true, 0);
+    const int flushes = schemes::GlobalConfigurator::instance().flushes;
+    delete mainWindow->tabCache().get(1);
+    EXPECT_EQ(schemes::GlobalConfigurator::instance().flushes, flushes);
+    delete mainWindow->tabCache().get(2);
+    EXPECT_EQ(schemes::GlobalConfigurator::instance().flushes, flushes + 1);
+}
+
+TEST_F(MainWindowTabsTest, ADesignerReplacesItsStubTabInPlace)
+{
+    dk::TabStubInfo info;
+    info.nodeId = 500;
+    info.caption.Assign("Заглушка");
+    auto* stub = new dk::DesignerStubTab(info, 7);
+    mainWindow->designerTabCache().add(stub);
+    tabs().add_tab(stub, "Заглушка", MainWindow::callbackCloseDesignerTab, 7);
+    const int place = tabs().tab_index(stub);
+    EXPECT_FALSE(mainWindow->activateDesignerTab(500)) << "a stub is not the designer";
+
+    mainWindow->closeDesignerStubTab(500);
+    idleFrames();
+    EXPECT_EQ(tabs().tab_index(stub), place) << "only the active stub closes";
+
+    auto* designer = new dk::GenericDesigner(500, "Конструктор", 9);
+    mainWindow->createDesignerTab(designer);
+    EXPECT_EQ(tabs().tab_index(designer), place);
+    EXPECT_EQ(title(designer), "Конструктор");
+    EXPECT_EQ(mainWindow->designerTabCache().get(500), designer);
+    EXPECT_EQ(mainWindow->activeTab(), designer);
+
+    auto* second = new dk::GenericDesigner(500, "Второй", 9);
+    EXPECT_THROW(mainWindow->createDesignerTab(second), adt::Exception);
+    delete second;
+    EXPECT_EQ(tabs().page_count(), 2);
+
+    mainWindow->showTab(mainWindow->navigator());
+    EXPECT_TRUE(mainWindow->activateDesignerTab(500));
+    EXPECT_EQ(mainWindow->activeTab(), designer);
+    MainWindow::callbackCloseDesignerTab(nullptr, designer);
+    ASSERT_TRUE(steps([&] { return mainWindow->designerTabCache().get(500) == nullptr; }, 40));
+    EXPECT_EQ(tabs().page_count(), 1);
+}
+
+TEST_F(MainWindowTabsTest, TheTreeTabLeavesWhenTheTreeBrowserIsSwitchedOffAndComesBackAsDefault)
+{
+    Fl_Widget* tree = mainWindow->navigator();
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    mainWindow->setTreeBrowserEnabled(false);
+    EXPECT_EQ(tabs().tab_index(tree), -1);
+    EXPECT_EQ(mainWindow->navigator(), tree) << "the tree is kept";
+    mainWindow->activateDefaultTab();
+    EXPECT_EQ(tabs().tab_index(tree), 0);
+    EXPECT_EQ(mainWindow->activeTab(), tree);
+}
+
+TEST_F(MainWindowTabsTest, AnActivatorOpensTheFormOnceAndThenRunsItsActivation)
+{
+    core::NodeInfo node;
+    node.id = FormNode;
+    node.type = 11;
+    node.name.Assign("Клиенты");
+    const adt::LongString text("inn=7701");
+    EXPECT_EQ(mainWindow->executeWithActivatorNode(node, "onRow", nullptr, &text, false, ""), 0);
+    ASSERT_TRUE(steps([&] { return mainWindow->formCache().count() == 1; })) << log.text();
+    TopForm* form = mainWindow->formCache().at(0);
+    EXPECT_STREQ(form->params().activateFunction.c_str(), "onRow");
+    EXPECT_STREQ(form->params().textParams.c_str(), "inn=7701");
+    EXPECT_EQ(form->form()->activations, 0);
+
+    // Busy forms turn the activation away; the caller tries again later.
+    form->form()->workingProcesses = true;
+    EXPECT_EQ(mainWindow->executeWithActivatorNode(node, "onRow", nullptr, &text, false, ""), 1);
+    EXPECT_EQ(form->form()->activations, 0);
+    form->form()->workingProcesses = false;
+
+    mainWindow->showTab(mainWindow->navigator());
+    adt::MemoryBuffer bytes;
+    bytes.Assign("\x01\x02", 2);
+    EXPECT_EQ(mainWindow->executeWithActivatorNode(node, "onBytes", &bytes, &text, false, ""), 0);
+    EXPECT_EQ(mainWindow->activeTab(), form);
+    EXPECT_EQ(form->form()->activations, 1);
+    EXPECT_STREQ(form->form()->lastActivateFunction.c_str(), "onBytes");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(form->form()->lastActivateParams.Data()),
+                          form->form()->lastActivateParams.Size()),
+              std::string("\x01\x02", 2))
+        << "the buffer wins over the text";
+    idleFrames();
+    EXPECT_EQ(requests(575, FormNode), 1);
+
+    EXPECT_EQ(mainWindow->executeWithActivatorNode(node, "onRow", nullptr, nullptr, true, ""), 0);
+    ASSERT_TRUE(steps([&] { return mainWindow->formCache().count() == 2; })) << "a new instance is launched";
+    EXPECT_EQ(form->form()->activations, 1);
+}
+
+// A page widget that takes dropped files and records them.
+struct DropTarget : gui::Group, gui::IDropFiles {
+    explicit DropTarget(bool many) : gui::Group(nullptr, gui::ws320x240), many(many) { end(); }
+    bool canDrop(int32_t x, int32_t y) override { return x >= this->x() && y >= this->y(); }
+    bool multi() override { return many; }
+    void dropFiles(uint64_t index, adt::LongString path, bool last) override
+    {
+        drops.push_back(std::to_string(index) + ":" + path.c_str() + (last ? ":last" : ""));
+    }
+    void dropFiles(void*, uint64_t, uint64_t, adt::LongString, bool) override {}
+    bool many;
+    std::vector<std::string> drops;
+};
+
+TEST_F(MainWindowTabsTest, DroppedFilesReachTheWidgetUnderThePointLineByLine)
+{
+    struct Case {
+        const char* name;
+        bool multi;
+        const char* text;
+        int x, y;
+        bool pending;
+        std::vector<std::string> drops;
+    };
+    const Case cases[] = {
+        {"all", true, "/a/один.txt\n/b\n/c", 100, 200, true, {"0:/a/один.txt", "1:/b", "2:/c:last"}},
+        {"lastOnly", false, "/a\n/b\n/c", 100, 200, true, {"2:/c:last"}},
+        {"trailingLineFeed", true, "/a\n", 100, 200, true, {"0:/a", "1::last"}},
+        {"negative", true, "/a", -1, 200, true, {}},
+        {"noDrop", true, "/a", 100, 200, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* target = new DropTarget(c.multi);
+        tabs().add_tab(target, "Файлы", nullptr, 0);
+        mainWindow->showTab(target);
+        tabs().layout();
+        std::string text = c.text;
+        Fl::e_text = text.data();
+        Fl::e_length = int(text.size());
+        Fl::has_sdl_drop_ev = c.pending;
+        gui::sharedMainWindowDropFiles(c.x, c.y, 1, nullptr, 1, nullptr, 0);
+        Fl::has_sdl_drop_ev = false;
+        Fl::e_text = nullptr;
+        Fl::e_length = 0;
+        EXPECT_EQ(target->drops, c.drops);
+        tabs().remove_tab(target);
+        delete target;
+    }
+}
+
+TEST(FormCache, FindsFormsByIdKeyHolderAndInstanceAndLetsThemOutliveIt)
+{
+    auto cache = std::make_unique<FormCache>();
+    EXPECT_EQ(cache->get(5), nullptr);
+    auto a = std::make_unique<TopForm>(5, 0, cache.get());
+    auto b = std::make_unique<TopForm>(5, 9, cache.get());
+    b->setWindowKey("k");
+    EXPECT_EQ(cache->get(5), a.get());
+    EXPECT_EQ(cache->find(b.get()), b.get());
+    EXPECT_EQ(cache->find(5, "k"), b.get());
+    EXPECT_EQ(cache->find(5, ""), a.get());
+    EXPECT_EQ(cache->find(5, 9.0), b.get());
+    EXPECT_EQ(cache->find(6, 0.0), nullptr);
+    EXPECT_EQ(cache->findFormByInstanceId(b->form()->instanceId()), b->form());
+    try {
+        cache->findFormByInstanceId(77);
+        ADD_FAILURE() << "no form has the id";
+    } catch (const adt::Exception& e) {
+        EXPECT_STREQ(e.what(), "could not find form with specified instance id of 77");
+    }
+    a.reset();
+    EXPECT_EQ(cache->get(5), b.get()) << "a deleted form leaves the cache";
+    cache.reset();
+    EXPECT_EQ(b->cache(), nullptr);
+}
+
+} // namespace
