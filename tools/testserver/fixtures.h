@@ -51,6 +51,9 @@ struct ServerSettings {
     int32_t timeZone = 10800;
     double applicationId = 1;
     std::string fqdn = "localhost";
+    // The agents named to the agent-list exchange before a login (UTF-8);
+    // empty: the database alone.
+    std::vector<std::string> agents;
 };
 
 class Fixtures {
