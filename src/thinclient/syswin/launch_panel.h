@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+#include "adt/adt_array.h"
 #include "adt/adt_buffer.h"
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 #include "adt/adt_string_view.h"
 #include "thinclient/core/callback_signal.h"
+#include "thinclient/gui/widgets/gui_inplace_list.h"
 #include "thinclient/gui/widgets/gui_panel.h"
 #include "thinclient/gui/widgets/gui_scrollable.h"
 
@@ -198,6 +200,11 @@ public:
     LaunchConfigItemPanel* createLinkPanel(adt::SharedPtr<LaunchItem> item);
     LaunchSystemItemPanel& addTile() { return *_addTile; }
 
+    // The installed authorization keys, listed on first use and kept until
+    // a key is installed or removed; typing completes a key by its beginning.
+    adt::SharedPtr<TextInplaceListData> authorizationKeysListData() const;
+    adt::Array<adt::LongString> authorizationKeysItems() const;
+
     LaunchPanel& launchPanel;
     bool connecting = false;
     bool keySelecting = false;
@@ -234,6 +241,7 @@ private:
     adt::SharedPtr<LaunchItem> _editedItem;
     adt::UniquePtr<LaunchConfiguration> _configuration;
     adt::UniquePtr<LoginHistory> _loginHistory;
+    mutable adt::SharedPtr<TextInplaceListData> _authorizationKeys;
 };
 
 // The start screen: the tile panel under the room of the search strip, the

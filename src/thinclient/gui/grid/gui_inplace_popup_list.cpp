@@ -34,6 +34,7 @@ void InplacePopupList::ListGrid::drawDataCell(adt::SharedPtr<GridColumn>&, unsig
 
 void InplacePopupList::ListGrid::notifyCellSelected()
 {
+    _owner._data->currentIndex(row());
     _owner.rowChanged.intData = row();
     _owner.rowChanged.call(&_owner);
 }
@@ -51,11 +52,44 @@ InplacePopupList::InplacePopupList(adt::SharedPtr<InplaceListData> data, Inplace
     const int start = _data->useSavedIndex() ? _data->currentIndex() : 0;
     _grid.row(start < 0 ? 0 : start);
     updateGrid();
+    if (_host) {
+        _host->inplaceListHostAttachInputCallback(inputChanged, this);
+        _attached = true;
+    }
 }
 
 InplacePopupList::~InplacePopupList()
 {
+    detachInput();
     remove(_grid);
+}
+
+void InplacePopupList::detachInput()
+{
+    if (!_attached)
+        return;
+    _attached = false;
+    _host->inplaceListHostDetachInputCallback();
+}
+
+void InplacePopupList::inputChanged(Fl_Widget*, void* popup)
+{
+    auto* self = static_cast<InplacePopupList*>(popup);
+    if (!self->_attached)
+        return;
+    adt::LongString text;
+    self->_host->inplaceListHostGetValue(text);
+    if (auto* list = dynamic_cast<TextInplaceListData*>(self->_data.get()))
+        list->filter(text);
+    self->updateGrid();
+}
+
+void InplacePopupList::changeRow(int row, int column)
+{
+    const int rows = _grid.rowCount();
+    if (rows <= 0)
+        return;
+    _grid.changeRow(row < 0 ? 0 : (row >= rows ? rows - 1 : row), column);
 }
 
 void InplacePopupList::anchor(int left, int top, int right, int bottom)
@@ -90,6 +124,7 @@ void InplacePopupList::ok()
 void InplacePopupList::cancel()
 {
     _data->currentIndex(-1);
+    detachInput();
     modalResult(2);
 }
 
@@ -114,6 +149,9 @@ int InplacePopupList::handle(int event)
             cancel();
             return 1;
         default:
+            // Typing goes on into the input the list serves.
+            if (_attached)
+                return _host->inplaceListHostHandle(event);
             break;
         }
     }

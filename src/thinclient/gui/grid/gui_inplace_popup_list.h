@@ -1,7 +1,9 @@
 // The popup list of the grid's in-place editors as far as the dialogs use it
 // so far: rows from reference-counted list data, a current row moved by the
-// keys, a row chosen (result 1) or the list cancelled (result 2). The grid
-// widget's own build replaces the rendering and the input attachment.
+// keys, a row chosen (result 1) or the list cancelled (result 2). With a host
+// input it is attached to that input while it lives: the input's changes
+// filter a text list, and keys other than the list's own go on to the input.
+// The grid widget's own build replaces the rendering.
 #pragma once
 
 #include "adt/adt_array.h"
@@ -28,13 +30,19 @@ public:
     core::Signal rowChanged;
 
     void ok();
+    // Sets the current row to none, detaches the input and ends with 2.
     void cancel();
+    // Makes the row current (held within the rows) and raises rowChanged.
+    void changeRow(int row, int column);
     int currentRow() const { return _grid.row(); }
     InplaceListHost* host() const { return _host; }
     unsigned long flags() const { return _flags; }
     InplaceListData& data() { return *_data; }
 
 private:
+    static void inputChanged(Fl_Widget*, void* popup);
+    void detachInput();
+
     class ListGrid : public Grid {
     public:
         explicit ListGrid(InplacePopupList& owner);
@@ -52,6 +60,7 @@ private:
     unsigned long _flags;
     ListGrid _grid;
     int _anchor[4] = {0, 0, 0, 0};
+    bool _attached = false;
 };
 
 } // namespace gui
