@@ -43,7 +43,7 @@ bool listed(const adt::Array<adt::LongString>& names, const adt::LongString& nam
 PopupSearchHostBase::~PopupSearchHostBase()
 {
     Fl::remove_timeout(waitPopup, this);
-    _popup = nullptr;
+    _popup.free();
 }
 
 void PopupSearchHostBase::abortPopup()
@@ -63,7 +63,7 @@ void PopupSearchHostBase::freeDialog()
     ADT_ASSERT(_popup);
     if (_currentObject)
         _currentObject->finishPopup();
-    _popup = nullptr;
+    _popup.free();
 }
 
 void PopupSearchHostBase::waitPopup(void* host)

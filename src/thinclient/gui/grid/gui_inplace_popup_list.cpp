@@ -13,6 +13,13 @@ InplacePopupList::ListGrid::ListGrid(InplacePopupList& owner) : Grid(nullptr, fa
     options(NoHeader);
 }
 
+int InplacePopupList::ListGrid::handle(int event)
+{
+    if (event == FL_KEYBOARD)
+        return _owner.listKey(event);
+    return Grid::handle(event);
+}
+
 int InplacePopupList::ListGrid::rowHeight(int)
 {
     return _owner._data->getRowHeight();
@@ -35,8 +42,6 @@ void InplacePopupList::ListGrid::drawDataCell(adt::SharedPtr<GridColumn>&, unsig
 void InplacePopupList::ListGrid::notifyCellSelected()
 {
     _owner._data->currentIndex(row());
-    _owner.rowChanged.intData = row();
-    _owner.rowChanged.call(&_owner);
 }
 
 InplacePopupList::InplacePopupList(adt::SharedPtr<InplaceListData> data, InplaceListHost* host, unsigned long flags)
@@ -60,6 +65,7 @@ InplacePopupList::InplacePopupList(adt::SharedPtr<InplaceListData> data, Inplace
 
 InplacePopupList::~InplacePopupList()
 {
+    giveFocusBack();
     detachInput();
     remove(_grid);
 }
@@ -82,6 +88,38 @@ void InplacePopupList::inputChanged(Fl_Widget*, void* popup)
     if (auto* list = dynamic_cast<TextInplaceListData*>(self->_data.get()))
         list->filter(text);
     self->updateGrid();
+}
+
+void InplacePopupList::moveTo(int row)
+{
+    _grid.changeRow(row, 0);
+    rowChanged.intData = row;
+    rowChanged.call(this);
+}
+
+void InplacePopupList::show(Fl_Group* parent)
+{
+    Window::show(parent);
+    if (_attached) {
+        Fl::focus(&_grid);
+        _focusTaken = true;
+        inputChanged(nullptr, this);
+    }
+}
+
+void InplacePopupList::hide()
+{
+    Window::hide();
+    giveFocusBack();
+}
+
+void InplacePopupList::giveFocusBack()
+{
+    if (!_focusTaken)
+        return;
+    _focusTaken = false;
+    if (auto* input = dynamic_cast<Fl_Widget*>(_host))
+        Fl::focus(input);
 }
 
 void InplacePopupList::changeRow(int row, int column)
@@ -128,33 +166,39 @@ void InplacePopupList::cancel()
     modalResult(2);
 }
 
+int InplacePopupList::listKey(int event)
+{
+    const int rows = _grid.rowCount();
+    switch (Fl::event_key()) {
+    case FL_Down:
+        if (_grid.row() + 1 < rows)
+            moveTo(_grid.row() + 1);
+        return 1;
+    case FL_Up:
+        if (_grid.row() > 0)
+            moveTo(_grid.row() - 1);
+        return 1;
+    case FL_Enter:
+    case FL_KP_Enter:
+        ok();
+        return 1;
+    case FL_Escape:
+        cancel();
+        return 1;
+    default:
+        // Typing goes on into the input the list serves.
+        return _attached ? _host->inplaceListHostHandle(event) : 0;
+    }
+}
+
 int InplacePopupList::handle(int event)
 {
     if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
-        const int rows = _grid.rowCount();
-        switch (Fl::event_key()) {
-        case FL_Down:
-            if (_grid.row() + 1 < rows)
-                _grid.changeRow(_grid.row() + 1, 0);
-            return 1;
-        case FL_Up:
-            if (_grid.row() > 0)
-                _grid.changeRow(_grid.row() - 1, 0);
-            return 1;
-        case FL_Enter:
-        case FL_KP_Enter:
-            ok();
-            return 1;
-        case FL_Escape:
-            cancel();
-            return 1;
-        default:
-            // Typing goes on into the input the list serves.
-            if (_attached)
-                return _host->inplaceListHostHandle(event);
-            break;
-        }
+        if (const int used = listKey(event))
+            return used;
     }
+    if (event == FL_KEYUP && _attached)
+        return _host->inplaceListHostHandle(event);
     return Window::handle(event);
 }
 

@@ -3,6 +3,8 @@
 // keys, a row chosen (result 1) or the list cancelled (result 2). With a host
 // input it is attached to that input while it lives: the input's changes
 // filter a text list, and keys other than the list's own go on to the input.
+// A row chosen by the keys is reported through rowChanged; a row made current
+// by the owner is not.
 // The grid widget's own build replaces the rendering.
 #pragma once
 
@@ -22,6 +24,12 @@ public:
     ~InplacePopupList() override;
 
     int handle(int event) override;
+    // A list attached to an input starts filtered by the input's text and
+    // holds the keyboard focus while it shows (the input still draws as
+    // focused); hiding gives the focus back to the input.
+    void show(Fl_Group* parent) override;
+    using Window::show;
+    void hide() override;
     // Sizes the window to its rows and repaints it.
     void updateGrid();
     // The list opens below this rectangle.
@@ -41,12 +49,18 @@ public:
 
 private:
     static void inputChanged(Fl_Widget*, void* popup);
+    // A move by the keys: the row becomes current and is reported.
+    void moveTo(int row);
+    // The list's keys; others go on to an attached input. 0 when unused.
+    int listKey(int event);
+    void giveFocusBack();
     void detachInput();
 
     class ListGrid : public Grid {
     public:
         explicit ListGrid(InplacePopupList& owner);
         int rowHeight(int) override;
+        int handle(int event) override;
         void drawDataCell(adt::SharedPtr<GridColumn>& column, unsigned char flags, int col, int row, int x, int y,
                           int w, int h) override;
         void notifyCellSelected() override;
@@ -61,6 +75,7 @@ private:
     ListGrid _grid;
     int _anchor[4] = {0, 0, 0, 0};
     bool _attached = false;
+    bool _focusTaken = false;
 };
 
 } // namespace gui
