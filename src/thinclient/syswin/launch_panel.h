@@ -134,6 +134,9 @@ enum ControllKey : int { ckLeft = 0, ckRight = 1, ckUp = 2, ckDown = 3 };
 
 class LaunchItemsPanel : public Group {
 public:
+    // The dialog that adds or changes a saved connection.
+    class LaunchItemEditor;
+
     static constexpr int HorzGap = 65;
     static constexpr int VertGap = 15;
 
