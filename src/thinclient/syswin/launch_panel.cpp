@@ -32,6 +32,7 @@
 #include "thinclient/syswin/launch_pictures.h"
 #include "thinclient/net/server_connection.h"
 #include "thinclient/syswin/login_history.h"
+#include "thinclient/syswin/popup_search_input.h"
 #include "thinclient/syswin/process_login.h"
 
 namespace gui {
@@ -103,7 +104,7 @@ public:
         userName = user;
         userPassword = password;
         agentName = agent;
-        core::explicitAuthorizedKey = authorizationKey;
+        core::explicitAuthorizedKey = plainAuthorizationKeyName(authorizationKey);
         currentADLogin = domainAuthentication;
         processLogin();
     }

@@ -4,6 +4,8 @@
 
 #include "adt/adt_assert.h"
 #include "adt/adt_folder.h"
+#include "adt/adt_log.h"
+#include "adt/adt_string_buffer.h"
 #include "adt/adt_string_view.h"
 #include "thinclient/core/desktop_services.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
@@ -417,6 +419,18 @@ adt::SharedPtr<TextInplaceListData> authorizationKeysListData()
         }
     }
     return adt::SharedPtr<TextInplaceListData>(new TextInplaceListData(names));
+}
+
+adt::LongString plainAuthorizationKeyName(const adt::LongString& name)
+{
+    const char* text = name.c_str();
+    if (name.Length() == 0 || (text[0] != '.' && !std::strchr(text, '/') && !std::strstr(text, "..")))
+        return name;
+    adt::StringBuffer line;
+    line.Append("Недопустимое имя ключа авторизации, вход без ключа: ");
+    line.Append(text);
+    adt::WriteLog(adt::LogWarning, line.c_str());
+    return adt::LongString();
 }
 
 adt::SharedPtr<TextInplaceListData> LaunchItemsPanel::authorizationKeysListData() const

@@ -203,5 +203,10 @@ adt::SharedPtr<TextInplaceListData> userListData(const LoginHistory& history, co
 // The key names (".ppk" files, without the extension) of the keys folder, in
 // the folder's listing order.
 adt::SharedPtr<TextInplaceListData> authorizationKeysListData();
+// The key name a connection may use: a plain file name of the keys folder
+// (no "/", no leading ".", no ".."). Any other name comes from a hand-edited
+// or foreign file and could point outside the folder: it is dropped with a
+// warning in the log, and the connection goes without a key.
+adt::LongString plainAuthorizationKeyName(const adt::LongString& name);
 
 } // namespace gui
