@@ -146,6 +146,7 @@ void ListOnlyPopupSearchInput::endPopup()
 
 LaunchItemsPanel::LaunchItemEditor::LaunchItemEditor(LaunchConfigItemPanel* source)
     : Window(adt::LongString(""), 0x8030),
+      body(nullptr, ws0x0),
       _userName(this),
       _server(this),
       _agent(this),
@@ -213,7 +214,8 @@ void LaunchItemsPanel::LaunchItemEditor::build()
     }
     grid->setColumns(columns);
     grid->setRows(rows);
-    setLayout(grid);
+    body.setLayout(grid);
+    body.widgetAlign(waClient);
 
     adt::MemoryBuffer picture;
     picture.Append(launch_picture_logo, launch_picture_logo_size);
@@ -249,15 +251,16 @@ void LaunchItemsPanel::LaunchItemEditor::build()
     saveButton.deactivate();
     loginButton.deactivate();
 
-    add(logo);
-    add(_userName);
-    add(_server);
-    add(_agent);
-    add(_authorizedKey);
-    add(askPassword);
-    add(loginAsCurrentUser);
-    add(saveButton);
-    add(loginButton);
+    body << logo;
+    body << _userName;
+    body << _server;
+    body << _agent;
+    body << _authorizedKey;
+    body << askPassword;
+    body << loginAsCurrentUser;
+    body << saveButton;
+    body << loginButton;
+    add(body);
 
     _userName.callback(textChanged, this);
     _server.callback(serverTextChanged, this);
@@ -275,6 +278,8 @@ LaunchItemsPanel::LaunchItemEditor::~LaunchItemEditor()
     _loadAgentsListTask.free();
     _popup.free();
     _currentObject = nullptr;
+    // The groups hold members of this object: they must not delete them.
+    body.removeAll();
     releaseMemberChildren();
 }
 

@@ -10,6 +10,7 @@
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 #include "thinclient/gui/widgets/gui_button.h"
+#include "thinclient/gui/widgets/gui_group.h"
 #include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/syswin/agent_list_request.h"
@@ -97,6 +98,8 @@ public:
     // The agent list button.
     void agentButtonClick();
 
+    // The window's client area, laid out as the grid of the dialog.
+    Group body;
     Image logo;
     PopupSearchInput _userName;
     PopupSearchInput _server;

@@ -226,6 +226,37 @@ TEST_F(ConnectionEditorTest, ButtonsNeedAUserAndAServerUnlessDomainLoginIsOn)
     EXPECT_EQ(result->flags & gui::LaunchItem::ASK_FOR_LOGIN, gui::LaunchItem::ASK_FOR_LOGIN);
 }
 
+TEST_F(ConnectionEditorTest, RowsStackUnderTheLogoInTheirOrder)
+{
+    keys.write("work.ppk", "key");
+    Editor& e = open();
+    for (int i = 0; i < 3; ++i)
+        e.layout();
+    const int top = e.y() + e.client_dy();
+    struct Row {
+        Fl_Widget* widget;
+        int y;
+        int h;
+    } rows[] = {
+        {&e.logo, 10, 128},
+        {&e._userName, 188, 30},
+        {&e._server, 243, 30},
+        {&e._agent, 298, 30},
+        {&e._authorizedKey, 353, 30},
+        {&e.askPassword, 398, 30},
+        {&e.loginAsCurrentUser, 438, 30},
+        {&e.saveButton, 483, 40},
+        {&e.loginButton, 483, 40},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.y);
+        EXPECT_EQ(r.widget->y() - top, r.y);
+        EXPECT_EQ(r.widget->h(), r.h);
+    }
+    EXPECT_LT(e.saveButton.x(), e.loginButton.x());
+    EXPECT_EQ(e.saveButton.w(), 120);
+}
+
 TEST_F(ConnectionEditorTest, PickListsComeFromTheHistoryTheConnectionsAndTheKeysFolder)
 {
     keys.write("work.ppk", "key");
