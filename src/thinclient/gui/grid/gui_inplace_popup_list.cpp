@@ -42,6 +42,10 @@ void InplacePopupList::ListGrid::drawDataCell(adt::SharedPtr<GridColumn>&, unsig
 void InplacePopupList::ListGrid::notifyCellSelected()
 {
     _owner._data->currentIndex(row());
+    if (_owner._ownerMove)
+        return;
+    _owner.rowChanged.intData = row();
+    _owner.rowChanged.call(&_owner);
 }
 
 InplacePopupList::InplacePopupList(adt::SharedPtr<InplaceListData> data, InplaceListHost* host, unsigned long flags)
@@ -90,13 +94,6 @@ void InplacePopupList::inputChanged(Fl_Widget*, void* popup)
     self->updateGrid();
 }
 
-void InplacePopupList::moveTo(int row)
-{
-    _grid.changeRow(row, 0);
-    rowChanged.intData = row;
-    rowChanged.call(this);
-}
-
 void InplacePopupList::show(Fl_Group* parent)
 {
     Window::show(parent);
@@ -127,7 +124,9 @@ void InplacePopupList::changeRow(int row, int column)
     const int rows = _grid.rowCount();
     if (rows <= 0)
         return;
+    _ownerMove = true;
     _grid.changeRow(row < 0 ? 0 : (row >= rows ? rows - 1 : row), column);
+    _ownerMove = false;
 }
 
 void InplacePopupList::anchor(int left, int top, int right, int bottom)
@@ -172,11 +171,11 @@ int InplacePopupList::listKey(int event)
     switch (Fl::event_key()) {
     case FL_Down:
         if (_grid.row() + 1 < rows)
-            moveTo(_grid.row() + 1);
+            _grid.changeRow(_grid.row() + 1, 0);
         return 1;
     case FL_Up:
         if (_grid.row() > 0)
-            moveTo(_grid.row() - 1);
+            _grid.changeRow(_grid.row() - 1, 0);
         return 1;
     case FL_Enter:
     case FL_KP_Enter:

@@ -3,7 +3,7 @@
 // keys, a row chosen (result 1) or the list cancelled (result 2). With a host
 // input it is attached to that input while it lives: the input's changes
 // filter a text list, and keys other than the list's own go on to the input.
-// A row chosen by the keys is reported through rowChanged; a row made current
+// A row the user moves to is reported through rowChanged; a row made current
 // by the owner is not.
 // The grid widget's own build replaces the rendering.
 #pragma once
@@ -49,8 +49,6 @@ public:
 
 private:
     static void inputChanged(Fl_Widget*, void* popup);
-    // A move by the keys: the row becomes current and is reported.
-    void moveTo(int row);
     // The list's keys; others go on to an attached input. 0 when unused.
     int listKey(int event);
     void giveFocusBack();
@@ -76,6 +74,8 @@ private:
     int _anchor[4] = {0, 0, 0, 0};
     bool _attached = false;
     bool _focusTaken = false;
+    // The owner's changeRow is under way: the row is not reported.
+    bool _ownerMove = false;
 };
 
 } // namespace gui
