@@ -52,6 +52,9 @@ public:
     virtual bool needResetFilterState(const PopupSearchObject& object) const = 0;
 };
 
+// A host whose inputs are its members must free the popup in its own
+// destructor, before the inputs go: the popup hands the focus and the
+// input's callback back to its input when it is destroyed.
 class PopupSearchHostBase : public PopupSearchHost {
 public:
     // Bits of hostFlags; the others belong to the hosts.

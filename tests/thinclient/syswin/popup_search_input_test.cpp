@@ -56,6 +56,9 @@ public:
     }
     ~Host() override
     {
+        // The popup serves the inputs: it goes before they do.
+        Fl::remove_timeout(waitPopup, this);
+        _popup.free();
         remove(user);
         remove(agent);
     }
