@@ -178,9 +178,11 @@ bool PopupSearchInput::inputBeginEdit(bool)
 {
     if (!active_r())
         return false;
-    if (host->currentObject() != this)
+    if (host->currentObject() != this) {
+        _keyPending = true;
         invokePopup(true);
-    else
+        _keyPending = false;
+    } else
         ADT_ASSERT(state == State::PopupActive);
     return false;
 }
@@ -198,7 +200,10 @@ bool PopupSearchInput::prefilter()
     if (list->initialFlags & FilterListData::ShowAll)
         return true;
     adt::LongString after = text();
-    if (Fl::event() == FL_KEYDOWN && Fl::event_length() > 0 && static_cast<unsigned char>(Fl::event_text()[0]) >= 0x20)
+    // Only a keystroke about to be typed counts; a popup opened for another
+    // reason must not see the text of some earlier event.
+    if (_keyPending && Fl::event() == FL_KEYDOWN && Fl::event_length() > 0 &&
+        static_cast<unsigned char>(Fl::event_text()[0]) >= 0x20)
         after.Add(Fl::event_text(), Fl::event_length());
     if (after.Length() == 0 || !list->stopIfEmpty())
         return true;

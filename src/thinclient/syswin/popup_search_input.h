@@ -146,6 +146,8 @@ private:
     void* _savedUserData = nullptr;
     // The tooltip's text while the value shows as the tooltip.
     adt::LongString _tooltipText;
+    // A typed key is about to go into the input.
+    bool _keyPending = false;
 };
 
 // The candidates of a popup search input with its own filter rule.

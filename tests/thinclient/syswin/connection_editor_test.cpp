@@ -110,8 +110,10 @@ protected:
     {
         Fl::e_keysym = Fl::e_original_keysym = keysym;
         Fl::e_state = state;
-        Fl::e_text = const_cast<char*>(text);
-        Fl::e_length = int(std::strlen(text));
+        // The toolkit keeps the text of the last event: it must outlive the call.
+        _eventText = text;
+        Fl::e_text = _eventText.data();
+        Fl::e_length = int(_eventText.size());
         const int used = Fl::handle(event, root.get());
         Fl::e_state = 0;
         return used;
@@ -176,6 +178,7 @@ protected:
     vuro_test::TempDir dir;
     vuro_test::TempDir keys;
     vuro_test::TempDir serverFixtures;
+    std::string _eventText;
     std::unique_ptr<fltk_test::MeasuringFonts> fonts;
     std::unique_ptr<widgets_test::MainWindow> root;
     std::unique_ptr<gui::LaunchPanel> panel;
