@@ -58,6 +58,7 @@ enum : uint8_t {
     tagOsLogin = 42,
     tagHashName = 43,
     tagGiveUp = 47,
+    tagAgentList = 32,
     tagAgentName = 54,
     tagChangeNotification = 58,
     tagInstantMessage = 63,
@@ -509,6 +510,8 @@ void Connection::processInput()
             // The item is copied out so that handlers may queue output and
             // change the phase (which clears the input) freely.
             const std::string payload = _in.substr(h.headerSize, h.size);
+            if (_phase == Phase::Prelude && _preludeBytes.size() < 4096)
+                _preludeBytes.append(_in, 0, h.headerSize + h.size);
             _in.erase(0, h.headerSize + h.size);
             handleItem(TagItem{h.tag, payload});
         }
@@ -565,12 +568,28 @@ void Connection::handlePreludeItem(const TagItem& item)
         _gotSignature = true;
         return;
     }
-    logItem(item.tag, describePreludeItem(item));
+    if (_agentListAsked) {
+        handleAgentListItem(item);
+        return;
+    }
+    if (_gotVersion && !_agentPreludeSent && item.tag == tagAgentList) {
+        // Not a login: a client asking which agents this server serves.
+        logItem(item.tag, "agent-list " + hexBytes(item.payload, item.payload.size()));
+        _agentListAsked = true;
+        return;
+    }
     if (!_gotVersion) {
+        logItem(item.tag, describePreludeItem(item));
         if (item.tag != tagProtocolVersion)
             throw ProtocolError("the prelude must name the protocol version first");
         _gotVersion = true;
         _clientVersion = payloadU32(item);
+        // Our prelude waits for the client's next item, which tells a login
+        // from an agent-list exchange.
+        return;
+    }
+    if (!_agentPreludeSent) {
+        _agentPreludeSent = true;
         TagWriter w;
         w.putSignature();
         w.putU32(tagProtocolVersion, _ctx.scenarios.protocolVersion.value_or(kProtocolVersion));
@@ -580,9 +599,10 @@ void Connection::handlePreludeItem(const TagItem& item)
                                              + std::to_string(_clientVersion) + ") и сервера("
                                              + std::to_string(kProtocolVersion) + ")");
             beginDrain("protocol-mismatch " + std::to_string(_clientVersion));
+            return;
         }
-        return;
     }
+    logItem(item.tag, describePreludeItem(item));
     switch (item.tag) {
     case tagUser:
         _userAnsi = std::string(item.payload);
@@ -606,6 +626,44 @@ void Connection::handlePreludeItem(const TagItem& item)
     default:
         break;
     }
+}
+
+void Connection::handleAgentListItem(const TagItem& item)
+{
+    logItem(item.tag, describePreludeItem(item));
+    if (item.tag != tagEndOfPrelude)
+        return;
+    _ctx.log.event(_number, "agent-list-request " + hexBytes(_preludeBytes, _preludeBytes.size()));
+    using Mode = Scenarios::AgentList;
+    const Mode mode = _ctx.scenarios.agentList;
+    if (mode == Mode::NeverAnswer) {
+        _ctx.log.event(_number, "agent-list never-answer");
+        return;
+    }
+    if (mode == Mode::Close) {
+        beginDrain("agent-list close");
+        return;
+    }
+    TagWriter w;
+    if (mode == Mode::BadSignature)
+        w.put(kTagSignature, std::string("tio\0\2\0", 6));
+    else
+        w.putSignature();
+    w.putU32(tagProtocolVersion, kProtocolVersion);
+    std::vector<std::string> names = _ctx.fixtures.settings().agents;
+    if (names.empty())
+        names.push_back(_ctx.fixtures.settings().database);
+    for (const std::string& name : names) {
+        if (mode == Mode::Utf8)
+            w.put(tagAgentName, "\x07\x0B" + name);
+        else
+            w.putWireText(tagAgentName, name);
+    }
+    // An item the client does not know, which it must skip.
+    w.putU32(12, 1);
+    w.putEmpty(tagEndOfPrelude);
+    send(w);
+    beginDrain("agent-list " + std::to_string(names.size()));
 }
 
 void Connection::finishPrelude()

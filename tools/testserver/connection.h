@@ -85,6 +85,7 @@ private:
     // Login.
     void handlePreludeItem(const TagItem& item);
     void finishPrelude();
+    void handleAgentListItem(const TagItem& item);
     void sendSessionItems();
     void sendLoginError(std::optional<uint32_t> code, const std::string& text);
     void startChallenge();
@@ -136,6 +137,10 @@ private:
     std::unique_ptr<KerberosAcceptor> _kerberos;  // while a Kerberos exchange runs
     bool _keyLogin = false;
     std::string _keyChallenge;
+    // The agent-list exchange: our prelude waits for the item after 7.
+    bool _agentPreludeSent = false;
+    bool _agentListAsked = false;
+    std::string _preludeBytes;  // the prelude as received, for the receive log
 
     // Requests.
     Expect _expect = Expect::Nothing;

@@ -239,6 +239,22 @@ void Fixtures::loadServer(const std::string& path)
             _settings.fqdn = l.value;
         } else if (l.key == "about_heading") {
             _settings.aboutHeading = l.value;
+        } else if (l.key == "agents") {
+            _settings.agents.clear();
+            size_t start = 0;
+            for (;;) {
+                const size_t comma = l.value.find(',', start);
+                std::string name = l.value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                while (!name.empty() && name.front() == ' ')
+                    name.erase(0, 1);
+                while (!name.empty() && name.back() == ' ')
+                    name.pop_back();
+                if (!name.empty())
+                    _settings.agents.push_back(name);
+                if (comma == std::string::npos)
+                    break;
+                start = comma + 1;
+            }
         } else {
             throw FixtureError(where + ": unknown key " + l.key);
         }

@@ -53,6 +53,9 @@ struct ServerSettings {
     std::string fqdn = "localhost";
     // Item 10 of the about information, when not empty.
     std::string aboutHeading;
+    // The agents named to the agent-list exchange before a login (UTF-8);
+    // empty: the database alone.
+    std::vector<std::string> agents;
 };
 
 class Fixtures {

@@ -53,6 +53,20 @@ void applyOne(const std::string& name, const std::optional<std::string>& value, 
 
     if (name == "version") {
         s.protocolVersion = parseCount(name, needValue(), true);
+    } else if (name == "agents") {
+        const std::string& mode = needValue();
+        if (mode == "ansi")
+            s.agentList = Scenarios::AgentList::Ansi;
+        else if (mode == "utf8")
+            s.agentList = Scenarios::AgentList::Utf8;
+        else if (mode == "never-answer")
+            s.agentList = Scenarios::AgentList::NeverAnswer;
+        else if (mode == "bad-signature")
+            s.agentList = Scenarios::AgentList::BadSignature;
+        else if (mode == "close")
+            s.agentList = Scenarios::AgentList::Close;
+        else
+            throw std::invalid_argument("scenario agents needs ansi, utf8, never-answer, bad-signature or close, not \"" + mode + "\"");
     } else if (name == "close-after-prelude") {
         noValue();
         s.closeAfterPrelude = true;

@@ -32,6 +32,9 @@ struct Scenarios {
     std::optional<std::string> kerberos;
     bool kerberosNoReply = false;             // kerberos-no-reply: LoginOK without the server's token
     std::optional<uint16_t> httpPort;         // http-port=N: item 49 with N among the session items
+    // agents=MODE: how the agent-list exchange is answered.
+    enum class AgentList { Ansi, Utf8, NeverAnswer, BadSignature, Close };
+    AgentList agentList = AgentList::Ansi;
 
     // Replies.
     uint32_t delayMs = 0;                     // delay=MS: replies complete MS ms late

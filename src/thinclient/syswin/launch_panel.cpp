@@ -36,6 +36,7 @@
 #include "thinclient/syswin/search_panel.h"
 #include "thinclient/net/server_connection.h"
 #include "thinclient/syswin/login_history.h"
+#include "thinclient/syswin/popup_search_input.h"
 #include "thinclient/syswin/process_login.h"
 
 namespace gui {
@@ -107,7 +108,7 @@ public:
         userName = user;
         userPassword = password;
         agentName = agent;
-        core::explicitAuthorizedKey = authorizationKey;
+        core::explicitAuthorizedKey = plainAuthorizationKeyName(authorizationKey);
         currentADLogin = domainAuthentication;
         processLogin();
     }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "adt/adt_array.h"
 #include "adt/adt_buffer.h"
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
@@ -14,6 +15,7 @@
 #include "thinclient/core/core_geometry.h"
 #include "thinclient/gui/menus/gui_menu_item.h"
 #include "thinclient/gui/widgets/gui_button.h"
+#include "thinclient/gui/widgets/gui_inplace_list.h"
 #include "thinclient/gui/widgets/gui_panel.h"
 #include "thinclient/gui/widgets/gui_scrollable.h"
 #include "thinclient/gui/widgets/gui_window.h"
@@ -179,6 +181,8 @@ class LaunchItemsPanel : public Group {
 public:
     class LoginWindowV6;
     class AgentNameEditor;
+    // The dialog that adds or changes a saved connection.
+    class LaunchItemEditor;
 
     static constexpr int HorzGap = 65;
     static constexpr int VertGap = 15;
@@ -287,6 +291,7 @@ public:
     LaunchConfigItemPanel* createLinkPanel(adt::SharedPtr<LaunchItem> item);
     LaunchSystemItemPanel& addTile() { return *_addTile; }
 
+
     LaunchPanel& launchPanel;
     bool connecting = false;
     bool newConnection = false;
@@ -332,10 +337,10 @@ private:
     adt::UniquePtr<PopupMenu> _menu;
     // What to do when a login's state window closes without success.
     void (LaunchItemsPanel::*_failHandler)() = nullptr;
-    // The key list cache; the flag tells an empty list from none read yet.
-    mutable adt::Array<adt::LongString> _keyNames;
+    // The key list cache: the keys folder is listed on first use and again
+    // after a key is installed or removed; typing completes a key by its
+    // beginning.
     mutable adt::SharedPtr<TextInplaceListData> _keyListData;
-    mutable bool _keyNamesRead = false;
     // The remove-key submenu of the settings menu, built at each opening.
     adt::Array<MenuItem> _keysSubmenu;
 };

@@ -8,6 +8,8 @@ extern const unsigned char launch_picture_connecting[];
 extern const size_t launch_picture_connecting_size;
 extern const unsigned char launch_picture_information[];
 extern const size_t launch_picture_information_size;
+extern const unsigned char launch_picture_logo[];
+extern const size_t launch_picture_logo_size;
 extern const unsigned char launch_picture_person[];
 extern const size_t launch_picture_person_size;
 extern const unsigned char launch_picture_plus[];

@@ -28,6 +28,7 @@
 #include "thinclient/gui/widgets/theme.h"
 #include "thinclient/syswin/launch_configuration.h"
 #include "thinclient/syswin/launch_panel.h"
+#include "thinclient/syswin/popup_search_input.h"
 #include "thinclient/syswin/launch_panel_styles.h"
 #include "thinclient/syswin/line_count_window.h"
 #include "thinclient/syswin/login_history.h"
@@ -86,23 +87,6 @@ public:
         size(w(), this->panel.saveButton.h() + this->panel.label.h() + this->panel.input.h() + 90);
     }
 };
-
-// The key files of the keys folder, in the order the folder lists them.
-adt::Array<adt::LongString> listKeyNames()
-{
-    adt::Array<adt::LongString> names;
-    if (!authorizedKeyFolder.Length())
-        return names;
-    const size_t extension = std::strlen(KeyExtension);
-    for (adt::DirectoryIterator it(authorizedKeyFolder.c_str()); it.hasEntry; it.Next()) {
-        if (it.attributes & adt::FileAttrDirectory)
-            continue;
-        const std::string name(it.name.c_str());
-        if (name.size() > extension && name.compare(name.size() - extension, extension, KeyExtension) == 0)
-            names.pushBack(adt::LongString(name.substr(0, name.size() - extension).c_str()));
-    }
-    return names;
-}
 
 std::string baseName(const char* path)
 {
@@ -278,8 +262,6 @@ void LaunchItemsPanel::installCertificate()
         adt::MakeRecursiveDirectory(folder.substr(0, slash).c_str(), true);
     createAuthorizedKeyFolder(authorizedKeyFolder);
     installKeyFile(path.c_str(), folder);
-    _keyNamesRead = false;
-    _keyNames.clear();
     _keyListData = nullptr;
 }
 
@@ -293,24 +275,21 @@ void LaunchItemsPanel::removeAuthorizationKey(adt::LongString key)
     ADT_ASSERT(listed);
     const std::string path = std::string(authorizedKeyFolder.c_str()) + "/" + key.c_str() + KeyExtension;
     adt::File::Delete(path.c_str());
-    _keyNamesRead = false;
-    _keyNames.clear();
     _keyListData = nullptr;
 }
 
 const adt::Array<adt::LongString>& LaunchItemsPanel::authorizationKeysItems() const
 {
-    if (!_keyNamesRead) {
-        _keyNames = listKeyNames();
-        _keyNamesRead = true;
-    }
-    return _keyNames;
+    return authorizationKeysListData()->rows;
 }
 
 adt::SharedPtr<TextInplaceListData> LaunchItemsPanel::authorizationKeysListData() const
 {
-    if (!_keyListData.get())
-        _keyListData = new TextInplaceListData(authorizationKeysItems());
+    if (!_keyListData.get()) {
+        _keyListData = gui::authorizationKeysListData();
+        // Typing completes a key name by its beginning.
+        _keyListData->freeText = false;
+    }
     return _keyListData;
 }
 

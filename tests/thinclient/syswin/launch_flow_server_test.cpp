@@ -392,4 +392,34 @@ TEST_F(LaunchFlowTest, ALoginTakesTheAgentsPictureIntoTheSavedConnection)
               "\x01" + std::string(1, char(record.size())) + record + std::string("\x02\x00", 2));
 }
 
+TEST_F(LaunchFlowTest, OnlyAPlainKeyNameReachesTheConnection)
+{
+    struct Case {
+        const char* key;
+        const char* used;
+        bool warned;
+    } cases[] = {
+        {"work", "work", false},
+        {"", "", false},
+        {"../secret", "", true},
+        {"keys/work", "", true},
+        {".hidden", "", true},
+        {"a..b", "", true},
+    };
+    const adt::LongString address(net_test::localServer(server->port()).c_str());
+    openScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        log.clear();
+        items().connect(adt::LongString("admin"), address, adt::LongString("demo"), adt::LongString(c.key), false,
+                        false);
+        EXPECT_STREQ(core::explicitAuthorizedKey.c_str(), c.used);
+        EXPECT_EQ(log.text().find("Недопустимое имя ключа авторизации") != std::string::npos, c.warned) << log.text();
+        Fl::e_keysym = FL_Escape;
+        ASSERT_NE(items().dialog(), nullptr);
+        items().dialog()->handle(FL_KEYDOWN);
+        EXPECT_EQ(items().dialog(), nullptr);
+    }
+}
+
 } // namespace

@@ -55,6 +55,9 @@ TEST(TestServerScenarioParsing, SwitchesAndValues)
     testserver::parseScenarios("chunked=100,progress=4,zreply,upload=500,upload=501,notify,notify-all,im", s);
     testserver::parseScenarios("close,kill=3,drop=2", s);
     testserver::parseScenarios("kerberos=vuro/host@R,kerberos-no-reply,http-port=8080", s);
+    EXPECT_EQ(s.agentList, testserver::Scenarios::AgentList::Ansi);
+    testserver::parseScenarios("agents=bad-signature", s);
+    EXPECT_EQ(s.agentList, testserver::Scenarios::AgentList::BadSignature);
     EXPECT_EQ(s.protocolVersion, 9u);
     EXPECT_TRUE(s.closeAfterPrelude);
     EXPECT_TRUE(s.refuse);
@@ -104,6 +107,8 @@ TEST(TestServerScenarioParsing, MistakesAreRejectedWithTheirName)
         {"redirect=", "scenario redirect needs a target"},
         {"kerberos=", "scenario kerberos needs a service text"},
         {"http-port=65536", "scenario http-port needs a port number"},
+        {"agents=slow", "scenario agents needs ansi, utf8, never-answer, bad-signature or close, not \"slow\""},
+        {"agents", "scenario agents needs a value (agents=...)"},
         {"refuse=1", "scenario refuse takes no value"},
         {"", "empty scenario name"},
         {"hold,,partial", "empty scenario name"},

@@ -13,6 +13,13 @@ InplacePopupList::ListGrid::ListGrid(InplacePopupList& owner) : Grid(nullptr, fa
     options(NoHeader);
 }
 
+int InplacePopupList::ListGrid::handle(int event)
+{
+    if (event == FL_KEYBOARD)
+        return _owner.listKey(event);
+    return Grid::handle(event);
+}
+
 int InplacePopupList::ListGrid::rowHeight(int)
 {
     return _owner._data->getRowHeight();
@@ -34,6 +41,9 @@ void InplacePopupList::ListGrid::drawDataCell(adt::SharedPtr<GridColumn>&, unsig
 
 void InplacePopupList::ListGrid::notifyCellSelected()
 {
+    _owner._data->currentIndex(row());
+    if (_owner._ownerMove)
+        return;
     _owner.rowChanged.intData = row();
     _owner.rowChanged.call(&_owner);
 }
@@ -51,11 +61,72 @@ InplacePopupList::InplacePopupList(adt::SharedPtr<InplaceListData> data, Inplace
     const int start = _data->useSavedIndex() ? _data->currentIndex() : 0;
     _grid.row(start < 0 ? 0 : start);
     updateGrid();
+    if (_host) {
+        _host->inplaceListHostAttachInputCallback(inputChanged, this);
+        _attached = true;
+    }
 }
 
 InplacePopupList::~InplacePopupList()
 {
+    giveFocusBack();
+    detachInput();
     remove(_grid);
+}
+
+void InplacePopupList::detachInput()
+{
+    if (!_attached)
+        return;
+    _attached = false;
+    _host->inplaceListHostDetachInputCallback();
+}
+
+void InplacePopupList::inputChanged(Fl_Widget*, void* popup)
+{
+    auto* self = static_cast<InplacePopupList*>(popup);
+    if (!self->_attached)
+        return;
+    adt::LongString text;
+    self->_host->inplaceListHostGetValue(text);
+    if (auto* list = dynamic_cast<TextInplaceListData*>(self->_data.get()))
+        list->filter(text);
+    self->updateGrid();
+}
+
+void InplacePopupList::show(Fl_Group* parent)
+{
+    Window::show(parent);
+    if (_attached) {
+        Fl::focus(&_grid);
+        _focusTaken = true;
+        inputChanged(nullptr, this);
+    }
+}
+
+void InplacePopupList::hide()
+{
+    Window::hide();
+    giveFocusBack();
+}
+
+void InplacePopupList::giveFocusBack()
+{
+    if (!_focusTaken)
+        return;
+    _focusTaken = false;
+    if (auto* input = dynamic_cast<Fl_Widget*>(_host))
+        Fl::focus(input);
+}
+
+void InplacePopupList::changeRow(int row, int column)
+{
+    const int rows = _grid.rowCount();
+    if (rows <= 0)
+        return;
+    _ownerMove = true;
+    _grid.changeRow(row < 0 ? 0 : (row >= rows ? rows - 1 : row), column);
+    _ownerMove = false;
 }
 
 void InplacePopupList::anchor(int left, int top, int right, int bottom)
@@ -90,33 +161,43 @@ void InplacePopupList::ok()
 void InplacePopupList::cancel()
 {
     _data->currentIndex(-1);
+    detachInput();
     modalResult(2);
+}
+
+int InplacePopupList::listKey(int event)
+{
+    const int rows = _grid.rowCount();
+    switch (Fl::event_key()) {
+    case FL_Down:
+        if (_grid.row() + 1 < rows)
+            _grid.changeRow(_grid.row() + 1, 0);
+        return 1;
+    case FL_Up:
+        if (_grid.row() > 0)
+            _grid.changeRow(_grid.row() - 1, 0);
+        return 1;
+    case FL_Enter:
+    case FL_KP_Enter:
+        ok();
+        return 1;
+    case FL_Escape:
+        cancel();
+        return 1;
+    default:
+        // Typing goes on into the input the list serves.
+        return _attached ? _host->inplaceListHostHandle(event) : 0;
+    }
 }
 
 int InplacePopupList::handle(int event)
 {
     if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
-        const int rows = _grid.rowCount();
-        switch (Fl::event_key()) {
-        case FL_Down:
-            if (_grid.row() + 1 < rows)
-                _grid.changeRow(_grid.row() + 1, 0);
-            return 1;
-        case FL_Up:
-            if (_grid.row() > 0)
-                _grid.changeRow(_grid.row() - 1, 0);
-            return 1;
-        case FL_Enter:
-        case FL_KP_Enter:
-            ok();
-            return 1;
-        case FL_Escape:
-            cancel();
-            return 1;
-        default:
-            break;
-        }
+        if (const int used = listKey(event))
+            return used;
     }
+    if (event == FL_KEYUP && _attached)
+        return _host->inplaceListHostHandle(event);
     return Window::handle(event);
 }
 

@@ -179,6 +179,14 @@ void InputGroup::uiType(core::FormatUiType type, int extraImage)
     updateBtnsVisible();
 }
 
+void InputGroup::style(adt::SharedPtr<EditStyle>&& s)
+{
+    input.style = static_cast<adt::SharedPtr<EditStyle>&&>(s);
+    typeNavigator.style(styleRef().navigatorStyle());
+    extraNavigator.style(styleRef().navigatorStyle());
+    redraw();
+}
+
 void InputGroup::updateBtnsVisible()
 {
     const bool hideButtons = !active() || (groupFlags & ReadOnly);

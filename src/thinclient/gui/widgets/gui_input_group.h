@@ -64,6 +64,8 @@ public:
     int client_dh() const override;
 
     void uiType(core::FormatUiType type, int extraImage);
+    // Gives the field the edit style and its buttons the style's navigator style.
+    void style(adt::SharedPtr<EditStyle>&& s);
     void updateBtnsVisible();
     void updateIconWidth();
     void drawLineEditBox();
