@@ -1733,6 +1733,7 @@ void syswinResetForTests()
     DebugLogWindow::resetForTests();
     notify::NotifyView::resetForTests();
     bookmarks.reset();
+    smartTreeResetForTests();
 }
 
 } // namespace gui

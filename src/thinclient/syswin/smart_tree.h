@@ -39,6 +39,8 @@ extern MenuItem miSmartRenameNode;
 extern MenuItem miSmartCreateFolder;
 extern MenuItem miSmartDeleteNode;
 extern const DynamicMenuItem smartDMenuItems[];
+// For tests: the menu records' flags as at start-up.
+void smartTreeResetForTests();
 
 class SmartTreeGrid : public Grid {
 public:

@@ -104,6 +104,12 @@ const DynamicMenuItem smartDMenuItems[] = {
     {&miSmartCreateFolder, nullptr}, {&miSmartDeleteNode, nullptr}, {nullptr, nullptr},
 };
 
+void smartTreeResetForTests()
+{
+    for (MenuItem* m : {&miSmartRunNode, &miSmartRenameNode, &miSmartCreateFolder, &miSmartDeleteNode})
+        m->flags = 0;
+}
+
 // --- Host
 
 MtdTreeBaseGroup* SmartTreeGrid::baseGroup()

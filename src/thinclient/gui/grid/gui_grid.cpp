@@ -133,6 +133,8 @@ bool Grid::beginEdit(const BeginEditParam&)
         return false;
     if (!_editor) {
         _editor = std::make_unique<Input>();
+        _editor->when(FL_WHEN_ENTER_KEY_ALWAYS);
+        _editor->callback(&Grid::editorEnterCallback, this);
         add(*_editor);
     }
     adt::LongString text;
@@ -143,6 +145,11 @@ bool Grid::beginEdit(const BeginEditParam&)
     _editor->take_focus();
     redraw();
     return true;
+}
+
+void Grid::editorEnterCallback(Fl_Widget*, void* grid)
+{
+    static_cast<Grid*>(grid)->endEdit(true);
 }
 
 void Grid::endEdit(bool accept)

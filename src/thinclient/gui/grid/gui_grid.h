@@ -150,6 +150,8 @@ public:
     HintArea hintArea;
 
 private:
+    static void editorEnterCallback(Fl_Widget*, void* grid);
+
     std::unique_ptr<Input> _editor;
     int _rowBeforePress = -1;
     int _columnBeforePress = -1;
