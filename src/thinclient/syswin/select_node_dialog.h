@@ -99,6 +99,7 @@ public:
     int windowKind() const override { return 3; }
     int handle(int event) override;
     void show() override;
+    using Window::show;
     void draw() override;
 
     SelectMtdTreeGroup* treeGroup() const { return _treeGroup; }

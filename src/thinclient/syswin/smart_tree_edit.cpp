@@ -900,6 +900,8 @@ int SmartTreeGrid::handle_mouse(int event)
                 setCurrentRow(r, false);
                 if (handle_doubleClick())
                     return 1;
+                // Answered here: the grid must not ask a second time.
+                Fl::event_clicks(0);
             }
         }
         if (!_readOnly && _allowDrag)

@@ -167,9 +167,12 @@ TEST_F(FavouritesLaunchServerTest, ClosedAndRemovedNodesAreRefusedWithTheBuiltIn
     ASSERT_TRUE(settle([&] {
         return log.text().find("узел ограничен в доступе") != std::string::npos;
     })) << log.text();
-    EXPECT_NE(log.text().find("Запуск узла невозможен, т.к. узел ограничен в доступе. Обратитесь к "
-                              "администраторам информационного ресурса"),
-              std::string::npos);
+    const std::string restricted = "Запуск узла невозможен, т.к. узел ограничен в доступе. Обратитесь к "
+                                   "администраторам информационного ресурса";
+    const std::string text = log.text();
+    const size_t first = text.find(restricted);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find(restricted, first + 1), std::string::npos) << "one refusal per double click";
     doubleClick(4);
     ASSERT_TRUE(settle([&] { return log.text().find("узел удален") != std::string::npos; })) << log.text();
     EXPECT_NE(log.text().find("Запуск узла невозможен, т.к. узел удален. Обратитесь к администраторам "

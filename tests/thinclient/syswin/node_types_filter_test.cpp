@@ -1,4 +1,4 @@
-// The node types filter window in a headless application window: one row
+// The node types filter window in an application window: one row
 // per node type in table order, the opener's ticks, ticking by the check
 // box, by Space and by the two buttons, the chosen set read back, and the
 // keys and buttons that close it.
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "main_window_host.h"
-#include "measuring_font_services.h"
+#include "screen_window_test.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "widgets_test_support.h"
@@ -29,16 +29,15 @@ adt::Array<int> typesOf(std::initializer_list<int> codes)
     return out;
 }
 
-class NodeTypesWindowTest : public widgets_test::WidgetsTest {
+// On a real screen: the buttons set the pointer's shape.
+class NodeTypesWindowTest : public gui_test::ScreenWindowTest {
 protected:
+    NodeTypesWindowTest() : ScreenWindowTest(800, 600, BuiltinFonts, "node_types") {}
     void SetUp() override
     {
-        WidgetsTest::SetUp();
-        saved[0] = fl_viewport_w;
-        saved[1] = fl_viewport_h;
-        fonts = std::make_unique<fltk_test::MeasuringFonts>();
-        fl_viewport_w = 800;
-        fl_viewport_h = 600;
+        ScreenWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         gui::modal_window(nullptr);
         root = std::make_unique<widgets_test::MainWindow>(0, 0, 800, 600);
         root->end();
@@ -51,10 +50,7 @@ protected:
         window.reset();
         root.reset();
         gui::modal_window(nullptr);
-        fonts.reset();
-        fl_viewport_w = saved[0];
-        fl_viewport_h = saved[1];
-        WidgetsTest::TearDown();
+        ScreenWindowTest::TearDown();
     }
     void open(bool all, adt::Array<int> types)
     {
@@ -126,11 +122,7 @@ protected:
 
     gui::Spacer sender{1};
     std::unique_ptr<widgets_test::MainWindow> root;
-    std::unique_ptr<fltk_test::MeasuringFonts> fonts;
     std::unique_ptr<gui::NodeTypesWindow> window;
-
-private:
-    int saved[2] = {};
 };
 
 TEST_F(NodeTypesWindowTest, EveryNodeTypeIsARowInTableOrder)

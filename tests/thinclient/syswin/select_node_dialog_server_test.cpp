@@ -49,11 +49,16 @@ protected:
     void open(std::vector<int> types, unsigned char flags, double startNodeId = 0)
     {
         gui::SelectNodeDialog::CreateParams params;
+        params.flags = flags;
+        params.startNodeId = startNodeId;
+        open(std::move(types), params);
+    }
+    void open(std::vector<int> types, gui::SelectNodeDialog::CreateParams params)
+    {
         params.caption = "Выбор формы";
         for (int t : types)
             params.nodeTypes.pushBack(t);
-        params.flags = flags;
-        params.startNodeId = startNodeId;
+        dialog.reset();
         dialog = std::make_unique<gui::SelectNodeDialog>(serverConnection, params);
         results.log.clear();
         results.chosen = -1;
@@ -61,9 +66,9 @@ protected:
     }
     gui::MtdTreeBase& tree() { return *dialog->tree(); }
     // Frames with a layout pass and the toolkit's timers each.
-    bool settle(const std::function<bool()>& done)
+    bool settle(const std::function<bool()>& done, int maxFrames = 1500)
     {
-        return pump([&] {
+        const auto frame = [&] {
             for (int i = 0; i < 4 && dialog->layoutFlags; ++i)
                 dialog->layout();
             tree().relayout();
@@ -71,7 +76,8 @@ protected:
             GuiMainLoopProcessTimers();
             core::NodeContentCache::flush(0);
             return done();
-        });
+        };
+        return pump(frame, maxFrames);
     }
     std::vector<std::string> captions()
     {
@@ -215,6 +221,49 @@ TEST_F(SelectNodeDialogServerTest, EnterLeftToTheWindowChoosesWithoutLoadingOnOk
     dialog->toolbar.take_focus();
     EXPECT_EQ(windowKey(FL_Enter), 1);
     EXPECT_EQ(results.log, (std::vector<int>{1, 2}));
+}
+
+TEST_F(SelectNodeDialogServerTest, AChosenRootLimitsTheTreeAndTheToolbarOffersTheFavouritesAndHome)
+{
+    loggedIn();
+    gui::SelectNodeDialog::CreateParams params;
+    params.rootNodeId = 100;
+    params.homeNodeId = 102;
+    params.startNodeId = 1001;
+    open({}, params);
+    ASSERT_TRUE(settle([&] { return tree().rowCount() == 3 && tree().ready; })) << log.text();
+    settle([] { return false; }, 30);
+    EXPECT_EQ(captions(), (std::vector<std::string>{"Справочники", " Клиенты", " Продажи"}));
+    EXPECT_EQ(tree().currentRow, 0) << "a start node outside the root is not reached";
+
+    ASSERT_NE(dialog->quickAccessButton, nullptr);
+    ASSERT_NE(dialog->homeButton, nullptr);
+    EXPECT_STREQ(dialog->quickAccessButton->tooltip(), "Быстрый доступ к узлам");
+    EXPECT_STREQ(dialog->homeButton->tooltip(), "Перейти к ближайшему узлу");
+    gui::SmartTreeGrid& favourites = dialog->treeGroup()->quickAccess();
+    EXPECT_FALSE(favourites.visible());
+    EXPECT_TRUE(favourites.configRequested());
+    dialog->toolbar.buttonPressed(1);
+    EXPECT_TRUE(favourites.visible());
+    EXPECT_TRUE(dialog->quickAccessButton->checked());
+    dialog->toolbar.buttonPressed(1);
+    EXPECT_FALSE(favourites.visible());
+    EXPECT_FALSE(dialog->quickAccessButton->checked());
+
+    dialog->toolbar.buttonPressed(2);
+    ASSERT_TRUE(settle([&] {
+        core::MetadataNode* n = tree().getCurrentNode();
+        return n && n->id == 102;
+    })) << log.text();
+    EXPECT_TRUE(dialog->okButton.active());
+
+    gui::SelectNodeDialog::CreateParams plain;
+    plain.quickAccess = false;
+    open({}, plain);
+    EXPECT_EQ(dialog->quickAccessButton, nullptr);
+    EXPECT_EQ(dialog->homeButton, nullptr);
+    EXPECT_TRUE(dialog->treeGroup()->quickAccess().configRequested()) << "the panel still loads, hidden";
+    EXPECT_FALSE(dialog->treeGroup()->quickAccess().visible());
 }
 
 } // namespace
