@@ -72,6 +72,7 @@ protected:
     {
         panel.reset();
         fonts.reset();
+        gui::installNavigatorServices(nullptr);
         ConnectionFixture::TearDown();
     }
     // The demo application with node 101 open to the user and node 2
