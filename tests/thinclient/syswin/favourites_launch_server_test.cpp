@@ -26,11 +26,15 @@ namespace net_test {
 namespace {
 
 // The navigator panel without its header: the tree beside the favourites.
+// The tree's stored selection counts as restored, so that the favourites
+// are loaded once, here.
 class Panel : public gui::MtdTreeGroup {
 public:
     void init() override
     {
-        _tree = new gui::MtdTree();
+        auto* tree = new gui::MtdTree();
+        tree->nodesRestored = true;
+        _tree = tree;
         _tree->resize(300, 0, 300, 400);
         add(_tree);
         _smart.resize(0, 0, 300, 400);
@@ -103,24 +107,22 @@ protected:
         core::resetConfNames();
         panel = std::make_unique<Panel>();
         panel->init();
-        grid().initConfig();
+        grid().initConfigAndReload();
         ASSERT_TRUE(settle([&] {
-            gui::SmartTreeGrid::reloadTimeout(&grid());
             return grid().shown() && grid().readyPoolLoadingNodes() && tree().ready && tree().rowCount() > 1;
         })) << log.text();
         ASSERT_EQ(grid().lines().count(), 5u);
     }
-    bool settle(const std::function<bool()>& done)
+    bool settle(const std::function<bool()>& done, int maxFrames = 1500)
     {
-        return pump([&] {
-            // As the tree's paint does: the stored selection is restored first.
-            static_cast<gui::MtdTree&>(tree()).checkNodes();
+        const auto frame = [&] {
             tree().relayout();
             tree().layout();
             GuiMainLoopProcessTimers();
             core::NodeContentCache::flush(0);
             return done();
-        });
+        };
+        return pump(frame, maxFrames);
     }
     gui::SmartTreeGrid& grid() { return panel->quickAccess(); }
     gui::MtdTreeBase& tree() { return *panel->tree(); }
@@ -181,6 +183,39 @@ TEST_F(FavouritesLaunchServerTest, ClosedAndRemovedNodesAreRefusedWithTheBuiltIn
               std::string::npos);
     EXPECT_TRUE(launched.empty());
     EXPECT_EQ(grid().lines().count(), 5u) << "refused links stay";
+}
+
+TEST_F(FavouritesLaunchServerTest, TheMenusLaunchSkipsTheRefusalsAndAppearsOnlyForKnownNodes)
+{
+    startWith("");
+    int x, y, w, h;
+    ASSERT_TRUE(grid().cellRect(0, grid().lines()[3].row, x, y, w, h));
+    Fl::e_x = Fl::e_x_root = x + 100;
+    Fl::e_y = Fl::e_y_root = y + h / 2;
+    Fl::e_keysym = FL_Button + FL_RIGHT_MOUSE;
+    Fl::e_state = FL_BUTTON3;
+    grid().handle(FL_PUSH);
+    Fl::e_state = 0;
+    settle([] { return false; }, 30);
+    EXPECT_EQ(treeNode(), 0) << "a right press does not move the navigator tree";
+    std::vector<int> ids;
+    for (gui::MenuItem* m = grid().popupMenu().items(); m && !m->is_end(); ++m)
+        ids.push_back(m->isSeparator() ? -1 : m->id);
+    EXPECT_EQ(ids, (std::vector<int>{1, -1, 2, 3, 4})) << "Запустить, a separator, the edits";
+    EXPECT_EQ(grid().currentLine(), 3);
+    if (gui::MenuWindow* menu = grid().popupMenu().window())
+        menu->hide();
+    gui::PopupMenu& menu = grid().popupMenu();
+    menu._afterPopupSignal.data = &gui::miSmartRunNode;
+    menu._afterPopupSignal.call(&menu);
+    ASSERT_TRUE(settle([&] { return !launched.empty(); })) << log.text();
+    EXPECT_EQ(launched, (std::vector<std::pair<double, int>>{{102, 0}})) << "no access check from the menu";
+
+    grid().changeRowIndex(grid().lines()[4].row, 0, true);
+    grid().popupMenu().popupAsync(0, 0);
+    EXPECT_EQ(grid().popupMenu().items()->id, 2) << "no launch for a node that is not known";
+    if (gui::MenuWindow* shown = grid().popupMenu().window())
+        shown->hide();
 }
 
 TEST_F(FavouritesLaunchServerTest, TheServersRefusalTextReplacesTheBuiltInOnes)
