@@ -974,7 +974,7 @@ void SmartTreeGrid::drawGrid(int X, int Y, int W, int H)
     }
     fl_color(labelcolor());
     set_font(0, FL_NORMAL_SIZE, 1);
-    fl_draw(core::S_LOAD_DELAY, X + 2, Y + 2, W - 2, H - 2, Fl_Align(0x15), nullptr, 0);
+    fl_draw(core::S_LOAD_DELAY, X + 2, Y + 2, W - 2, H - 2, Fl_Align(0x15));
 }
 
 void SmartTreeGrid::drawRow(DrawInfo& info)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,8 +15,10 @@
 
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
+#include "frame_capture.h"
 #include "main_window_host.h"
 #include "screen_window_test.h"
+#include "thinclient/core/configurations.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/gui_input.h"
@@ -36,6 +39,28 @@ std::string describe(const gui::SmartTreeGrid::SmartTreeLine& l)
     if (l.isLast)
         s += "*";
     return s;
+}
+
+// Pixels darker than mid grey in the rectangle.
+int dark(const fltk_test::Frame& f, int x0, int y0, int w, int h)
+{
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(f.h, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(f.w, x0 + w); ++x) {
+            const uint32_t p = f.at(x, y) >> 8;
+            n += (p >> 16) < 128 && (p >> 8 & 0xFF) < 128 && (p & 0xFF) < 128;
+        }
+    return n;
+}
+
+// Pixels of the tree line colour in the rectangle.
+int treeLines(const fltk_test::Frame& f, int x0, int y0, int w, int h)
+{
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(f.h, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(f.w, x0 + w); ++x)
+            n += (f.at(x, y) >> 8) == (gui::COLOR_TREE_LINES >> 8);
+    return n;
 }
 
 class FavouritesEditTest : public gui_test::ScreenWindowTest {
@@ -454,6 +479,53 @@ TEST_F(FavouritesEditTest, TheMenuOffersWhatTheLineAllows)
     menu._afterPopupSignal.data = &gui::miSmartCreateFolder;
     menu._afterPopupSignal.call(&menu);
     EXPECT_EQ(tree().back(), "[Новая папка]*");
+}
+
+TEST_F(FavouritesEditTest, TheTreeIsDrawnOnlyOnceTheStoredRecordArrived)
+{
+    int x, y, w, h;
+    ASSERT_TRUE(grid().cellRect(0, 5, x, y, w, h));
+    grid().draw();
+    fltk_test::Frame f = fltk_test::readDrawnFrame(0, 0, 800, 600);
+    EXPECT_GT(dark(f, grid().x() + 2, grid().y() + 2, 150, 16), 10) << "the loading text";
+    EXPECT_EQ(dark(f, x, y, w, h), 0) << "no rows yet";
+
+    // The stored record arrives: links without node ids, so that no node
+    // description is awaited before the tree shows.
+    adt::MemoryTaggedWriter top;
+    link(top, "Клиенты", -1, 0);
+    link(top, "Продажи", -2, 0);
+    top.PutFlag(11);
+    adt::MemoryTaggedWriter folder;
+    folder.PutUtf8(10, "Отчёты");
+    link(folder, "Счет", -3, 0);
+    folder.PutFlag(11);
+    folder.Flush();
+    top.Put(2, folder);
+    top.Flush();
+    adt::MemoryBuffer record;
+    top.AssignTo(record);
+    auto cache = adt::makeShared<core::ConfCache>(-84.0);
+    cache->setTopic(0, "favourite_nodes", record);
+    grid().config().cache = cache;
+    gui::SmartTreeGrid::reloadTimeout(&grid());
+    ASSERT_TRUE(grid().shown());
+    ASSERT_EQ(grid().rowCount(), 6);
+    grid().draw();
+    f = fltk_test::readDrawnFrame(0, 0, 800, 600);
+    for (int r = 0; r < grid().rowCount(); ++r) {
+        const auto& l = grid().lines()[size_t(grid().idxByRow(r))];
+        ASSERT_TRUE(grid().cellRect(0, r, x, y, w, h));
+        const int captionX = x + l.level * 16 + 2 + 16 + 4;
+        EXPECT_GT(dark(f, captionX, y, 60, h), 10) << "the caption of row " << r;
+    }
+    // The connector of the first link runs down its row at the box centre.
+    ASSERT_TRUE(grid().cellRect(0, 2, x, y, w, h));
+    const int connector = x + 16 + (16 - 11) / 2 + 11 / 2;
+    EXPECT_GT(treeLines(f, connector, y, 1, h), h / 2) << "through Клиенты, which is not last";
+    ASSERT_TRUE(grid().cellRect(0, 3, x, y, w, h));
+    EXPECT_LT(treeLines(f, connector, y + h / 2 + 2, 1, h / 2 - 2), 2) << "Продажи is last: it ends halfway";
+    grid().config().cache = adt::SharedPtr<core::ConfCache>();
 }
 
 class FavouritesOutsideThePanelTest : public widgets_test::WidgetsTest {};
