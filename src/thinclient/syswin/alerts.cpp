@@ -1739,6 +1739,7 @@ void syswinResetForTests()
     loaderResetForTests();
     inlineHistoryResetForTests();
     installLoginWindowServices(nullptr);
+    smartTreeResetForTests();
 }
 
 } // namespace gui

@@ -6,6 +6,7 @@
 #include "adt/adt_tagged_writer.h"
 #include "thinclient/core/mtd_node_cache.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/net/server_connection.h"
 
 namespace gui {
@@ -41,11 +42,15 @@ SmartTreeGrid::SmartTreeGrid() : Grid(nullptr, false), _config(serverConnection)
     box(FL_NO_BOX);
     labelsize(FL_NORMAL_SIZE);
     relayout();
+    _popupMenu._beforePopupSignal.attach(this, &SmartTreeGrid::beforePopupMenuCallback);
+    _popupMenu._afterPopupSignal.attach(this, &SmartTreeGrid::afterPopupMenuCallback);
 }
 
 SmartTreeGrid::~SmartTreeGrid()
 {
     Fl::remove_timeout(&SmartTreeGrid::reloadTimeout, this);
+    Fl::remove_timeout(&SmartTreeGrid::launchNodeTimeout, this);
+    Fl::remove_timeout(&SmartTreeGrid::doubleClickTimeout, this);
 }
 
 void SmartTreeGrid::initConfig()
@@ -420,7 +425,7 @@ void SmartTreeGrid::setCurrentRow(int r, bool clear)
 
 void SmartTreeGrid::clearSearch()
 {
-    searchText = adt::LongString();
+    searchString = adt::LongString();
 }
 
 } // namespace gui

@@ -5,20 +5,42 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "adt/adt_array.h"
 #include "adt/adt_string.h"
 #include "thinclient/core/configurations.h"
+#include "thinclient/gui/gui_draw_helpers.h"
 #include "thinclient/gui/grid/gui_grid.h"
+#include "thinclient/gui/menus/gui_popup_menu.h"
 
 namespace adt {
 class TaggedReader;
 class TaggedWriter;
 } // namespace adt
 
+namespace core {
+class Signal;
+}
+
 namespace gui {
 
+class MtdTreeBaseGroup;
+class Window;
+
 extern const char* const TOPIC_FAVOURITE_NODES;
+
+// Tree line and expand box colours of the favourites.
+constexpr Fl_Color COLOR_TREE_MARK_OPENED = 0xA6A6A600;
+
+// The favourites' context menu: launch, rename, new folder, remove.
+extern MenuItem miSmartRunNode;
+extern MenuItem miSmartRenameNode;
+extern MenuItem miSmartCreateFolder;
+extern MenuItem miSmartDeleteNode;
+extern const DynamicMenuItem smartDMenuItems[];
+// For tests: the menu records' flags as at start-up.
+void smartTreeResetForTests();
 
 class SmartTreeGrid : public Grid {
 public:
@@ -87,6 +109,57 @@ public:
     core::Configuration& config() { return _config; }
     const adt::Array<double>& loadingPool() const { return _loadingPool; }
 
+    // --- Editing, the menu, keys, mouse, drawing and launching. Changing
+    // the lines and launching need the navigator panel as host; every
+    // completed edit is stored at once.
+    void drawDataCell(adt::SharedPtr<GridColumn>& column, unsigned char flags, int col, int row, int x, int y, int w,
+                      int h) override;
+    void drawRow(DrawInfo& info) override;
+    void drawGrid(int x, int y, int w, int h) override;
+    void notifyCellSelected() override;
+    int handle_key(int event) override;
+    int handle_doubleClick() override;
+    int handle_mouse(int event) override;
+    bool inplaceRect(int col, int row, int& x, int& y, int& w, int& h) override;
+    void getEditText(adt::LongString& text) override;
+    void setEditText(const adt::LongString& text) override;
+    bool canShowEditor() override;
+    bool beginEdit(const BeginEditParam& param) override;
+    bool showPopupMenu(int x, int y) override;
+    virtual void launchNode(void* grid);
+    // The enclosing metadata tree group, none outside one.
+    virtual MtdTreeBaseGroup* baseGroup();
+    // The host is the navigator panel.
+    bool isMainTree();
+
+    void createFolder();
+    void renameNode();
+    bool deleteNode(int lineIdx);
+    void deleteNodeWithDlg(int lineIdx);
+    bool cutPasteNodes(int source, int dest, int& newIdx);
+    bool cutPasteFoldes(int sourceIdx, int destIdx);
+    bool swapNearLines(bool up);
+    // A node dropped from the navigator tree onto the row under the pointer.
+    void exportNode(adt::LongString caption, double nodeId, int action);
+    void exportNodeInTheEnd(adt::LongString caption, double nodeId, int action);
+    bool searchText(adt::LongString text, int startRow);
+    void searchTextChange(const char* text, int length);
+    static void showGotoCallback(SmartTreeGrid* grid);
+    void setCursor(Fl_Cursor c);
+    void onoff_rect(int level, int& x, int& y, int& size);
+    void image_xw(int level, int& x, int& w);
+    void drawTreeInterior(SmartTreeLine& line, int x, int y, int w, int h);
+
+    static void launchNodeTimeout(void* grid);
+    static void beforePopupMenuCallback(core::Signal& s);
+    static void afterPopupMenuCallback(core::Signal& s);
+    static void deleteNodeCallback(core::Signal& s);
+
+    // The line in the current row, -1 when none.
+    int currentLine() const { return idxByRow(row()); }
+    PopupMenu& popupMenu() { return _popupMenu; }
+    Window* deleteDialog() const { return _deleteDialog.get(); }
+
     bool _readOnly = false;
     bool _allowDrag = true;
     int _indent = 16;
@@ -94,9 +167,20 @@ public:
     int _boxSize = 11;
     int32_t _dragRow = -1;
     int32_t _dropRow = -1;
-    adt::LongString searchText;
+    adt::LongString searchString;
+    int _deleteIdx = -1;
 
 private:
+    static void doubleClickTimeout(void* grid);
+    // The line's description: 0 ready, 1 loading, 2 failed.
+    int linkState(const SmartTreeLine& link, bool& deleted, bool& restricted);
+    void showRefusal(bool deleted);
+    int rowOfLine(int idx) const;
+    // After the line set changed: the row that shows idx becomes current.
+    void selectLine(int idx);
+    void addLinkAt(int parentIdx, int pos, const adt::LongString& caption, double nodeId, int action);
+    int linkOfFolder(int folder, double nodeId) const;
+
     // Restores idx for the lines after an insertion at pos, shifts their
     // parents at or after it and forgets their rows.
     void reindexAfter(int pos);
@@ -108,6 +192,10 @@ private:
     core::Configuration _config;
     bool _configRequested = false;
     bool _shown = false;
+    Lines _treeLines;
+    PopupMenu _popupMenu;
+    DynamicMenuItems _menuItems;
+    std::unique_ptr<Window> _deleteDialog;
 };
 
 } // namespace gui

@@ -1,7 +1,8 @@
 // The favourites at the test application server: a stored record loads into
 // lines and is written back in its fixed order, a caption outside
 // Windows-1251 survives a new login, nothing is stored before the stored
-// record arrived, and the links' node descriptions are fetched.
+// record arrived, the links' node descriptions are fetched, and what the
+// user edits in the navigator panel reaches the server at once.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +13,9 @@
 #include "net_test_support.h"
 #include "support/hex_bytes.h"
 #include "thinclient/core/configurations.h"
+#include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/widgets/gui_input.h"
+#include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/syswin/smart_tree.h"
 
 namespace net_test {
@@ -177,6 +181,68 @@ TEST_F(FavouritesServerTest, TheLinksNodeDescriptionsAreFetched)
     EXPECT_FALSE(grid->readyPoolLoadingNodes());
     ASSERT_TRUE(pump([&] { return grid->readyPoolLoadingNodes(); })) << log.text();
     EXPECT_EQ(grid->loadingPool().count(), 0u);
+}
+
+int key(gui::SmartTreeGrid& grid, int keysym, int state = 0)
+{
+    Fl::e_keysym = Fl::e_original_keysym = keysym;
+    Fl::e_state = state;
+    Fl::e_text = const_cast<char*>("");
+    Fl::e_length = 0;
+    const int r = grid.handle(FL_KEYBOARD);
+    Fl::e_state = 0;
+    return r;
+}
+
+TEST_F(FavouritesServerTest, EditsInTheNavigatorPanelAreStoredAndComeBackAfterANewLogin)
+{
+    {
+        gui::MtdTreeGroup panel;
+        gui::SmartTreeGrid& grid = panel.quickAccess();
+        panel.add(grid);
+        grid.resize(0, 0, 300, 400);
+        grid.initConfig();
+        ASSERT_TRUE(pump([&] {
+            gui::SmartTreeGrid::reloadTimeout(&grid);
+            return grid.shown();
+        })) << log.text();
+        const int stores = requests(134);
+
+        EXPECT_EQ(key(grid, FL_Insert, FL_ALT), 1);
+        key(grid, FL_Enter);
+        ASSERT_TRUE(grid.editing());
+        grid.editor()->value("Отчёты");
+        Fl::e_keysym = FL_Enter;
+        grid.editor()->handle(FL_KEYBOARD);
+        EXPECT_FALSE(grid.editing());
+        // Dropped with the pointer away from the panel: into the last folder.
+        Fl::e_x = Fl::e_y = 5000;
+        grid.exportNodeInTheEnd("Клиенты", 101, 1);
+        grid.exportNodeInTheEnd("Продажи", 102, 0);
+        grid.setCurrentRow(3, true);
+        EXPECT_STREQ(grid.lines()[size_t(grid.currentLine())].caption.c_str(), "Клиенты");
+        key(grid, FL_Down, FL_CTRL);
+        settle();
+        EXPECT_EQ(requests(134), stores + 5) << "every edit is sent at once";
+    }
+    // Built-in folder's caption; folder "Отчёты": Продажи 102, Клиенты 101
+    // (action 1), expanded.
+    EXPECT_EQ(storedRecord(), bytes("0A 09 C8 E7 E1 F0 E0 ED ED EE E5"
+                                    "02 40 0A 06 CE F2 F7 B8 F2 FB"
+                                    "01 19 0A 07 CF F0 EE E4 E0 E6 E8 97 08 00 00 00 00 00 80 59 40 0C 04 00 00 00 00"
+                                    "01 19 0A 07 CA EB E8 E5 ED F2 FB 97 08 00 00 00 00 00 40 59 40 0C 04 01 00 00 00"
+                                    "0B 00"));
+
+    logInTo(*server, "admin", "admin");
+    std::unique_ptr<gui::SmartTreeGrid> grid = loadedGrid();
+    ASSERT_EQ(grid->lines().count(), 5u);
+    EXPECT_STREQ(grid->lines()[2].caption.c_str(), "Отчёты");
+    EXPECT_TRUE(grid->lines()[2].expanded);
+    EXPECT_TRUE(grid->lines()[2].isLast);
+    EXPECT_STREQ(grid->lines()[3].caption.c_str(), "Продажи");
+    EXPECT_STREQ(grid->lines()[4].caption.c_str(), "Клиенты");
+    EXPECT_EQ(grid->lines()[4].action, 1);
+    EXPECT_TRUE(grid->lines()[4].isLast);
 }
 
 } // namespace

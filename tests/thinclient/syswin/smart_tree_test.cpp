@@ -132,13 +132,13 @@ TEST_F(SmartTreeTest, CollapsingMovesTheCurrentRowToTheFolderAndExpandingShowsTh
 {
     load(StoredRecord);
     grid.setCurrentRow(5, false);
-    grid.searchText = "отч";
+    grid.searchString = "отч";
     grid.line(4).expanded = false;
     grid.changeExpand(true, true);
     EXPECT_EQ(rows(), (std::vector<int>{0, 1, 2, 3, 4, 6}));
     EXPECT_EQ(grid.lines()[5].row, -1);
     EXPECT_EQ(grid.row(), 4) << "the folder that held the current link";
-    EXPECT_STREQ(grid.searchText.c_str(), "");
+    EXPECT_STREQ(grid.searchString.c_str(), "");
 
     grid.setCurrentRow(5, false);
     grid.line(0).expanded = false;

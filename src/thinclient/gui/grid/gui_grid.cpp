@@ -2,12 +2,17 @@
 
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
+#include "thinclient/gui/widgets/gui_input.h"
 
 namespace gui {
 
 Grid::Grid(Fl_Group* parent, bool) : Group(parent, ws320x240) {}
 
-Grid::~Grid() = default;
+Grid::~Grid()
+{
+    if (_editor)
+        remove(*_editor);
+}
 
 adt::SharedPtr<GridColumn> Grid::addColumn()
 {
@@ -42,6 +47,7 @@ void Grid::resize(int X, int Y, int W, int H)
 
 void Grid::changeRow(int r, int c)
 {
+    endEdit(true);
     _row = r;
     _currentColumn = c;
     notifyCellSelected();
@@ -89,16 +95,85 @@ int Grid::rowHeight(int)
 void Grid::draw()
 {
     fl_push_clip(x(), y(), w(), h());
+    drawGrid(x(), y(), w(), h());
+    if (editing())
+        draw_child(*_editor);
+    fl_pop_clip();
+}
+
+void Grid::drawGrid(int X, int Y, int, int H)
+{
     DrawInfo info;
-    info.x = x();
-    info.y = y();
-    for (int r = 0; r < _rowCount && info.y < y() + h(); ++r) {
+    info.x = X;
+    info.y = Y;
+    for (int r = 0; r < _rowCount && info.y < Y + H; ++r) {
         info.row = r;
         info.h = rowHeight(r);
         drawRow(info);
         info.y += info.h + 1;
     }
-    fl_pop_clip();
+}
+
+bool Grid::inplaceRect(int col, int r, int& X, int& Y, int& W, int& H)
+{
+    return cellRect(col, r, X, Y, W, H);
+}
+
+bool Grid::editing() const
+{
+    return _editor && _editor->visible();
+}
+
+bool Grid::beginEdit(const BeginEditParam&)
+{
+    if (!canShowEditor())
+        return false;
+    int X, Y, W, H;
+    if (!inplaceRect(_currentColumn, _row, X, Y, W, H))
+        return false;
+    if (!_editor) {
+        _editor = std::make_unique<Input>();
+        _editor->when(FL_WHEN_ENTER_KEY_ALWAYS);
+        _editor->callback(&Grid::editorEnterCallback, this);
+        add(*_editor);
+    }
+    adt::LongString text;
+    getEditText(text);
+    _editor->resize(X, Y, W, H);
+    _editor->value(text.c_str() ? text.c_str() : "");
+    _editor->show();
+    _editor->take_focus();
+    redraw();
+    return true;
+}
+
+void Grid::editorEnterCallback(Fl_Widget*, void* grid)
+{
+    static_cast<Grid*>(grid)->endEdit(true);
+}
+
+void Grid::endEdit(bool accept)
+{
+    if (!editing())
+        return;
+    adt::LongString text(_editor->value() ? _editor->value() : "");
+    _editor->hide();
+    take_focus();
+    redraw();
+    if (accept)
+        setEditText(text);
+}
+
+bool Grid::changeRowIndex(int r, int, bool end)
+{
+    if (end)
+        endEdit(true);
+    if (r == _row)
+        return false;
+    _row = r;
+    notifyCellSelected();
+    redraw();
+    return true;
 }
 
 void Grid::drawRow(DrawInfo& info)
@@ -130,6 +205,14 @@ int Grid::handle(int event)
     case FL_UNFOCUS:
         return 1;
     case FL_KEYBOARD: {
+        if (editing()) {
+            const int key = Fl::event_key();
+            if (key == FL_Enter || key == FL_KP_Enter || key == FL_Escape) {
+                endEdit(key != FL_Escape);
+                return 1;
+            }
+            return 0;
+        }
         if (handle_key(event))
             return 1;
         const int key = Fl::event_key();
@@ -141,19 +224,43 @@ int Grid::handle(int event)
             changeRow(_row - 1, _currentColumn);
             return 1;
         }
+        if (key == FL_Menu)
+            return showPopupMenu(x(), y()) ? 1 : 0;
         return 0;
     }
     case FL_PUSH: {
+        if (editing() && Fl::event_inside(_editor.get()))
+            return Group::handle(event);
+        endEdit(true);
         take_focus();
+        _rowBeforePress = _row;
+        _columnBeforePress = _currentColumn;
         if (handle_mouse(event))
             return 1;
         int col = 0, r = 0;
-        if (mouseToCell(col, r))
-            changeRow(r, col);
-        if (Fl::event_clicks())
+        if (!mouseToCell(col, r))
+            return 1;
+        const bool wasCurrent = r == _row && col == _currentColumn;
+        changeRow(r, col);
+        if (Fl::event_button() == FL_RIGHT_MOUSE) {
+            showPopupMenu(Fl::event_x(), Fl::event_y());
+            return 1;
+        }
+        if (Fl::event_clicks()) {
             handle_doubleClick();
+        } else if (wasCurrent && Fl::event_button() == FL_LEFT_MOUSE) {
+            BeginEditParam param;
+            param.x = Fl::event_x();
+            param.y = Fl::event_y();
+            beginEdit(param);
+        }
         return 1;
     }
+    case FL_RELEASE:
+        if (editing() && Fl::event_inside(_editor.get()))
+            return Group::handle(event);
+        handle_mouse(event);
+        return 1;
     case FL_ENTER:
     case FL_MOVE: {
         if (handle_mouse(event))

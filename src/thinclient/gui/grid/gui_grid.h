@@ -3,14 +3,19 @@
 // cell by cell through the subclass's hooks, with the current row's
 // highlight where the row's drawing places it and cell hints under the
 // mouse. Scrolling, in-place editing and headers come with the grid
-// widget's own build.
+// widget's own build. The in-place editor is a plain input over the cell.
 #pragma once
+
+#include <memory>
 
 #include "adt/adt_array.h"
 #include "adt/adt_rc.h"
+#include "adt/adt_string.h"
 #include "thinclient/gui/widgets/gui_group.h"
 
 namespace gui {
+
+class Input;
 
 class GridColumn : public adt::RcObject {
 public:
@@ -50,6 +55,19 @@ public:
         int y = 0;
         int w = 0;
         int h = 0;
+    };
+
+    // How an in-place edit was asked for.
+    struct BeginEditParam {
+        // 0 by a press on the current cell; the subclasses give their own.
+        int type = 0;
+        // The press that asked, in screen coordinates.
+        int x = 0;
+        int y = 0;
+        // The typed text that started the edit, if any.
+        const char* text = nullptr;
+        int textLength = 0;
+        bool flag = false;
     };
 
     Grid(Fl_Group* parent, bool treeStyle);
@@ -106,9 +124,37 @@ public:
     // and the cell's rectangle.
     virtual void showCellHint(int, int, int, int, int, int, int, int) {}
 
+    // --- In-place editing. The editor shows getEditText over inplaceRect
+    // of the current cell; Enter hands its text to setEditText, Escape and
+    // a change of the current row drop it. The base grid edits nothing.
+    virtual bool beginEdit(const BeginEditParam& param);
+    virtual bool canShowEditor() { return false; }
+    virtual bool inplaceRect(int col, int row, int& x, int& y, int& w, int& h);
+    virtual void getEditText(adt::LongString&) {}
+    virtual void setEditText(const adt::LongString&) {}
+    void endEdit(bool accept);
+    bool editing() const;
+    Input* editor() const { return _editor.get(); }
+    // Makes the row current, ending an edit when asked; false when it
+    // already was.
+    bool changeRowIndex(int row, int direction, bool endEdit);
+    // The rows; subclasses paint something else in their place.
+    virtual void drawGrid(int x, int y, int w, int h);
+    // A right-button press over a cell (after it became current) or the
+    // menu key: true when a context menu opened.
+    virtual bool showPopupMenu(int, int) { return false; }
+    // The current cell as it was when the last press began.
+    int rowBeforePress() const { return _rowBeforePress; }
+    int columnBeforePress() const { return _columnBeforePress; }
+
     HintArea hintArea;
 
 private:
+    static void editorEnterCallback(Fl_Widget*, void* grid);
+
+    std::unique_ptr<Input> _editor;
+    int _rowBeforePress = -1;
+    int _columnBeforePress = -1;
     adt::Array<adt::SharedPtr<GridColumn>> _columns;
     unsigned _options = 0;
     int _rowCount = 0;
