@@ -18,6 +18,7 @@
 #include "thinclient/navigator_panel_services.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/login_screen_services.h"
+#include "thinclient/main_window_init.h"
 
 std::unique_ptr<MainWindow> mainWindow;
 bool MainWindow::runRQLmode = false;
@@ -275,7 +276,9 @@ void MainWindow::loggedInStep()
         setStatus(status.c_str(), COLOR_IDLE);
     }
     _wasLoggedIn = true;
-    initMtdTreeTab();
+    if (integrityCheckStep() || initializeStep())
+        return;
+    openFirstTabs();
 }
 
 void MainWindow::initMtdTreeTab()

@@ -5,12 +5,21 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "adt/adt_string.h"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 
 class Fl_Box;
 class Fl_Group;
+
+namespace core {
+class ComponentConfigurations;
+}
+namespace forms {
+class ScriptModule;
+}
 
 // The process exit codes of a batch run.
 enum ExitCodes : int32_t {
@@ -95,7 +104,43 @@ private:
 
 public:
     Fl_Group* launchPanel() const { return _launchPanel.get(); }
+
+    // --- Initialisation after login, integrity check, test-mode hooks.
+    class InitializeProcess;
+    // Mode 0: the first run after login; mode 1: again after the last tab
+    // was closed. Replaces a process still running.
+    void startInitializeProcess(int32_t mode);
+    InitializeProcess* initProcess() const { return _initProcess.get(); }
+    // The initialisation is over: the first tabs open (once).
+    void openFirstTabs();
+    // Script modules register while they run.
+    void registerScriptModule(forms::ScriptModule* module);
+    void unregisterScriptModule(forms::ScriptModule* module);
+    bool hasScriptModules() const { return !_scriptModules.empty(); }
+    // Draws the window, then the test click markers over it.
+    void draw() override;
+    // In test runs the event dispatch calls it for every event first.
+    void testHandle(int event);
+    // The click markers of a running test, drawn over the window.
+    void drawTestCurrentClickPoint();
+    void setDrawClickPoint(int x, int y);
+    std::pair<int, int> currentClickPoint() const { return _currentClickPoint; }
+    std::pair<int, int> lastTestClickPoint() const { return _lastTestClickPoint; }
+
+private:
+    // True when the frame's logged-in step ends here.
+    bool integrityCheckStep();
+    bool initializeStep();
+    std::unique_ptr<InitializeProcess> _initProcess;
+    bool _initStarted = false;
+    bool _firstTabsDone = false;
+    std::vector<forms::ScriptModule*> _scriptModules;
+    std::pair<int, int> _currentClickPoint{-1, -1};
+    std::pair<int, int> _lastTestClickPoint{-1, -1};
 };
 
 // The one main window; empty before start-up creates it and after shutdown.
 extern std::unique_ptr<MainWindow> mainWindow;
+// The main window's per-node configuration (type 107): loaded during the
+// initialisation after login; empty until then.
+extern std::unique_ptr<core::ComponentConfigurations> mainWindowConfiguration;
