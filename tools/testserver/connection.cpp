@@ -53,6 +53,7 @@ enum : uint8_t {
     tagSalt = 22,
     tagChallenge = 24,
     tagUserId = 29,
+    tagMustChangePassword = 77,
     tagLoginNumber = 30,
     tagCaps = 31,
     tagOsLogin = 42,
@@ -785,6 +786,8 @@ void Connection::loginOk()
     w.putU32(tagLoginNumber, ++_ctx.loginsDone);
     w.put(tagUser, _user->loginAnsi);
     w.putF64(tagUserId, _user->id);
+    if (_user->mustChangePassword)
+        w.putEmpty(tagMustChangePassword);
     if (_ctx.scenarios.instantMessages)
         for (const std::string& m : _ctx.fixtures.messages())
             w.put(tagInstantMessage, m);
