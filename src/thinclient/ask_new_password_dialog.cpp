@@ -119,7 +119,9 @@ AskNewPasswordDialog::~AskNewPasswordDialog()
 {
     Fl::remove_timeout(&AskNewPasswordDialog::retryChangePassword, this);
     core::RequestCallback::cleanup();
-    remove(_content);
+    // The content group holds members of this object: it must not delete them.
+    _content.removeAll();
+    releaseMemberChildren();
 }
 
 void AskNewPasswordDialog::calc_size(int& w, int& h)

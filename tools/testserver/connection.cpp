@@ -782,12 +782,13 @@ void Connection::failLogin()
 void Connection::loginOk()
 {
     TagWriter w;
+    // Ahead of LoginOK: the client reads the login reply only up to it.
+    if (_user->mustChangePassword)
+        w.putEmpty(tagMustChangePassword);
     w.putEmpty(tagLoginOk);
     w.putU32(tagLoginNumber, ++_ctx.loginsDone);
     w.put(tagUser, _user->loginAnsi);
     w.putF64(tagUserId, _user->id);
-    if (_user->mustChangePassword)
-        w.putEmpty(tagMustChangePassword);
     if (_ctx.scenarios.instantMessages)
         for (const std::string& m : _ctx.fixtures.messages())
             w.put(tagInstantMessage, m);
