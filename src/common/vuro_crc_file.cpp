@@ -179,9 +179,10 @@ void VuroCrcFile::hashFile(const char* name, uint64_t& hash, uint64_t& size)
     adt::File file(path.c_str(), adt::AccessRead);
     size = file.Size();
     adt::XXHash hasher;
-    std::unique_ptr<uint8_t[]> block(new uint8_t[BLOCK_SIZE]);
-    while (const unsigned n = file.Read(block.get(), BLOCK_SIZE))
-        hasher.add(block.get(), n);
+    if (!_block)
+        _block.reset(new uint8_t[BLOCK_SIZE]);
+    while (const unsigned n = file.Read(_block.get(), BLOCK_SIZE))
+        hasher.add(_block.get(), n);
     hash = hasher.digest();
 }
 

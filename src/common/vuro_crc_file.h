@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "adt/adt_list.h"
 #include "adt/adt_string.h"
@@ -73,4 +74,6 @@ private:
     adt::LongString _folder;
     adt::LongString _exeName;
     adt::LongString _extension;
+    // The read buffer, kept across the files of one check.
+    std::unique_ptr<uint8_t[]> _block;
 };
