@@ -21,6 +21,7 @@
 #include "thinclient/core/configuration_storage.h"
 #include "thinclient/core/dialog_services.h"
 #include "thinclient/core/mtd_node_content_cache.h"
+#include "thinclient/core/request_inspector.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
@@ -273,6 +274,7 @@ TEST_F(InitializeProcessTest, TheServerSaltTextIsPaddedWithSpaces)
     fixtures.write("nodes/2.content", item(9, "abc"));
     start();
     logInTo(*server, "newbie", "old");
+    core::requestInspector.keepAllRequestParams(true);
     AskNewPasswordDialog dialog(false);
     dialog.newPassword.value("Nw3#pass");
     dialog.confirmation.value("Nw3#pass");
@@ -281,8 +283,19 @@ TEST_F(InitializeProcessTest, TheServerSaltTextIsPaddedWithSpaces)
     EXPECT_EQ(dialog.modalResult(), 1);
     const std::string salt = "abc" + std::string(13, ' ');
     const std::string h1 = digest(EVP_sha256(), "newbie:" + salt + ":Nw3#pass");
-    EXPECT_TRUE(net_test::logHas(requestLines(), "74 10 " + toHex(salt)));
-    EXPECT_TRUE(net_test::logHas(requestLines(), "73 20 " + toHex(h1)));
+    const std::vector<std::string> lines = requestLines();
+    EXPECT_TRUE(net_test::logHas(lines, "73 20 " + toHex(h1) + " 74 10 " + toHex(salt)));
+
+    // What the request inspector keeps of the body: the user, and stars in
+    // place of the hash and the salt.
+    std::string kept;
+    for (adt::ListItem* i = core::requestInspector.ready.head; i; i = i->next) {
+        auto* entry = static_cast<core::RequestInspectingItem*>(i);
+        if (entry->stat.requestCode == 106)
+            kept.assign(reinterpret_cast<const char*>(entry->params.Data()), entry->params.Size());
+    }
+    EXPECT_EQ(kept, std::string("\x21\x06newbie", 8) + "\x73\x20" + std::string(32, '*') + "\x74\x10" +
+                        std::string(16, '*'));
 }
 
 } // namespace
