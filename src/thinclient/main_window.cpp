@@ -276,6 +276,9 @@ void MainWindow::loggedInStep()
         setStatus(status.c_str(), COLOR_IDLE);
     }
     _wasLoggedIn = true;
+    // The navigator shows from the first logged-in frame, as before the
+    // initialisation existed: made later, its tree does not get the keys.
+    initMtdTreeTab();
     if (integrityCheckStep() || initializeStep())
         return;
     openFirstTabs();
