@@ -375,5 +375,7 @@ int vuro_handle(int event, Fl_Window* window)
 
 int vuro_test_handle(int event, Fl_Window* window)
 {
+    if (mainWindow)
+        mainWindow->testHandle(event);
     return Fl::handle_(event, window);
 }

@@ -24,6 +24,7 @@
 #include "thinclient/about.h"
 #include "thinclient/gui/help_topic_provider.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
+#include "thinclient/main_window_init.h"
 
 std::unique_ptr<MainWindow> mainWindow;
 bool MainWindow::runRQLmode = false;
@@ -318,8 +319,10 @@ void MainWindow::loggedInStep()
         setStatus("", COLOR_IDLE);
     }
     _wasLoggedIn = true;
-    startImTimer();
+    if (integrityCheckStep() || initializeStep())
+        return;
     openFirstTabs();
+    startImTimer();
 }
 
 void MainWindow::initMtdTreeTab()

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <deque>
 
@@ -59,6 +61,13 @@ struct SchemeControlProps;
 }
 namespace dk {
 class GenericDesigner;
+}
+
+namespace core {
+class ComponentConfigurations;
+}
+namespace forms {
+class ScriptModule;
 }
 
 // The process exit codes of a batch run.
@@ -418,6 +427,35 @@ private:
     adt::Array<TopForm*> _pendingForms;
     std::unique_ptr<forms::FormDialog> _creatingDialog;
     int32_t _dragAndDropRect[4] = {0, 0, 0, 0};
+
+public:
+    // --- Initialisation after login, integrity check, test-mode hooks.
+    class InitializeProcess;
+    // Mode 0: the first run after login; mode 1: again after the last tab
+    // was closed. Replaces a process still running.
+    void startInitializeProcess(int32_t mode);
+    InitializeProcess* initProcess() const { return _initProcess.get(); }
+    // Script modules register while they run.
+    void registerScriptModule(forms::ScriptModule* module);
+    void unregisterScriptModule(forms::ScriptModule* module);
+    bool hasScriptModules() const { return !_scriptModules.empty(); }
+    // In test runs the event dispatch calls it for every event first.
+    void testHandle(int event);
+    // The click markers of a running test, drawn over the window.
+    void drawTestCurrentClickPoint();
+    void setDrawClickPoint(int x, int y);
+    std::pair<int, int> currentClickPoint() const { return _currentClickPoint; }
+    std::pair<int, int> lastTestClickPoint() const { return _lastTestClickPoint; }
+
+private:
+    // True when the frame's logged-in step ends here.
+    bool integrityCheckStep();
+    bool initializeStep();
+    std::unique_ptr<InitializeProcess> _initProcess;
+    bool _initStarted = false;
+    std::vector<forms::ScriptModule*> _scriptModules;
+    std::pair<int, int> _currentClickPoint{-1, -1};
+    std::pair<int, int> _lastTestClickPoint{-1, -1};
 };
 
 // MainWindow::showNode and MainWindow::executeNode(nodeId, 0) for the
@@ -438,3 +476,6 @@ void installMainWindowTables(bool install);
 extern std::unique_ptr<MainWindow> mainWindow;
 // The pixel width when the window's cursor was last set.
 extern int last_fl_pixel_width;
+// The main window's per-node configuration (type 107): loaded during the
+// initialisation after login; empty until then.
+extern std::unique_ptr<core::ComponentConfigurations> mainWindowConfiguration;

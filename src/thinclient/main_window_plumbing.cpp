@@ -188,6 +188,8 @@ void MainWindow::draw()
         fl_line(mx - 10, my, mx + 10, my);
         fl_line(mx, my - 10, mx, my + 10);
     }
+    // A running GUI test's click markers go over everything.
+    drawTestCurrentClickPoint();
 }
 
 void MainWindow::layout()

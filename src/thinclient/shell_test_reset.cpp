@@ -2,8 +2,11 @@
 
 #include "thinclient/main_entry.h"
 #include "thinclient/main_loop.h"
+#include "thinclient/ask_new_password_dialog.h"
 #include "thinclient/main_window.h"
 #include "thinclient/gui/widgets/gui_over_frame.h"
+#include "thinclient/main_window_init.h"
+#include "thinclient/main_window_integrity.h"
 #include "thinclient/navigator_panel_services.h"
 
 namespace shell {
@@ -11,6 +14,9 @@ namespace shell {
 void resetForTests()
 {
     mainWindow.reset();
+    integrity::resetIntegrityCheckForTests();
+    resetInitializeForTests();
+    AskNewPasswordDialog::setSaltSource(nullptr);
     MainWindow::runRQLmode = false;
     MainWindow::srqlCache.reset();
     MainWindow::helpFolderPath = adt::LongString();

@@ -53,6 +53,7 @@ enum : uint8_t {
     tagSalt = 22,
     tagChallenge = 24,
     tagUserId = 29,
+    tagMustChangePassword = 77,
     tagLoginNumber = 30,
     tagCaps = 31,
     tagOsLogin = 42,
@@ -839,6 +840,9 @@ void Connection::failLogin()
 void Connection::loginOk()
 {
     TagWriter w;
+    // Ahead of LoginOK: the client reads the login reply only up to it.
+    if (_user->mustChangePassword)
+        w.putEmpty(tagMustChangePassword);
     w.putEmpty(tagLoginOk);
     w.putU32(tagLoginNumber, ++_ctx.loginsDone);
     w.put(tagUser, _user->loginAnsi);

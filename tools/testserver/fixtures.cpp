@@ -301,6 +301,14 @@ void Fixtures::loadUsers(const std::string& path)
             p.hasPassword = true;
         } else if (l.key == "salt") {
             p.user.salt = l.value;
+        } else if (l.key == "start_node") {
+            p.user.startNode = parseId(l.value, where);
+        } else if (l.key == "start_script") {
+            p.user.startScript = parseId(l.value, where);
+        } else if (l.key == "change_password") {
+            if (l.value != "yes" && l.value != "no")
+                throw FixtureError(where + ": change_password must be yes or no");
+            p.user.mustChangePassword = l.value == "yes";
         } else if (l.key == "key") {
             if (!parseEd25519PublicKey(l.value, p.user.publicKey))
                 throw FixtureError(where + ": key must be an OpenSSH ssh-ed25519 public key line");
@@ -322,6 +330,18 @@ void Fixtures::loadUsers(const std::string& path)
                 throw FixtureError(where + ": user " + p.user.login + " repeats a login or an id");
         p.user.h1 = computeH1(p.user.hash, p.user.loginAnsi, p.password, p.user.salt);
         _users.push_back(std::move(p.user));
+    }
+}
+
+void Fixtures::setUserPassword(double id, HashKind kind, std::string salt, std::string h1)
+{
+    for (FixtureUser& user : _users) {
+        if (user.id != id)
+            continue;
+        user.hash = kind;
+        user.salt = std::move(salt);
+        user.h1 = std::move(h1);
+        user.mustChangePassword = false;
     }
 }
 

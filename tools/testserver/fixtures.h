@@ -29,6 +29,11 @@ struct FixtureUser {
     std::string salt;
     std::string h1;         // the stored first hash; the password itself is not kept
     std::string publicKey;  // the 32 bytes of the user's Ed25519 key; empty: no key login
+    // What request 116 answers: the node to open and the script to run at
+    // start (0 = none); and whether the login demands a new password.
+    double startNode = 0;
+    double startScript = 0;
+    bool mustChangePassword = false;
 };
 
 struct FixtureNode {
@@ -69,6 +74,9 @@ public:
     // for the Latin and the Russian letters.
     const FixtureUser* findUser(std::string_view loginAnsi) const;
     const FixtureUser* findUserById(double id) const;
+    // A password set with request 106 replaces the stored hash and salt and
+    // ends the demand for a new password.
+    void setUserPassword(double id, HashKind kind, std::string salt, std::string h1);
     const FixtureNode* findNode(double id) const;
     // Ancestors of a node, outermost first, the node itself not included.
     std::vector<const FixtureNode*> ancestors(const FixtureNode& node) const;

@@ -1,6 +1,7 @@
 #include "testserver/request_handlers.h"
 
 #include "testserver/config_handlers.h"
+#include "testserver/startup_handlers.h"
 #include "testserver/fixtures.h"
 #include "testserver/font_handlers.h"
 #include "testserver/icon_handlers.h"
@@ -384,6 +385,10 @@ RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, st
             return userMetadata(fixtures, header, body);
         case kGetUserInfo:
             return userInfo(fixtures, header, body);
+        case kGetUserStartup:
+            return answerUserStartup(fixtures, header, body, config);
+        case kSetUserPassword:
+            return answerSetPassword(fixtures, header, body, config);
         case kGetMultipleNodeContents:
             if (versionNumber(fixtures) <= kVersion_5_2_546)
                 return unknownRequest(header.code);

@@ -63,6 +63,7 @@ adt::LongString testFileDirectoryPath;
 int32_t testPoolSize = 0;
 int32_t testPoolCurrentNum = 0;
 bool needRunTest = false;
+bool mouseClickFeature = false;
 bool testRecord = false;
 int32_t testRecordMode = 0;
 } // namespace test
@@ -158,6 +159,7 @@ void resetSettings()
     test::testPoolSize = 0;
     test::testPoolCurrentNum = 0;
     test::needRunTest = false;
+    test::mouseClickFeature = false;
     test::testRecord = false;
     test::testRecordMode = 0;
 }

@@ -94,6 +94,8 @@ extern adt::LongString testFileDirectoryPath;
 extern int32_t testPoolSize;
 extern int32_t testPoolCurrentNum;
 extern bool needRunTest;
+// Click logging wanted by the running test (its mouseClickMode).
+extern bool mouseClickFeature;
 extern bool testRecord;
 extern int32_t testRecordMode;
 } // namespace test

@@ -104,6 +104,8 @@ protected:
         if (HasFatalFailure())
             return;
         saveDialog = SaveDialogScript();
+        // The test programs have no checksum list beside them.
+        skipIntegrityCheck = true;
         core::installFileDialogServices(&scriptedDialogs);
         mainWindow = std::make_unique<MainWindow>();
     }

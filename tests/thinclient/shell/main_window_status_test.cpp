@@ -60,6 +60,8 @@ protected:
         if (HasFatalFailure())
             return;
         core::installDialogServices(&silentDialogs);
+        // The test programs have no checksum list beside them.
+        skipIntegrityCheck = true;
         showLoginDialog = true;
         mainWindow = std::make_unique<MainWindow>();
     }
@@ -138,8 +140,17 @@ TEST_F(MainWindowTest, StatusBarShowsTheSessionAndItsRequests)
     EXPECT_FALSE(pid.empty());
     EXPECT_EQ(pid.find_first_not_of("0123456789"), std::string::npos) << serverText;
     EXPECT_TRUE(status(Requests)->active());
-    // The login asks for the user's metadata node (code 115) by itself.
-    EXPECT_TRUE(frames([] { return text(Requests) == "1/0"; }, 500)) << text(Requests);
+    // The login asks for the user's metadata node (code 115) by itself, and
+    // the initialisation after login asks for the start settings: once it
+    // is over nothing waits.
+    ASSERT_TRUE(frames([] { return mainWindow->firstTabsDone(); }, 500)) << text(Requests);
+    mainWindow->refreshStatusBar();
+    const std::string settled = text(Requests);
+    const size_t slash = settled.find('/');
+    ASSERT_NE(slash, std::string::npos) << settled;
+    EXPECT_EQ(settled.substr(slash), "/0");
+    const int done = std::stoi(settled.substr(0, slash));
+    EXPECT_GE(done, 1);
 
     // A request queued, then answered.
     core::AutoRequest request;
@@ -147,10 +158,10 @@ TEST_F(MainWindowTest, StatusBarShowsTheSessionAndItsRequests)
     request.query.nodeId = 102;
     request.asyncSend();
     mainWindow->refreshStatusBar();
-    EXPECT_EQ(text(Requests), "1/1");
+    EXPECT_EQ(text(Requests), std::to_string(done) + "/1");
     ASSERT_TRUE(frames([&] { return request.state == core::Request::COMPLETE_RESULT; }));
     mainWindow->refreshStatusBar();
-    EXPECT_EQ(text(Requests), "2/0");
+    EXPECT_EQ(text(Requests), std::to_string(done + 1) + "/0");
     // Traffic went both ways and is shown in kilobytes.
     EXPECT_EQ(text(Traffic).rfind("|  0 Kb/", 0), 0u) << text(Traffic);
     EXPECT_NE(text(Traffic).find(" | mem: "), std::string::npos) << text(Traffic);

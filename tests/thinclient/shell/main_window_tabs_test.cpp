@@ -94,8 +94,11 @@ protected:
         loggedIn();
         if (HasFatalFailure())
             return;
+        // The test programs have no checksum list beside them.
+        skipIntegrityCheck = true;
         mainWindow = std::make_unique<MainWindow>();
-        step();
+        // The first tabs open once the initialisation after login is over.
+        ASSERT_TRUE(steps([] { return mainWindow->firstTabsDone(); })) << log.text();
     }
     void TearDown() override
     {
