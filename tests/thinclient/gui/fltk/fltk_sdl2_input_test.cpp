@@ -372,8 +372,12 @@ TEST_F(InputWindowTest, DoubleClicksFollowTheFrameClock)
 {
     asksDoubleClick = true;
     pointerTo(50, 40);
-    click(1);
-    click(1);
+    // SDL stamps each event with the real time it read it: the four button
+    // events go to the X server together, so that a busy machine cannot put
+    // real seconds between the two clicks.
+    for (bool press : {true, false, true, false})
+        XTestFakeButtonEvent(display, 1, press ? True : False, CurrentTime);
+    XSync(display, False);
     ASSERT_TRUE(await(5)) << words();
     EXPECT_EQ(words(), "PUSH0 RELEASE PUSH0 PUSH1 RELEASE");
 
