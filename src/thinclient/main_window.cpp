@@ -70,6 +70,10 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    _quitRequested = true;
+    // Every timeout armed for the window (the close query, the close check,
+    // the timers) dies with it.
+    Fl::remove_timeout(nullptr, this);
     Fl::remove_timeout(imTimerTimeout, this);
     if (_overFrameHost)
         _overFrameHost->dispose();
@@ -172,24 +176,10 @@ void MainWindow::quit(int32_t rule)
         _quitRule = rule;
 }
 
-void MainWindow::setApplicationExitCode(ExitCodes code)
-{
-    applicationExitCode = code;
-}
-
 void MainWindow::callbackCloseLogin(Fl_Widget*, void* data)
 {
     if (mainWindow)
         mainWindow->_quitRequested = true;
-}
-
-void MainWindow::queryClose()
-{
-    // No tab here asks to be saved yet: a close request ends the run once
-    // the requests already queued went out. Without a logged-in connection
-    // they never would, and the run ends at once.
-    const bool canSend = connectionRuns() && serverConnection->getConnectionState() == CS_CONNECTED;
-    quit(canSend ? QuitWhenSent : QuitAtOnce);
 }
 
 void MainWindow::setStatus(const char* text, uint32_t color)
@@ -213,10 +203,10 @@ void MainWindow::mainLoop()
         }
     } stepEnd{*this};
     GuiMainLoop(_painted, _eventsHandled);
-    if (fl_quit && !_quitRequested) {
-        fl_quit = false;
+    // A cancelled close query drops the request; while one runs, the
+    // request waits for it.
+    if (fl_quit && !_closeQueryRunning && !_quitRequested)
         queryClose();
-    }
     refreshStatusBar();
     _scriptBusy = false;
     if (connectionRuns()) {
@@ -298,7 +288,7 @@ void MainWindow::connectionFailed(int state)
         adt::WriteLog(adt::LogError, detail.c_str());
     setStatus(text.c_str(), COLOR_LOST);
     if (core::batchMode) {
-        setApplicationExitCode(loginFailureExitCode(code));
+        applicationExitCode = loginFailureExitCode(code);
         gui::error_dialog(text.c_str(), detail.c_str(), false);
         quit(QuitAtOnce);
         std::printf("%s\n", text.c_str());
@@ -320,6 +310,9 @@ void MainWindow::loggedInStep()
     _wasLoggedIn = true;
     startImTimer();
     openFirstTabs();
+    // Until the first tab opens there is nothing to count.
+    if (_openTabCount != 0 || _tabs->page_count() != 0)
+        countOpenTabs();
 }
 
 void MainWindow::initMtdTreeTab()
