@@ -333,7 +333,15 @@ TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
     // The wrong password first: a refused login leaves the window open.
     ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("Неверное имя пользователя") != std::string::npos; }))
         << log();
+    // The window's close request waits while the error box is open: the
+    // user must read it first.
     client.terminate();
+    ASSERT_EQ(client.waitExit(std::chrono::seconds(1)), -1) << log();
+    {
+        Keyboard keys;
+        ASSERT_TRUE(keys.ok());
+        keys.tap(XK_Return);
+    }
     ASSERT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 
     ClientProcess good(home.path(), loginArgs(server.port()));
@@ -499,7 +507,12 @@ TEST_F(ClientProgram, DisconnectedByTheAdministratorStaysDisconnected)
     ASSERT_TRUE(logUntil(client, [&](const std::string& l) { return l.find(told) != std::string::npos; })) << log();
     // Some more frames: no reconnection, and the user is told once.
     client.waitExit(std::chrono::milliseconds(500));
+    // The close waits for the user to close the box telling it.
     client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(1)), -1);
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    keys.tap(XK_Return);
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
     const std::string text = log();
     EXPECT_EQ(countOf(text, "connectToServer: LoginOK"), 1) << text;
