@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "client-v6/dk/designer_tabs.h"
 #include "net_test_support.h"
 #include "screen_window_test.h"
 #include "thinclient/core/callback_signal.h"
@@ -259,6 +260,58 @@ TEST_F(MainWindowCloseTest, AnOrdinaryModalWindowKeepsTheQueryWaiting)
     box->modalResult(1);
     ASSERT_TRUE(steps([] { return mainWindow->quitRequested(); }, 40)) << log.text();
     delete box;
+}
+
+// A designer that answers the application's close as the test tells it and
+// remembers what it was told.
+struct AnsweringDesigner : dk::GenericDesigner {
+    AnsweringDesigner(double id, bool agree) : dk::GenericDesigner(id, "Конструктор", 9), agree(agree) {}
+    bool notifyClose() override
+    {
+        ++asked;
+        canceling = !agree;
+        return agree;
+    }
+    void notifyCancelClose() override
+    {
+        ++cancelled;
+        canceling = false;
+    }
+    bool isTabCanceling() const override { return canceling; }
+    bool agree;
+    bool canceling = false;
+    int asked = 0;
+    int cancelled = 0;
+};
+
+TEST_F(MainWindowCloseTest, DesignersAreToldNewestFirstAndOneRefusalCancelsForAll)
+{
+    auto* older = new AnsweringDesigner(500, true);
+    auto* newer = new AnsweringDesigner(501, false);
+    mainWindow->createDesignerTab(older);
+    mainWindow->createDesignerTab(newer);
+    step();
+    fl_quit = true;
+    answerConfirmation(AnswerOk);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(steps([] { return !mainWindow->closeQueryRunning(); }, 40));
+    expectCancelled();
+    EXPECT_EQ(newer->asked, 1);
+    EXPECT_EQ(older->asked, 0) << "the newest refused before the older was asked";
+    EXPECT_EQ(newer->cancelled, 1) << "every designer hears that the close is off";
+    EXPECT_EQ(older->cancelled, 1);
+
+    newer->agree = true;
+    fl_quit = true;
+    answerConfirmation(AnswerOk);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(steps([] { return mainWindow->quitRequested(); }, 40));
+    EXPECT_EQ(older->asked, 1);
+    EXPECT_EQ(newer->asked, 2);
+    // Agreeing designers stay until the window goes; only the tree tab left.
+    EXPECT_EQ(mainWindow->tabs()->tab_index(older), 0);
+    EXPECT_EQ(mainWindow->tabs()->tab_index(newer), 1);
+    expectClosed();
 }
 
 TEST(ExitCodes, OnlyABatchRunReportsThroughItsExitCode)
