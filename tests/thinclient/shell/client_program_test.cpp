@@ -437,6 +437,68 @@ TEST_F(ClientProgram, NavigatorTreeAfterLoginExpandsByKeysAndOpensTheGotoPopup)
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
+TEST_F(ClientProgram, ClosingWithSeveralTabsAsksFirstAndEndsWithZero)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0;
+    const auto screenUntil = [&](const char* step, int x, int y, int w, int h, const std::function<bool(int)>& check) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            client.waitExit(std::chrono::milliseconds(50));
+            frame = screenFrame();
+            windowOrigin(frame, wx, wy);
+            if (check(darkIn(frame, wx + x, wy + y, w, h)))
+                return true;
+        }
+        const std::string path = fltk_test::failedFramePath(step);
+        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+        return false;
+    };
+    ASSERT_TRUE(screenUntil("close-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; }));
+    // The tab line: the tree tab's caption only.
+    const int oneTab = darkIn(frame, wx, wy, 1000, 30);
+
+    // The form "Клиенты" (node 101) goes to the tree by the go-to popup and
+    // opens by Enter in a second tab.
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });
+    client.waitExit(std::chrono::milliseconds(300));
+    for (KeySym k : {XK_1, XK_0, XK_1})
+        keys.tap(k);
+    keys.tap(XK_Return);
+    client.waitExit(std::chrono::milliseconds(300));
+    keys.tap(XK_Return);
+    ASSERT_TRUE(screenUntil("close-two-tabs", 0, 0, 1000, 30, [&](int dark) { return dark > oneTab + 30; }))
+        << "tab line text " << oneTab;
+    const int twoTabs = darkIn(frame, wx, wy, 1000, 30);
+
+    // The window's close request: the question opens over the middle of the
+    // window and the program waits for it.
+    const int centre = darkIn(frame, wx + 250, wy + 200, 500, 300);
+    client.terminate();
+    ASSERT_TRUE(screenUntil("close-question", 250, 200, 500, 300, [&](int dark) { return dark > centre + 200; }));
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(1)), -1);
+    const int asking = darkIn(frame, wx + 250, wy + 200, 500, 300);
+
+    // "Нет" is the default answer: the program and both tabs stay.
+    keys.tap(XK_Return);
+    ASSERT_TRUE(screenUntil("close-refused", 250, 200, 500, 300, [&](int dark) { return dark < asking - 200; }));
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(1)), -1) << log();
+    EXPECT_GE(darkIn(frame, wx, wy, 1000, 30), twoTabs - 10) << "the form's tab is still open";
+
+    // Asked again, "Да": the form closes and the program ends with 0.
+    client.terminate();
+    ASSERT_TRUE(screenUntil("close-question-again", 250, 200, 500, 300, [&](int dark) { return dark > centre + 200; }));
+    keys.tap(XK_Left);
+    keys.tap(XK_Return);
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+    EXPECT_EQ(countOf(log(), "SEC Завершение приложения"), 1);
+}
+
 // The client window's size on the screen: the run of pixels that are not
 // the black root window to the right of its corner (the tab line's row) and
 // below it (its left column, which no text reaches).
