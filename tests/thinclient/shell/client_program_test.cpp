@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -634,6 +636,67 @@ TEST_F(ClientProgram, StartsOnItsTilesAndLogsInByEnterOnTheLastUsed)
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
     // The login was filed: the user in the history beside the log.
     EXPECT_NE(readText(home.path() + "/.cache/vuro-client/.login").find("admin"), std::string::npos);
+}
+
+// Pixels of the rectangle that stand out of its most common colour: the
+// drawing on a flat background.
+int drawnIn(const fltk_test::Frame& f, int x0, int y0, int w, int h)
+{
+    std::map<uint32_t, int> colours;
+    for (int y = std::max(0, y0); y < std::min(f.h, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(f.w, x0 + w); ++x)
+            ++colours[f.pixels[size_t(y) * size_t(f.w) + size_t(x)] >> 8];
+    uint32_t background = 0;
+    int most = 0;
+    for (const auto& [colour, n] : colours)
+        if (n > most) {
+            most = n;
+            background = colour;
+        }
+    const auto differs = [&](uint32_t p) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(p >> shift & 0xFF) - int(background >> shift & 0xFF)) > 40)
+                return true;
+        return false;
+    };
+    int n = 0;
+    for (const auto& [colour, count] : colours)
+        n += differs(colour) ? count : 0;
+    return n;
+}
+
+TEST_F(ClientProgram, TheNotificationButtonBlinksWhenTheServerSendsNews)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "im"});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    // The side buttons sit at the right end of the tab line; the news
+    // button shows up left of the main menu button and blinks: its image
+    // comes and goes every half second.
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    std::set<int> drawings;
+    int changes = 0;
+    int last = -1;
+    for (int attempt = 0; attempt < 80 && changes < 3; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, wx, wy);
+        windowSize(frame, wx, wy, ww, wh);
+        const int drawn = drawnIn(frame, wx + ww - 120, wy, 120, 45);
+        changes += last >= 0 && drawn != last;
+        last = drawn;
+        drawings.insert(drawn);
+    }
+    if (changes < 3) {
+        const std::string path = fltk_test::failedFramePath("notify-blink");
+        ADD_FAILURE() << "the side buttons changed " << changes << " times; saved as "
+                      << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+    }
+    EXPECT_GE(drawings.size(), 2u);
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
 } // namespace
