@@ -24,6 +24,7 @@
 #include "thinclient/about.h"
 #include "thinclient/gui/help_topic_provider.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
+#include "thinclient/syswin/notify_window.h"
 
 std::unique_ptr<MainWindow> mainWindow;
 bool MainWindow::runRQLmode = false;
@@ -70,11 +71,17 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    // The notification window may be our child: it is the centre's, not ours
+    // to delete.
+    notify::NotifyView::instance().removeWindow(this);
     _quitRequested = true;
     // Every timeout armed for the window (the close query, the close check,
     // the timers) dies with it.
     Fl::remove_timeout(nullptr, this);
     Fl::remove_timeout(imTimerTimeout, this);
+    // No event may reach the window's widgets while they go.
+    Fl::focus(nullptr);
+    Fl::belowmouse(nullptr);
     if (_overFrameHost)
         _overFrameHost->dispose();
     Fl::remove_timeout(deleteClosedAbout, this);

@@ -25,6 +25,7 @@
 #include "thinclient/main_window.h"
 #include "thinclient/navigator_panel_services.h"
 #include "thinclient/syswin/mtd_tree_window.h"
+#include "thinclient/syswin/notify_window.h"
 
 namespace {
 
@@ -312,6 +313,18 @@ TEST_F(MainWindowCloseTest, DesignersAreToldNewestFirstAndOneRefusalCancelsForAl
     EXPECT_EQ(mainWindow->tabs()->tab_index(older), 0);
     EXPECT_EQ(mainWindow->tabs()->tab_index(newer), 1);
     expectClosed();
+}
+
+TEST_F(MainWindowCloseTest, TheNotificationWindowOutlivesTheMainWindow)
+{
+    notify::NotifyView& centre = notify::NotifyView::instance();
+    centre.showWindow();
+    gui::NotifyWindow* window = centre.window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->parent(), mainWindow.get()) << "shown over the main window";
+    mainWindow.reset();
+    ASSERT_EQ(centre.window(), window);
+    EXPECT_EQ(window->parent(), nullptr) << "taken off before the window's children go";
 }
 
 TEST(ExitCodes, OnlyABatchRunReportsThroughItsExitCode)
