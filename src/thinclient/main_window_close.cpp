@@ -3,7 +3,6 @@
 // with several tabs open the user confirms first. The query never blocks the
 // frame loop: whenever something is still closing it comes back at the next
 // zero-delay timeout.
-#include "adt/adt_rc.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/forms/form_dialog.h"
@@ -68,6 +67,8 @@ void MainWindow::queryClose()
     }();
     switch (outcome) {
     case CloseStep::Retry:
+        // One retry at a time, whoever asked this turn.
+        Fl::remove_timeout(queryCloseTimeout, this);
         Fl::add_timeout(0, queryCloseTimeout, this);
         return;
     case CloseStep::Cancel:
