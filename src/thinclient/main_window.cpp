@@ -25,6 +25,7 @@
 #include "thinclient/gui/help_topic_provider.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/main_window_init.h"
+#include "thinclient/syswin/notify_window.h"
 
 std::unique_ptr<MainWindow> mainWindow;
 bool MainWindow::runRQLmode = false;
@@ -71,7 +72,17 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    // The notification window may be our child: it is the centre's, not ours
+    // to delete.
+    notify::NotifyView::instance().removeWindow(this);
+    _quitRequested = true;
+    // Every timeout armed for the window (the close query, the close check,
+    // the timers) dies with it.
+    Fl::remove_timeout(nullptr, this);
     Fl::remove_timeout(imTimerTimeout, this);
+    // No event may reach the window's widgets while they go.
+    Fl::focus(nullptr);
+    Fl::belowmouse(nullptr);
     if (_overFrameHost)
         _overFrameHost->dispose();
     Fl::remove_timeout(deleteClosedAbout, this);
@@ -173,24 +184,10 @@ void MainWindow::quit(int32_t rule)
         _quitRule = rule;
 }
 
-void MainWindow::setApplicationExitCode(ExitCodes code)
-{
-    applicationExitCode = code;
-}
-
 void MainWindow::callbackCloseLogin(Fl_Widget*, void* data)
 {
     if (mainWindow)
         mainWindow->_quitRequested = true;
-}
-
-void MainWindow::queryClose()
-{
-    // No tab here asks to be saved yet: a close request ends the run once
-    // the requests already queued went out. Without a logged-in connection
-    // they never would, and the run ends at once.
-    const bool canSend = connectionRuns() && serverConnection->getConnectionState() == CS_CONNECTED;
-    quit(canSend ? QuitWhenSent : QuitAtOnce);
 }
 
 void MainWindow::setStatus(const char* text, uint32_t color)
@@ -214,10 +211,10 @@ void MainWindow::mainLoop()
         }
     } stepEnd{*this};
     GuiMainLoop(_painted, _eventsHandled);
-    if (fl_quit && !_quitRequested) {
-        fl_quit = false;
+    // A cancelled close query drops the request; while one runs, the
+    // request waits for it.
+    if (fl_quit && !_closeQueryRunning && !_quitRequested)
         queryClose();
-    }
     refreshStatusBar();
     _scriptBusy = false;
     if (connectionRuns()) {
@@ -299,7 +296,7 @@ void MainWindow::connectionFailed(int state)
         adt::WriteLog(adt::LogError, detail.c_str());
     setStatus(text.c_str(), COLOR_LOST);
     if (core::batchMode) {
-        setApplicationExitCode(loginFailureExitCode(code));
+        applicationExitCode = loginFailureExitCode(code);
         gui::error_dialog(text.c_str(), detail.c_str(), false);
         quit(QuitAtOnce);
         std::printf("%s\n", text.c_str());
@@ -323,6 +320,9 @@ void MainWindow::loggedInStep()
         return;
     openFirstTabs();
     startImTimer();
+    // Until the first tab opens there is nothing to count.
+    if (_openTabCount != 0 || _tabs->page_count() != 0)
+        countOpenTabs();
 }
 
 void MainWindow::initMtdTreeTab()

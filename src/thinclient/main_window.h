@@ -48,6 +48,7 @@ class OverFrame;
 class OverFrameHost;
 class ViewportSizeListener;
 class ChromeTabs;
+class Window;
 class GenericSystemTab;
 }
 namespace forms {
@@ -77,6 +78,7 @@ enum ExitCodes : int32_t {
     EXIT_CODE_HOST_NOT_FOUND = 8,
     EXIT_CODE_LOGIN_ERROR = 9,
     EXIT_CODE_LOGIN_REFUSED = 10,
+    EXIT_CODE_NODE_NOT_FOUND = 11,
 };
 
 // The exit code of a failed login in a batch run, from the connection's
@@ -171,6 +173,7 @@ public:
     void initMtdTreeTab();
     Fl_Group* navigator() const { return _navigator; }
 
+    // Only a batch run reports through its exit code.
     static void setApplicationExitCode(ExitCodes code);
     static void callbackCloseLogin(Fl_Widget* widget, void* data);
 
@@ -255,7 +258,6 @@ private:
     void killedByServer();
     void loggedInStep();
     void notLoggedInStep();
-    void queryClose();
     void setStatus(const char* text, uint32_t color);
     // The start screen fills the window above the status bar while nobody
     // is logged in.
@@ -456,6 +458,46 @@ private:
     std::vector<forms::ScriptModule*> _scriptModules;
     std::pair<int, int> _currentClickPoint{-1, -1};
     std::pair<int, int> _lastTestClickPoint{-1, -1};
+
+public:
+    // --- Closing the application (main_window_close.cpp): the close query
+    // over dialogs, forms and tabs, its confirmation and the automatic close
+    // once no tab is left.
+    enum CloseQueryState : int32_t { CloseConfirmed = 0, CloseRefusedByUser = 1, CloseAsking = 2, CloseNotAsked = 3 };
+    // Starts or continues a close query; never blocks: while something is
+    // still closing it comes back at the next zero-delay timeout.
+    void queryClose();
+    static void queryCloseTimeout(void* window);
+    // The confirmation asked when several tabs are open.
+    void waitCloseQuery();
+    // Closes the application when no tab is left and nothing is pending.
+    void checkClose();
+    static void checkClose(void* window);
+    bool closeQueryRunning() const { return _closeQueryRunning; }
+    int32_t closeQueryState() const { return _closeQueryState; }
+    gui::Window* closeConfirmDialog() const { return _closeConfirmDialog.get(); }
+    int32_t openTabCount() const { return _openTabCount; }
+    // Counts the open tabs of a frame; with none left it checks for the
+    // automatic close.
+    void countOpenTabs();
+
+private:
+    // The close query's steps; each answers what the query does next.
+    enum class CloseStep { Continue, Retry, Cancel };
+    CloseStep closeCreatingDialog();
+    CloseStep closeModalWindow();
+    CloseStep closeCreatingForm();
+    CloseStep confirmCloseStep();
+    template <class Cache>
+    CloseStep closeCachedTabs(Cache& cache);
+    template <class Cache>
+    CloseStep closeDesignableTabs(Cache& cache);
+    void cancelCloseQuery();
+    void finishCloseQuery();
+    bool closeCheckHolds() const;
+    int32_t _closeQueryState = CloseNotAsked;
+    std::unique_ptr<gui::Window> _closeConfirmDialog;
+    int32_t _openTabCount = 0;
 };
 
 // MainWindow::showNode and MainWindow::executeNode(nodeId, 0) for the

@@ -11,6 +11,7 @@
 #include "thinclient/schemes/library_tab.h"
 #include "thinclient/schemes/scheme_editor_tab.h"
 #include "thinclient/schemes/scheme_tab.h"
+#include "thinclient/syswin/navigator_services.h"
 #include "thinclient/tools/object_launcher_task.h"
 
 namespace {
@@ -151,12 +152,37 @@ void schemeEditorClosing(gui::CachedTab* closing)
 
 const gui::MainWindowServices dropServices{.dropFiles = dropFilesOnMainWindow};
 
+// The navigator's tree opens its nodes through the main window.
+void executeTreeNode(double id, int action)
+{
+    if (mainWindow)
+        mainWindow->executeNode(id, action);
+}
+
+bool creatingTopForms()
+{
+    return mainWindow && mainWindow->hasCreatingTopForms();
+}
+
+void setTreeCursor(Fl_Cursor cursor)
+{
+    if (mainWindow)
+        mainWindow->cursor(cursor);
+}
+
+const gui::NavigatorServices navigatorServices{
+    .executeNode = executeTreeNode,
+    .hasCreatingTopForms = creatingTopForms,
+    .setCursor = setTreeCursor,
+};
+
 } // namespace
 
 void installMainWindowTables(bool install)
 {
     gui::installMainWindowServices(install ? &dropServices : nullptr);
     gui::installChromeTabsServices(install ? &chromeTabsServices : nullptr);
+    gui::installNavigatorServices(install ? &navigatorServices : nullptr);
     tools::installLauncherServices(install ? &launcherServices : nullptr);
     schemes::SchemeEditorTab::setClosingHook(install ? schemeEditorClosing : nullptr);
 }

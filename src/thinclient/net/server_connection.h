@@ -127,6 +127,9 @@ public:
     void validateNeed() { _lastReceiveTime = 0; }
     // Takes ownership of the task.
     void addNetTask(core::NetTask* task);
+    // Some network task still waits; the application does not close by
+    // itself meanwhile.
+    bool hasNetTasks() const { return _netTasks.isEmpty(); }
     void requireRebalance() { _rebalanceRequired = true; }
     void rebalance();
     void doRebalance();

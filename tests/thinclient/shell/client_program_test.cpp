@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <poll.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -333,7 +335,15 @@ TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
     // The wrong password first: a refused login leaves the window open.
     ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("Неверное имя пользователя") != std::string::npos; }))
         << log();
+    // The window's close request waits while the error box is open: the
+    // user must read it first.
     client.terminate();
+    ASSERT_EQ(client.waitExit(std::chrono::seconds(1)), -1) << log();
+    {
+        Keyboard keys;
+        ASSERT_TRUE(keys.ok());
+        keys.tap(XK_Return);
+    }
     ASSERT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 
     ClientProcess good(home.path(), loginArgs(server.port()));
@@ -429,6 +439,68 @@ TEST_F(ClientProgram, NavigatorTreeAfterLoginExpandsByKeysAndOpensTheGotoPopup)
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
+TEST_F(ClientProgram, ClosingWithSeveralTabsAsksFirstAndEndsWithZero)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0;
+    const auto screenUntil = [&](const char* step, int x, int y, int w, int h, const std::function<bool(int)>& check) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            client.waitExit(std::chrono::milliseconds(50));
+            frame = screenFrame();
+            windowOrigin(frame, wx, wy);
+            if (check(darkIn(frame, wx + x, wy + y, w, h)))
+                return true;
+        }
+        const std::string path = fltk_test::failedFramePath(step);
+        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+        return false;
+    };
+    ASSERT_TRUE(screenUntil("close-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; }));
+    // The tab line: the tree tab's caption only.
+    const int oneTab = darkIn(frame, wx, wy, 1000, 30);
+
+    // The form "Клиенты" (node 101) goes to the tree by the go-to popup and
+    // opens by Enter in a second tab.
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });
+    client.waitExit(std::chrono::milliseconds(300));
+    for (KeySym k : {XK_1, XK_0, XK_1})
+        keys.tap(k);
+    keys.tap(XK_Return);
+    client.waitExit(std::chrono::milliseconds(300));
+    keys.tap(XK_Return);
+    ASSERT_TRUE(screenUntil("close-two-tabs", 0, 0, 1000, 30, [&](int dark) { return dark > oneTab + 30; }))
+        << "tab line text " << oneTab;
+    const int twoTabs = darkIn(frame, wx, wy, 1000, 30);
+
+    // The window's close request: the question opens over the middle of the
+    // window and the program waits for it.
+    const int centre = darkIn(frame, wx + 250, wy + 200, 500, 300);
+    client.terminate();
+    ASSERT_TRUE(screenUntil("close-question", 250, 200, 500, 300, [&](int dark) { return dark > centre + 200; }));
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(1)), -1);
+    const int asking = darkIn(frame, wx + 250, wy + 200, 500, 300);
+
+    // "Нет" is the default answer: the program and both tabs stay.
+    keys.tap(XK_Return);
+    ASSERT_TRUE(screenUntil("close-refused", 250, 200, 500, 300, [&](int dark) { return dark < asking - 200; }));
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(1)), -1) << log();
+    EXPECT_GE(darkIn(frame, wx, wy, 1000, 30), twoTabs - 10) << "the form's tab is still open";
+
+    // Asked again, "Да": the form closes and the program ends with 0.
+    client.terminate();
+    ASSERT_TRUE(screenUntil("close-question-again", 250, 200, 500, 300, [&](int dark) { return dark > centre + 200; }));
+    keys.tap(XK_Left);
+    keys.tap(XK_Return);
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+    EXPECT_EQ(countOf(log(), "SEC Завершение приложения"), 1);
+}
+
 // The client window's size on the screen: the run of pixels that are not
 // the black root window to the right of its corner (the tab line's row) and
 // below it (its left column, which no text reaches).
@@ -499,7 +571,12 @@ TEST_F(ClientProgram, DisconnectedByTheAdministratorStaysDisconnected)
     ASSERT_TRUE(logUntil(client, [&](const std::string& l) { return l.find(told) != std::string::npos; })) << log();
     // Some more frames: no reconnection, and the user is told once.
     client.waitExit(std::chrono::milliseconds(500));
+    // The close waits for the user to close the box telling it.
     client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(1)), -1);
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    keys.tap(XK_Return);
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
     const std::string text = log();
     EXPECT_EQ(countOf(text, "connectToServer: LoginOK"), 1) << text;
@@ -559,6 +636,67 @@ TEST_F(ClientProgram, StartsOnItsTilesAndLogsInByEnterOnTheLastUsed)
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
     // The login was filed: the user in the history beside the log.
     EXPECT_NE(readText(home.path() + "/.cache/vuro-client/.login").find("admin"), std::string::npos);
+}
+
+// Pixels of the rectangle that stand out of its most common colour: the
+// drawing on a flat background.
+int drawnIn(const fltk_test::Frame& f, int x0, int y0, int w, int h)
+{
+    std::map<uint32_t, int> colours;
+    for (int y = std::max(0, y0); y < std::min(f.h, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(f.w, x0 + w); ++x)
+            ++colours[f.pixels[size_t(y) * size_t(f.w) + size_t(x)] >> 8];
+    uint32_t background = 0;
+    int most = 0;
+    for (const auto& [colour, n] : colours)
+        if (n > most) {
+            most = n;
+            background = colour;
+        }
+    const auto differs = [&](uint32_t p) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int(p >> shift & 0xFF) - int(background >> shift & 0xFF)) > 40)
+                return true;
+        return false;
+    };
+    int n = 0;
+    for (const auto& [colour, count] : colours)
+        n += differs(colour) ? count : 0;
+    return n;
+}
+
+TEST_F(ClientProgram, TheNotificationButtonBlinksWhenTheServerSendsNews)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "im"});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    // The side buttons sit at the right end of the tab line; the news
+    // button shows up left of the main menu button and blinks: its image
+    // comes and goes every half second.
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    std::set<int> drawings;
+    int changes = 0;
+    int last = -1;
+    for (int attempt = 0; attempt < 80 && changes < 3; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, wx, wy);
+        windowSize(frame, wx, wy, ww, wh);
+        const int drawn = drawnIn(frame, wx + ww - 120, wy, 120, 45);
+        changes += last >= 0 && drawn != last;
+        last = drawn;
+        drawings.insert(drawn);
+    }
+    if (changes < 3) {
+        const std::string path = fltk_test::failedFramePath("notify-blink");
+        ADD_FAILURE() << "the side buttons changed " << changes << " times; saved as "
+                      << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+    }
+    EXPECT_GE(drawings.size(), 2u);
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
 } // namespace

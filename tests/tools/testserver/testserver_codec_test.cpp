@@ -298,7 +298,7 @@ TEST(TestServerFixtures, DemoFolderLoads)
     EXPECT_EQ(f.settings().database, "demo");
     EXPECT_EQ(f.settings().version[2], 3034u);
     EXPECT_EQ(f.settings().timeZone, 10800);
-    ASSERT_EQ(f.messages().size(), 1u);
+    ASSERT_EQ(f.messages().size(), 2u) << "the welcome and the news";
 
     const FixtureUser* admin = f.findUser("ADMIN");
     ASSERT_TRUE(admin);

@@ -438,6 +438,10 @@ TEST_F(TestServerReplyScenarios, InstantMessagesFollowLoginOk)
     ASSERT_TRUE(message);
     EXPECT_EQ(message->tag, 63);
     EXPECT_EQ(message->payload, vuro_test::TempDir::read(demoFixtures() + "/messages/01-welcome.tag"));
+    auto second = client->readItem();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->tag, 63) << "the files come in name order";
+    EXPECT_EQ(second->payload, vuro_test::TempDir::read(demoFixtures() + "/messages/02-notification.tag"));
     EXPECT_EQ(client->readItem()->tag, 103);
 }
 

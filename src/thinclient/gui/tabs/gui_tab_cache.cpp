@@ -49,6 +49,7 @@ CachedTab::~CachedTab()
 
 void CachedTab::waitCloseQuery()
 {
+    _closing = true;
     Fl::add_timeout(0, deleteCachedTab, this);
 }
 
@@ -144,6 +145,28 @@ DesignableTab* DesignableTabCache::top() const
     return _tabs.count() ? _tabs[_tabs.count() - 1] : nullptr;
 }
 
+namespace {
+
+template <class Tab>
+bool notifyCancelCloseAll(const adt::Array<Tab*>& tabs)
+{
+    bool canceling = false;
+    for (Tab* tab : tabs)
+        canceling = canceling || tab->isTabCanceling();
+    if (!canceling)
+        return false;
+    for (Tab* tab : tabs)
+        tab->notifyCancelClose();
+    return true;
+}
+
+} // namespace
+
+bool DesignableTabCache::notifyCancelClose()
+{
+    return notifyCancelCloseAll(_tabs);
+}
+
 void SystemTabCache::add(GenericSystemTab* tab)
 {
     _tabs.pushBack(tab);
@@ -173,6 +196,11 @@ GenericSystemTab* SystemTabCache::find(const Fl_Widget* w) const
 GenericSystemTab* SystemTabCache::top() const
 {
     return _tabs.count() ? _tabs[_tabs.count() - 1] : nullptr;
+}
+
+bool SystemTabCache::notifyCancelClose()
+{
+    return notifyCancelCloseAll(_tabs);
 }
 
 } // namespace gui

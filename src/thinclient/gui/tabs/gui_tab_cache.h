@@ -21,10 +21,11 @@ public:
     void detachTabCache() override { _cache = nullptr; }
     bool checkTabId(double id) const override { return id == _nodeId; }
     bool checkTabWidget(const Fl_Widget* w) const override { return w == this; }
-    // Pages without a close question close at once.
+    // Pages without a close question go at the next turn of the loop;
+    // until then they are closing.
     void waitCloseQuery() override;
     void queryCloseTab() override { waitCloseQuery(); }
-    bool isTabClosing() const override { return false; }
+    bool isTabClosing() const override { return _closing; }
 
     double nodeId() const { return _nodeId; }
     TabCache* cache() const { return _cache; }
@@ -34,6 +35,9 @@ protected:
     TabCache* _cache;
     double _nodeId;
     adt::LongString _caption;
+
+private:
+    bool _closing = false;
 };
 
 class TabCache {
@@ -78,6 +82,11 @@ public:
     DesignableTab* find(const Fl_Widget* w) const;
     bool isEmpty() const { return _tabs.count() == 0; }
     DesignableTab* top() const;
+    size_t count() const { return _tabs.count(); }
+    DesignableTab* at(size_t i) const { return _tabs[i]; }
+    // When a tab cancelled the application's close, every tab hears that the
+    // close is over and the answer is true; otherwise nobody is told.
+    bool notifyCancelClose();
 
 private:
     adt::Array<DesignableTab*> _tabs;
@@ -92,6 +101,11 @@ public:
     virtual const char* getTabTitle() const = 0;
     virtual int getTabImageId() const { return 0; }
     virtual void queryCloseTab() = 0;
+    // As for designer tabs: the application's close and its cancellation.
+    virtual bool notifyClose() { return true; }
+    virtual void notifyCancelClose() {}
+    virtual bool isTabClosing() const { return false; }
+    virtual bool isTabCanceling() const { return false; }
 };
 
 class SystemTabCache {
@@ -106,6 +120,9 @@ public:
     GenericSystemTab* find(const Fl_Widget* w) const;
     bool isEmpty() const { return _tabs.count() == 0; }
     GenericSystemTab* top() const;
+    size_t count() const { return _tabs.count(); }
+    GenericSystemTab* at(size_t i) const { return _tabs[i]; }
+    bool notifyCancelClose();
 
 private:
     adt::Array<GenericSystemTab*> _tabs;

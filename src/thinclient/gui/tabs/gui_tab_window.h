@@ -57,6 +57,14 @@ public:
     // A placeholder restored at start that stands for a designer not open yet.
     virtual bool isStubTab() const { return false; }
     virtual void queryCloseTab() = 0;
+    // The application closes: true when the tab agrees (it may close itself
+    // or stay until the window goes); a refusing tab cancels the close.
+    virtual bool notifyClose() { return true; }
+    // Closing the application was cancelled.
+    virtual void notifyCancelClose() {}
+    virtual bool isTabClosing() const { return false; }
+    // The tab cancelled the application's close.
+    virtual bool isTabCanceling() const { return false; }
 };
 
 } // namespace gui

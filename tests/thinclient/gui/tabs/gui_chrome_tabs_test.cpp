@@ -13,6 +13,7 @@
 #include "common/session_data.h"
 #include "support/fake_clock.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 #include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/gui/tabs/chrome_tabs_services.h"
@@ -707,6 +708,73 @@ TEST_F(ChromeTabsTest, LogButtonStopsBlinkingAndOpensTheLogAtTheRight)
     EXPECT_EQ(x, 1000 - w - 10);
     EXPECT_EQ(y, (700 - h) / 3);
     gui::installChromeTabsServices(nullptr);
+}
+
+// A tab window that is also a cached tab, counting the closes it was asked for.
+struct ClosingTabPage : gui::TabWindow, gui::GenericCachedTab {
+    explicit ClosingTabPage(const char* name) { copy_label(name); }
+    void waitCloseQuery() override {}
+    void queryCloseTab() override { ++closeQueries; }
+    bool isTabClosing() const override { return false; }
+    int closeQueries = 0;
+};
+
+TEST_F(ChromeTabsTest, MobileBackKeyClosesTheFocusedTabButNotTheLastPage)
+{
+    auto* first = new ClosingTabPage("A");
+    tabs->add_tab(first, "A", nullptr, 0);
+    auto* field = new gui::Group(first, gui::ws320x240);
+    Page outside("out");
+
+    struct Row {
+        const char* what;
+        bool mobile;
+        int event;
+        int key;
+        bool focusInside;
+        bool secondPage;
+        bool closes;
+    };
+    const Row rows[] = {
+        {"all conditions hold", true, FL_SHORTCUT, FL_Back, true, true, true},
+        {"not a mobile device", false, FL_SHORTCUT, FL_Back, true, true, false},
+        {"another key", true, FL_SHORTCUT, FL_Escape, true, true, false},
+        {"a key down, not a shortcut", true, FL_KEYDOWN, FL_Back, true, true, false},
+        {"the focus is elsewhere", true, FL_SHORTCUT, FL_Back, false, true, false},
+        {"the only page", true, FL_SHORTCUT, FL_Back, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fl_Widget* second = nullptr;
+        if (row.secondPage) {
+            second = new Page("B");
+            tabs->add_tab(second, "B", nullptr, 0);
+        }
+        fl_mobile = row.mobile;
+        Fl::focus(row.focusInside ? static_cast<Fl_Widget*>(field) : &outside);
+        Fl::e_keysym = row.key;
+        first->closeQueries = 0;
+        const int used = first->handle(row.event);
+        EXPECT_EQ(first->closeQueries, row.closes ? 1 : 0);
+        EXPECT_EQ(used != 0, row.closes);
+        if (second) {
+            tabs->remove_tab(second);
+            delete second;
+        }
+    }
+    fl_mobile = false;
+    Fl::focus(nullptr);
+
+    // Outside a tab set the key is not the window's to take.
+    ClosingTabPage loose("loose");
+    auto* looseField = new gui::Group(&loose, gui::ws320x240);
+    fl_mobile = true;
+    Fl::focus(looseField);
+    Fl::e_keysym = FL_Back;
+    EXPECT_EQ(loose.handle(FL_SHORTCUT), 0);
+    EXPECT_EQ(loose.closeQueries, 0);
+    fl_mobile = false;
+    Fl::focus(nullptr);
 }
 
 } // namespace
