@@ -22,6 +22,7 @@
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/login_screen_services.h"
 #include "thinclient/about.h"
+#include "thinclient/syswin/login_panel.h"
 #include "thinclient/gui/help_topic_provider.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
 
@@ -310,6 +311,7 @@ void MainWindow::connectionFailed(int state)
 
 void MainWindow::loggedInStep()
 {
+    _loginWindow.reset();
     if (connectionStateChangeNo != _lastConnectionChange) {
         _lastConnectionChange = connectionStateChangeNo;
         _lastConnectionChangeTick = core::frameTick;
@@ -354,4 +356,13 @@ void MainWindow::notLoggedInStep()
     }
     if (launchPanelOnMainWindow && !_launchPanel)
         openLaunchPanel();
+    if (!launchPanelOnMainWindow && !_loginWindow)
+        openLoginWindow();
+}
+
+void MainWindow::openLoginWindow()
+{
+    _loginWindow = std::make_unique<gui::LoginWindow>(0);
+    _loginWindow->callback(callbackCloseLogin, this);
+    _loginWindow->showModal(nullptr, nullptr);
 }
