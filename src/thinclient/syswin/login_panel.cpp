@@ -858,7 +858,7 @@ void LoginPanel::removeCertificates()
 
 // --- the window
 
-LoginWindow::LoginWindow(int cancelResult) : Window("", CloseButton | CentredAtFirstShow)
+LoginWindow::LoginWindow(int cancelResult) : Window("", CloseButton | CentredAtFirstShow | Floating)
 {
     icon(WindowIcon);
     _panel = new LoginPanel(cancelResult);
