@@ -670,3 +670,57 @@ TEST_F(ClientProgram, AConnectionAddedAndChangedOnTheStartScreenLogsInThroughThe
 }
 
 } // namespace
+
+namespace {
+
+// With the start screen switched off the classic login window asks: the
+// password typed there logs in, and the window goes once logged in.
+TEST_F(ClientProgram, TheClassicLoginWindowLogsInWhenTheStartScreenIsOff)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), {"--old-launch-panel", "-s127.0.0.1:" + std::to_string(server.port()), "-ndemo",
+                                       "-uadmin"});
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    fltk_test::Frame frame;
+    int x = 0;
+    int y = 0;
+    // The window's "Пароль" and the buttons' texts show in the middle of the screen.
+    bool shown = false;
+    for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        shown = darkIn(frame, x + 200, y + 100, 600, 400) > 400;
+    }
+    if (!shown) {
+        const std::string shot = fltk_test::failedFramePath("classic-login");
+        FAIL() << "no login window; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)") << "\n" << log();
+    }
+    EXPECT_EQ(log().find("connectToServer: client v"), std::string::npos);
+    // The focus is on the user name, filled from the command line.
+    keys.tap(XK_Tab);
+    for (char c : std::string("admin"))
+        keys.tap(XK_a + (c - 'a'));
+    client.waitExit(std::chrono::milliseconds(200));
+    keys.tap(XK_Return);
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: LoginOK") != std::string::npos; }))
+        << log();
+    // Logged in: the navigator's tab replaces the window.
+    bool gone = false;
+    for (int attempt = 0; attempt < 100 && !gone; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        gone = darkIn(frame, x + 200, y + 100, 600, 400) < 100;
+    }
+    if (!gone) {
+        const std::string shot = fltk_test::failedFramePath("classic-login-after");
+        ADD_FAILURE() << "the login window stayed; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)");
+    }
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+    EXPECT_NE(readText(home.path() + "/.cache/vuro-client/.login").find("admin"), std::string::npos);
+}
+
+} // namespace
