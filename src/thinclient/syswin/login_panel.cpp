@@ -674,7 +674,7 @@ void LoginPanel::showExtendedFields()
     showField(databaseField, databaseLabel, true);
     showField(keyField, keyLabel, hasAuthorizedKeys());
     if (auto* window = dynamic_cast<Window*>(parent()))
-        window->recalcSizes();
+        window->relayout();
     damage_viewport();
 }
 
@@ -852,13 +852,13 @@ void LoginPanel::removeCertificates()
     keyField.hide();
     keyLabel.hide();
     if (auto* window = dynamic_cast<Window*>(parent()))
-        window->recalcSizes();
+        window->relayout();
     damage_viewport();
 }
 
 // --- the window
 
-LoginWindow::LoginWindow(int cancelResult) : Window("", CloseButton | CentredAtFirstShow | Floating)
+LoginWindow::LoginWindow(int cancelResult) : Window("", CloseButton | CentredAtFirstShow)
 {
     icon(WindowIcon);
     _panel = new LoginPanel(cancelResult);
@@ -890,7 +890,15 @@ void LoginWindow::hide()
 void LoginWindow::viewportSizeChanged()
 {
     _panel->resetLayout();
-    recalcSizes();
+    relayout();
+}
+
+// The window always takes the size of its form: the form's fields, tier and
+// sections decide it.
+void LoginWindow::layout()
+{
+    set_calc_size();
+    Window::layout();
 }
 
 void LoginWindow::calc_size(int& W, int& H)

@@ -172,6 +172,7 @@ public:
     void show() override;
     void hide() override;
     void viewportSizeChanged() override;
+    void layout() override;
     void calc_size(int& w, int& h) override;
     int handle(int event) override;
 
