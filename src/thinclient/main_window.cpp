@@ -79,6 +79,7 @@ MainWindow::~MainWindow()
     if (_launchPanel)
         remove(_launchPanel.get());
     _launchPanel.reset();
+    _loginWindow.reset();
     dropCreatingForms();
     // A tree tab taken off the tab line is still the window's.
     if (_navigator && _tabs->tab_index(_navigator) < 0)
