@@ -280,10 +280,6 @@ void LaunchItemsPanel::failPasswordFromEdit()
 
 // --- filing
 
-adt::SharedPtr<LaunchItem> LaunchItemsPanel::editedItem() const
-{
-    return _editedItem;
-}
 
 LaunchItemPanel* LaunchItemsPanel::finishConnectionEdit(const adt::LongString& agentName)
 {

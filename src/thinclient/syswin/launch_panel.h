@@ -299,7 +299,6 @@ public:
     // Files a finished edit, or a login, in the configuration and the login
     // history; answers the tile of the filed connection.
     LaunchItemPanel* finishConnectionEdit(const adt::LongString& agentName);
-    adt::SharedPtr<LaunchItem> editedItem() const;
 
     // Appends a tile whose activation calls handler.
     void addPanel(LaunchItemPanel& tile, core::Signal::Handler handler);
