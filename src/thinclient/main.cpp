@@ -67,6 +67,16 @@ const gui::LoginWindowServices loginWindowServices{
             if (mainWindow)
                 mainWindow->quit(rule);
         },
+    .registerViewportSizeListener =
+        [](gui::ViewportSizeListener* listener) {
+            if (mainWindow)
+                mainWindow->registerViewportSizeListener(listener);
+        },
+    .unregisterViewportSizeListener =
+        [](gui::ViewportSizeListener* listener) {
+            if (mainWindow)
+                mainWindow->unregisterViewportSizeListener(listener);
+        },
 };
 // The notification centre's news reach the tab line's notification button.
 void setNotifyButtonImages(Fl_Widget* button, const adt::Array<int>& images, const adt::LongString& hint)

@@ -22,6 +22,7 @@
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/login_screen_services.h"
 #include "thinclient/about.h"
+#include "thinclient/syswin/login_panel.h"
 #include "thinclient/gui/help_topic_provider.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/main_window_init.h"
@@ -90,6 +91,7 @@ MainWindow::~MainWindow()
     if (_launchPanel)
         remove(_launchPanel.get());
     _launchPanel.reset();
+    _loginWindow.reset();
     dropCreatingForms();
     // A tree tab taken off the tab line is still the window's.
     if (_navigator && _tabs->tab_index(_navigator) < 0)
@@ -308,6 +310,7 @@ void MainWindow::connectionFailed(int state)
 
 void MainWindow::loggedInStep()
 {
+    _loginWindow.reset();
     if (connectionStateChangeNo != _lastConnectionChange) {
         _lastConnectionChange = connectionStateChangeNo;
         _lastConnectionChangeTick = core::frameTick;
@@ -357,4 +360,13 @@ void MainWindow::notLoggedInStep()
     }
     if (launchPanelOnMainWindow && !_launchPanel)
         openLaunchPanel();
+    if (!launchPanelOnMainWindow && !_loginWindow)
+        openLoginWindow();
+}
+
+void MainWindow::openLoginWindow()
+{
+    _loginWindow = std::make_unique<gui::LoginWindow>(0);
+    _loginWindow->callback(callbackCloseLogin, this);
+    _loginWindow->showModal(nullptr, nullptr);
 }

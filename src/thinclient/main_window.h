@@ -42,6 +42,7 @@ struct NodeActivation;
 namespace gui {
 class Button;
 class Label;
+class LoginWindow;
 class Navigator;
 class NavigatorButton;
 class OverFrame;
@@ -264,6 +265,8 @@ private:
     void openLaunchPanel();
     // Steps a login started from the start screen; false when there is none.
     bool launchPanelStep(int state);
+    // The classic login window, shown modally while the start screen is off.
+    void openLoginWindow();
 
     bool _quitRequested = false;
     int32_t _quitRule = QuitWhenSent;
@@ -319,6 +322,7 @@ private:
     Fl_Group* _navigator = nullptr;
     // The start screen while it shows; a child of the window.
     std::unique_ptr<Fl_Group> _launchPanel;
+    std::unique_ptr<gui::LoginWindow> _loginWindow;
 
 public:
     Fl_Group* launchPanel() const { return _launchPanel.get(); }

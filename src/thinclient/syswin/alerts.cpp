@@ -31,6 +31,7 @@
 #include "thinclient/syswin/inline_history.h"
 #include "thinclient/syswin/loader.h"
 #include "thinclient/syswin/login_window_services.h"
+#include "thinclient/syswin/login_panel.h"
 #include "thinclient/syswin/debug_log_window.h"
 #include "thinclient/syswin/notify_window.h"
 
@@ -1740,6 +1741,8 @@ void syswinResetForTests()
     inlineHistoryResetForTests();
     installLoginWindowServices(nullptr);
     smartTreeResetForTests();
+    developerLoginUser.Clear();
+    developerLoginServer.Clear();
 }
 
 } // namespace gui

@@ -319,7 +319,7 @@ int LaunchItemPanel::handle(int event)
         if (stateFlags & popupOpen)
             return 2;
         // In keyboard mode a pointer resting over a tile takes no highlight.
-        if (owner.doNotUseCursor() && inside && !owner.keySelecting)
+        if (owner.doNotUseCursor() && inside && !owner.keySelecting && !owner.forceEnter)
             return 2;
         stateFlags = uint8_t((stateFlags & ~(pushedFlag | dragging)) | hover);
         updateState();
@@ -328,7 +328,7 @@ int LaunchItemPanel::handle(int event)
     case FL_LEAVE:
         if (stateFlags & popupOpen)
             return 2;
-        if (owner.doNotUseCursor() && inside && !owner.keySelecting)
+        if (owner.doNotUseCursor() && inside && !owner.keySelecting && !owner.forceLeave)
             return 2;
         stateFlags &= uint8_t(~(hover | pushedFlag | dragging));
         updateState();
@@ -1057,29 +1057,18 @@ void LaunchItemsPanel::updateConnectionState()
     window->updateConnectionState();
 }
 
-void LaunchItemsPanel::onLogin(const adt::LongString&)
+void LaunchItemsPanel::onLogin(const adt::LongString& agentName)
 {
-    if (!_editedItem.get())
-        return;
-    loginHistory()->store();
-    LaunchConfiguration* config = launchConfiguration();
-    if (config->lastUsedItem.get() != _editedItem.get()) {
-        config->lastUsedItem = _editedItem;
-        config->flags |= LaunchConfiguration::CHANGED;
-    }
-    // The tile shows the picture the server sent for its agent from the
-    // next start on.
-    if (serverConnection && serverConnection->hasAgentIcon()) {
-        adt::MemoryBuffer icon;
-        serverConnection->getAgentIcon(icon);
-        LaunchItem& item = *_editedItem;
-        if (item.icon.Size() != icon.Size() ||
-            (icon.Size() && std::memcmp(item.icon.Data(), icon.Data(), icon.Size()) != 0)) {
-            item.icon.Assign(icon.Data(), icon.Size());
-            item.flags |= LaunchItem::MODIFIED;
-            need_relayout();
-        }
-    }
+    finishConnectionEdit(agentName);
+}
+
+adt::UniquePtr<Window> LaunchItemsPanel::newLoginStateWindow(const adt::LongString& user,
+                                                             const adt::LongString& password,
+                                                             const adt::LongString& server,
+                                                             const adt::LongString& agent, const adt::LongString& key,
+                                                             bool domainAuthentication)
+{
+    return adt::UniquePtr<Window>(new LoginStateWindowV6(user, password, server, agent, key, domainAuthentication));
 }
 
 bool LaunchItemsPanel::doLoginImmediately(const adt::LongString& server, const adt::LongString& agent,

@@ -285,6 +285,20 @@ public:
     void changeConnection(LaunchConfigItemPanel& tile);
     void cloneConnection(const LaunchConfigItemPanel& tile);
     void askDeleteConnection(LaunchConfigItemPanel& tile);
+    void deleteConnection(LaunchConfigItemPanel& tile);
+    // Result handlers of the connection editor, of its password prompt and
+    // of the delete question; each reads the panel's open dialog.
+    static void connectionEditEnd(core::Signal& signal);
+    void connectionEditEnd();
+    static void loginCallbackFromEditor(core::Signal& signal);
+    static void deleteConnection(core::Signal& signal);
+    // A login started from the editor failed: back to the editor, or to the
+    // prompt when the connection asks for the password.
+    void failConnectionEditFallbackToEditor();
+    void failPasswordFromEdit();
+    // Files a finished edit, or a login, in the configuration and the login
+    // history; answers the tile of the filed connection.
+    LaunchItemPanel* finishConnectionEdit(const adt::LongString& agentName);
 
     // Appends a tile whose activation calls handler.
     void addPanel(LaunchItemPanel& tile, core::Signal::Handler handler);
@@ -297,6 +311,10 @@ public:
     bool newConnection = false;
     bool keySelecting = false;
     bool ignoreNextMove = false;
+    // Let the current tile give up, or the next take, the highlight
+    // whatever the pointer.
+    bool forceLeave = false;
+    bool forceEnter = false;
 
 private:
     static void onTileActivated(core::Signal& signal);
@@ -319,6 +337,12 @@ private:
     // Moves the tile from its index to the other's and the stored item with it.
     void moveTile(LaunchItemPanel* tile, int index);
     bool activateCurrent();
+    // The connection state window, which starts the login with the values.
+    static adt::UniquePtr<Window> newLoginStateWindow(const adt::LongString& user, const adt::LongString& password,
+                                                      const adt::LongString& server, const adt::LongString& agent,
+                                                      const adt::LongString& key, bool domainAuthentication);
+    // Opens the editor again over the edited item.
+    void reopenEditor();
 
     LaunchSystemItemPanel* _addTile = nullptr;
     LaunchItemPanel* _current = nullptr;

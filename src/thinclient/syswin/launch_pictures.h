@@ -6,6 +6,8 @@
 
 extern const unsigned char launch_picture_connecting[];
 extern const size_t launch_picture_connecting_size;
+extern const unsigned char launch_picture_delete[];
+extern const size_t launch_picture_delete_size;
 extern const unsigned char launch_picture_information[];
 extern const size_t launch_picture_information_size;
 extern const unsigned char launch_picture_logo[];

@@ -17,6 +17,18 @@ bool LoginWindowServices::noMainWindow()
 
 void LoginWindowServices::noQuit(int32_t) {}
 
+void LoginWindowServices::noListener(ViewportSizeListener*) {}
+
+void mainWindow_registerViewportSizeListener(ViewportSizeListener* listener)
+{
+    loginWindow.get().registerViewportSizeListener(listener);
+}
+
+void mainWindow_unregisterViewportSizeListener(ViewportSizeListener* listener)
+{
+    loginWindow.get().unregisterViewportSizeListener(listener);
+}
+
 bool mainWindow_quitting()
 {
     return loginWindow.get().quitting();

@@ -7,18 +7,27 @@
 
 namespace gui {
 
+class ViewportSizeListener;
+
 // The main window exists and a quit of it was already requested.
 bool mainWindow_quitting();
 // MainWindow::quit: starts quitting the application by the rule (the login
 // windows pass 1, at once).
 void mainWindow_quit(int32_t rule);
+// The classic login window follows the viewport's size through the main
+// window's listeners; without a main window it is never told.
+void mainWindow_registerViewportSizeListener(ViewportSizeListener* listener);
+void mainWindow_unregisterViewportSizeListener(ViewportSizeListener* listener);
 
 struct LoginWindowServices {
     bool (*quitting)() = noMainWindow;
     void (*quit)(int32_t rule) = noQuit;
+    void (*registerViewportSizeListener)(ViewportSizeListener* listener) = noListener;
+    void (*unregisterViewportSizeListener)(ViewportSizeListener* listener) = noListener;
 
     static bool noMainWindow();
     static void noQuit(int32_t rule);
+    static void noListener(ViewportSizeListener* listener);
 };
 
 // The table must stay alive while installed; null puts the defaults back.

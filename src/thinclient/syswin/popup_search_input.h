@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "adt/adt_array.h"
 #include "adt/adt_rc.h"
@@ -213,5 +214,9 @@ adt::SharedPtr<TextInplaceListData> authorizationKeysListData();
 // or foreign file and could point outside the folder: it is dropped with a
 // warning in the log, and the connection goes without a key.
 adt::LongString plainAuthorizationKeyName(const adt::LongString& name);
+// Copies the key file into the keys folder (made when missing) for its owner
+// alone, replacing a key of that name; answers the file name it took.
+// Failures throw with the path.
+std::string installAuthorizationKeyFile(const char* source);
 
 } // namespace gui

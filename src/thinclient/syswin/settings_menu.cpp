@@ -255,14 +255,20 @@ void LaunchItemsPanel::installCertificate()
     int filterIndex = 0;
     if (NFDOpenDialog("ppk", nullptr, nullptr, filterTexts, 1, path, filterIndex, false) != 1)
         return;
+    installAuthorizationKeyFile(path.c_str());
+    _keyListData = nullptr;
+}
+
+std::string installAuthorizationKeyFile(const char* source)
+{
     const std::string folder(authorizedKeyFolder.c_str());
     ADT_ASSERT(!folder.empty());
     const size_t slash = folder.find_last_of('/');
     if (slash != std::string::npos && slash > 0)
         adt::MakeRecursiveDirectory(folder.substr(0, slash).c_str(), true);
     createAuthorizedKeyFolder(authorizedKeyFolder);
-    installKeyFile(path.c_str(), folder);
-    _keyListData = nullptr;
+    installKeyFile(source, folder);
+    return baseName(source);
 }
 
 void LaunchItemsPanel::removeAuthorizationKey(adt::LongString key)

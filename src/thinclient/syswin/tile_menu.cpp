@@ -234,29 +234,4 @@ void LaunchItemsPanel::changeAskPasswordState(LaunchConfigItemPanel& tile)
     tile.item->flags |= LaunchItem::MODIFIED;
 }
 
-// Adding, changing, duplicating and deleting connections come with the
-// connection editor; until then each request is only logged.
-void LaunchItemsPanel::addConnection()
-{
-    adt::WriteLog(adt::LogInfo, "Start screen: adding a connection is not available yet");
-}
-
-void LaunchItemsPanel::changeConnection(LaunchConfigItemPanel& tile)
-{
-    adt::WriteLog(adt::LogInfo, (std::string("Start screen: changing a connection is not available yet: ") +
-                                 tile.titleText().c_str()).c_str());
-}
-
-void LaunchItemsPanel::cloneConnection(const LaunchConfigItemPanel& tile)
-{
-    adt::WriteLog(adt::LogInfo, (std::string("Start screen: duplicating a connection is not available yet: ") +
-                                 tile.titleText().c_str()).c_str());
-}
-
-void LaunchItemsPanel::askDeleteConnection(LaunchConfigItemPanel& tile)
-{
-    adt::WriteLog(adt::LogInfo, (std::string("Start screen: deleting a connection is not available yet: ") +
-                                 tile.titleText().c_str()).c_str());
-}
-
 } // namespace gui

@@ -700,3 +700,165 @@ TEST_F(ClientProgram, TheNotificationButtonBlinksWhenTheServerSendsNews)
 }
 
 } // namespace
+
+namespace {
+
+// The keys that type the character on a US keyboard, and whether Shift is held.
+std::pair<KeySym, bool> keyFor(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return {XK_a + (c - 'a'), false};
+    if (c >= '0' && c <= '9')
+        return {XK_0 + (c - '0'), false};
+    if (c == '.')
+        return {XK_period, false};
+    if (c == ':')
+        return {XK_semicolon, true};
+    return {NoSymbol, false};
+}
+
+// A new connection made on the start screen, changed there and used: the
+// add tile opens the editor, Save stores the connection, F2 opens it again,
+// Login asks for the password and logs in, and the launch file on disk holds
+// the connection with the database the server named.
+TEST_F(ClientProgram, AConnectionAddedAndChangedOnTheStartScreenLogsInThroughThePrompt)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    const std::string address = "127.0.0.1:" + std::to_string(server.port());
+    home.write(".config/vuro-client/launch/default", "");
+    ClientProcess client(home.path(), {});
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    const auto type = [&](const std::string& text) {
+        for (char c : text) {
+            const auto [key, shift] = keyFor(c);
+            ASSERT_NE(key, NoSymbol) << c;
+            keys.tap(key, shift ? XK_Shift_L : NoSymbol, [&] { client.waitExit(std::chrono::milliseconds(30)); });
+        }
+        client.waitExit(std::chrono::milliseconds(200));
+    };
+    const auto tap = [&](KeySym key) {
+        keys.tap(key);
+        client.waitExit(std::chrono::milliseconds(200));
+    };
+    fltk_test::Frame frame;
+    // Waits until the white of the screen passes the check; saves the frame
+    // under the step's name when it never does.
+    const auto whiteUntil = [&](const char* step, const std::function<bool(int)>& check) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            client.waitExit(std::chrono::milliseconds(100));
+            frame = screenFrame();
+            if (check(cardPixels(frame)))
+                return true;
+        }
+        const std::string shot = fltk_test::failedFramePath(step);
+        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)") << "\n"
+                      << log();
+        return false;
+    };
+
+    // Only the add tile: one card.
+    ASSERT_TRUE(whiteUntil("start-screen", [](int white) { return white > 150 * 200; }));
+    const int oneCard = cardPixels(frame);
+    tap(XK_Return);
+    // The editor is a large white window over the tiles.
+    ASSERT_TRUE(whiteUntil("editor", [&](int white) { return white > oneCard + 300 * 400; }));
+    type("admin");
+    tap(XK_Tab);
+    type(address);
+    // Agent, the two switches, then Save.
+    for (int i = 0; i < 4; ++i)
+        tap(XK_Tab);
+    tap(XK_Return);
+    // Two cards: the add tile and the new connection.
+    ASSERT_TRUE(whiteUntil("saved", [&](int white) { return white > oneCard + 150 * 200 && white < oneCard + 300 * 400; }));
+    EXPECT_EQ(log().find("connectToServer: client v"), std::string::npos) << "Save does not log in";
+    const int twoCards = cardPixels(frame);
+
+    // F2 changes the new connection: the editor comes back filled; Login
+    // asks for the password first.
+    tap(XK_F2);
+    ASSERT_TRUE(whiteUntil("editor-again", [&](int white) { return white > oneCard + 300 * 400; }));
+    // Server, agent, the two switches, Save, then Login.
+    for (int i = 0; i < 6; ++i)
+        tap(XK_Tab);
+    tap(XK_Return);
+    // The prompt: a smaller window than the editor, with the password field
+    // focused.
+    ASSERT_TRUE(whiteUntil("prompt", [&](int white) { return white > twoCards + 30000 && white < oneCard + 300 * 400; }));
+    const std::string before = log();
+    EXPECT_EQ(before.find("connectToServer: client v"), std::string::npos) << "the prompt comes before the login";
+    type("admin");
+    tap(XK_Return);
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: LoginOK") != std::string::npos; }))
+        << log();
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+
+    // The launch file: one connection to the server, user "admin", the
+    // password asked for, and the database the server reported; it is the
+    // last used one.
+    const std::string file = readText(home.path() + "/.config/vuro-client/launch/default");
+    EXPECT_NE(file.find("\x01" + std::string(1, char(address.size())) + address), std::string::npos) << file;
+    EXPECT_NE(file.find("\x03\x05" "admin"), std::string::npos);
+    EXPECT_NE(file.find("\x02\x04" "demo"), std::string::npos);
+    EXPECT_NE(file.find(std::string("\x06\x00", 2)), std::string::npos);
+    EXPECT_NE(file.find(std::string("\x02\x00", 2)), std::string::npos) << "the last used mark";
+    EXPECT_EQ(countOf(file, address), 1);
+}
+
+} // namespace
+
+namespace {
+
+// With the start screen switched off the classic login window asks: the
+// password typed there logs in, and the window goes once logged in.
+TEST_F(ClientProgram, TheClassicLoginWindowLogsInWhenTheStartScreenIsOff)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), {"--old-launch-panel", "-s127.0.0.1:" + std::to_string(server.port()), "-ndemo",
+                                       "-uadmin"});
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    fltk_test::Frame frame;
+    int x = 0;
+    int y = 0;
+    // The window's "Пароль" and the buttons' texts show in the middle of the screen.
+    bool shown = false;
+    for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        shown = darkIn(frame, x + 200, y + 100, 600, 400) > 400;
+    }
+    if (!shown) {
+        const std::string shot = fltk_test::failedFramePath("classic-login");
+        FAIL() << "no login window; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)") << "\n" << log();
+    }
+    EXPECT_EQ(log().find("connectToServer: client v"), std::string::npos);
+    // The focus is on the user name, filled from the command line.
+    keys.tap(XK_Tab);
+    for (char c : std::string("admin"))
+        keys.tap(XK_a + (c - 'a'));
+    client.waitExit(std::chrono::milliseconds(200));
+    keys.tap(XK_Return);
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: LoginOK") != std::string::npos; }))
+        << log();
+    // Logged in: the navigator's tab replaces the window.
+    bool gone = false;
+    for (int attempt = 0; attempt < 100 && !gone; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        gone = darkIn(frame, x + 200, y + 100, 600, 400) < 100;
+    }
+    if (!gone) {
+        const std::string shot = fltk_test::failedFramePath("classic-login-after");
+        ADD_FAILURE() << "the login window stayed; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)");
+    }
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+    EXPECT_NE(readText(home.path() + "/.cache/vuro-client/.login").find("admin"), std::string::npos);
+}
+
+} // namespace

@@ -31,6 +31,7 @@
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/widgets/theme.h"
 #include "thinclient/syswin/agent_name_editor.h"
+#include "thinclient/syswin/connection_editor.h"
 #include "thinclient/syswin/launch_configuration.h"
 #include "thinclient/syswin/line_count_window.h"
 #include "thinclient/syswin/login_history.h"
@@ -160,6 +161,33 @@ protected:
             w->hide();
     }
     std::string launchFile() { return vuro_test::TempDir::read(dir.file("launch/default")); }
+    gui::LaunchItemsPanel::LaunchItemEditor* editor()
+    {
+        return dynamic_cast<gui::LaunchItemsPanel::LaunchItemEditor*>(items().dialog());
+    }
+    // The open dialog's button with the caption, when there is one.
+    gui::Button* dialogButton(const char* caption)
+    {
+        gui::Window* d = items().dialog();
+        for (int i = 0; d && i < d->children(); ++i)
+            if (auto* b = dynamic_cast<gui::Button*>(d->child(i)); b && b->label() && std::string(b->label()) == caption)
+                return b;
+        return nullptr;
+    }
+    // Fills the open editor and presses Save.
+    void saveEditor(const char* user, const char* server, const char* agent, const char* key = "")
+    {
+        gui::LaunchItemsPanel::LaunchItemEditor* e = editor();
+        ASSERT_NE(e, nullptr);
+        e->_userName.input.value(user);
+        e->_server.input.value(server);
+        e->_agent.input.value(agent);
+        e->_authorizedKey.input.value(key);
+        e->onInputEditEnd();
+        ASSERT_TRUE(e->saveButton.active());
+        e->saveButton.do_callback();
+        EXPECT_EQ(items().dialog(), nullptr);
+    }
 
     vuro_test::TempDir dir;
     std::unique_ptr<fltk_test::MeasuringFonts> fonts;
@@ -605,15 +633,19 @@ TEST_F(LaunchActionsTest, TheMenuButtonOpensTheTileMenuAndItsEntriesReachTheirAc
     t.doPopup(false);
     EXPECT_STREQ(menuEntry(5)->caption, "Не показывать окно входа");
     closeMenu();
+    runTimers();
     choose(1);
-    EXPECT_TRUE(log.contains("changing a connection is not available yet: a"));
-    choose(4);
-    EXPECT_TRUE(log.contains("duplicating a connection is not available yet: a"));
+    EXPECT_EQ(editor()->sourceTile, &t);
+    dialogKey(FL_Escape);
     choose(3);
-    EXPECT_TRUE(log.contains("deleting a connection is not available yet: a"));
+    EXPECT_TRUE(dialogButton("Да"));
+    dialogKey(FL_Escape);
+    EXPECT_EQ(shown(), "a b");
     choose(2);
     EXPECT_NE(dynamic_cast<gui::LaunchItemsPanel::AgentNameEditor*>(items().dialog()), nullptr);
     dialogKey(FL_Escape);
+    choose(4);
+    EXPECT_EQ(shown(), "a a b");
 }
 
 TEST_F(LaunchActionsTest, MenuF2AndDeleteActOnTheCurrentConnectionTileOnly)
@@ -626,17 +658,19 @@ TEST_F(LaunchActionsTest, MenuF2AndDeleteActOnTheCurrentConnectionTileOnly)
     key(FL_F + 2);
     key(FL_Delete);
     EXPECT_EQ(items().popupMenu().window(), nullptr);
-    EXPECT_FALSE(log.contains("not available"));
+    EXPECT_EQ(items().dialog(), nullptr);
 
     ASSERT_TRUE(items().sourcePanel(tile(2)));
     key(FL_F + 2);
-    EXPECT_TRUE(log.contains("changing a connection is not available yet: b"));
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->sourceTile, tile(2));
+    dialogKey(FL_Escape);
     key(FL_Delete);
-    EXPECT_TRUE(log.contains("deleting a connection is not available yet: b"));
+    EXPECT_TRUE(dialogButton("Нет"));
+    dialogKey(FL_Escape);
     // With a modifier F2 is no action key.
-    log.clear();
     key(FL_F + 2, FL_CTRL);
-    EXPECT_FALSE(log.contains("not available"));
+    EXPECT_EQ(items().dialog(), nullptr);
 
     key(FL_Menu);
     ASSERT_NE(items().popupMenu().window(), nullptr);
@@ -656,7 +690,187 @@ TEST_F(LaunchActionsTest, TheAddTileAsksForANewConnection)
     vuro_test::LogCapture log;
     ASSERT_TRUE(items().sourcePanel(&items().addTile()));
     key(FL_Enter);
-    EXPECT_TRUE(log.contains("adding a connection is not available yet"));
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->sourceTile, nullptr);
+    EXPECT_STREQ(editor()->_userName.input.value(), "");
+    EXPECT_EQ(editor()->askPassword.checkBoxState(), CheckBoxChecked);
+    EXPECT_EQ(editor()->loginAsCurrentUser.checkBoxState(), CheckBoxUnchecked);
+    EXPECT_EQ(items().currentPanel(), &items().addTile());
+    dialogKey(FL_Escape);
+}
+
+// --- adding, changing, duplicating and deleting connections
+
+TEST_F(LaunchActionsTest, SavingANewConnectionAppendsItsTileAndStoresItAndItsLogin)
+{
+    build({{"a", "", "u"}});
+    ASSERT_TRUE(items().sourcePanel(tile(1)));
+    items().addConnection();
+    saveEditor("nu", "srv", "db");
+    ASSERT_EQ(items().children(), 3);
+    EXPECT_EQ(shown(), "a db");
+    EXPECT_EQ(items().currentPanel(), tile(2));
+    EXPECT_TRUE(panel->scrollToCurrent);
+    EXPECT_TRUE(panel->keyboardMode);
+
+    gui::LoginHistory history;
+    history.load();
+    ASSERT_EQ(history.users.count(), 1u);
+    EXPECT_STREQ(history.users[0].c_str(), "nu");
+    ASSERT_EQ(history.servers.count(), 1u);
+    EXPECT_STREQ(history.servers[0].server.c_str(), "srv");
+    EXPECT_STREQ(history.servers[0].agent.c_str(), "db");
+
+    panel.reset();
+    EXPECT_EQ(launchFile(), "\x01\x06"
+                            "\x02\x01" "a"
+                            "\x03\x01" "u"
+                            "\x01\x0f"
+                            "\x01\x03" "srv"
+                            "\x02\x02" "db"
+                            "\x03\x02" "nu"
+                            "\x06\x00"s);
+}
+
+TEST_F(LaunchActionsTest, ACancelledEditorChangesNothing)
+{
+    build({{"a", "", "u"}});
+    const std::string before = launchFile();
+    items().addConnection();
+    editor()->_userName.input.value("x");
+    dialogKey(FL_Escape);
+    EXPECT_EQ(items().dialog(), nullptr);
+    EXPECT_EQ(shown(), "a");
+    items().changeConnection(*tile(1));
+    editor()->_agent.input.value("other");
+    dialogKey(FL_Escape);
+    EXPECT_STREQ(tile(1)->item->agent.c_str(), "a");
+    ::unlink(dir.file("launch/default").c_str());
+    panel.reset();
+    EXPECT_EQ(fileMode(dir.file("launch/default")), "missing");
+}
+
+TEST_F(LaunchActionsTest, ChangingAConnectionUpdatesItsTileInPlace)
+{
+    build({{"a", "Main", ""}, {"b", "", "v"}});
+    items().changeConnection(*tile(1));
+    gui::LaunchItemsPanel::LaunchItemEditor* e = editor();
+    ASSERT_NE(e, nullptr);
+    // A stored connection may be saved again as it is, even without a user.
+    EXPECT_TRUE(e->saveButton.active());
+    EXPECT_TRUE(e->loginButton.active());
+    EXPECT_STREQ(e->_agent.input.value(), "a");
+    EXPECT_EQ(e->askPassword.checkBoxState(), CheckBoxUnchecked);
+    saveEditor("w", "s2", "a2");
+    EXPECT_EQ(items().children(), 3);
+    EXPECT_EQ(shown(), "a2 b");
+    EXPECT_EQ(items().currentPanel(), tile(1));
+    // The caption stays with the tile.
+    EXPECT_STREQ(tile(1)->titleText().c_str(), "Main");
+    panel.reset();
+    EXPECT_EQ(launchFile(), "\x01\x11"
+                            "\x01\x02" "s2"
+                            "\x02\x02" "a2"
+                            "\x03\x01" "w"
+                            "\x08\x04" "Main"
+                            "\x01\x06"
+                            "\x02\x01" "b"
+                            "\x03\x01" "v"s);
+}
+
+TEST_F(LaunchActionsTest, AKeyNameThatIsNoPlainFileNameIsDroppedWithAWarning)
+{
+    build({});
+    vuro_test::LogCapture log;
+    items().addConnection();
+    saveEditor("u", "s", "db", "../../.ssh/id");
+    ASSERT_EQ(items().children(), 2);
+    EXPECT_STREQ(tile(1)->item->authorizationKey.c_str(), "");
+    EXPECT_TRUE(log.contains("../../.ssh/id"));
+    items().changeConnection(*tile(1));
+    saveEditor("u", "s", "db", "office");
+    EXPECT_STREQ(tile(1)->item->authorizationKey.c_str(), "office");
+}
+
+TEST_F(LaunchActionsTest, ADuplicateFollowsItsSourceInTheTilesAndTheFile)
+{
+    build({{"a", "", "u"}, {"b", "Bee", "v"}, {"c", "", "w"}});
+    tile(2)->item->flags |= gui::LaunchItem::ASK_FOR_LOGIN;
+    ASSERT_TRUE(items().sourcePanel(tile(2)));
+    items().cloneConnection(*tile(2));
+    EXPECT_EQ(shown(), "a b b c");
+    EXPECT_EQ(items().currentPanel(), tile(3));
+    EXPECT_NE(tile(3)->item.get(), tile(2)->item.get());
+    EXPECT_STREQ(tile(3)->titleText().c_str(), "Bee");
+    EXPECT_TRUE(tile(3)->item->flags & gui::LaunchItem::ASK_FOR_LOGIN);
+    EXPECT_TRUE(panel->scrollToCurrent);
+    panel.reset();
+    EXPECT_EQ(launchFile(), "\x01\x06" "\x02\x01" "a" "\x03\x01" "u"
+                            "\x01\x0d" "\x02\x01" "b" "\x03\x01" "v" "\x06\x00" "\x08\x03" "Bee"
+                            "\x01\x0d" "\x02\x01" "b" "\x03\x01" "v" "\x06\x00" "\x08\x03" "Bee"
+                            "\x01\x06" "\x02\x01" "c" "\x03\x01" "w"s);
+}
+
+TEST_F(LaunchActionsTest, DeletingAsksAndThenHandsTheSelectionOn)
+{
+    struct Case {
+        std::vector<Connection> connections;
+        int deleted;
+        const char* left;
+        const char* current;
+    };
+    const Case cases[] = {
+        {{{"a", "", "u"}, {"b", "", "v"}, {"c", "", "w"}}, 2, "a c", "c"},
+        {{{"a", "", "u"}, {"b", "", "v"}}, 2, "a", "a"},
+        {{{"a", "", "u"}}, 1, "", "+"},
+    };
+    for (const Case& c : cases) {
+        ::unlink(dir.file("launch/default").c_str());
+        build(c.connections);
+        ASSERT_TRUE(items().sourcePanel(tile(c.deleted)));
+        // No keeps the connection.
+        items().askDeleteConnection(*tile(c.deleted));
+        ASSERT_NE(dialogButton("Нет"), nullptr);
+        EXPECT_EQ(items().dialog()->w(), 310);
+        EXPECT_EQ(items().dialog()->h(), 293);
+        dialogButton("Нет")->do_callback();
+        EXPECT_EQ(items().dialog(), nullptr);
+        EXPECT_EQ(items().children(), int(c.connections.size()) + 1);
+
+        items().askDeleteConnection(*tile(c.deleted));
+        dialogButton("Да")->do_callback();
+        EXPECT_EQ(items().dialog(), nullptr);
+        EXPECT_EQ(shown(), c.left);
+        EXPECT_EQ(currentAgent(), c.current);
+        panel.reset();
+        gui::LaunchConfiguration stored;
+        std::string agents;
+        for (size_t i = 0; i < stored.items.count(); ++i)
+            agents += (agents.empty() ? "" : " ") + std::string(stored.items[i]->agent.c_str());
+        EXPECT_EQ(agents, c.left);
+    }
+}
+
+TEST_F(LaunchActionsTest, DeletingTheLastUsedConnectionForgetsItAndAnotherIsKept)
+{
+    build({{"a", "", "u"}, {"b", "", "v"}});
+    items().launchConfiguration()->lastUsedItem = tile(1)->item;
+    ASSERT_TRUE(items().sourcePanel(tile(2)));
+    items().deleteConnection(*tile(2));
+    EXPECT_EQ(items().launchConfiguration()->lastUsedItem.get(), tile(1)->item.get());
+    items().deleteConnection(*tile(1));
+    EXPECT_EQ(items().launchConfiguration()->lastUsedItem.get(), nullptr);
+    EXPECT_EQ(items().currentPanel(), &items().addTile());
+}
+
+TEST_F(LaunchActionsTest, NoConnectionIsDeletedWhileALoginRuns)
+{
+    build({{"a", "", "u"}});
+    ASSERT_TRUE(items().sourcePanel(tile(1)));
+    items().connecting = true;
+    items().deleteConnection(*tile(1));
+    items().connecting = false;
+    EXPECT_EQ(shown(), "a");
 }
 
 // --- the launch window

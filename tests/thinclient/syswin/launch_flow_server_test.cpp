@@ -25,6 +25,8 @@
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_memo.h"
 #include "thinclient/gui/widgets/gui_window.h"
+#include "common/session_data.h"
+#include "thinclient/syswin/connection_editor.h"
 #include "thinclient/syswin/launch_configuration.h"
 #include "thinclient/syswin/password_prompt.h"
 #include "thinclient/syswin/process_login.h"
@@ -132,6 +134,23 @@ protected:
         Fl::e_keysym = k;
         Fl::e_state = 0;
         prompt()->handle(FL_KEYDOWN);
+    }
+
+    gui::LaunchItemsPanel::LaunchItemEditor* editor()
+    {
+        return dynamic_cast<gui::LaunchItemsPanel::LaunchItemEditor*>(items().dialog());
+    }
+    // Fills the open editor and presses Login.
+    void loginFromEditor(const char* user, const char* agent, bool askForLogin)
+    {
+        gui::LaunchItemsPanel::LaunchItemEditor* e = editor();
+        ASSERT_NE(e, nullptr);
+        e->_userName.input.value(user);
+        e->_server.input.value(address.c_str());
+        e->_agent.input.value(agent);
+        e->askPassword.setCheckBoxState(askForLogin ? CheckBoxChecked : CheckBoxUnchecked);
+        e->onInputEditEnd();
+        e->loginButton.do_callback();
     }
 
     std::string address;
@@ -420,6 +439,75 @@ TEST_F(LaunchFlowTest, OnlyAPlainKeyNameReachesTheConnection)
         items().dialog()->handle(FL_KEYDOWN);
         EXPECT_EQ(items().dialog(), nullptr);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A new connection logged in from the editor: a cancelled prompt returns to
+// the editor with the name typed there, and after the login the connection
+// is filed with the agent the server named.
+TEST_F(LaunchFlowTest, ALoginFromTheEditorFilesTheConnectionWithTheServersAgent)
+{
+    openScreen();
+    items().addConnection();
+    loginFromEditor("admin", "", true);
+    ASSERT_NE(prompt(), nullptr);
+    EXPECT_TRUE(items().connecting);
+    EXPECT_STREQ(prompt()->user().c_str(), "admin");
+    prompt()->_userName.input.value("boss");
+    promptKey(FL_Escape);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_FALSE(items().connecting);
+    EXPECT_STREQ(editor()->_userName.input.value(), "boss");
+    EXPECT_STREQ(editor()->_server.input.value(), address.c_str());
+
+    loginFromEditor("admin", "", true);
+    ASSERT_NE(prompt(), nullptr);
+    prompt()->passwordField.input.value("admin");
+    promptKey(FL_Enter);
+    ASSERT_TRUE(runLogin()) << log.text();
+    EXPECT_EQ(items().dialog(), nullptr);
+    ASSERT_EQ(serverConnection->getConnectionState(), CS_CONNECTED);
+    ASSERT_GT(serverAgentName.Length(), 0u);
+    EXPECT_EQ(items().children(), 2);
+
+    items().onLogin(serverAgentName);
+    ASSERT_EQ(items().children(), 3);
+    auto* tile = dynamic_cast<gui::LaunchConfigItemPanel*>(items().child(2));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_STREQ(tile->item->agent.c_str(), serverAgentName.c_str());
+    EXPECT_STREQ(tile->item->user.c_str(), "admin");
+    EXPECT_EQ(items().launchConfiguration()->lastUsedItem.get(), tile->item.get());
+    panel.reset();
+    const std::string stored = vuro_test::TempDir::read(dir.file("launch/default"));
+    EXPECT_NE(stored.find("\x02" + std::string(1, char(serverAgentName.Length())) + serverAgentName.c_str()),
+              std::string::npos);
+}
+
+TEST_F(LaunchFlowTest, AFailedLoginFromTheEditorReturnsToTheEditorWithItsValues)
+{
+    userPassword = "admin";
+    openScreen();
+    items().addConnection();
+    // Without the prompt the editor logs in with an empty password.
+    loginFromEditor("admin", "demo", false);
+    ASSERT_TRUE(items().connecting);
+    ASSERT_TRUE(runLogin()) << log.text();
+    EXPECT_EQ(stateText(), errorText());
+    Fl::e_keysym = FL_Escape;
+    items().dialog()->handle(FL_KEYDOWN);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_FALSE(items().connecting);
+    EXPECT_FALSE(items().newConnection);
+    EXPECT_STREQ(editor()->_userName.input.value(), "admin");
+    EXPECT_STREQ(editor()->_server.input.value(), address.c_str());
+    EXPECT_STREQ(editor()->_agent.input.value(), "demo");
+    EXPECT_EQ(items().children(), 2);
+    Fl::e_keysym = FL_Escape;
+    editor()->handle(FL_KEYDOWN);
+    EXPECT_EQ(items().dialog(), nullptr);
 }
 
 } // namespace
