@@ -24,6 +24,7 @@
 #include "thinclient/about.h"
 #include "thinclient/gui/help_topic_provider.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
+#include "client-v6/tools/exchange/exchange_wnd.h"
 
 std::unique_ptr<MainWindow> mainWindow;
 bool MainWindow::runRQLmode = false;
