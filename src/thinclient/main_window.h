@@ -261,8 +261,6 @@ private:
     std::unique_ptr<gui::ExchangeWnd> _exchangeWnd;
     std::unique_ptr<gui::Window> _lineCountDialog;
 
-public:
-
 private:
     std::unique_ptr<gui::PopupMenu> _requestsMenu;
     std::unique_ptr<AboutWindow> _aboutWindow;
