@@ -27,6 +27,7 @@
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/main_window_init.h"
 #include "thinclient/syswin/notify_window.h"
+#include "client-v6/tools/exchange/exchange_wnd.h"
 
 std::unique_ptr<MainWindow> mainWindow;
 bool MainWindow::runRQLmode = false;

@@ -33,6 +33,8 @@ class Signal;
 }
 namespace gui {
 class PopupMenu;
+class ExchangeWnd;
+class Window;
 class DocumentBrowserTab;
 class HelpTopicProvider;
 }
@@ -233,6 +235,44 @@ public:
     void addHelpTab(gui::DocumentBrowserTab* tab);
     // The folder "help" beside the executable; tests point it elsewhere.
     static adt::LongString helpFolderPath;
+
+    // --- Tool commands of the menus: desktop integration, the mouse-wheel
+    // lines, the developer tabs and windows, exchange packages
+    // (main_window_tools.cpp).
+    static void addToDesktopCallback(core::Signal& signal);
+    static void addToStartMenuCallback(core::Signal& signal);
+    static void changeLineCountScrolledByMouseWheel(core::Signal& signal);
+    static void showRequestInspector(core::Signal& signal);
+    static void monitorFonts(core::Signal& signal);
+    static void monitorJobs(core::Signal& signal);
+    static void showDatamodelInspector(core::Signal& signal);
+    // Also the window's key for it; only for an administrator.
+    void showDatamodelInspector();
+    static void datamodelDiagnostics(core::Signal& signal);
+    static void importVex(core::Signal& signal);
+    static void exportVex(core::Signal& signal);
+    static void exportVexWhole(core::Signal& signal);
+    void exportVex_(bool whole);
+    gui::Window* fontMonitor() const { return _fontMonitor.get(); }
+    gui::ExchangeWnd* exchangeWnd() const { return _exchangeWnd.get(); }
+    gui::Window* lineCountDialog() const { return _lineCountDialog.get(); }
+
+private:
+    enum class LinkPlace { Desktop, StartMenu };
+    void addLink(LinkPlace place);
+    static void linkConfirmClosed(core::Signal& signal);
+    void writeLink(LinkPlace place, bool newEntry);
+    static void lineCountDialogClosed(core::Signal& signal);
+    void openExchange(int32_t mode, bool flag, double nodeId);
+    static void retryImportVex(void*);
+    static void retryExportVex(void*);
+    static void retryExportVexWhole(void*);
+    static void continueExchange(void* window);
+    // The metadata tree's current node; 0 when there is none.
+    double currentTreeNodeId() const;
+    std::unique_ptr<gui::Window> _fontMonitor;
+    std::unique_ptr<gui::ExchangeWnd> _exchangeWnd;
+    std::unique_ptr<gui::Window> _lineCountDialog;
 
 private:
     std::unique_ptr<gui::PopupMenu> _requestsMenu;

@@ -6,6 +6,7 @@
 #include "thinclient/core/callback_signal.h"
 #include "thinclient/core/core_intf.h"
 #include "thinclient/core/request_inspector.h"
+#include "thinclient/datamodel/datamodel_inspector_holder.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/menus/gui_menu_item.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
@@ -27,19 +28,16 @@ gui::MenuItem menuItem(int32_t id, const char* caption, int32_t image, void (*ca
     return item;
 }
 
-// The inspector tab, the monitors, the data model's inspector and
-// diagnostics and the exchange wizard belong to windows that are not part of
-// the client yet: their items do nothing.
-gui::MenuItem miRequestInspector = menuItem(1, "Инспектор запросов", 0, nullptr);
+gui::MenuItem miRequestInspector = menuItem(1, "Инспектор запросов", 0, MainWindow::showRequestInspector);
 gui::MenuItem miSaveRqlSrql = menuItem(2, "Сохранение rql/sql", 0, MainWindow::saveRqlSrql);
 gui::MenuItem miSaveRqlOnly = menuItem(3, "Сохранение rql", 0, MainWindow::saveRql);
 gui::MenuItem miClearRqlHistory = menuItem(4, "Очистить историю rql", 0, MainWindow::deleteRql);
-gui::MenuItem miFontState = menuItem(5, "Состояние шрифтов", 0, nullptr);
-gui::MenuItem miJobMonitoring = menuItem(7, "Мониторинг назначенных заданий", 0, nullptr);
-gui::MenuItem miDatamodelInspector = menuItem(8, "Инспектор модели данных", 0, nullptr);
-gui::MenuItem miExportVex = menuItem(12, "Выгрузка vex", 0, nullptr);
-gui::MenuItem miExportVexWhole = menuItem(13, "Выгрузка vex целиком", 0, nullptr);
-gui::MenuItem miDatamodelDiagnostics = menuItem(11, "Диагностика модели данных", 0, nullptr);
+gui::MenuItem miFontState = menuItem(5, "Состояние шрифтов", 0, MainWindow::monitorFonts);
+gui::MenuItem miJobMonitoring = menuItem(7, "Мониторинг назначенных заданий", 0, MainWindow::monitorJobs);
+gui::MenuItem miDatamodelInspector = menuItem(8, "Инспектор модели данных", 0, MainWindow::showDatamodelInspector);
+gui::MenuItem miExportVex = menuItem(12, "Выгрузка vex", 0, MainWindow::exportVex);
+gui::MenuItem miExportVexWhole = menuItem(13, "Выгрузка vex целиком", 0, MainWindow::exportVexWhole);
+gui::MenuItem miDatamodelDiagnostics = menuItem(11, "Диагностика модели данных", 0, MainWindow::datamodelDiagnostics);
 gui::MenuItem miDiagnostics = menuItem(999, "Диагностика", 0, MainWindow::diagnostics);
 
 gui::MenuItem* const requestsMenuItems[] = {
@@ -58,15 +56,16 @@ bool isAdministrator()
 void MainWindow::getMainMenuItems(adt::Array<gui::MenuItem>& items)
 {
     static gui::MenuItem integration[4];
-    integration[0] = menuItem(-3, "Добавить на рабочий стол", 0, nullptr);
-    integration[1] = menuItem(-4, "Добавить в Start Menu", 0, nullptr);
+    integration[0] = menuItem(-3, "Добавить на рабочий стол", 0, addToDesktopCallback);
+    integration[1] = menuItem(-4, "Добавить в Start Menu", 0, addToStartMenuCallback);
     integration[2] = gui::MenuItem::null();
 
     items.pushBack(menuItem(-2, "О программе", 9032, mainWindowAboutCallback));
     gui::MenuItem submenu = menuItem(-3, "Интеграция с системой", 0, nullptr);
     submenu.submenu = integration;
     items.pushBack(submenu);
-    items.pushBack(menuItem(-3, "Изменить количество строк прокручиваемое колёсиком мыши", 0, nullptr));
+    items.pushBack(menuItem(-3, "Изменить количество строк прокручиваемое колёсиком мыши", 0,
+                            changeLineCountScrolledByMouseWheel));
     items.pushBack(menuItem(-1, "", 0, nullptr, gui::MENU_SEPARATOR));
     items.pushBack(menuItem(-2, "Закрыть приложение", 9059, closeApplicationCallback,
                             _closeQueryRunning ? gui::MENU_DISABLED : 0));
@@ -86,9 +85,9 @@ void MainWindow::popupRequestsMenu(int x, int y, int w, int h)
     miSaveRqlSrql.visible(true);
     miSaveRqlOnly.visible(true);
     miClearRqlHistory.visible(true);
-    // No tab holds a data model yet, so its inspector never shows.
     miRequestInspector.visible(isAdministrator());
-    miDatamodelInspector.visible(false);
+    miDatamodelInspector.visible(isAdministrator() &&
+                                 dynamic_cast<dm::DatamodelInspectorHolder*>(activeTab()) != nullptr);
 
     static adt::Array<gui::MenuItem> shown;
     shown.clear();

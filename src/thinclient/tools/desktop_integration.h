@@ -1,0 +1,46 @@
+// Registering the client with the freedesktop desktop: a link on the user's
+// desktop and an entry in the user's application menu, as desktop entry
+// files that name the running executable.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tools {
+
+// Results of the link operations.
+enum DesktopLinkResult : int {
+    DesktopLinkWritten = 0,
+    DesktopLinkEmptyText = -1,
+    DesktopLinkNoDesktopFolder = -8,
+    DesktopLinkNoStartMenuFolder = -32,
+    DesktopLinkNoName = -64,
+};
+
+// Writes the desktop link: with newNumbered and an entry already there, a
+// further one under the first free numbered name, else the plain name
+// (overwriting); intoCurrentFolder writes it into "./" instead.
+int createDesktopFiles(bool newNumbered, bool intoCurrentFolder);
+// The same for the user's application menu.
+int createStartMenuLink(bool newNumbered);
+// Whether the folder already holds the entry file of the application.
+bool isAppAlreadyAddedToDesktop();
+bool isAppAlreadyAddedToStartMenu();
+
+// 0 when folder + fileName + extension is free, else the smallest n from 1
+// for which folder + fileName + " (n)" + extension is free. folder ends
+// with '/'; extension is empty or a dot and at least one more character.
+size_t findSuitableNumberForNewFile(const std::string& fileName, const std::string& extension,
+                                    const std::string& folder);
+bool checkIfDirectoryExists(const std::string& path);
+bool checkIfFileExists(const std::string& path);
+// The Russian name of the entry.
+const char* getProductName();
+
+// The entry text: urlScheme and mimeTypes may be empty (not given);
+// a null iconPrefix, name or nameRu takes the application's own; a null
+// execArgs adds nothing to the command line.
+std::string createDesktopContent(const char* urlScheme, const char* mimeTypes, const char* iconPrefix,
+                                 const char* name, const char* nameRu, const char* execArgs);
+
+} // namespace tools
