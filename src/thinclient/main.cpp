@@ -21,9 +21,11 @@
 #include "thinclient/main_entry.h"
 #include "thinclient/main_window.h"
 #include "thinclient/navigator_panel_services.h"
+#include "thinclient/schemes/scheme_tab.h"
 #include "thinclient/syswin/alerts.h"
 #include "thinclient/syswin/login_window_services.h"
 #include "thinclient/syswin/mtd_tree_window.h"
+#include "thinclient/syswin/navigator_services.h"
 #include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/process_login.h"
 
@@ -57,6 +59,29 @@ Fl_Group* newNavigatorPanel()
 }
 
 const gui::NavigatorPanelServices navigatorPanelServices{.createNavigatorPanel = newNavigatorPanel};
+
+// The navigator tree launches and opens its nodes in the main window.
+const gui::NavigatorServices navigatorServices{
+    .executeNode = [](double id, int action) { if (mainWindow) mainWindow->executeNode(id, action); },
+    .hasCreatingTopForms = [] { return mainWindow && mainWindow->hasCreatingTopForms(); },
+    .setCursor = [](Fl_Cursor c) { if (mainWindow) mainWindow->cursor(c); },
+    .openDesignerTab = [](double id, int mode) { if (mainWindow) mainWindow->openDesignerTab(id, mode); },
+    .editScheme =
+        [](double id, const char* caption, int icon) {
+            if (mainWindow)
+                mainWindow->createSchemeTab(id, schemes::SchemeControlProps(), caption, icon, true, true, -1);
+        },
+    .editLibrary =
+        [](double id, const char* caption, int icon) {
+            if (mainWindow)
+                mainWindow->createLibraryTab(id, 0, caption, icon, -1, true);
+        },
+    .editDocument =
+        [](double id, const char* caption, int icon) {
+            if (mainWindow)
+                mainWindow->createDocumentTab(id, caption, icon, true, -1);
+        },
+};
 
 const gui::OverFrameServices overFrameServices{.registerOverFrame = MainWindow::registerOverFrame};
 // The login windows quit the application through the main window.
@@ -99,6 +124,7 @@ void installServices()
     core::installShellServices(&shellServices);
     installSystemPackageServices(&systemPackageServices);
     gui::installNavigatorPanelServices(&navigatorPanelServices);
+    gui::installNavigatorServices(&navigatorServices);
     gui::installOverFrameServices(&overFrameServices);
     gui::installLoginWindowServices(&loginWindowServices);
     notify::installNotifyButtonServices(&notifyButtonServices);

@@ -1740,6 +1740,7 @@ void syswinResetForTests()
     inlineHistoryResetForTests();
     installLoginWindowServices(nullptr);
     smartTreeResetForTests();
+    mtdTreeMenuResetForTests();
 }
 
 } // namespace gui
