@@ -1,7 +1,7 @@
 // The navigator tree's node commands against the test server: a scheduled
 // job is started by its launch and its state window reads the state back,
 // a node is created under the current one, and a run node leads to the
-// object it launches.
+// object it launches, and a debug launch reaches the form launcher.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +20,7 @@
 #include "thinclient/syswin/job_state_window.h"
 #include "thinclient/syswin/mtd_tree.h"
 #include "thinclient/syswin/navigator_services.h"
+#include "thinclient/tools/object_launcher_task.h"
 
 namespace net_test {
 namespace {
@@ -195,6 +196,26 @@ TEST_F(MtdTreeJobsServerTest, ARunNodeLeadsToTheObjectItLaunches)
     select("Запуск");
     command(&MtdTree::showRunNodeGotoCallback);
     ASSERT_TRUE(settle([&] { return currentId() == 101; })) << log.text();
+}
+
+std::vector<std::string> formsOpened;
+
+TEST_F(MtdTreeJobsServerTest, ADebugLaunchOpensTheFormWithItsDebugFlag)
+{
+    tools::LauncherServices launcher;
+    launcher.createTopForm = [](const core::NodeInfo& node, adt::TaggedReader&, const tools::LaunchParams& launch) {
+        formsOpened.push_back(std::to_string(int(node.id)) + (launch.debug ? " debug" : ""));
+    };
+    formsOpened.clear();
+    tools::installLauncherServices(&launcher);
+    tree->showNode(101, false);
+    ASSERT_TRUE(settle([&] { return currentId() == 101; })) << log.text();
+    command(&MtdTree::debugNode);
+    const bool opened = settle([] { return !formsOpened.empty(); });
+    tools::installLauncherServices(nullptr);
+    ASSERT_TRUE(opened) << log.text();
+    EXPECT_EQ(formsOpened, std::vector<std::string>{"101 debug"});
+    EXPECT_TRUE(executed.empty()) << "not through the main window's launcher";
 }
 
 } // namespace
