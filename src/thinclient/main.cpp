@@ -62,10 +62,22 @@ const gui::NavigatorPanelServices navigatorPanelServices{.createNavigatorPanel =
 
 // The navigator tree launches and opens its nodes in the main window.
 const gui::NavigatorServices navigatorServices{
-    .executeNode = [](double id, int action) { if (mainWindow) mainWindow->executeNode(id, action); },
+    .executeNode =
+        [](double id, int action) {
+            if (mainWindow)
+                mainWindow->executeNode(id, action);
+        },
     .hasCreatingTopForms = [] { return mainWindow && mainWindow->hasCreatingTopForms(); },
-    .setCursor = [](Fl_Cursor c) { if (mainWindow) mainWindow->cursor(c); },
-    .openDesignerTab = [](double id, int mode) { if (mainWindow) mainWindow->openDesignerTab(id, mode); },
+    .setCursor =
+        [](Fl_Cursor c) {
+            if (mainWindow)
+                mainWindow->cursor(c);
+        },
+    .openDesignerTab =
+        [](double id, int mode) {
+            if (mainWindow)
+                mainWindow->openDesignerTab(id, mode);
+        },
     .editScheme =
         [](double id, const char* caption, int icon) {
             if (mainWindow)

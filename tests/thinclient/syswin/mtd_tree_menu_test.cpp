@@ -67,7 +67,8 @@ TEST(MtdTreeNodeMenu, ItemsFollowTheNodesTypeAccessAndTheUsersRights)
         bool quickAccessShowable;
         std::vector<std::string> items;
     } rows[] = {
-        {0, 0, NewServer, 0, false, true, {"Копировать", "(Загрузить глобально...)", "-", "Быстрый доступ", "Добавить в избранное"}},
+        {0, 0, NewServer, 0, false, true,
+         {"Копировать", "(Загрузить глобально...)", "-", "Быстрый доступ", "Добавить в избранное"}},
         {0, Add, NewServer, 1, true, false,
          {"Добавить узел>", "Сборки>", "-", "Копировать", "Загрузить глобально...", "-", "(Быстрый доступ)",
           "Добавить в избранное"}},
