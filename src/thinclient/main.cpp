@@ -21,9 +21,11 @@
 #include "thinclient/main_entry.h"
 #include "thinclient/main_window.h"
 #include "thinclient/navigator_panel_services.h"
+#include "thinclient/schemes/scheme_tab.h"
 #include "thinclient/syswin/alerts.h"
 #include "thinclient/syswin/login_window_services.h"
 #include "thinclient/syswin/mtd_tree_window.h"
+#include "thinclient/syswin/navigator_services.h"
 #include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/process_login.h"
 

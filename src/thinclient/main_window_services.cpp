@@ -152,28 +152,39 @@ void schemeEditorClosing(gui::CachedTab* closing)
 
 const gui::MainWindowServices dropServices{.dropFiles = dropFilesOnMainWindow};
 
-// The navigator's tree opens its nodes through the main window.
-void executeTreeNode(double id, int action)
-{
-    if (mainWindow)
-        mainWindow->executeNode(id, action);
-}
-
-bool creatingTopForms()
-{
-    return mainWindow && mainWindow->hasCreatingTopForms();
-}
-
-void setTreeCursor(Fl_Cursor cursor)
-{
-    if (mainWindow)
-        mainWindow->cursor(cursor);
-}
-
+// The navigator tree launches and opens its nodes in the main window.
 const gui::NavigatorServices navigatorServices{
-    .executeNode = executeTreeNode,
-    .hasCreatingTopForms = creatingTopForms,
-    .setCursor = setTreeCursor,
+    .executeNode =
+        [](double id, int action) {
+            if (mainWindow)
+                mainWindow->executeNode(id, action);
+        },
+    .hasCreatingTopForms = [] { return mainWindow && mainWindow->hasCreatingTopForms(); },
+    .setCursor =
+        [](Fl_Cursor c) {
+            if (mainWindow)
+                mainWindow->cursor(c);
+        },
+    .openDesignerTab =
+        [](double id, int mode) {
+            if (mainWindow)
+                mainWindow->openDesignerTab(id, mode);
+        },
+    .editScheme =
+        [](double id, const char* caption, int icon) {
+            if (mainWindow)
+                mainWindow->createSchemeTab(id, schemes::SchemeControlProps(), caption, icon, true, true, -1);
+        },
+    .editLibrary =
+        [](double id, const char* caption, int icon) {
+            if (mainWindow)
+                mainWindow->createLibraryTab(id, 0, caption, icon, -1, true);
+        },
+    .editDocument =
+        [](double id, const char* caption, int icon) {
+            if (mainWindow)
+                mainWindow->createDocumentTab(id, caption, icon, true, -1);
+        },
 };
 
 } // namespace

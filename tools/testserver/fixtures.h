@@ -116,6 +116,9 @@ public:
     // from the word, in the order of the file.
     std::vector<std::string> suggestions(const std::string& wordUtf8) const;
 
+    // The scheduled jobs started by request 507 and not stopped since.
+    std::set<double>& runningJobs() { return _runningJobs; }
+
 private:
     void loadServer(const std::string& path);
     void loadUsers(const std::string& path);
@@ -136,6 +139,7 @@ private:
     std::map<int32_t, std::string> _iconSvg;
     std::string _agentIcon;
     std::set<std::string> _words;
+    std::set<double> _runningJobs;
     std::vector<std::string> _wordOrder;
 };
 

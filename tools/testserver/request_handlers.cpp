@@ -5,6 +5,7 @@
 #include "testserver/fixtures.h"
 #include "testserver/font_handlers.h"
 #include "testserver/icon_handlers.h"
+#include "testserver/job_handlers.h"
 #include "testserver/lock_handlers.h"
 #include "testserver/tag_codec.h"
 #include "testserver/task_handlers.h"
@@ -422,6 +423,8 @@ RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, st
             return answerGetIcons(fixtures, body);
         case kServerTask:
             return answerServerTask(fixtures, header, body);
+        case kGetSchedInfo:
+            return answerSchedInfo(fixtures, header, body);
         case kGetTickets:
             return answerGetTickets(fixtures, body);
         case kGetServerInfo:

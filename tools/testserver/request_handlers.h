@@ -58,6 +58,7 @@ enum RequestCode : uint32_t {
     kRegistrateAuditEvent = 112,
     kGetUserNodeMetadata = 115,
     kServerTask = 501,
+    kGetSchedInfo = 507,
     kGetRequestMonitor = 542,
     kGetMultipleNodeContents = 554,
     kCheckSpelling = 555,

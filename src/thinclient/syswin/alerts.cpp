@@ -1743,6 +1743,7 @@ void syswinResetForTests()
     smartTreeResetForTests();
     developerLoginUser.Clear();
     developerLoginServer.Clear();
+    mtdTreeMenuResetForTests();
 }
 
 } // namespace gui

@@ -22,6 +22,8 @@
 #include "thinclient/core/core_node.h"
 #include "thinclient/core/mtd_node.h"
 #include "thinclient/core/mtd_node_tasks.h"
+#include "thinclient/core/shed_info_task.h"
+#include "thinclient/syswin/job_state_window.h"
 #include "thinclient/core/text_compare.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
@@ -200,6 +202,7 @@ void Bookmarks::notifyComplete(core::CompleteNotifier* cc)
 namespace {
 
 constexpr int NodeFolder = 0;
+constexpr int NodeScheduledJob = 51;
 constexpr int ReferenceImage = 5;
 constexpr int DefaultLoopImage = 10;
 constexpr int ClientInset = 3;
@@ -1176,9 +1179,18 @@ constexpr adt::Tag RecentNodeItem = 5;
 
 } // namespace
 
-MtdTree::MtdTree() : MtdTreeBase(serverConnection), configuration(serverConnection) {}
+MtdTree::MtdTree() : MtdTreeBase(serverConnection), configuration(serverConnection), nodeMenuItems(nodeMenuItemArray)
+{
+    nodeMenu._beforePopupSignal.attach(this, &MtdTree::beforePopupNodeMenuCallback);
+    // Every item carries its own callback, called with the tree as receiver.
+    nodeMenu._afterPopupSignal.attachReceiver(this);
+}
 
-MtdTree::~MtdTree() = default;
+MtdTree::~MtdTree()
+{
+    Fl::remove_timeout(&MtdTree::showRunNodeGotoTimeout, this);
+    Fl::remove_timeout(&MtdTree::beforePopupTimeout, this);
+}
 
 void MtdTree::init()
 {
@@ -1198,6 +1210,7 @@ int MtdTree::handle(int event)
 {
     checkNodes();
     const int result = MtdTreeBase::handle(event);
+    handleDrag(event);
     if (event == FL_KEYDOWN) {
         const int key = Fl::event_key();
         if ((key == 'c' || key == 'C') && is_modifier_key(false, false, true)) {
@@ -1348,6 +1361,13 @@ void MtdTree::launch(core::MetadataNode* node, int action)
         return;
     }
     pushRunndedNodes(node->id);
+    if (node->type == NodeScheduledJob) {
+        // A job is started on the server; nothing opens.
+        auto* task = new core::GetShedInfoCallbackTask(this, node->id, core::gscRun);
+        task->taskKind = ExpandReply;
+        core::addServerConnectionNetTask(serverConnection, task);
+        return;
+    }
     if (node->type == NodeFolder) {
         MtdTreeBase::launch(node);
         return;

@@ -15,6 +15,9 @@
 #include "thinclient/core/request_task.h"
 #include "thinclient/gui/gui_draw_helpers.h"
 #include "thinclient/gui/fltk/gui_copyable.h"
+#include "thinclient/gui/menus/gui_menu_customizer.h"
+#include "thinclient/gui/menus/gui_menu_item.h"
+#include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_group.h"
 #include "thinclient/gui/widgets/gui_input.h"
@@ -193,14 +196,24 @@ private:
     void moveCurrent(int row);
 };
 
-// The main navigator tree: launches nodes, keeps the five most recently
-// launched ones, copies a node reference, and keeps the selected node and
-// the recent list in the user's configuration.
-class MtdTree : public MtdTreeBase, public ICopyable {
+class JobStateWindow;
+
+// The main navigator tree: launches nodes, opens them in their editors and
+// viewers, creates nodes, starts scheduled jobs, keeps the five most
+// recently launched ones, copies a node reference, lets a node be dragged
+// into the favourites, and keeps the selected node and the recent list in
+// the user's configuration.
+class MtdTree : public MtdTreeBase, public ICopyable, public MenuCustomizer {
 public:
     static constexpr int RecentCount = 5;
     // Storing waits this long after the last store or restore.
     static constexpr uint32_t StoreIntervalMs = 5000;
+    // The launch item shows for table structures, searches, data modules,
+    // calculation modules and tables and queries only on later servers.
+    static constexpr uint32_t LaunchMoreTypesVersion = 0x05020C1E;
+    static constexpr uint32_t CanChangeNode = 0x40000000;
+    static constexpr uint32_t CanAddNodes = 0x10000000;
+    static constexpr double RunNodeGotoRetrySeconds = 0.05;
 
     MtdTree();
     ~MtdTree() override;
@@ -213,6 +226,7 @@ public:
     void launch(core::MetadataNode* node) override;
     void launch(core::MetadataNode* node, int action);
     void launchNotFolder(double id, int type, int action) override;
+    bool popup() override;
     void updateCursor(Fl_Cursor cursor) override;
 
     bool canCopyText() override;
@@ -220,19 +234,72 @@ public:
     int copyAllFormats() override;
     void copyDetailNode();
 
+    bool isSupportedMenuPlace(MenuPlace place) const override;
+    void getCustomeItems(MenuPlace place, adt::Array<MenuItem>& items) override;
+    void excuteCustomItem(MenuPlace place, MenuItem& item) override;
+
     void checkNodes();
     void storeConf();
     void pushRunndedNodes(double id);
 
+    void showJobState();
+    void gotoGotoDuz();
+    // 1 while the run node's content is still loading, else 0.
+    int doGetRunNodeContent();
+    // The node menu's flags for a node of the type and access mask; the
+    // quick-access item is enabled when the panel can be shown.
+    static void setNodeMenuFlags(int type, uint32_t accessMask, bool quickAccessShowable);
+
     static int getDefaultAction(int type);
     static int getDefaultExecuteAction(int type);
 
+    // Menu callbacks: the tree is the signal's receiver.
+    static void launchNode(core::Signal& s);
+    static void editNode(core::Signal& s);
+    static void viewNode(core::Signal& s);
+    static void convertToDSL(core::Signal& s);
+    static void showRunNodeGotoCallback(core::Signal& s);
+    static void gotoGotoDuz(core::Signal& s);
+    static void createNode(core::Signal& s);
+    static void assemblyOperations(core::Signal& s);
+    static void showJobState(core::Signal& s);
+    static void copyDetailNode(core::Signal& s);
+    static void importToTreeCallback(core::Signal& s);
+    static void showQuickAccess(core::Signal& s);
+    static void addToQuickAccess(core::Signal& s);
+    static void beforePopupNodeMenuCallback(core::Signal& s);
+    static void debugNode(core::Signal& s);
+    static void gotoBookmark(core::Signal& s);
+    static void setBookmark(core::Signal& s);
+
+    void beforePopupMenuTimeout();
+    static void showRunNodeGotoTimeout(void* tree);
+
+    // The menus' records, shared by every tree; the rules above change their
+    // flags before each popup.
+    static MenuItem miLaunch, miEdit, miView, miConvertToDSL, miRunNodeGoto, miGotoDuz, miAddNode, miAssembly,
+        miState, miCopy, miImportToTree, miQuickAccess, miAddToQuickAccess, miUploadZIR, miJobMonitoring, miGotoNode;
+    static MenuItem createNodeItems[15];
+    static MenuItem assemblyItems[2];
+    static const DynamicMenuItem nodeMenuItemArray[];
+
     core::Configuration configuration;
+    PopupMenu nodeMenu;
+    DynamicMenuItems nodeMenuItems;
     tools::ToolbarMetrics quickAccessMetrics;
+    std::unique_ptr<JobStateWindow> jobStateWindow;
     int recentChanges = 0;
     uint32_t lastStoreTick = 0;
     int dragRow = -1;
+
+private:
+    static void beforePopupTimeout(void* tree);
+    void prepareNodeMenu();
+    void handleDrag(int event);
 };
+
+// Puts the shared records' flags back, for tests.
+void mtdTreeMenuResetForTests();
 
 class SmartSplitter : public Splitter {
 public:

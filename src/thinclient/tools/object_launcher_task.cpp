@@ -77,6 +77,11 @@ ObjectLauncherTask::ObjectLauncherTask(double nodeId, int32_t mode)
     core::GetNodeInfoTask::setRequestParams(*this, _body, nodeId, 0);
 }
 
+ObjectLauncherTask::ObjectLauncherTask(double nodeId, bool debug) : ObjectLauncherTask(nodeId, 0)
+{
+    _launch.debug = debug;
+}
+
 ObjectLauncherTask::ObjectLauncherTask(double nodeId, int32_t mode, const LaunchParams& params)
     : ObjectLauncherTask(nodeId, mode)
 {

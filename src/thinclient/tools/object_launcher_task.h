@@ -43,6 +43,8 @@ struct LaunchParams {
     bool hasBinaryParams = false;
     adt::Array<std::pair<adt::LongString, adt::LongString>> params;
     bool useBuiltinParams = false;
+    // Launched for debugging: a form passes it on to the form launcher.
+    bool debug = false;
 };
 
 struct LauncherServices {
@@ -77,6 +79,8 @@ class ObjectLauncherTask : public core::RequestTask {
 public:
     explicit ObjectLauncherTask(double nodeId);
     ObjectLauncherTask(double nodeId, int32_t mode);
+    // The node's default launch with the debug flag as given.
+    ObjectLauncherTask(double nodeId, bool debug);
     ObjectLauncherTask(double nodeId, int32_t mode, const LaunchParams& params);
     ~ObjectLauncherTask() override;
 

@@ -12,6 +12,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <poll.h>
@@ -862,3 +865,100 @@ TEST_F(ClientProgram, TheClassicLoginWindowLogsInWhenTheStartScreenIsOff)
 }
 
 } // namespace
+
+namespace {
+
+// The main window's tab line across its top.
+constexpr int TabLineHeight = 50;
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Columns of the rectangle that hold a dark (text) pixel: from the first
+// to the last such column, 0 when there is none.
+int darkExtent(const fltk_test::Frame& f, int x0, int y0, int w, int h)
+{
+    int first = -1, last = -1;
+    for (int x = std::max(0, x0); x < std::min(f.w, x0 + w); ++x)
+        if (darkIn(f, x, y0, 1, h) > 0) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+} // namespace
+
+TEST_F(ClientProgram, NavigatorTabIsCaptionedWithTheAgentNameAndLaunchesANodeByKeys)
+{
+    // A database of a long name, so that its caption cannot pass for a short fixed text.
+    vuro_test::TempDir fixtures;
+    std::filesystem::copy(testserver_test::demoFixtures(), fixtures.path(), std::filesystem::copy_options::recursive);
+    {
+        std::string settings = readWhole(fixtures.path() + "/server.txt");
+        const std::string from = "database = demo";
+        settings.replace(settings.find(from), from.size(), "database = branch-network-archive");
+        std::ofstream(fixtures.path() + "/server.txt", std::ios::binary | std::ios::trunc) << settings;
+    }
+    testserver_test::ServerProcess server({"--fixtures", fixtures.path()});
+    ClientProcess client(home.path(), {"-s127.0.0.1:" + std::to_string(server.port()), "-nbranch-network-archive",
+                                       "-uadmin", "-xadmin"});
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0;
+    const auto screenUntil = [&](const char* step, const std::function<bool()>& check) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            client.waitExit(std::chrono::milliseconds(50));
+            frame = screenFrame();
+            windowOrigin(frame, wx, wy);
+            if (check())
+                return true;
+        }
+        const std::string path = fltk_test::failedFramePath(step);
+        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+        return false;
+    };
+    const auto keep = [&](const char* step) {
+        const std::string path = fltk_test::failedFramePath(step);
+        std::printf("%s: %s\n", step, fltk_test::savePng(frame, path) ? path.c_str() : "(not saved)");
+    };
+    ASSERT_TRUE(screenUntil("navigator-tab", [&] { return darkIn(frame, wx, wy + TabLineHeight, 400, 300) > 300; }));
+    keep("navigator-tab");
+    EXPECT_GT(darkExtent(frame, wx, wy, 400, TabLineHeight), 120) << "the tab's caption is the agent's long name";
+    const int tabLine = darkIn(frame, wx, wy, 1000, TabLineHeight);
+
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    for (int i = 0; i < 4; ++i)
+        keys.tap(XK_Down);
+    // "Справочники" opens; once its rows are there Right moves on to
+    // "Клиенты", and Enter launches that form.
+    const int collapsed = darkIn(frame, wx, wy + TabLineHeight, 400, 400);
+    keys.tap(XK_Right);
+    ASSERT_TRUE(screenUntil("navigator-expanded",
+                            [&] { return darkIn(frame, wx, wy + TabLineHeight, 400, 400) > collapsed + collapsed / 5; }));
+    keys.tap(XK_Right);
+    // The Menu key opens the node menu under the row: the form's commands
+    // darken the area below the tree's rows.
+    const int beforeMenu = darkIn(frame, wx, wy + 230, 500, 250);
+    keys.tap(XK_Menu);
+    ASSERT_TRUE(screenUntil("navigator-menu", [&] { return darkIn(frame, wx, wy + 230, 500, 250) > beforeMenu + 300; }));
+    keep("navigator-menu");
+    keys.tap(XK_Escape);
+    ASSERT_TRUE(screenUntil("navigator-menu-closed", [&] { return darkIn(frame, wx, wy + 230, 500, 250) < beforeMenu + 100; }));
+    keys.tap(XK_Return);
+    // The form Клиенты is fetched and opens in a tab of its own.
+    const auto asked = [&] {
+        server.barrier();
+        return readWhole(server.folder() + "/receive.log").find("code=575 node=101 ") != std::string::npos;
+    };
+    EXPECT_TRUE(screenUntil("navigator-launch", [&] { return asked() && darkIn(frame, wx, wy, 1000, TabLineHeight) > tabLine + 50; }));
+    keep("navigator-launch");
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+}
