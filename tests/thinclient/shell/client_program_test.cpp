@@ -959,6 +959,11 @@ TEST_F(ClientProgram, NavigatorTabIsCaptionedWithTheAgentNameAndLaunchesANodeByK
     };
     EXPECT_TRUE(screenUntil("navigator-launch", [&] { return asked() && darkIn(frame, wx, wy, 1000, TabLineHeight) > tabLine + 50; }));
     keep("navigator-launch");
+    // Two tabs are open: closing asks first, and "Да" ends the program.
+    const int centre = darkIn(frame, wx + 250, wy + 200, 500, 300);
     client.terminate();
+    ASSERT_TRUE(screenUntil("navigator-close-question", [&] { return darkIn(frame, wx + 250, wy + 200, 500, 300) > centre + 200; }));
+    keys.tap(XK_Left);
+    keys.tap(XK_Return);
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
