@@ -1022,7 +1022,7 @@ void LaunchItemsPanel::loginFailCallback(core::Signal& signal)
         return;
     }
     ADT_ASSERT(panel->_failHandler != nullptr);
-    (panel->*(panel->_failHandler))();
+    panel->_failHandler(*panel);
 }
 
 void LaunchItemsPanel::failPassword()

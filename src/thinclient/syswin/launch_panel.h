@@ -259,6 +259,7 @@ public:
     // A login that began with the password prompt failed or was cancelled:
     // the prompt comes back with the values of that attempt.
     void failPassword();
+    static void failPassword(LaunchItemsPanel& panel) { panel.failPassword(); }
 
     // Shows the tiles whose title or user holds the text, in any letter case.
     void searchConnection(adt::StringView text);
@@ -296,6 +297,11 @@ public:
     // prompt when the connection asks for the password.
     void failConnectionEditFallbackToEditor();
     void failPasswordFromEdit();
+    static void failConnectionEditFallbackToEditor(LaunchItemsPanel& panel)
+    {
+        panel.failConnectionEditFallbackToEditor();
+    }
+    static void failPasswordFromEdit(LaunchItemsPanel& panel) { panel.failPasswordFromEdit(); }
     // Files a finished edit, or a login, in the configuration and the login
     // history; answers the tile of the filed connection.
     LaunchItemPanel* finishConnectionEdit(const adt::LongString& agentName);
@@ -360,7 +366,7 @@ private:
     adt::SharedPtr<LabelStyle> _labelStyle;
     adt::UniquePtr<PopupMenu> _menu;
     // What to do when a login's state window closes without success.
-    void (LaunchItemsPanel::*_failHandler)() = nullptr;
+    void (*_failHandler)(LaunchItemsPanel& panel) = nullptr;
     // The key list cache: the keys folder is listed on first use and again
     // after a key is installed or removed; typing completes a key by its
     // beginning.
