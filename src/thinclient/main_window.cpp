@@ -74,6 +74,9 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    // Widgets that go from here on throw the focus back to the window, which
+    // must not hand those events to its own parts while they go.
+    _destroying = true;
     // The notification window may be our child: it is the centre's, not ours
     // to delete.
     notify::NotifyView::instance().removeWindow(this);
@@ -131,6 +134,8 @@ bool MainWindow::launchPanelStep(int state)
 
 int MainWindow::handle(int event)
 {
+    if (_destroying)
+        return 0;
     if (event == FL_UNFOCUS)
         gui::fingerStopWait();
     // Handling a drag may pump events (a modal loop); none of them may

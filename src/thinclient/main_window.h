@@ -309,6 +309,7 @@ private:
     void openLoginWindow();
 
     bool _quitRequested = false;
+    bool _destroying = false;
     int32_t _quitRule = QuitWhenSent;
     bool _painted = false;
     bool _eventsHandled = false;
