@@ -819,8 +819,10 @@ namespace {
 TEST_F(ClientProgram, TheClassicLoginWindowLogsInWhenTheStartScreenIsOff)
 {
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
-    ClientProcess client(home.path(), {"--old-launch-panel", "-s127.0.0.1:" + std::to_string(server.port()), "-ndemo",
-                                       "-uadmin"});
+    // With the server, database and user all given the client would log in
+    // at once without a password; "--login-dialog" asks first.
+    ClientProcess client(home.path(), {"--old-launch-panel", "--login-dialog",
+                                       "-s127.0.0.1:" + std::to_string(server.port()), "-ndemo", "-uadmin"});
     Keyboard keys;
     ASSERT_TRUE(keys.ok());
     fltk_test::Frame frame;
