@@ -11,15 +11,21 @@
 #include <string>
 #include <vector>
 
+#include "adt/adt_tagged_writer.h"
+#include "client-v6/dk/datamodel_inspector_window.h"
 #include "client-v6/dk/designer_tabs.h"
 #include "common/session_data.h"
 #include "net_test_support.h"
 #include "screen_window_test.h"
+#include "thinclient/core/datamodel_services.h"
 #include "thinclient/core/dialog_services.h"
+#include "thinclient/core/modal_action.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/tools_services.h"
 #include "thinclient/forms/form.h"
+#include "thinclient/datamodel/transaction_process.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Box.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 #include "thinclient/gui/fltk/main_window_services.h"
@@ -588,6 +594,195 @@ TEST_F(MainWindowTabsTest, DroppedFilesReachTheWidgetUnderThePointLineByLine)
         EXPECT_EQ(target->drops, c.drops);
         tabs().remove_tab(target);
         delete target;
+    }
+}
+
+// Scripts hold the form modal in nested pairs: the focus the user had when
+// the first began comes back only after the last ends.
+TEST_F(MainWindowTabsTest, ScriptModalStatesHoldTheFormAndGiveTheFocusBack)
+{
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(steps([&] { return tabs().tab_index(form) >= 0; }));
+    forms::Form& f = *form->form();
+    auto* first = new Fl_Box(0, 0, 10, 10);
+    auto* second = new Fl_Box(0, 20, 10, 10);
+    f.add(first);
+    f.add(second);
+    Fl::focus(first);
+
+    form->scriptModalBegin();
+    Fl::focus(second);
+    form->scriptModalBegin();
+    EXPECT_TRUE(f.output());
+    EXPECT_EQ(form->scriptModalCount(), 2);
+    form->scriptModalEnd();
+    EXPECT_TRUE(f.output()) << "one state still holds the form";
+    EXPECT_EQ(Fl::focus(), second);
+    form->scriptModalEnd();
+    EXPECT_FALSE(f.output());
+    EXPECT_EQ(Fl::focus(), first) << "the widget focused at the first begin";
+
+    // A remembered widget deleted meanwhile is not focused; focus outside
+    // the form is not remembered.
+    form->scriptModalBegin();
+    f.remove(first);
+    delete first;
+    Fl::focus(nullptr);
+    form->scriptModalEnd();
+    EXPECT_EQ(Fl::focus(), nullptr);
+    Fl::focus(tabs().child(0));
+    form->scriptModalBegin();
+    Fl::focus(second);
+    form->scriptModalEnd();
+    EXPECT_EQ(Fl::focus(), second);
+    EXPECT_EQ(form->scriptModalCount(), 0);
+}
+
+// A form's data model holds the form until it is idle: busy, with changes
+// waiting, or with events running, as long as it can be read at all. The
+// close finishes the form's modal action; the destroy step marks it ready.
+TEST_F(MainWindowTabsTest, AClosingFormWaitsForItsDataModel)
+{
+    struct Case {
+        const char* name;
+        bool readable;
+        bool busy;
+        int32_t pending;
+        bool eventsRun;
+        bool holds;
+    } cases[] = {
+        {"idle", true, false, 0, false, false},
+        {"busy", true, true, 0, false, true},
+        {"pending", true, false, 3, false, true},
+        {"events", true, false, 0, true, true},
+        {"unreadable", false, true, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TopForm* form = openForm(FormNode);
+        ASSERT_NE(form, nullptr);
+        adt::SharedPtr<core::ModalAction> action(form->modalAction());
+        dm::Datamodel& model = *form->datamodel();
+        model.readable = c.readable;
+        model.busy = c.busy;
+        model.pending = c.pending;
+        form->form()->eventExecutorBusy = c.eventsRun;
+        EXPECT_EQ(form->destroyReady(), !c.holds);
+        form->waitDestroy();
+        idleFrames();
+        if (c.holds) {
+            ASSERT_EQ(mainWindow->formCache().count(), 1u);
+            EXPECT_NE(action->state, core::ModalAction::Ready);
+            model.busy = false;
+            model.pending = 0;
+            form->form()->eventExecutorBusy = false;
+        }
+        EXPECT_TRUE(steps([&] { return mainWindow->formCache().count() == 0; }, 40));
+        EXPECT_EQ(action->state, core::ModalAction::Ready);
+    }
+
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    adt::SharedPtr<core::ModalAction> action(form->modalAction());
+    form->form()->transactionRunningPolls = 3;
+    form->queryCloseTab();
+    EXPECT_EQ(action->state, core::ModalAction::Finished) << "the form keeps its changes";
+    EXPECT_TRUE(steps([&] { return mainWindow->formCache().count() == 0; }, 40));
+}
+
+// A floating window of the form that keeps settings of its own.
+class NotesWindow : public gui::DockWindow, public core::CustomConfiguration {
+public:
+    NotesWindow(gui::DockHost* host, const char* text) : gui::DockWindow(host, "Заметки", gui::DockFloating, 0), _text(text) {}
+    int32_t configurationId() const override { return 12; }
+    void storeConfiguration(adt::TaggedWriter& writer) const override
+    {
+        if (*_text)
+            writer.PutAnsiChars(3, _text);
+    }
+
+private:
+    const char* _text;
+};
+
+TEST_F(MainWindowTabsTest, KeepingTheChangesStoresTheSettingsOfTheFloatingWindows)
+{
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    // The windows float in the application window; they go before the form.
+    auto drop = [](gui::DockWindow* window) {
+        if (window->parent())
+            window->parent()->remove(window);
+        delete window;
+    };
+    auto* notes = new NotesWindow(form, "ab");
+    auto* plain = new gui::DockWindow(form, "Без настроек", gui::DockFloating, 0);
+    ASSERT_EQ(form->floatingWindows().count(), 2u);
+    form->form()->transactionRunningPolls = 3;
+    form->waitFinalizeRollback();
+    EXPECT_EQ(form->getConfigurationHolder()->findConfiguration(12), nullptr) << "discarding keeps no settings";
+
+    form->waitFinalizeCommit();
+    const adt::MemoryBuffer* stored = form->getConfigurationHolder()->findConfiguration(12);
+    ASSERT_NE(stored, nullptr);
+    // Tag 3, two bytes, "ab".
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored->Data()), stored->Size()), std::string("\x03\x02" "ab", 4));
+    // A window that writes nothing removes its item.
+    drop(notes);
+    notes = new NotesWindow(form, "");
+    form->waitFinalizeCommit();
+    EXPECT_EQ(form->getConfigurationHolder()->findConfiguration(12), nullptr);
+    drop(notes);
+    drop(plain);
+    EXPECT_EQ(form->floatingWindows().count(), 0u);
+    EXPECT_TRUE(steps([&] { return mainWindow->formCache().count() == 0; }, 40));
+}
+
+TEST_F(MainWindowTabsTest, TheDataModelInspectorFloatsOverItsFormOnceAndShowsTheActiveDatasource)
+{
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    adt::SharedPtr<dm::Datasource> clients(new dm::Datasource());
+    form->form()->setActiveDatasource(clients.get());
+    form->showDatamodelInspector();
+    dk::DatamodelInspectorWindow* inspector = form->datamodelInspector();
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(inspector->datamodel(), form->datamodel());
+    EXPECT_EQ(inspector->selected(), clients.get());
+    EXPECT_TRUE(inspector->visible());
+    EXPECT_EQ(inspector->dockState(), gui::DockFloating);
+    form->form()->setActiveDatasource(nullptr);
+    form->showDatamodelInspector();
+    EXPECT_EQ(form->datamodelInspector(), inspector) << "made once";
+    EXPECT_EQ(inspector->selected(), nullptr);
+    EXPECT_EQ(form->floatingWindows().count(), 1u);
+    form->queryCloseTab();
+    EXPECT_TRUE(steps([&] { return mainWindow->formCache().count() == 0; }, 40));
+}
+
+TEST(TopForm, StatusBarDebugTextNamesTheCurrentProcess)
+{
+    struct Case {
+        dm::TransactionProcess::Kind kind;
+        int32_t state;
+        const char* text;
+    } cases[] = {
+        {dm::TransactionProcess::Commit, dm::ScriptedDatasourceProcess::Process, "[Commit:Process]"},
+        {dm::TransactionProcess::Commit, 0, "[Commit:Init]"},
+        {dm::TransactionProcess::Commit, 10, "[Commit:Ready]"},
+        {dm::TransactionProcess::Commit, 11, "[Commit:]"},
+        {dm::TransactionProcess::Commit, -1, "[Commit:]"},
+        // No name for the rollback's kind.
+        {dm::TransactionProcess::Rollback, 7, "[:WaitProcess]"},
+    };
+    TopForm form(5, 0, nullptr);
+    EXPECT_STREQ(form.statusBarDebugText().c_str(), "");
+    for (const Case& c : cases) {
+        auto process = std::make_shared<dm::TransactionProcess>(c.kind, 0, nullptr);
+        process->state = c.state;
+        form.currentProcess = process;
+        EXPECT_STREQ(form.statusBarDebugText().c_str(), c.text);
     }
 }
 
