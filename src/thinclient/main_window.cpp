@@ -218,6 +218,7 @@ void MainWindow::mainLoop()
         queryClose();
     }
     refreshStatusBar();
+    _scriptBusyLastFrame = _scriptBusy;
     _scriptBusy = false;
     if (connectionRuns()) {
         const int state = serverConnection->getConnectionState();
@@ -317,9 +318,11 @@ void MainWindow::loggedInStep()
         showLoginInfo();
         setStatus("", COLOR_IDLE);
     }
+    detectScriptBusy();
     _wasLoggedIn = true;
     startImTimer();
     openFirstTabs();
+    notifyActiveTabChange();
 }
 
 void MainWindow::initMtdTreeTab()

@@ -394,6 +394,10 @@ public:
     void storeSchemesConfig(gui::CachedTab* closing);
     void updateSchemesConfig();
     bool firstTabsDone() const { return _firstTabsDone; }
+    // Logged-in frame steps: whether a script of the window in front keeps
+    // the client busy, and the status buttons of a newly active tab.
+    void detectScriptBusy();
+    void notifyActiveTabChange();
 
 private:
     void createTabLine();
@@ -418,6 +422,8 @@ private:
     adt::Array<TopForm*> _pendingForms;
     std::unique_ptr<forms::FormDialog> _creatingDialog;
     int32_t _dragAndDropRect[4] = {0, 0, 0, 0};
+    // _scriptBusy as the previous frame left it.
+    bool _scriptBusyLastFrame = false;
 };
 
 // MainWindow::showNode and MainWindow::executeNode(nodeId, 0) for the

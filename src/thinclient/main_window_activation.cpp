@@ -321,12 +321,42 @@ bool formBusy(forms::Form* form)
 
 } // namespace
 
+namespace {
+
+// The launch of an activator: a copy of the binary parameters when given,
+// else the text, else an empty buffer.
+tools::LaunchParams activatorLaunch(const char* activateFunc, const adt::MemoryBuffer* binaryParams,
+                                    const adt::LongString* textParams, const char* windowKey)
+{
+    tools::LaunchParams launch;
+    launch.windowKey.Assign(windowKey ? windowKey : "");
+    launch.activateFunction.Assign(activateFunc ? activateFunc : "");
+    if (binaryParams) {
+        launch.hasBinaryParams = true;
+        launch.binaryParams.assign(reinterpret_cast<const char*>(binaryParams->Data()), binaryParams->Size());
+    } else if (textParams) {
+        launch.textParams = *textParams;
+    } else {
+        launch.hasBinaryParams = true;
+    }
+    return launch;
+}
+
+} // namespace
+
 int32_t MainWindow::executeWithActivatorNode(const core::NodeInfo& node, const char* activateFunc,
                                              const adt::MemoryBuffer* binaryParams,
                                              const adt::LongString* textParams, bool newInstance,
                                              const char* windowKey)
 {
-    if (!core::hasServerConnection() || node.type != tools::NodeTypeForm)
+    if (!core::hasServerConnection())
+        return 0;
+    if (node.type == tools::NodeTypeScriptModule) {
+        core::addServerConnectionNetTask(
+            nullptr, new tools::ScriptModuleLauncherTask(node, activatorLaunch(activateFunc, binaryParams, textParams, "")));
+        return 0;
+    }
+    if (node.type != tools::NodeTypeForm)
         return 0;
     const bool keyGiven = windowKey && *windowKey;
     forms::FormTab* target = nullptr;
@@ -344,18 +374,8 @@ int32_t MainWindow::executeWithActivatorNode(const core::NodeInfo& node, const c
         runActivation(target->form(), activateFunc, binaryParams, textParams);
         return 0;
     }
-    tools::LaunchParams launch;
-    launch.windowKey.Assign(windowKey ? windowKey : "");
-    launch.activateFunction.Assign(activateFunc ? activateFunc : "");
-    if (binaryParams) {
-        launch.hasBinaryParams = true;
-        launch.binaryParams.assign(reinterpret_cast<const char*>(binaryParams->Data()), binaryParams->Size());
-    } else if (textParams) {
-        launch.textParams = *textParams;
-    } else {
-        launch.hasBinaryParams = true;
-    }
-    core::addServerConnectionNetTask(nullptr, new tools::FormLauncherTask(node, launch));
+    core::addServerConnectionNetTask(
+        nullptr, new tools::FormLauncherTask(node, activatorLaunch(activateFunc, binaryParams, textParams, windowKey)));
     return 0;
 }
 

@@ -14,7 +14,9 @@
 #include "thinclient/gui/tabs/chrome_tabs_services.h"
 #include "thinclient/gui/tabs/gui_chrome_tabs.h"
 #include "thinclient/gui/widgets/gui_window.h"
+#include "thinclient/core/shell_services.h"
 #include "thinclient/core/shell_settings.h"
+#include "thinclient/gui/widgets/gui_navigator.h"
 #include "thinclient/main_window.h"
 #include "thinclient/schemes/library_tab.h"
 #include "thinclient/schemes/scheme_editor_tab.h"
@@ -412,4 +414,49 @@ void MainWindow::updateSchemesConfig()
             editor->updateConfig();
             return;
         }
+}
+
+void MainWindow::detectScriptBusy()
+{
+    constexpr uint32_t ColorQuiet = 37;
+    constexpr uint32_t ColorBusy = 0x80000000;
+    bool busy = false;
+    if (gui::Window* modal = gui::modal_window()) {
+        auto* framework = dynamic_cast<forms::WindowWithScriptFramework*>(modal);
+        if (!framework) {
+            setStatus(_statusText.c_str(), ColorQuiet);
+            return;
+        }
+        busy = framework->scriptIsRunning();
+    } else if (auto* framework = dynamic_cast<forms::WindowWithScriptFramework*>(activeTab())) {
+        busy = framework->scriptIsRunning();
+    } else {
+        // Nothing in front runs a script: forms on their way are the work.
+        busy = hasCreatingTopForms();
+    }
+    if (!busy) {
+        setStatus(_statusText.c_str(), ColorQuiet);
+        return;
+    }
+    if (!_scriptBusyLastFrame)
+        _scriptBusySince = core::frameTick;
+    _scriptBusy = true;
+    setStatus(_statusText.c_str(), ColorBusy);
+}
+
+void MainWindow::notifyActiveTabChange()
+{
+    Fl_Widget* active = activeTab();
+    if (active == _lastActiveTab)
+        return;
+    _lastActiveTab = active;
+    // The buttons belong to the tab that set them; the new tab puts its own.
+    const int before = _statusButtons->children();
+    _statusButtons->removeAll();
+    if (auto* page = dynamic_cast<gui::GenericCachedTab*>(active))
+        page->notifyTabActivated();
+    if (_statusButtons->children() != before) {
+        _statusButtons->updateSizes();
+        _statusBar.relayout();
+    }
 }

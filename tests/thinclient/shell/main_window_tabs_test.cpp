@@ -40,6 +40,7 @@
 #include "thinclient/schemes/scheme_tab.h"
 #include "thinclient/syswin/mtd_tree.h"
 #include "thinclient/syswin/mtd_tree_window.h"
+#include "thinclient/tools/object_launcher_task.h"
 
 namespace {
 
@@ -544,6 +545,88 @@ TEST_F(MainWindowTabsTest, AnActivatorOpensTheFormOnceAndThenRunsItsActivation)
     EXPECT_EQ(mainWindow->executeWithActivatorNode(node, "onRow", nullptr, nullptr, true, ""), 0);
     ASSERT_TRUE(steps([&] { return mainWindow->formCache().count() == 2; })) << "a new instance is launched";
     EXPECT_EQ(form->form()->activations, 1);
+}
+
+// What the main window was asked to run as a script module.
+struct ModuleRun {
+    double nodeId = 0;
+    size_t contentSize = 0;
+    std::string function;
+    std::string text;
+    int runs = 0;
+};
+ModuleRun moduleRun;
+
+TEST_F(MainWindowTabsTest, AnActivatorRunsAScriptModuleWithItsTranslatedContent)
+{
+    moduleRun = ModuleRun();
+    tools::LauncherServices recording = tools::launcherServices();
+    recording.executeScriptModule = [](const core::NodeInfo& node, const adt::MemoryBuffer& content, int64_t,
+                                       const tools::LaunchParams& launch) {
+        moduleRun.nodeId = node.id;
+        moduleRun.contentSize = content.Size();
+        moduleRun.function = launch.activateFunction.c_str();
+        moduleRun.text = launch.textParams.c_str();
+        ++moduleRun.runs;
+    };
+    const tools::LauncherServices* previous = tools::installLauncherServices(&recording);
+    core::NodeInfo node;
+    node.id = FormNode;
+    node.type = 24;
+    const adt::LongString text("a=1");
+    EXPECT_EQ(mainWindow->executeWithActivatorNode(node, "onRun", nullptr, &text, false, ""), 0);
+    EXPECT_TRUE(steps([] { return moduleRun.runs == 1; })) << log.text();
+    tools::installLauncherServices(previous);
+    EXPECT_EQ(requests(13, FormNode), 1) << "the module's translated content";
+    EXPECT_EQ(moduleRun.nodeId, FormNode);
+    EXPECT_GT(moduleRun.contentSize, 0u);
+    EXPECT_EQ(moduleRun.function, "onRun");
+    EXPECT_EQ(moduleRun.text, "a=1");
+    EXPECT_EQ(mainWindow->formCache().count(), 0u) << "no form for a module";
+
+    // Other node types start nothing.
+    node.type = 26;
+    EXPECT_EQ(mainWindow->executeWithActivatorNode(node, "onRun", nullptr, &text, false, ""), 0);
+    idleFrames();
+    EXPECT_EQ(requests(13, FormNode), 1);
+}
+
+// A form that counts how often it became the active tab.
+struct NoticingForm : TopForm {
+    explicit NoticingForm(FormCache* cache) : TopForm(OtherFormNode, 0, cache) {}
+    void notifyTabActivated() override { ++activations; }
+    int activations = 0;
+};
+
+TEST_F(MainWindowTabsTest, ScriptsOfTheFrontTabMakeTheClientBusyAndANewActiveTabIsTold)
+{
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(steps([&] { return mainWindow->activeTab() == form; }));
+    step();
+    EXPECT_FALSE(mainWindow->scriptBusy());
+    EXPECT_EQ(mainWindow->statusTextColor(), 37u);
+    form->form()->uiEventExecutorBusy = true;
+    step();
+    EXPECT_TRUE(mainWindow->scriptBusy());
+    EXPECT_EQ(mainWindow->statusTextColor(), 0x80000000u);
+    // Only the tab in front counts.
+    mainWindow->showTab(mainWindow->navigator());
+    step();
+    EXPECT_FALSE(mainWindow->scriptBusy());
+    form->form()->uiEventExecutorBusy = false;
+
+    auto* noticing = new NoticingForm(&mainWindow->formCache());
+    tabs().add_tab(noticing, "Заметки", MainWindow::callbackCloseForm, -1);
+    mainWindow->showTab(noticing);
+    step();
+    step();
+    EXPECT_EQ(noticing->activations, 1) << "told once when it became active";
+    mainWindow->showTab(form);
+    step();
+    mainWindow->showTab(noticing);
+    step();
+    EXPECT_EQ(noticing->activations, 2);
 }
 
 // A page widget that takes dropped files and records them.
