@@ -14,6 +14,7 @@
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 #include "thinclient/double_group.h"
+#include "thinclient/forms/fc_ext_files.h"
 #include "thinclient/forms/tab_container.h"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/menus/gui_menu_item.h"
@@ -398,6 +399,10 @@ public:
     // the client busy, and the status buttons of a newly active tab.
     void detectScriptBusy();
     void notifyActiveTabChange();
+    // Attached files opened outside any form, one at a time.
+    void executeExternFile(double nodeId);
+    void processExecuteExternFile();
+    forms::ExecuteExternFileProcess* externFileProcess() const { return _externFileProcess.get(); }
 
 private:
     void createTabLine();
@@ -424,6 +429,8 @@ private:
     int32_t _dragAndDropRect[4] = {0, 0, 0, 0};
     // _scriptBusy as the previous frame left it.
     bool _scriptBusyLastFrame = false;
+    adt::SharedPtr<forms::ExecuteExternFileProcess> _externFileProcess;
+    static void processExecuteExternFileTimeout(void* mainWindow);
 };
 
 // MainWindow::showNode and MainWindow::executeNode(nodeId, 0) for the

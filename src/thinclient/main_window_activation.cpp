@@ -466,3 +466,31 @@ void debug_executeForm(double nodeId)
     if (mainWindow)
         mainWindow->executeNode(nodeId, 0);
 }
+
+void MainWindow::executeExternFile(double nodeId)
+{
+    // One file at a time: a request while one opens is dropped.
+    if (_externFileProcess)
+        return;
+    _externFileProcess = adt::SharedPtr<forms::ExecuteExternFileProcess>(new forms::ExecuteExternFileProcess(nodeId));
+    processExecuteExternFile();
+}
+
+void MainWindow::processExecuteExternFile()
+{
+    adt::SharedPtr<forms::ExecuteExternFileProcess> process = _externFileProcess;
+    if (!process)
+        return;
+    if (process->process() == 1) {
+        Fl::add_timeout(0, processExecuteExternFileTimeout, this);
+        return;
+    }
+    process->dispose();
+    _externFileProcess = adt::SharedPtr<forms::ExecuteExternFileProcess>();
+}
+
+void MainWindow::processExecuteExternFileTimeout(void* window)
+{
+    if (window)
+        static_cast<MainWindow*>(window)->processExecuteExternFile();
+}

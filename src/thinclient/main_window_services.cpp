@@ -129,6 +129,12 @@ void createLibraryTab(double nodeId, double secondId, const char* caption, int32
         mainWindow->createLibraryTab(nodeId, secondId, caption, imageId, 0, false);
 }
 
+void executeExternFile(double nodeId)
+{
+    if (mainWindow)
+        mainWindow->executeExternFile(nodeId);
+}
+
 void tryRepeatInitMtdTree()
 {
     if (mainWindow)
@@ -140,6 +146,7 @@ const tools::LauncherServices launcherServices{
     .createDocumentTab = createDocumentTab,
     .createSchemeTab = createSchemeTab,
     .createLibraryTab = createLibraryTab,
+    .executeExternFile = executeExternFile,
     .tryRepeatInitMtdTree = tryRepeatInitMtdTree,
 };
 

@@ -38,6 +38,7 @@ void MainWindow::dropCreatingForms()
 {
     Fl::remove_timeout(waitCreateFormTimeout, this);
     Fl::remove_timeout(waitCreateDialogTimeout, this);
+    Fl::remove_timeout(processExecuteExternFileTimeout, this);
     adt::Array<TopForm*> forms = _pendingForms;
     _pendingForms.clear();
     if (_creatingForm)

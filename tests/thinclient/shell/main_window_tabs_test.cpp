@@ -629,6 +629,30 @@ TEST_F(MainWindowTabsTest, ScriptsOfTheFrontTabMakeTheClientBusyAndANewActiveTab
     EXPECT_EQ(noticing->activations, 2);
 }
 
+TEST_F(MainWindowTabsTest, AttachedFilesOpenOneAtATimeSteppedEachFrame)
+{
+    mainWindow->executeExternFile(FormNode);
+    forms::ExecuteExternFileProcess* process = mainWindow->externFileProcess();
+    ASSERT_NE(process, nullptr);
+    adt::SharedPtr<forms::ExecuteExternFileProcess> held(process);
+    EXPECT_EQ(process->steps, 1) << "stepped at once";
+    mainWindow->executeExternFile(OtherFormNode);
+    EXPECT_EQ(mainWindow->externFileProcess(), process) << "a second file waits for none";
+    idleFrames();
+    EXPECT_GT(process->steps, 10) << "stepped every frame while the node loads";
+    EXPECT_EQ(mainWindow->externFileProcess(), process);
+    process->nodeLoaded = true;
+    process->finishRetries = 2;
+    EXPECT_TRUE(steps([&] { return mainWindow->externFileProcess() == nullptr; }, 20));
+    EXPECT_EQ(held->opened, 1);
+    EXPECT_EQ(held->nodeId, FormNode);
+
+    // The launcher opens attached-file nodes through the main window.
+    tools::launcherServices().executeExternFile(OtherFormNode);
+    ASSERT_NE(mainWindow->externFileProcess(), nullptr);
+    EXPECT_EQ(mainWindow->externFileProcess()->nodeId, OtherFormNode);
+}
+
 // A page widget that takes dropped files and records them.
 struct DropTarget : gui::Group, gui::IDropFiles {
     explicit DropTarget(bool many) : gui::Group(nullptr, gui::ws320x240), many(many) { end(); }
