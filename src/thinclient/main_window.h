@@ -399,6 +399,8 @@ public:
     // the client busy, and the status buttons of a newly active tab.
     void detectScriptBusy();
     void notifyActiveTabChange();
+    // A form node opened for inspection in a tab of its own.
+    void createDebugForm(const core::NodeInfo& node, adt::TaggedReader& reader);
     // Attached files opened outside any form, one at a time.
     void executeExternFile(double nodeId);
     void processExecuteExternFile();

@@ -19,6 +19,7 @@
 #include "thinclient/gui/widgets/gui_drop_files.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/main_window.h"
+#include "thinclient/syswin/debug_form.h"
 #include "thinclient/syswin/mtd_tree.h"
 #include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/tools/object_launcher_task.h"
@@ -493,4 +494,12 @@ void MainWindow::processExecuteExternFileTimeout(void* window)
 {
     if (window)
         static_cast<MainWindow*>(window)->processExecuteExternFile();
+}
+
+void MainWindow::createDebugForm(const core::NodeInfo& node, adt::TaggedReader& reader)
+{
+    auto* page = new gui::DebugForm();
+    page->loadForm(node, reader);
+    _tabs->add_tab(page, page->caption().c_str(), gui::DebugForm::callbackCloseForm, -1);
+    activate(page);
 }

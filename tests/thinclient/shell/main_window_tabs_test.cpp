@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
 #include "client-v6/dk/datamodel_inspector_window.h"
 #include "client-v6/dk/designer_tabs.h"
@@ -38,6 +39,7 @@
 #include "thinclient/navigator_panel_services.h"
 #include "thinclient/schemes/scheme_editor_tab.h"
 #include "thinclient/schemes/scheme_tab.h"
+#include "thinclient/syswin/debug_form.h"
 #include "thinclient/syswin/mtd_tree.h"
 #include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/tools/object_launcher_task.h"
@@ -651,6 +653,37 @@ TEST_F(MainWindowTabsTest, AttachedFilesOpenOneAtATimeSteppedEachFrame)
     tools::launcherServices().executeExternFile(OtherFormNode);
     ASSERT_NE(mainWindow->externFileProcess(), nullptr);
     EXPECT_EQ(mainWindow->externFileProcess()->nodeId, OtherFormNode);
+}
+
+TEST_F(MainWindowTabsTest, ADebugFormOpensInItsOwnTabAndClosesByItsOwnHandler)
+{
+    core::NodeInfo node;
+    node.id = FormNode;
+    node.type = 11;
+    node.name.Assign("Клиенты");
+    struct Case {
+        const char* name;
+        std::string description;
+        const char* caption;
+    } cases[] = {
+        // Item 1: the title, "Отладка" in the wire's code page 1251 (7 bytes).
+        {"titled", std::string("\x01\x07\xce\xf2\xeb\xe0\xe4\xea\xe0", 9), "Отладка"},
+        {"untitled", std::string(), "Клиенты"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        adt::TaggedBufferReader reader(c.description.data(), c.description.size());
+        const int pages = tabs().page_count();
+        mainWindow->createDebugForm(node, reader);
+        ASSERT_EQ(tabs().page_count(), pages + 1);
+        auto* page = dynamic_cast<gui::DebugForm*>(mainWindow->activeTab());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(title(page), c.caption);
+        EXPECT_EQ(page->nodeInfo().id, FormNode);
+        EXPECT_EQ(mainWindow->formCache().count(), 0u) << "not a running form";
+        gui::DebugForm::callbackCloseForm(nullptr, page);
+        EXPECT_EQ(tabs().page_count(), pages);
+    }
 }
 
 // A page widget that takes dropped files and records them.
