@@ -28,8 +28,9 @@ class AboutWindow;
 class AboutInfoReceiver;
 
 namespace core {
+class ComponentConfigurations;
 class Signal;
-}
+} // namespace core
 namespace gui {
 class PopupMenu;
 class DocumentBrowserTab;
@@ -399,6 +400,9 @@ public:
     // the client busy, and the status buttons of a newly active tab.
     void detectScriptBusy();
     void notifyActiveTabChange();
+    // Once after login: the designer tabs open at the last close come back
+    // as placeholders, from the main window's configuration.
+    void restoreDesignerStubTabs(core::ComponentConfigurations& configuration);
     // A form node opened for inspection in a tab of its own.
     void createDebugForm(const core::NodeInfo& node, adt::TaggedReader& reader);
     // Attached files opened outside any form, one at a time.
@@ -432,6 +436,7 @@ private:
     // _scriptBusy as the previous frame left it.
     bool _scriptBusyLastFrame = false;
     adt::SharedPtr<forms::ExecuteExternFileProcess> _externFileProcess;
+    bool _restoreStubTabs = false;
     static void processExecuteExternFileTimeout(void* mainWindow);
 };
 

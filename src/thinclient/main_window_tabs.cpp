@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "client-v6/dk/designer_tabs.h"
+#include "client-v6/dk/tab_stub_info.h"
 #include "common/session_data.h"
 #include "thinclient/docbrowser/document_tab.h"
 #include "thinclient/forms/form.h"
@@ -460,4 +461,19 @@ void MainWindow::notifyActiveTabChange()
         _statusButtons->updateSizes();
         _statusBar.relayout();
     }
+}
+
+void MainWindow::restoreDesignerStubTabs(core::ComponentConfigurations& configuration)
+{
+    if (_restoreStubTabs)
+        return;
+    _restoreStubTabs = true;
+    dk::TabStubInfoConfiguration stubs(configuration);
+    stubs.load();
+    for (const dk::TabStubInfo& info : stubs) {
+        auto* stub = new dk::DesignerStubTab(info, info.imageId);
+        _designerTabCache.add(stub);
+        _tabs->add_tab(stub, info.caption.c_str(), callbackCloseDesignerTab, info.imageId);
+    }
+    _tabs->relayout();
 }

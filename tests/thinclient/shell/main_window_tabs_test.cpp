@@ -15,9 +15,11 @@
 #include "adt/adt_tagged_writer.h"
 #include "client-v6/dk/datamodel_inspector_window.h"
 #include "client-v6/dk/designer_tabs.h"
+#include "client-v6/dk/tab_stub_info.h"
 #include "common/session_data.h"
 #include "net_test_support.h"
 #include "screen_window_test.h"
+#include "thinclient/core/component_configurations.h"
 #include "thinclient/core/datamodel_services.h"
 #include "thinclient/core/dialog_services.h"
 #include "thinclient/core/modal_action.h"
@@ -684,6 +686,81 @@ TEST_F(MainWindowTabsTest, ADebugFormOpensInItsOwnTabAndClosesByItsOwnHandler)
         gui::DebugForm::callbackCloseForm(nullptr, page);
         EXPECT_EQ(tabs().page_count(), pages);
     }
+}
+
+// The stored placeholder list: item 1 of node 0, one nested tag 1 per entry.
+const std::string storedStubs = std::string(
+    // Entry: tag 1 with 23 bytes nested.
+    "\x01\x17"
+    // Node id 5.0, image id 7, caption "Ab", the lock flag.
+    "\x01\x08\x00\x00\x00\x00\x00\x00\x14\x40"
+    "\x02\x04\x07\x00\x00\x00"
+    "\x03\x02" "Ab"
+    "\x04\x01\x01"
+    // Entry: tag 1 with 25 bytes: node id 6.0, image id 0, a tag 9 to skip,
+    // caption "C", no flag.
+    "\x01\x19"
+    "\x01\x08\x00\x00\x00\x00\x00\x00\x18\x40"
+    "\x02\x04\x00\x00\x00\x00"
+    "\x09\x01\x05"
+    "\x03\x01" "C"
+    "\x04\x01\x00",
+    2 + 23 + 2 + 25);
+
+std::string storedItem(core::ComponentConfigurations& conf)
+{
+    core::ComponentConfItem* item = conf.items.FindKey(core::ComponentConfItemKey{1, 0});
+    return item ? std::string(reinterpret_cast<const char*>(item->content.Data()), item->content.Size()) : "(none)";
+}
+
+TEST(TabStubInfoConfiguration, StoresAndLoadsThePlaceholderList)
+{
+    core::ComponentConfigurations conf;
+    dk::TabStubInfoConfiguration missing(conf);
+    missing.load();
+    EXPECT_EQ(missing.count(), 0u);
+    missing.store();
+    EXPECT_EQ(storedItem(conf), "") << "an empty list stores an empty stream";
+
+    auto* item = conf.items.FindKey(core::ComponentConfItemKey{1, 0});
+    item->content.Assign(storedStubs.data(), storedStubs.size());
+    dk::TabStubInfoConfiguration stubs(conf);
+    stubs.load();
+    ASSERT_EQ(stubs.count(), 2u);
+    EXPECT_EQ(stubs[0].nodeId, 5);
+    EXPECT_EQ(stubs[0].imageId, 7);
+    EXPECT_STREQ(stubs[0].caption.c_str(), "Ab");
+    EXPECT_EQ(stubs[0].flag, 1);
+    EXPECT_EQ(stubs[1].nodeId, 6);
+    EXPECT_STREQ(stubs[1].caption.c_str(), "C");
+    EXPECT_EQ(stubs[1].flag, 0);
+
+    // Written back in the order the entries are written, without the tag 9.
+    std::string expected = storedStubs;
+    expected.erase(2 + 23 + 2 + 16, 3);
+    expected[2 + 23 + 1] = '\x16';
+    stubs.store();
+    EXPECT_EQ(storedItem(conf), expected);
+}
+
+TEST_F(MainWindowTabsTest, PlaceholdersOfTheLastDesignersComeBackOnceAfterLogin)
+{
+    core::ComponentConfigurations conf;
+    dk::TabStubInfoConfiguration(conf).store();
+    conf.items.FindKey(core::ComponentConfItemKey{1, 0})->content.Assign(storedStubs.data(), storedStubs.size());
+    const int pages = tabs().page_count();
+    mainWindow->restoreDesignerStubTabs(conf);
+    mainWindow->restoreDesignerStubTabs(conf);
+    ASSERT_EQ(tabs().page_count(), pages + 2) << "once";
+    auto* stub = dynamic_cast<dk::DesignerStubTab*>(mainWindow->designerTabCache().get(5));
+    ASSERT_NE(stub, nullptr);
+    EXPECT_EQ(stub->getTabImageId(), 7);
+    EXPECT_EQ(title(stub), "Ab");
+    auto* second = dynamic_cast<dk::DesignerStubTab*>(mainWindow->designerTabCache().get(6));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(title(second), "C");
+    EXPECT_GE(tabs().tab_index(second), 0);
+    EXPECT_FALSE(mainWindow->activateDesignerTab(5)) << "a placeholder is no designer";
 }
 
 // A page widget that takes dropped files and records them.
