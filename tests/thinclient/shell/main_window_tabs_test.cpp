@@ -26,6 +26,8 @@
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/tools_services.h"
 #include "thinclient/forms/form.h"
+#include "thinclient/forms/form_dialog.h"
+#include "thinclient/forms/form_tab.h"
 #include "thinclient/datamodel/transaction_process.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Box.H"
@@ -761,6 +763,36 @@ TEST_F(MainWindowTabsTest, PlaceholdersOfTheLastDesignersComeBackOnceAfterLogin)
     EXPECT_EQ(title(second), "C");
     EXPECT_GE(tabs().tab_index(second), 0);
     EXPECT_FALSE(mainWindow->activateDesignerTab(5)) << "a placeholder is no designer";
+}
+
+TEST_F(MainWindowTabsTest, AFormDialogIsAModalWindowWhoseScriptsMakeTheClientBusy)
+{
+    auto* tab = new TopForm(OtherFormNode, 0, nullptr);
+    auto* dialog = new forms::FormDialog(tab, forms::FormDialog::FlagSelfOwning);
+    EXPECT_EQ(tab->parent(), dialog);
+    Fl_Widget_Tracker alive(dialog);
+    dialog->launch();
+    EXPECT_EQ(gui::modal_window(), dialog);
+    step();
+    EXPECT_FALSE(mainWindow->scriptBusy());
+    tab->form()->uiEventExecutorBusy = true;
+    step();
+    EXPECT_TRUE(mainWindow->scriptBusy()) << "the modal window's script";
+
+    dialog->scriptModalBegin();
+    dialog->scriptModalBegin();
+    EXPECT_TRUE(tab->output());
+    dialog->scriptModalEnd();
+    EXPECT_TRUE(tab->output());
+    dialog->scriptModalEnd();
+    EXPECT_FALSE(tab->output());
+
+    tab->form()->uiEventExecutorBusy = false;
+    dialog->close();
+    EXPECT_TRUE(alive.deleted()) << "a self-owning dialog goes when closed";
+    EXPECT_NE(gui::modal_window(), dialog);
+    step();
+    EXPECT_FALSE(mainWindow->scriptBusy());
 }
 
 // A page widget that takes dropped files and records them.
