@@ -412,7 +412,8 @@ public:
 
 private:
     void createTabLine();
-    // At the window's end: forms still loading are in no tab to go with it.
+    // At the window's end: forms still loading are in no tab to go with it,
+    // and no step of an attached file is left to run.
     void dropCreatingForms();
     // The first tabs after login, once (again after tryRepeatInitMtdTree).
     void openFirstTabs();

@@ -353,8 +353,8 @@ int32_t MainWindow::executeWithActivatorNode(const core::NodeInfo& node, const c
     if (!core::hasServerConnection())
         return 0;
     if (node.type == tools::NodeTypeScriptModule) {
-        core::addServerConnectionNetTask(
-            nullptr, new tools::ScriptModuleLauncherTask(node, activatorLaunch(activateFunc, binaryParams, textParams, "")));
+        const tools::LaunchParams launch = activatorLaunch(activateFunc, binaryParams, textParams, "");
+        core::addServerConnectionNetTask(nullptr, new tools::ScriptModuleLauncherTask(node, launch));
         return 0;
     }
     if (node.type != tools::NodeTypeForm)
