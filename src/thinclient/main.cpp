@@ -8,6 +8,7 @@
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
 #include "thinclient/core/shell_services.h"
+#include "thinclient/core/tools_services.h"
 #include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/global_image_list.h"
 #include "thinclient/gui/gui_colors.h"
@@ -28,6 +29,7 @@
 #include "thinclient/syswin/navigator_services.h"
 #include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/process_login.h"
+#include "thinclient/tools/unique_identifiers.h"
 
 namespace {
 
@@ -109,6 +111,8 @@ void installServices()
     gui::installSyswinServices();
     gui::installLoginScreen();
     core::installShellServices(&shellServices);
+    // The identifiers of audit events and new records.
+    core::installToolsServices(tools::toolsServices());
     installSystemPackageServices(&systemPackageServices);
     gui::installNavigatorPanelServices(&navigatorPanelServices);
     gui::installOverFrameServices(&overFrameServices);

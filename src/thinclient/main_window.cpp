@@ -26,6 +26,7 @@
 #include "thinclient/gui/help_topic_provider.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/main_window_init.h"
+#include "thinclient/script_module.h"
 #include "thinclient/syswin/notify_window.h"
 #include "client-v6/tools/exchange/exchange_wnd.h"
 
@@ -224,6 +225,7 @@ void MainWindow::mainLoop()
     if (fl_quit && !_closeQueryRunning && !_quitRequested)
         queryClose();
     refreshStatusBar();
+    _scriptBusyLastFrame = _scriptBusy;
     _scriptBusy = false;
     if (connectionRuns()) {
         const int state = serverConnection->getConnectionState();
@@ -324,10 +326,15 @@ void MainWindow::loggedInStep()
         showLoginInfo();
         setStatus("", COLOR_IDLE);
     }
+    detectScriptBusy();
+    dropFinishedScriptModules();
     _wasLoggedIn = true;
     if (integrityCheckStep() || initializeStep())
         return;
     openFirstTabs();
+    if (mainWindowConfiguration)
+        restoreDesignerStubTabs(*mainWindowConfiguration);
+    notifyActiveTabChange();
     startImTimer();
     // Until the first tab opens there is nothing to count.
     if (_openTabCount != 0 || _tabs->page_count() != 0)

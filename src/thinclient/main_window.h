@@ -16,6 +16,7 @@
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 #include "thinclient/double_group.h"
+#include "thinclient/forms/fc_ext_files.h"
 #include "thinclient/forms/tab_container.h"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/menus/gui_menu_item.h"
@@ -29,8 +30,9 @@ class AboutWindow;
 class AboutInfoReceiver;
 
 namespace core {
+class ComponentConfigurations;
 class Signal;
-}
+} // namespace core
 namespace gui {
 class PopupMenu;
 class ExchangeWnd;
@@ -450,10 +452,24 @@ public:
     void storeSchemesConfig(gui::CachedTab* closing);
     void updateSchemesConfig();
     bool firstTabsDone() const { return _firstTabsDone; }
+    // Logged-in frame steps: whether a script of the window in front keeps
+    // the client busy, and the status buttons of a newly active tab.
+    void detectScriptBusy();
+    void notifyActiveTabChange();
+    // Once after login: the designer tabs open at the last close come back
+    // as placeholders, from the main window's configuration.
+    void restoreDesignerStubTabs(core::ComponentConfigurations& configuration);
+    // A form node opened for inspection in a tab of its own.
+    void createDebugForm(const core::NodeInfo& node, adt::TaggedReader& reader);
+    // Attached files opened outside any form, one at a time.
+    void executeExternFile(double nodeId);
+    void processExecuteExternFile();
+    forms::ExecuteExternFileProcess* externFileProcess() const { return _externFileProcess.get(); }
 
 private:
     void createTabLine();
-    // At the window's end: forms still loading are in no tab to go with it.
+    // At the window's end: forms still loading are in no tab to go with it,
+    // and no step of an attached file is left to run.
     void dropCreatingForms();
     // The first tabs after login, once (again after tryRepeatInitMtdTree).
     void openFirstTabs();
@@ -486,6 +502,10 @@ public:
     void registerScriptModule(forms::ScriptModule* module);
     void unregisterScriptModule(forms::ScriptModule* module);
     bool hasScriptModules() const { return !_scriptModules.empty(); }
+    // A script module launched from a node runs until its code and the
+    // events it started are done; the logged-in step drops finished ones.
+    void runScriptModule(const core::NodeInfo& node, const adt::MemoryBuffer& content, int64_t version);
+    void dropFinishedScriptModules();
     // In test runs the event dispatch calls it for every event first.
     void testHandle(int event);
     // The click markers of a running test, drawn over the window.
@@ -501,6 +521,7 @@ private:
     std::unique_ptr<InitializeProcess> _initProcess;
     bool _initStarted = false;
     std::vector<forms::ScriptModule*> _scriptModules;
+    std::vector<std::unique_ptr<forms::ScriptModule>> _launchedScriptModules;
     std::pair<int, int> _currentClickPoint{-1, -1};
     std::pair<int, int> _lastTestClickPoint{-1, -1};
 
@@ -543,6 +564,12 @@ private:
     int32_t _closeQueryState = CloseNotAsked;
     std::unique_ptr<gui::Window> _closeConfirmDialog;
     int32_t _openTabCount = 0;
+
+    // _scriptBusy as the previous frame left it.
+    bool _scriptBusyLastFrame = false;
+    adt::SharedPtr<forms::ExecuteExternFileProcess> _externFileProcess;
+    bool _restoreStubTabs = false;
+    static void processExecuteExternFileTimeout(void* mainWindow);
 };
 
 // MainWindow::showNode and MainWindow::executeNode(nodeId, 0) for the

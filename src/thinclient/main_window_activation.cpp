@@ -19,6 +19,7 @@
 #include "thinclient/gui/widgets/gui_drop_files.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/main_window.h"
+#include "thinclient/syswin/debug_form.h"
 #include "thinclient/syswin/mtd_tree.h"
 #include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/tools/object_launcher_task.h"
@@ -321,12 +322,42 @@ bool formBusy(forms::Form* form)
 
 } // namespace
 
+namespace {
+
+// The launch of an activator: a copy of the binary parameters when given,
+// else the text, else an empty buffer.
+tools::LaunchParams activatorLaunch(const char* activateFunc, const adt::MemoryBuffer* binaryParams,
+                                    const adt::LongString* textParams, const char* windowKey)
+{
+    tools::LaunchParams launch;
+    launch.windowKey.Assign(windowKey ? windowKey : "");
+    launch.activateFunction.Assign(activateFunc ? activateFunc : "");
+    if (binaryParams) {
+        launch.hasBinaryParams = true;
+        launch.binaryParams.assign(reinterpret_cast<const char*>(binaryParams->Data()), binaryParams->Size());
+    } else if (textParams) {
+        launch.textParams = *textParams;
+    } else {
+        launch.hasBinaryParams = true;
+    }
+    return launch;
+}
+
+} // namespace
+
 int32_t MainWindow::executeWithActivatorNode(const core::NodeInfo& node, const char* activateFunc,
                                              const adt::MemoryBuffer* binaryParams,
                                              const adt::LongString* textParams, bool newInstance,
                                              const char* windowKey)
 {
-    if (!core::hasServerConnection() || node.type != tools::NodeTypeForm)
+    if (!core::hasServerConnection())
+        return 0;
+    if (node.type == tools::NodeTypeScriptModule) {
+        const tools::LaunchParams launch = activatorLaunch(activateFunc, binaryParams, textParams, "");
+        core::addServerConnectionNetTask(nullptr, new tools::ScriptModuleLauncherTask(node, launch));
+        return 0;
+    }
+    if (node.type != tools::NodeTypeForm)
         return 0;
     const bool keyGiven = windowKey && *windowKey;
     forms::FormTab* target = nullptr;
@@ -344,18 +375,8 @@ int32_t MainWindow::executeWithActivatorNode(const core::NodeInfo& node, const c
         runActivation(target->form(), activateFunc, binaryParams, textParams);
         return 0;
     }
-    tools::LaunchParams launch;
-    launch.windowKey.Assign(windowKey ? windowKey : "");
-    launch.activateFunction.Assign(activateFunc ? activateFunc : "");
-    if (binaryParams) {
-        launch.hasBinaryParams = true;
-        launch.binaryParams.assign(reinterpret_cast<const char*>(binaryParams->Data()), binaryParams->Size());
-    } else if (textParams) {
-        launch.textParams = *textParams;
-    } else {
-        launch.hasBinaryParams = true;
-    }
-    core::addServerConnectionNetTask(nullptr, new tools::FormLauncherTask(node, launch));
+    core::addServerConnectionNetTask(
+        nullptr, new tools::FormLauncherTask(node, activatorLaunch(activateFunc, binaryParams, textParams, windowKey)));
     return 0;
 }
 
@@ -445,4 +466,40 @@ void debug_executeForm(double nodeId)
 {
     if (mainWindow)
         mainWindow->executeNode(nodeId, 0);
+}
+
+void MainWindow::executeExternFile(double nodeId)
+{
+    // One file at a time: a request while one opens is dropped.
+    if (_externFileProcess)
+        return;
+    _externFileProcess = adt::SharedPtr<forms::ExecuteExternFileProcess>(new forms::ExecuteExternFileProcess(nodeId));
+    processExecuteExternFile();
+}
+
+void MainWindow::processExecuteExternFile()
+{
+    adt::SharedPtr<forms::ExecuteExternFileProcess> process = _externFileProcess;
+    if (!process)
+        return;
+    if (process->process() == 1) {
+        Fl::add_timeout(0, processExecuteExternFileTimeout, this);
+        return;
+    }
+    process->dispose();
+    _externFileProcess = adt::SharedPtr<forms::ExecuteExternFileProcess>();
+}
+
+void MainWindow::processExecuteExternFileTimeout(void* window)
+{
+    if (window)
+        static_cast<MainWindow*>(window)->processExecuteExternFile();
+}
+
+void MainWindow::createDebugForm(const core::NodeInfo& node, adt::TaggedReader& reader)
+{
+    auto* page = new gui::DebugForm();
+    page->loadForm(node, reader);
+    _tabs->add_tab(page, page->caption().c_str(), gui::DebugForm::callbackCloseForm, -1);
+    activate(page);
 }

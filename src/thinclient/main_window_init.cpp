@@ -325,6 +325,19 @@ bool MainWindow::initializeStep()
     return false;
 }
 
+void MainWindow::runScriptModule(const core::NodeInfo& node, const adt::MemoryBuffer& content, int64_t version)
+{
+    auto module = std::make_unique<forms::ScriptModule>();
+    module->execute(node, content, version);
+    if (!module->finished())
+        _launchedScriptModules.push_back(std::move(module));
+}
+
+void MainWindow::dropFinishedScriptModules()
+{
+    std::erase_if(_launchedScriptModules, [](const std::unique_ptr<forms::ScriptModule>& m) { return m->finished(); });
+}
+
 void MainWindow::registerScriptModule(forms::ScriptModule* module)
 {
     _scriptModules.push_back(module);

@@ -130,10 +130,23 @@ void createLibraryTab(double nodeId, double secondId, const char* caption, int32
         mainWindow->createLibraryTab(nodeId, secondId, caption, imageId, 0, false);
 }
 
+void executeExternFile(double nodeId)
+{
+    if (mainWindow)
+        mainWindow->executeExternFile(nodeId);
+}
+
 void tryRepeatInitMtdTree()
 {
     if (mainWindow)
         mainWindow->tryRepeatInitMtdTree();
+}
+
+void executeScriptModule(const core::NodeInfo& node, const adt::MemoryBuffer& content, int64_t version,
+                         const tools::LaunchParams&)
+{
+    if (mainWindow)
+        mainWindow->runScriptModule(node, content, version);
 }
 
 const tools::LauncherServices launcherServices{
@@ -141,6 +154,8 @@ const tools::LauncherServices launcherServices{
     .createDocumentTab = createDocumentTab,
     .createSchemeTab = createSchemeTab,
     .createLibraryTab = createLibraryTab,
+    .executeExternFile = executeExternFile,
+    .executeScriptModule = executeScriptModule,
     .tryRepeatInitMtdTree = tryRepeatInitMtdTree,
 };
 

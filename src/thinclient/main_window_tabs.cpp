@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "client-v6/dk/designer_tabs.h"
+#include "client-v6/dk/tab_stub_info.h"
 #include "common/session_data.h"
 #include "thinclient/docbrowser/document_tab.h"
 #include "thinclient/forms/form.h"
@@ -14,7 +15,9 @@
 #include "thinclient/gui/tabs/chrome_tabs_services.h"
 #include "thinclient/gui/tabs/gui_chrome_tabs.h"
 #include "thinclient/gui/widgets/gui_window.h"
+#include "thinclient/core/shell_services.h"
 #include "thinclient/core/shell_settings.h"
+#include "thinclient/gui/widgets/gui_navigator.h"
 #include "thinclient/main_window.h"
 #include "thinclient/schemes/library_tab.h"
 #include "thinclient/schemes/scheme_editor_tab.h"
@@ -36,6 +39,7 @@ void MainWindow::dropCreatingForms()
 {
     Fl::remove_timeout(waitCreateFormTimeout, this);
     Fl::remove_timeout(waitCreateDialogTimeout, this);
+    Fl::remove_timeout(processExecuteExternFileTimeout, this);
     adt::Array<TopForm*> forms = _pendingForms;
     _pendingForms.clear();
     if (_creatingForm)
@@ -412,4 +416,68 @@ void MainWindow::updateSchemesConfig()
             editor->updateConfig();
             return;
         }
+}
+
+void MainWindow::detectScriptBusy()
+{
+    constexpr uint32_t ColorQuiet = 37;
+    constexpr uint32_t ColorBusy = 0x80000000;
+    bool busy = false;
+    if (gui::Window* modal = gui::modal_window()) {
+        auto* framework = dynamic_cast<forms::WindowWithScriptFramework*>(modal);
+        if (!framework) {
+            setStatus(_statusText.c_str(), ColorQuiet);
+            return;
+        }
+        busy = framework->scriptIsRunning();
+    } else if (auto* framework = dynamic_cast<forms::WindowWithScriptFramework*>(activeTab())) {
+        busy = framework->scriptIsRunning();
+    } else {
+        // Nothing in front runs a script: forms on their way are the work.
+        busy = hasCreatingTopForms();
+    }
+    if (!busy) {
+        setStatus(_statusText.c_str(), ColorQuiet);
+        return;
+    }
+    if (!_scriptBusyLastFrame)
+        _scriptBusySince = core::frameTick;
+    _scriptBusy = true;
+    setStatus(_statusText.c_str(), ColorBusy);
+}
+
+void MainWindow::notifyActiveTabChange()
+{
+    Fl_Widget* active = activeTab();
+    if (active == _lastActiveTab)
+        return;
+    _lastActiveTab = active;
+    // The buttons belong to the tab that set them; the new tab puts its own.
+    const int before = _statusButtons->children();
+    _statusButtons->removeAll();
+    if (auto* page = dynamic_cast<gui::GenericCachedTab*>(active))
+        page->notifyTabActivated();
+    if (_statusButtons->children() != before) {
+        _statusButtons->updateSizes();
+        _statusBar.relayout();
+    }
+}
+
+void MainWindow::restoreDesignerStubTabs(core::ComponentConfigurations& configuration)
+{
+    if (_restoreStubTabs)
+        return;
+    dk::TabStubInfoConfiguration stubs(configuration);
+    stubs.load();
+    // A configuration without placeholders leaves the one restore for a
+    // later one that has them.
+    if (stubs.begin() == stubs.end())
+        return;
+    _restoreStubTabs = true;
+    for (const dk::TabStubInfo& info : stubs) {
+        auto* stub = new dk::DesignerStubTab(info, info.imageId);
+        _designerTabCache.add(stub);
+        _tabs->add_tab(stub, info.caption.c_str(), callbackCloseDesignerTab, info.imageId);
+    }
+    _tabs->relayout();
 }

@@ -4,7 +4,10 @@
 
 #include "adt/adt_exception.h"
 #include "adt/adt_string_buffer.h"
+#include "client-v6/dk/datamodel_inspector_window.h"
+#include "thinclient/core/modal_action.h"
 #include "thinclient/core/request_inspector.h"
+#include "thinclient/core/datamodel_services.h"
 #include "thinclient/datamodel/transaction_process.h"
 #include "thinclient/forms/form.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
@@ -41,7 +44,8 @@ void removeTimeoutsOf(TopForm* form)
 } // namespace
 
 TopForm::TopForm(double nodeId, double holderNodeId, FormCache* cache)
-    : forms::FormTab(holderNodeId), _nodeId(nodeId), _holderNodeId(holderNodeId), _cache(cache)
+    : forms::FormTab(holderNodeId), UniversalViewerLauncher(this), _nodeId(nodeId), _holderNodeId(holderNodeId),
+      _cache(cache)
 {
     if (_cache)
         _cache->add(this);
@@ -54,6 +58,8 @@ TopForm::~TopForm()
         _cache->remove(this);
     if (mainWindow)
         mainWindow->topFormDestroyed(this);
+    _focusTracker.reset();
+    _datamodelInspector.reset();
     _transactionProcess.reset();
 }
 
@@ -91,6 +97,7 @@ void TopForm::waitCloseQuery()
         _closeState = CloseByApplication;
     if (!_form->launchStarted()) {
         _form->queryConfigurationStored();
+        _modalAction->finish();
         waitDestroy();
         return;
     }
@@ -100,9 +107,11 @@ void TopForm::waitCloseQuery()
         _closeState = _closeState == CloseByTab ? CloseIdle : CloseRefused;
         return;
     case forms::Form::CloseKeepChanges:
+        _modalAction->finish();
         waitFinalizeCommit();
         return;
     case forms::Form::CloseDiscardChanges:
+        _modalAction->finish();
         waitFinalizeRollback();
         return;
     default:
@@ -128,6 +137,10 @@ void TopForm::waitFinalize(int32_t kind)
         waitDestroy();
         return;
     }
+    if (commit)
+        for (gui::Dockable* window : _floatingWindows)
+            if (auto* conf = dynamic_cast<const core::CustomConfiguration*>(window))
+                _form->saveCustomConfig(conf);
     _form->queryConfigurationStored();
     if (commit)
         storeConfigurations();
@@ -158,6 +171,11 @@ void TopForm::waitFinalize(int32_t kind)
 
 bool TopForm::destroyReady() const
 {
+    // A model that cannot be read no longer holds the form.
+    if (!_datamodel || !_datamodel->isReadable())
+        return true;
+    if (_datamodel->isBusy() || _datamodel->pendingModifications() != 0)
+        return false;
     return !_form->isEventExecutorBusy();
 }
 
@@ -167,6 +185,7 @@ void TopForm::waitDestroy()
         retry(stepWaitDestroy);
         return;
     }
+    _modalAction->ready();
     core::requestInspector.traceLabel("Close form", _nodeId);
     deleteForm();
 }
@@ -184,6 +203,55 @@ void TopForm::freeThis()
 bool TopForm::scriptIsRunning()
 {
     return _form->isUIEventExecutorBusy();
+}
+
+void TopForm::showDatamodelInspector()
+{
+    if (!_datamodelInspector)
+        _datamodelInspector = std::make_unique<dk::DatamodelInspectorWindow>(this, _datamodel.get());
+    registerFloatingWindow(_datamodelInspector.get());
+    _datamodelInspector->showFloating();
+    _datamodelInspector->select(_form->activeDatasource());
+}
+
+core::ConfigurationHolder* TopForm::getConfigurationHolder()
+{
+    return &_form->configurations();
+}
+
+void TopForm::scriptModalBegin()
+{
+    ++_scriptModalCount;
+    Fl_Widget* focused = Fl::focus();
+    if (!_focusTracker && focused && focused->inside(_form))
+        _focusTracker = std::make_unique<Fl_Widget_Tracker>(focused);
+    _form->set_output();
+}
+
+void TopForm::scriptModalEnd()
+{
+    ADT_ASSERT(_scriptModalCount > 0);
+    if (_scriptModalCount <= 0)
+        return;
+    if (--_scriptModalCount != 0)
+        return;
+    _form->clear_output();
+    if (_focusTracker) {
+        Fl_Widget* widget = _focusTracker->widget();
+        if (_form->visible_r() && widget && Fl::focus() != widget)
+            Fl::focus(widget);
+        _focusTracker.reset();
+    }
+}
+
+adt::LongString TopForm::statusBarDebugText() const
+{
+    if (!currentProcess)
+        return adt::LongString();
+    adt::StringBuffer text;
+    text.Append("[").Append(dm::scriptProcessTypeName(currentProcess->processType())).Append(":");
+    text.Append(dm::scriptProcessStateName(currentProcess->processState())).Append("]");
+    return adt::LongString(text.c_str());
 }
 
 FormCache::~FormCache()

@@ -9,10 +9,18 @@
 #include <memory>
 
 #include "adt/adt_array.h"
+#include "thinclient/core/configuration_host.h"
+#include "thinclient/datamodel/datamodel_inspector_holder.h"
 #include "thinclient/forms/create_form_params.h"
 #include "thinclient/forms/form_tab.h"
 #include "thinclient/forms/tab_container.h"
+#include "thinclient/forms/universal_viewer_launcher.h"
+#include "thinclient/js/script_context.h"
 
+class Fl_Widget_Tracker;
+namespace dk {
+class DatamodelInspectorWindow;
+}
 namespace dm {
 class TransactionProcess;
 }
@@ -22,7 +30,12 @@ class Form;
 
 class FormCache;
 
-class TopForm : public forms::FormTab, public forms::WindowWithScriptFramework {
+class TopForm : public forms::FormTab,
+                public UniversalViewerLauncher,
+                public forms::WindowWithScriptFramework,
+                public ScriptModalCallback,
+                public dm::DatamodelInspectorHolder,
+                public core::ConfigurationHost {
 public:
     enum CloseState : int32_t {
         CloseIdle = 0,
@@ -52,11 +65,21 @@ public:
     // Hands the finished form to its container.
     void freeThis();
     bool scriptIsRunning() override;
+    void showDatamodelInspector() override;
+    core::ConfigurationHolder* getConfigurationHolder() override;
+    // From the first begin to the matching last end the form takes no
+    // input; afterwards the focus goes back where it was.
+    void scriptModalBegin() override;
+    void scriptModalEnd() override;
+    // "[type:state]" of the process the form runs now; empty without one.
+    adt::LongString statusBarDebugText() const;
 
     double nodeId() const { return _nodeId; }
     double holderNodeId() const { return _holderNodeId; }
     int32_t closeState() const { return _closeState; }
     FormCache* cache() const { return _cache; }
+    int32_t scriptModalCount() const { return _scriptModalCount; }
+    dk::DatamodelInspectorWindow* datamodelInspector() const { return _datamodelInspector.get(); }
 
     void waitFinalizeCommit();
     void waitFinalizeRollback();
@@ -74,8 +97,11 @@ private:
     double _nodeId;
     double _holderNodeId;
     int32_t _closeState = CloseIdle;
+    int32_t _scriptModalCount = 0;
     FormCache* _cache;
     std::shared_ptr<dm::TransactionProcess> _transactionProcess;
+    std::unique_ptr<dk::DatamodelInspectorWindow> _datamodelInspector;
+    std::unique_ptr<Fl_Widget_Tracker> _focusTracker;
 };
 
 class FormCache {

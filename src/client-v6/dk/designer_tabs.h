@@ -8,6 +8,11 @@
 #include "adt/adt_string.h"
 #include "thinclient/gui/tabs/gui_tab_window.h"
 
+namespace adt {
+class TaggedReader;
+class TaggedWriter;
+} // namespace adt
+
 namespace dk {
 
 class DesignerTabBase : public gui::TabWindow, public gui::DesignableTab {
@@ -33,12 +38,19 @@ public:
     using DesignerTabBase::DesignerTabBase;
 };
 
-// What a placeholder is restored from.
+// What a placeholder is restored from. Stored as tag 1 the node id, 2 the
+// image id, 3 the caption, 4 the flag (the designer held the node's lock) as
+// one byte; the node type is not stored.
 struct TabStubInfo {
     double nodeId = 0;
     int32_t nodeType = 0;
     adt::LongString caption;
     int32_t flag = 0;
+    int32_t imageId = 0;
+
+    void store(adt::TaggedWriter& writer) const;
+    // Resets the record first; unknown tags are skipped.
+    void load(adt::TaggedReader& reader);
 };
 
 class DesignerStubTab : public DesignerTabBase {

@@ -187,6 +187,16 @@ public:
     adt::SharedPtr<RootDatasource> rootDatasource() const { return root; }
 
     adt::SharedPtr<RootDatasource> root;
+
+    // Whether the model may be read, whether the top-level model is loading
+    // or saving, and the changes that wait for the commit: a closing form
+    // waits for them. Set by the model's owner.
+    bool isReadable() const { return readable; }
+    bool isBusy() const { return busy; }
+    int32_t pendingModifications() const { return pending; }
+    bool readable = true;
+    bool busy = false;
+    int32_t pending = 0;
 };
 
 } // namespace dm

@@ -9,9 +9,22 @@
 
 namespace dm {
 
+// Names of the process types and states, by their numbers.
+extern const char* const scriptProcessTypeNames[8];
+extern const char* const scriptProcessStateNames[11];
+// The name at index, empty outside the table.
+const char* scriptProcessTypeName(int32_t type);
+const char* scriptProcessStateName(int32_t state);
+
 class ScriptedDatasourceProcess {
 public:
+    enum State : int32_t { Process = 6, Ready = 10 };
+
     virtual ~ScriptedDatasourceProcess() = default;
+
+    virtual int32_t processType() const = 0;
+    int32_t processState() const { return state; }
+    int32_t state = Process;
 
     // Queues the error text and detail for display on the next frame.
     void postError() const;
@@ -30,6 +43,8 @@ public:
     TransactionProcess(Kind kind, int32_t runningPolls, const char* error);
 
     Kind kind() const { return _kind; }
+    // The commit and rollback processes are known by their kind.
+    int32_t processType() const override { return _kind; }
     bool isRunning();
 
 private:

@@ -1,5 +1,6 @@
 #include "thinclient/forms/form.h"
 
+#include "adt/adt_tagged_writer.h"
 #include "thinclient/datamodel/transaction_process.h"
 
 namespace forms {
@@ -25,6 +26,17 @@ void Form::setCaption(const char* text)
 {
     _caption.Assign(text ? text : "");
     copy_label(_caption.c_str());
+}
+
+void Form::saveCustomConfig(const core::CustomConfiguration* conf)
+{
+    if (!conf)
+        return;
+    adt::MemoryTaggedWriter writer;
+    conf->storeConfiguration(writer);
+    adt::MemoryBuffer bytes;
+    writer.AssignTo(bytes);
+    _configurations.setConfiguration(conf->configurationId(), std::move(bytes));
 }
 
 void Form::startLaunch()

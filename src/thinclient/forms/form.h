@@ -10,11 +10,13 @@
 
 #include "adt/adt_buffer.h"
 #include "adt/adt_string.h"
+#include "thinclient/core/configuration_host.h"
 #include "thinclient/gui/widgets/gui_group.h"
 
 namespace dm {
+class Datasource;
 class TransactionProcess;
-}
+} // namespace dm
 
 namespace forms {
 
@@ -68,6 +70,15 @@ public:
     bool isUIEventExecutorBusy() const { return uiEventExecutorBusy; }
     // This form or one nested in it; null when none has the id.
     Form* findFormByInstanceId(int32_t id);
+    // The datasource the user works in; null when none.
+    dm::Datasource* activeDatasource() const { return _activeDatasource; }
+    void setActiveDatasource(dm::Datasource* datasource) { _activeDatasource = datasource; }
+    // The settings the form keeps for its parts, written to the server with
+    // the form's other configurations when it closes.
+    core::ConfigurationHolder& configurations() { return _configurations; }
+    // Lets conf write itself and keeps the bytes under its id; nothing
+    // written removes the item.
+    void saveCustomConfig(const core::CustomConfiguration* conf);
     // The control of the form that takes files dropped at (x, y); none so far.
     Fl_Widget* findControlForDrop(int32_t x, int32_t y) { return nullptr; }
 
@@ -103,6 +114,8 @@ private:
     bool _launchStarted = false;
     bool _launchReady = false;
     uint32_t _topState = 0;
+    dm::Datasource* _activeDatasource = nullptr;
+    core::ConfigurationHolder _configurations;
 };
 
 // Drops the instance numbering (test reset).

@@ -1,19 +1,45 @@
 #include "thinclient/forms/form_tab.h"
 
 #include "adt/adt_tagged_reader.h"
+#include "thinclient/core/modal_action.h"
 #include "thinclient/core/request_inspector.h"
+#include "thinclient/core/datamodel_services.h"
+#include "thinclient/datamodel/transaction_process.h"
 #include "thinclient/forms/create_form_params.h"
 #include "thinclient/forms/form.h"
 
 namespace forms {
 
-FormTab::FormTab(double holderNodeId) : gui::TabWindow(nullptr, gui::ws320x240), _form(new Form(holderNodeId))
+FormTab::FormTab(double holderNodeId)
+    : gui::TabWindow(nullptr, gui::ws320x240), _form(new Form(holderNodeId)), _datamodel(new dm::Datamodel()),
+      _modalAction(new core::ModalAction(nullptr))
 {
     end();
     add(_form);
 }
 
-FormTab::~FormTab() = default;
+FormTab::~FormTab()
+{
+    for (gui::Dockable* window : _floatingWindows)
+        window->dockFree();
+}
+
+void FormTab::registerFloatingWindow(gui::Dockable* window)
+{
+    for (gui::Dockable* known : _floatingWindows)
+        if (known == window)
+            return;
+    _floatingWindows.pushBack(window);
+}
+
+void FormTab::unregisterFloatingWindow(gui::Dockable* window)
+{
+    for (size_t i = 0; i < _floatingWindows.count(); ++i)
+        if (_floatingWindows[i] == window) {
+            _floatingWindows.deleteAt(i);
+            return;
+        }
+}
 
 void FormTab::createForm(const CreateFormParams& params, adt::TaggedReader& reader, int64_t)
 {

@@ -4,22 +4,34 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "adt/adt_array.h"
+#include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 #include "thinclient/gui/tabs/gui_tab_window.h"
+#include "thinclient/gui/widgets/gui_dock_host.h"
 
 namespace adt {
 class TaggedReader;
 }
+namespace core {
+class ModalAction;
+}
+namespace dm {
+class Datamodel;
+class ScriptedDatasourceProcess;
+} // namespace dm
 
 namespace forms {
 
 class Form;
 struct CreateFormParams;
 
-class FormTab : public gui::TabWindow, public gui::GenericCachedTab {
+// Also the host of the form's floating windows (inspectors, panels), which it
+// keeps in a list and frees from calling it when it goes.
+class FormTab : public gui::TabWindow, public gui::GenericCachedTab, public gui::DockHost {
 public:
     enum Kind : int32_t { KindTab = 0, KindModal = 1 };
     // State flag: the form is loaded but not to be shown in a tab.
@@ -40,6 +52,19 @@ public:
     void executeActivationEvent(const char* function,
                                 const adt::Array<std::pair<adt::LongString, adt::LongString>>& params);
 
+    // A window registered twice is kept once.
+    void registerFloatingWindow(gui::Dockable* window) override;
+    void unregisterFloatingWindow(gui::Dockable* window) override;
+    const adt::Array<gui::Dockable*>& floatingWindows() const { return _floatingWindows; }
+
+    dm::Datamodel* datamodel() const { return _datamodel.get(); }
+    // The action that holds the user interface while the form works; the
+    // close of the form finishes it and marks it ready.
+    core::ModalAction* modalAction() const { return _modalAction.get(); }
+    // The process the form runs now (set by whoever drives the form); null
+    // when none.
+    std::shared_ptr<dm::ScriptedDatasourceProcess> currentProcess;
+
     const adt::LongString& windowKey() const { return _windowKey; }
     void setWindowKey(const char* key) { _windowKey.Assign(key ? key : ""); }
 
@@ -53,6 +78,9 @@ public:
 
 protected:
     Form* _form;
+    adt::SharedPtr<dm::Datamodel> _datamodel;
+    adt::SharedPtr<core::ModalAction> _modalAction;
+    adt::Array<gui::Dockable*> _floatingWindows;
     adt::LongString _windowKey;
 };
 

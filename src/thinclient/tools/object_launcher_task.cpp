@@ -6,6 +6,7 @@
 #include "adt/adt_tagged_reader.h"
 #include "thinclient/core/async_error_queue.h"
 #include "thinclient/core/connection_services.h"
+#include "thinclient/core/mtd_node_content_cache.h"
 #include "thinclient/core/mtd_node_tasks.h"
 
 namespace tools {
@@ -55,6 +56,10 @@ void LauncherServices::openNoLibrary(double nodeId, double, const char*, int32_t
 void LauncherServices::openNoFile(double nodeId)
 {
     logNothingOpens("file", nodeId);
+}
+void LauncherServices::runNoModule(const core::NodeInfo& node, const adt::MemoryBuffer&, int64_t, const LaunchParams&)
+{
+    logNothingOpens("script module", node.id);
 }
 void LauncherServices::repeatNothing() {}
 
@@ -165,6 +170,25 @@ void FormLauncherTask::execute()
 }
 
 void FormLauncherTask::error(const adt::LongString& text, const adt::LongString& detail)
+{
+    launchFailed(_node.id, text, detail);
+}
+
+ScriptModuleLauncherTask::ScriptModuleLauncherTask(const core::NodeInfo& node, const LaunchParams& launch)
+    : core::GetNodeContentTask(node.id, core::TranslatedNodeContent), _node(node), _launch(launch)
+{
+}
+
+ScriptModuleLauncherTask::~ScriptModuleLauncherTask() = default;
+
+void ScriptModuleLauncherTask::execute()
+{
+    long version = 0;
+    core::NodeContentCache::contentStampFromRequestInfo(this, version);
+    launcherServices().executeScriptModule(_node, resultContent, version, _launch);
+}
+
+void ScriptModuleLauncherTask::error(const adt::LongString& text, const adt::LongString& detail)
 {
     launchFailed(_node.id, text, detail);
 }

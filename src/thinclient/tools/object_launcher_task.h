@@ -58,6 +58,10 @@ struct LauncherServices {
                             bool metadataNodeButton) = openNoScheme;
     void (*createLibraryTab)(double nodeId, double secondId, const char* caption, int32_t imageId) = openNoLibrary;
     void (*executeExternFile)(double nodeId) = openNoFile;
+    // Runs a script module: its translated content and the content's
+    // version, with the activation function and parameters of the launch.
+    void (*executeScriptModule)(const core::NodeInfo& node, const adt::MemoryBuffer& content, int64_t version,
+                                const LaunchParams& launch) = runNoModule;
     // A launch that failed at start-up lets the main window open its first
     // tab again.
     void (*tryRepeatInitMtdTree)() = repeatNothing;
@@ -67,6 +71,8 @@ struct LauncherServices {
     static void openNoScheme(double nodeId, const char* caption, int32_t imageId, bool editor, bool button);
     static void openNoLibrary(double nodeId, double secondId, const char* caption, int32_t imageId);
     static void openNoFile(double nodeId);
+    static void runNoModule(const core::NodeInfo& node, const adt::MemoryBuffer& content, int64_t version,
+                            const LaunchParams& launch);
     static void repeatNothing();
 };
 
@@ -115,6 +121,21 @@ class FormLauncherTask : public core::GetFormContentTask {
 public:
     FormLauncherTask(const core::NodeInfo& node, const LaunchParams& launch);
     ~FormLauncherTask() override;
+
+    void execute() override;
+    void error(const adt::LongString& text, const adt::LongString& detail) override;
+
+private:
+    core::NodeInfo _node;
+    LaunchParams _launch;
+};
+
+// Fetches a script module's translated content and hands it to the main
+// window to run.
+class ScriptModuleLauncherTask : public core::GetNodeContentTask {
+public:
+    ScriptModuleLauncherTask(const core::NodeInfo& node, const LaunchParams& launch);
+    ~ScriptModuleLauncherTask() override;
 
     void execute() override;
     void error(const adt::LongString& text, const adt::LongString& detail) override;

@@ -1,12 +1,14 @@
 #include "thinclient/tools/tools_test_reset.h"
 
 #include "thinclient/tools/object_launcher_task.h"
+#include "thinclient/tools/unique_identifiers.h"
 
 namespace tools {
 
 void toolsResetForTests()
 {
     installLauncherServices(nullptr);
+    resetUniqueIdentifiers();
 }
 
 } // namespace tools

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -382,6 +383,35 @@ TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
     EXPECT_EQ(text.find("pa55word"), std::string::npos);
     struct stat st;
     EXPECT_EQ(::stat((home.path() + "/.config/vuro-client/.startup").c_str(), &st), 0);
+}
+
+TEST_F(ClientProgram, ActivationFromTheCommandLineRegistersItsAuditEventOnTheServer)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    std::vector<std::string> args = loginArgs(server.port());
+    args.push_back("--runnodeid=101");
+    ClientProcess client(home.path(), args);
+    const std::string receiveLog = server.folder() + "/receive.log";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (readText(receiveLog).find("audit-open") == std::string::npos && std::chrono::steady_clock::now() < end)
+        if (client.waitExit(std::chrono::milliseconds(50)) != -1)
+            break;
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+
+    std::string opened;
+    for (const std::string& line : server.logLines())
+        if (line.find("audit-open") != std::string::npos)
+            opened = line;
+    ASSERT_NE(opened, "") << readText(receiveLog);
+    // The activation's class, and the first identifier of a fresh template:
+    // a whole hundred plus one.
+    EXPECT_NE(opened.find(" node=101 class=4"), std::string::npos) << opened;
+    const size_t at = opened.find("id=");
+    ASSERT_NE(at, std::string::npos) << opened;
+    const double id = std::strtod(opened.c_str() + at + 3, nullptr);
+    EXPECT_GT(id, 100);
+    EXPECT_EQ(std::fmod(id, 100), 1) << opened;
 }
 
 TEST_F(ClientProgram, NavigatorTreeAfterLoginExpandsByKeysAndOpensTheGotoPopup)

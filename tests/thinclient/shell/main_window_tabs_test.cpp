@@ -11,15 +11,26 @@
 #include <string>
 #include <vector>
 
+#include "adt/adt_tagged_reader.h"
+#include "adt/adt_tagged_writer.h"
+#include "client-v6/dk/datamodel_inspector_window.h"
 #include "client-v6/dk/designer_tabs.h"
+#include "client-v6/dk/tab_stub_info.h"
 #include "common/session_data.h"
 #include "net_test_support.h"
 #include "screen_window_test.h"
+#include "thinclient/core/component_configurations.h"
+#include "thinclient/core/datamodel_services.h"
 #include "thinclient/core/dialog_services.h"
+#include "thinclient/core/modal_action.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/tools_services.h"
 #include "thinclient/forms/form.h"
+#include "thinclient/forms/form_dialog.h"
+#include "thinclient/forms/form_tab.h"
+#include "thinclient/datamodel/transaction_process.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Box.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 #include "thinclient/gui/fltk/main_window_services.h"
@@ -32,8 +43,10 @@
 #include "thinclient/navigator_panel_services.h"
 #include "thinclient/schemes/scheme_editor_tab.h"
 #include "thinclient/schemes/scheme_tab.h"
+#include "thinclient/syswin/debug_form.h"
 #include "thinclient/syswin/mtd_tree.h"
 #include "thinclient/syswin/mtd_tree_window.h"
+#include "thinclient/tools/object_launcher_task.h"
 
 namespace {
 
@@ -543,6 +556,248 @@ TEST_F(MainWindowTabsTest, AnActivatorOpensTheFormOnceAndThenRunsItsActivation)
     EXPECT_EQ(form->form()->activations, 1);
 }
 
+// What the main window was asked to run as a script module.
+struct ModuleRun {
+    double nodeId = 0;
+    size_t contentSize = 0;
+    std::string function;
+    std::string text;
+    int runs = 0;
+};
+ModuleRun moduleRun;
+
+TEST_F(MainWindowTabsTest, AnActivatorRunsAScriptModuleWithItsTranslatedContent)
+{
+    moduleRun = ModuleRun();
+    tools::LauncherServices recording = tools::launcherServices();
+    recording.executeScriptModule = [](const core::NodeInfo& node, const adt::MemoryBuffer& content, int64_t,
+                                       const tools::LaunchParams& launch) {
+        moduleRun.nodeId = node.id;
+        moduleRun.contentSize = content.Size();
+        moduleRun.function = launch.activateFunction.c_str();
+        moduleRun.text = launch.textParams.c_str();
+        ++moduleRun.runs;
+    };
+    const tools::LauncherServices* previous = tools::installLauncherServices(&recording);
+    core::NodeInfo node;
+    node.id = FormNode;
+    node.type = 24;
+    const adt::LongString text("a=1");
+    EXPECT_EQ(mainWindow->executeWithActivatorNode(node, "onRun", nullptr, &text, false, ""), 0);
+    EXPECT_TRUE(steps([] { return moduleRun.runs == 1; })) << log.text();
+    tools::installLauncherServices(previous);
+    EXPECT_EQ(requests(13, FormNode), 1) << "the module's translated content";
+    EXPECT_EQ(moduleRun.nodeId, FormNode);
+    EXPECT_GT(moduleRun.contentSize, 0u);
+    EXPECT_EQ(moduleRun.function, "onRun");
+    EXPECT_EQ(moduleRun.text, "a=1");
+    EXPECT_EQ(mainWindow->formCache().count(), 0u) << "no form for a module";
+
+    // Other node types start nothing.
+    node.type = 26;
+    EXPECT_EQ(mainWindow->executeWithActivatorNode(node, "onRun", nullptr, &text, false, ""), 0);
+    idleFrames();
+    EXPECT_EQ(requests(13, FormNode), 1);
+}
+
+// A form that counts how often it became the active tab.
+struct NoticingForm : TopForm {
+    explicit NoticingForm(FormCache* cache) : TopForm(OtherFormNode, 0, cache) {}
+    void notifyTabActivated() override { ++activations; }
+    int activations = 0;
+};
+
+TEST_F(MainWindowTabsTest, ScriptsOfTheFrontTabMakeTheClientBusyAndANewActiveTabIsTold)
+{
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(steps([&] { return mainWindow->activeTab() == form; }));
+    step();
+    EXPECT_FALSE(mainWindow->scriptBusy());
+    EXPECT_EQ(mainWindow->statusTextColor(), 37u);
+    form->form()->uiEventExecutorBusy = true;
+    step();
+    EXPECT_TRUE(mainWindow->scriptBusy());
+    EXPECT_EQ(mainWindow->statusTextColor(), 0x80000000u);
+    // Only the tab in front counts.
+    mainWindow->showTab(mainWindow->navigator());
+    step();
+    EXPECT_FALSE(mainWindow->scriptBusy());
+    form->form()->uiEventExecutorBusy = false;
+
+    auto* noticing = new NoticingForm(&mainWindow->formCache());
+    tabs().add_tab(noticing, "Заметки", MainWindow::callbackCloseForm, -1);
+    mainWindow->showTab(noticing);
+    step();
+    step();
+    EXPECT_EQ(noticing->activations, 1) << "told once when it became active";
+    mainWindow->showTab(form);
+    step();
+    mainWindow->showTab(noticing);
+    step();
+    EXPECT_EQ(noticing->activations, 2);
+}
+
+TEST_F(MainWindowTabsTest, AttachedFilesOpenOneAtATimeSteppedEachFrame)
+{
+    mainWindow->executeExternFile(FormNode);
+    forms::ExecuteExternFileProcess* process = mainWindow->externFileProcess();
+    ASSERT_NE(process, nullptr);
+    adt::SharedPtr<forms::ExecuteExternFileProcess> held(process);
+    EXPECT_EQ(process->steps, 1) << "stepped at once";
+    mainWindow->executeExternFile(OtherFormNode);
+    EXPECT_EQ(mainWindow->externFileProcess(), process) << "a second file waits for none";
+    idleFrames();
+    EXPECT_GT(process->steps, 10) << "stepped every frame while the node loads";
+    EXPECT_EQ(mainWindow->externFileProcess(), process);
+    process->nodeLoaded = true;
+    process->finishRetries = 2;
+    EXPECT_TRUE(steps([&] { return mainWindow->externFileProcess() == nullptr; }, 20));
+    EXPECT_EQ(held->opened, 1);
+    EXPECT_EQ(held->nodeId, FormNode);
+
+    // The launcher opens attached-file nodes through the main window.
+    tools::launcherServices().executeExternFile(OtherFormNode);
+    ASSERT_NE(mainWindow->externFileProcess(), nullptr);
+    EXPECT_EQ(mainWindow->externFileProcess()->nodeId, OtherFormNode);
+}
+
+TEST_F(MainWindowTabsTest, ADebugFormOpensInItsOwnTabAndClosesByItsOwnHandler)
+{
+    core::NodeInfo node;
+    node.id = FormNode;
+    node.type = 11;
+    node.name.Assign("Клиенты");
+    struct Case {
+        const char* name;
+        std::string description;
+        const char* caption;
+    } cases[] = {
+        // Item 1: the title, "Отладка" in the wire's code page 1251 (7 bytes).
+        {"titled", std::string("\x01\x07\xce\xf2\xeb\xe0\xe4\xea\xe0", 9), "Отладка"},
+        {"untitled", std::string(), "Клиенты"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        adt::TaggedBufferReader reader(c.description.data(), c.description.size());
+        const int pages = tabs().page_count();
+        mainWindow->createDebugForm(node, reader);
+        ASSERT_EQ(tabs().page_count(), pages + 1);
+        auto* page = dynamic_cast<gui::DebugForm*>(mainWindow->activeTab());
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(title(page), c.caption);
+        EXPECT_EQ(page->nodeInfo().id, FormNode);
+        EXPECT_EQ(mainWindow->formCache().count(), 0u) << "not a running form";
+        gui::DebugForm::callbackCloseForm(nullptr, page);
+        EXPECT_EQ(tabs().page_count(), pages);
+    }
+}
+
+// The stored placeholder list: item 1 of node 0, one nested tag 1 per entry.
+const std::string storedStubs = std::string(
+    // Entry: tag 1 with 23 bytes nested.
+    "\x01\x17"
+    // Node id 5.0, image id 7, caption "Ab", the lock flag.
+    "\x01\x08\x00\x00\x00\x00\x00\x00\x14\x40"
+    "\x02\x04\x07\x00\x00\x00"
+    "\x03\x02" "Ab"
+    "\x04\x01\x01"
+    // Entry: tag 1 with 25 bytes: node id 6.0, image id 0, a tag 9 to skip,
+    // caption "C", no flag.
+    "\x01\x19"
+    "\x01\x08\x00\x00\x00\x00\x00\x00\x18\x40"
+    "\x02\x04\x00\x00\x00\x00"
+    "\x09\x01\x05"
+    "\x03\x01" "C"
+    "\x04\x01\x00",
+    2 + 23 + 2 + 25);
+
+std::string storedItem(core::ComponentConfigurations& conf)
+{
+    core::ComponentConfItem* item = conf.items.FindKey(core::ComponentConfItemKey{1, 0});
+    return item ? std::string(reinterpret_cast<const char*>(item->content.Data()), item->content.Size()) : "(none)";
+}
+
+TEST(TabStubInfoConfiguration, StoresAndLoadsThePlaceholderList)
+{
+    core::ComponentConfigurations conf;
+    dk::TabStubInfoConfiguration missing(conf);
+    missing.load();
+    EXPECT_EQ(missing.count(), 0u);
+    missing.store();
+    EXPECT_EQ(storedItem(conf), "") << "an empty list stores an empty stream";
+
+    auto* item = conf.items.FindKey(core::ComponentConfItemKey{1, 0});
+    item->content.Assign(storedStubs.data(), storedStubs.size());
+    dk::TabStubInfoConfiguration stubs(conf);
+    stubs.load();
+    ASSERT_EQ(stubs.count(), 2u);
+    EXPECT_EQ(stubs[0].nodeId, 5);
+    EXPECT_EQ(stubs[0].imageId, 7);
+    EXPECT_STREQ(stubs[0].caption.c_str(), "Ab");
+    EXPECT_EQ(stubs[0].flag, 1);
+    EXPECT_EQ(stubs[1].nodeId, 6);
+    EXPECT_STREQ(stubs[1].caption.c_str(), "C");
+    EXPECT_EQ(stubs[1].flag, 0);
+
+    // Written back in the order the entries are written, without the tag 9.
+    std::string expected = storedStubs;
+    expected.erase(2 + 23 + 2 + 16, 3);
+    expected[2 + 23 + 1] = '\x16';
+    stubs.store();
+    EXPECT_EQ(storedItem(conf), expected);
+}
+
+TEST_F(MainWindowTabsTest, PlaceholdersOfTheLastDesignersComeBackOnceAfterLogin)
+{
+    core::ComponentConfigurations conf;
+    dk::TabStubInfoConfiguration(conf).store();
+    conf.items.FindKey(core::ComponentConfItemKey{1, 0})->content.Assign(storedStubs.data(), storedStubs.size());
+    const int pages = tabs().page_count();
+    mainWindow->restoreDesignerStubTabs(conf);
+    mainWindow->restoreDesignerStubTabs(conf);
+    ASSERT_EQ(tabs().page_count(), pages + 2) << "once";
+    auto* stub = dynamic_cast<dk::DesignerStubTab*>(mainWindow->designerTabCache().get(5));
+    ASSERT_NE(stub, nullptr);
+    EXPECT_EQ(stub->getTabImageId(), 7);
+    EXPECT_EQ(title(stub), "Ab");
+    auto* second = dynamic_cast<dk::DesignerStubTab*>(mainWindow->designerTabCache().get(6));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(title(second), "C");
+    EXPECT_GE(tabs().tab_index(second), 0);
+    EXPECT_FALSE(mainWindow->activateDesignerTab(5)) << "a placeholder is no designer";
+}
+
+TEST_F(MainWindowTabsTest, AFormDialogIsAModalWindowWhoseScriptsMakeTheClientBusy)
+{
+    auto* tab = new TopForm(OtherFormNode, 0, nullptr);
+    auto* dialog = new forms::FormDialog(tab, forms::FormDialog::FlagSelfOwning);
+    EXPECT_EQ(tab->parent(), dialog);
+    Fl_Widget_Tracker alive(dialog);
+    dialog->launch();
+    EXPECT_EQ(gui::modal_window(), dialog);
+    step();
+    EXPECT_FALSE(mainWindow->scriptBusy());
+    tab->form()->uiEventExecutorBusy = true;
+    step();
+    EXPECT_TRUE(mainWindow->scriptBusy()) << "the modal window's script";
+
+    dialog->scriptModalBegin();
+    dialog->scriptModalBegin();
+    EXPECT_TRUE(tab->output());
+    dialog->scriptModalEnd();
+    EXPECT_TRUE(tab->output());
+    dialog->scriptModalEnd();
+    EXPECT_FALSE(tab->output());
+
+    tab->form()->uiEventExecutorBusy = false;
+    dialog->close();
+    EXPECT_TRUE(alive.deleted()) << "a self-owning dialog goes when closed";
+    EXPECT_NE(gui::modal_window(), dialog);
+    step();
+    EXPECT_FALSE(mainWindow->scriptBusy());
+}
+
 // A page widget that takes dropped files and records them.
 struct DropTarget : gui::Group, gui::IDropFiles {
     explicit DropTarget(bool many) : gui::Group(nullptr, gui::ws320x240), many(many) { end(); }
@@ -591,6 +846,195 @@ TEST_F(MainWindowTabsTest, DroppedFilesReachTheWidgetUnderThePointLineByLine)
         EXPECT_EQ(target->drops, c.drops);
         tabs().remove_tab(target);
         delete target;
+    }
+}
+
+// Scripts hold the form modal in nested pairs: the focus the user had when
+// the first began comes back only after the last ends.
+TEST_F(MainWindowTabsTest, ScriptModalStatesHoldTheFormAndGiveTheFocusBack)
+{
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(steps([&] { return tabs().tab_index(form) >= 0; }));
+    forms::Form& f = *form->form();
+    auto* first = new Fl_Box(0, 0, 10, 10);
+    auto* second = new Fl_Box(0, 20, 10, 10);
+    f.add(first);
+    f.add(second);
+    Fl::focus(first);
+
+    form->scriptModalBegin();
+    Fl::focus(second);
+    form->scriptModalBegin();
+    EXPECT_TRUE(f.output());
+    EXPECT_EQ(form->scriptModalCount(), 2);
+    form->scriptModalEnd();
+    EXPECT_TRUE(f.output()) << "one state still holds the form";
+    EXPECT_EQ(Fl::focus(), second);
+    form->scriptModalEnd();
+    EXPECT_FALSE(f.output());
+    EXPECT_EQ(Fl::focus(), first) << "the widget focused at the first begin";
+
+    // A remembered widget deleted meanwhile is not focused; focus outside
+    // the form is not remembered.
+    form->scriptModalBegin();
+    f.remove(first);
+    delete first;
+    Fl::focus(nullptr);
+    form->scriptModalEnd();
+    EXPECT_EQ(Fl::focus(), nullptr);
+    Fl::focus(tabs().child(0));
+    form->scriptModalBegin();
+    Fl::focus(second);
+    form->scriptModalEnd();
+    EXPECT_EQ(Fl::focus(), second);
+    EXPECT_EQ(form->scriptModalCount(), 0);
+}
+
+// A form's data model holds the form until it is idle: busy, with changes
+// waiting, or with events running, as long as it can be read at all. The
+// close finishes the form's modal action; the destroy step marks it ready.
+TEST_F(MainWindowTabsTest, AClosingFormWaitsForItsDataModel)
+{
+    struct Case {
+        const char* name;
+        bool readable;
+        bool busy;
+        int32_t pending;
+        bool eventsRun;
+        bool holds;
+    } cases[] = {
+        {"idle", true, false, 0, false, false},
+        {"busy", true, true, 0, false, true},
+        {"pending", true, false, 3, false, true},
+        {"events", true, false, 0, true, true},
+        {"unreadable", false, true, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TopForm* form = openForm(FormNode);
+        ASSERT_NE(form, nullptr);
+        adt::SharedPtr<core::ModalAction> action(form->modalAction());
+        dm::Datamodel& model = *form->datamodel();
+        model.readable = c.readable;
+        model.busy = c.busy;
+        model.pending = c.pending;
+        form->form()->eventExecutorBusy = c.eventsRun;
+        EXPECT_EQ(form->destroyReady(), !c.holds);
+        form->waitDestroy();
+        idleFrames();
+        if (c.holds) {
+            ASSERT_EQ(mainWindow->formCache().count(), 1u);
+            EXPECT_NE(action->state, core::ModalAction::Ready);
+            model.busy = false;
+            model.pending = 0;
+            form->form()->eventExecutorBusy = false;
+        }
+        EXPECT_TRUE(steps([&] { return mainWindow->formCache().count() == 0; }, 40));
+        EXPECT_EQ(action->state, core::ModalAction::Ready);
+    }
+
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    adt::SharedPtr<core::ModalAction> action(form->modalAction());
+    form->form()->transactionRunningPolls = 3;
+    form->queryCloseTab();
+    EXPECT_EQ(action->state, core::ModalAction::Finished) << "the form keeps its changes";
+    EXPECT_TRUE(steps([&] { return mainWindow->formCache().count() == 0; }, 40));
+}
+
+// A floating window of the form that keeps settings of its own.
+class NotesWindow : public gui::DockWindow, public core::CustomConfiguration {
+public:
+    NotesWindow(gui::DockHost* host, const char* text) : gui::DockWindow(host, "Заметки", gui::DockFloating, 0), _text(text) {}
+    int32_t configurationId() const override { return 12; }
+    void storeConfiguration(adt::TaggedWriter& writer) const override
+    {
+        if (*_text)
+            writer.PutAnsiChars(3, _text);
+    }
+
+private:
+    const char* _text;
+};
+
+TEST_F(MainWindowTabsTest, KeepingTheChangesStoresTheSettingsOfTheFloatingWindows)
+{
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    // The windows float in the application window; they go before the form.
+    auto drop = [](gui::DockWindow* window) {
+        if (window->parent())
+            window->parent()->remove(window);
+        delete window;
+    };
+    auto* notes = new NotesWindow(form, "ab");
+    auto* plain = new gui::DockWindow(form, "Без настроек", gui::DockFloating, 0);
+    ASSERT_EQ(form->floatingWindows().count(), 2u);
+    form->form()->transactionRunningPolls = 3;
+    form->waitFinalizeRollback();
+    EXPECT_EQ(form->getConfigurationHolder()->findConfiguration(12), nullptr) << "discarding keeps no settings";
+
+    form->waitFinalizeCommit();
+    const adt::MemoryBuffer* stored = form->getConfigurationHolder()->findConfiguration(12);
+    ASSERT_NE(stored, nullptr);
+    // Tag 3, two bytes, "ab".
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stored->Data()), stored->Size()), std::string("\x03\x02" "ab", 4));
+    // A window that writes nothing removes its item.
+    drop(notes);
+    notes = new NotesWindow(form, "");
+    form->waitFinalizeCommit();
+    EXPECT_EQ(form->getConfigurationHolder()->findConfiguration(12), nullptr);
+    drop(notes);
+    drop(plain);
+    EXPECT_EQ(form->floatingWindows().count(), 0u);
+    EXPECT_TRUE(steps([&] { return mainWindow->formCache().count() == 0; }, 40));
+}
+
+TEST_F(MainWindowTabsTest, TheDataModelInspectorFloatsOverItsFormOnceAndShowsTheActiveDatasource)
+{
+    TopForm* form = openForm(FormNode);
+    ASSERT_NE(form, nullptr);
+    adt::SharedPtr<dm::Datasource> clients(new dm::Datasource());
+    form->form()->setActiveDatasource(clients.get());
+    form->showDatamodelInspector();
+    dk::DatamodelInspectorWindow* inspector = form->datamodelInspector();
+    ASSERT_NE(inspector, nullptr);
+    EXPECT_EQ(inspector->datamodel(), form->datamodel());
+    EXPECT_EQ(inspector->selected(), clients.get());
+    EXPECT_TRUE(inspector->visible());
+    EXPECT_EQ(inspector->dockState(), gui::DockFloating);
+    form->form()->setActiveDatasource(nullptr);
+    form->showDatamodelInspector();
+    EXPECT_EQ(form->datamodelInspector(), inspector) << "made once";
+    EXPECT_EQ(inspector->selected(), nullptr);
+    EXPECT_EQ(form->floatingWindows().count(), 1u);
+    form->queryCloseTab();
+    EXPECT_TRUE(steps([&] { return mainWindow->formCache().count() == 0; }, 40));
+}
+
+TEST(TopForm, StatusBarDebugTextNamesTheCurrentProcess)
+{
+    struct Case {
+        dm::TransactionProcess::Kind kind;
+        int32_t state;
+        const char* text;
+    } cases[] = {
+        {dm::TransactionProcess::Commit, dm::ScriptedDatasourceProcess::Process, "[Commit:Process]"},
+        {dm::TransactionProcess::Commit, 0, "[Commit:Init]"},
+        {dm::TransactionProcess::Commit, 10, "[Commit:Ready]"},
+        {dm::TransactionProcess::Commit, 11, "[Commit:]"},
+        {dm::TransactionProcess::Commit, -1, "[Commit:]"},
+        // No name for the rollback's kind.
+        {dm::TransactionProcess::Rollback, 7, "[:WaitProcess]"},
+    };
+    TopForm form(5, 0, nullptr);
+    EXPECT_STREQ(form.statusBarDebugText().c_str(), "");
+    for (const Case& c : cases) {
+        auto process = std::make_shared<dm::TransactionProcess>(c.kind, 0, nullptr);
+        process->state = c.state;
+        form.currentProcess = process;
+        EXPECT_STREQ(form.statusBarDebugText().c_str(), c.text);
     }
 }
 

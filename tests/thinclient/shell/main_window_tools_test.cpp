@@ -30,6 +30,7 @@
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/theme.h"
 #include "thinclient/jobs_monitor_tab.h"
+#include "thinclient/gui/tabs/gui_tab_cache.h"
 #include "thinclient/main_window.h"
 #include "thinclient/rq_inspector_tab.h"
 #include "thinclient/syswin/alerts.h"
@@ -66,7 +67,8 @@ public:
 };
 
 // A top form whose data model can be inspected.
-class InspectableForm : public TopForm, public dm::DatamodelInspectorHolder {
+// A form whose data model inspector is counted, not shown.
+class InspectableForm : public TopForm {
 public:
     explicit InspectableForm(FormCache* cache) : TopForm(501, 0, cache) {}
     void showDatamodelInspector() override { ++inspections; }
@@ -386,7 +388,9 @@ TEST_F(MainWindowTools, TheDataModelInspectorIsForAnAdministratorOnATabWithAData
 {
     auto* form = new InspectableForm(&mainWindow->formCache());
     mainWindow->tabs()->add_tab(form, "form", MainWindow::callbackCloseForm, 0);
-    chooseRequestsItem("Мониторинг назначенных заданий");
+    // A page without a data model: a plain cached tab.
+    auto* other = new gui::CachedTab(&mainWindow->tabCache(), "other", 0);
+    mainWindow->tabs()->add_tab(other, "other", MainWindow::callbackCloseTab, 0);
     const std::vector<std::string> user = {"Сохранение rql/sql", "Сохранение rql", "Очистить историю rql"};
     std::vector<std::string> admin = user;
     admin.insert(admin.begin(), "Инспектор запросов");
@@ -407,7 +411,7 @@ TEST_F(MainWindowTools, TheDataModelInspectorIsForAnAdministratorOnATabWithAData
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         core::userUiSettings.userInterface = c.userInterface;
-        mainWindow->showTab(c.onForm ? static_cast<Fl_Widget*>(form) : mainWindow->formCache().at(1));
+        mainWindow->showTab(c.onForm ? static_cast<Fl_Widget*>(form) : static_cast<Fl_Widget*>(other));
         EXPECT_EQ(requestsCaptions(), c.captions);
         core::Signal signal;
         MainWindow::showDatamodelInspector(signal);

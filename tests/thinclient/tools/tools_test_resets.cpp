@@ -5,10 +5,12 @@
 #include "adt/adt_test_reset.h"
 #include "common/common_test_reset.h"
 #include "thinclient/core/core_test_reset.h"
+#include "thinclient/tools/tools_test_reset.h"
 
 std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
 {
     static constexpr LibraryReset resets[] = {
+        tools::toolsResetForTests,
         core::resetForTests,
         common::resetForTests,
         adt::resetForTests,

@@ -46,6 +46,9 @@ public:
     // through these, so pages that stand for other nodes answer for them.
     virtual bool checkTabId(double id) const { return false; }
     virtual bool checkTabWidget(const Fl_Widget* w) const { return false; }
+    // The page became the active tab; it may put its buttons into the
+    // status bar.
+    virtual void notifyTabActivated() {}
 };
 
 class DesignableTab {
