@@ -185,6 +185,17 @@ const gui::NavigatorServices navigatorServices{
             if (mainWindow)
                 mainWindow->createDocumentTab(id, caption, icon, true, -1);
         },
+    // The tree's own commands are the main window's menu commands.
+    .monitorJobs =
+        [] {
+            core::Signal signal;
+            MainWindow::monitorJobs(signal);
+        },
+    .importZir =
+        [] {
+            core::Signal signal;
+            MainWindow::importVex(signal);
+        },
 };
 
 } // namespace
