@@ -24,6 +24,7 @@
 #include "thinclient/about.h"
 #include "thinclient/syswin/login_panel.h"
 #include "thinclient/syswin/login_window.h"
+#include "thinclient/tools/client_update_process.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/help_topic_provider.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
@@ -99,6 +100,7 @@ MainWindow::~MainWindow()
     _launchPanel.reset();
     _loginWindow.reset();
     _reconnectWindow.reset();
+    _updateProcess.reset();
     dropCreatingForms();
     // A tree tab taken off the tab line is still the window's.
     if (_navigator && _tabs->tab_index(_navigator) < 0)
@@ -339,8 +341,7 @@ void MainWindow::loggedInStep()
         showLoginInfo();
         setStatus("", COLOR_IDLE);
     }
-    _wasLoggedIn = true;
-    if (integrityCheckStep() || initializeStep())
+    if (clientUpdateStep() || integrityCheckStep() || initializeStep())
         return;
     openFirstTabs();
     startImTimer();

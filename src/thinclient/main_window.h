@@ -30,6 +30,7 @@ class AboutInfoReceiver;
 
 namespace core {
 class Signal;
+class ClientUpdateProcess;
 }
 namespace gui {
 class PopupMenu;
@@ -546,8 +547,9 @@ private:
     int32_t _openTabCount = 0;
 
 public:
-    // --- The agent manager console and the reconnect window
-    // (main_window_console.cpp, main_window_reconnect.cpp).
+    // --- The agent manager console, the reconnect window and the client
+    // update after login (main_window_console.cpp, main_window_reconnect.cpp,
+    // main_window_update.cpp).
     // Turns the running client into the console; the next frame opens its tab.
     void switchToDAVezadov();
     // The reconnect window's close button asks whether to quit.
@@ -555,6 +557,7 @@ public:
     gui::LoginStateWindow* reconnectWindow() const { return _reconnectWindow.get(); }
     gui::Button* requestsButton() const { return _requestsButton; }
     gui::LoginWindow* loginWindow() const { return _loginWindow.get(); }
+    core::ClientUpdateProcess* updateProcess() const { return _updateProcess.get(); }
 
 private:
     // Console mode, no connection: the console tab while none is open.
@@ -567,6 +570,10 @@ private:
     // The console has no requests button; it stays ours off the status bar.
     std::unique_ptr<gui::Button> _removedRequestsButton;
     std::unique_ptr<gui::LoginStateWindow> _reconnectWindow;
+    // The first logged-in frame after a login asks whether the server offers
+    // a newer client; true while the update holds the step.
+    bool clientUpdateStep();
+    std::shared_ptr<core::ClientUpdateProcess> _updateProcess;
 };
 
 // MainWindow::showNode and MainWindow::executeNode(nodeId, 0) for the

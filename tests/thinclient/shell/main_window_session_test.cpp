@@ -1,6 +1,7 @@
 // The main window between sessions, on the screen window: the switch to the
-// agent manager console and its tab, and the reconnect window of a lost
-// connection against the test application server.
+// agent manager console and its tab, the reconnect window of a lost
+// connection and the client update offered at login, against the test
+// application server.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,7 +25,9 @@
 #include "thinclient/main_window.h"
 #include "thinclient/net/server_connection.h"
 #include "thinclient/syswin/login_panel.h"
+#include "thinclient/syswin/client_update_windows.h"
 #include "thinclient/syswin/login_window.h"
+#include "thinclient/tools/client_update_process.h"
 
 namespace {
 
@@ -220,6 +223,48 @@ TEST_F(MainWindowSessionTest, ClosingTheReconnectWindowQuitsAtOnceWhenConfirmed)
     step();
     EXPECT_TRUE(mainWindow->quitRequested());
     EXPECT_FALSE(mainWindow->running());
+}
+
+// --- The client update offered at login
+
+TEST_F(MainWindowSessionTest, AnOfferedUpdateIsAskedOnTheStartScreenBeforeTheSessionStarts)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> scenarios;
+        bool startScreen;
+        int answer;  // 0: nothing is asked
+    } const cases[] = {
+        {"no offer", {}, true, 0},
+        {"put off", {"client-update=6.3.2000"}, true, gui::ModalResult::Cancel},
+        {"accepted", {"client-update=6.3.2000"}, true, gui::ModalResult::OK},
+        {"classic login", {"client-update=6.3.2000"}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        launchPanelOnMainWindow = c.startScreen;
+        loggedIn(c.scenarios);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(core::needClientUpdate(), !c.scenarios.empty());
+        mainWindow = std::make_unique<MainWindow>();
+        if (c.answer) {
+            ASSERT_TRUE(steps([] { return mainWindow->updateProcess() != nullptr; }, 5));
+            gui::Window* question = mainWindow->updateProcess()->confirmation();
+            ASSERT_NE(dynamic_cast<gui::ConfirmUpdateWindow*>(question), nullptr);
+            EXPECT_EQ(gui::modal_window(), question);
+            for (int i = 0; i < 10; ++i)
+                step();
+            EXPECT_NE(mainWindow->updateProcess(), nullptr) << "the question holds the session";
+            EXPECT_FALSE(mainWindow->firstTabsDone());
+            EXPECT_TRUE(mainWindow->eventsHandled());
+            question->modalResult(c.answer);
+        }
+        ASSERT_TRUE(steps([] { return mainWindow->firstTabsDone(); })) << log.text();
+        EXPECT_EQ(mainWindow->updateProcess(), nullptr);
+        EXPECT_FALSE(mainWindow->quitRequested()) << "nothing was installed";
+        mainWindow.reset();
+        connection().close();
+    }
 }
 
 } // namespace
