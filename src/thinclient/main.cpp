@@ -24,7 +24,6 @@
 #include "thinclient/navigator_panel_services.h"
 #include "thinclient/schemes/scheme_tab.h"
 #include "thinclient/syswin/alerts.h"
-#include "thinclient/syswin/login_window_services.h"
 #include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/syswin/navigator_services.h"
 #include "thinclient/syswin/notify_window.h"
@@ -63,25 +62,6 @@ Fl_Group* newNavigatorPanel()
 const gui::NavigatorPanelServices navigatorPanelServices{.createNavigatorPanel = newNavigatorPanel};
 
 const gui::OverFrameServices overFrameServices{.registerOverFrame = MainWindow::registerOverFrame};
-// The login windows quit the application through the main window.
-const gui::LoginWindowServices loginWindowServices{
-    .quitting = [] { return mainWindow && mainWindow->quitRequested(); },
-    .quit =
-        [](int32_t rule) {
-            if (mainWindow)
-                mainWindow->quit(rule);
-        },
-    .registerViewportSizeListener =
-        [](gui::ViewportSizeListener* listener) {
-            if (mainWindow)
-                mainWindow->registerViewportSizeListener(listener);
-        },
-    .unregisterViewportSizeListener =
-        [](gui::ViewportSizeListener* listener) {
-            if (mainWindow)
-                mainWindow->unregisterViewportSizeListener(listener);
-        },
-};
 // The notification centre's news reach the tab line's notification button.
 void setNotifyButtonImages(Fl_Widget* button, const adt::Array<int>& images, const adt::LongString& hint)
 {
@@ -116,7 +96,6 @@ void installServices()
     installSystemPackageServices(&systemPackageServices);
     gui::installNavigatorPanelServices(&navigatorPanelServices);
     gui::installOverFrameServices(&overFrameServices);
-    gui::installLoginWindowServices(&loginWindowServices);
     notify::installNotifyButtonServices(&notifyButtonServices);
     installMainWindowTables(true);
 }

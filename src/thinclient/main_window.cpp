@@ -23,6 +23,9 @@
 #include "thinclient/core/login_screen_services.h"
 #include "thinclient/about.h"
 #include "thinclient/syswin/login_panel.h"
+#include "thinclient/syswin/login_window.h"
+#include "thinclient/tools/client_update_process.h"
+#include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/help_topic_provider.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/main_window_init.h"
@@ -97,6 +100,8 @@ MainWindow::~MainWindow()
         remove(_launchPanel.get());
     _launchPanel.reset();
     _loginWindow.reset();
+    _reconnectWindow.reset();
+    _updateProcess.reset();
     dropCreatingForms();
     // A tree tab taken off the tab line is still the window's.
     if (_navigator && _tabs->tab_index(_navigator) < 0)
@@ -227,6 +232,8 @@ void MainWindow::mainLoop()
     refreshStatusBar();
     _scriptBusyLastFrame = _scriptBusy;
     _scriptBusy = false;
+    if (reconnectWindowStep())
+        return;
     if (connectionRuns()) {
         const int state = serverConnection->getConnectionState();
         if (!launchPanelStep(state))
@@ -235,6 +242,11 @@ void MainWindow::mainLoop()
     }
     if (serverConnection && serverConnection->isKilledByServer()) {
         killedByServer();
+        return;
+    }
+    if (core::agentManagerConsoleMode) {
+        // The console replaces the login: it never comes back in this mode.
+        consoleStep();
         return;
     }
     setStatus(_statusText.c_str(), COLOR_IDLE);
@@ -293,6 +305,7 @@ void MainWindow::connectionFailed(int state)
     }
     if (_wasLoggedIn) {
         setStatus(getConnectionStateText(CS_RECONNECT), COLOR_LOST);
+        showReconnectWindow();
         notLoggedInStep();
         return;
     }
@@ -318,6 +331,10 @@ void MainWindow::connectionFailed(int state)
 
 void MainWindow::loggedInStep()
 {
+    if (_reconnectWindow) {
+        _reconnectWindow.reset();
+        gui::damage_viewport();
+    }
     _loginWindow.reset();
     if (connectionStateChangeNo != _lastConnectionChange) {
         _lastConnectionChange = connectionStateChangeNo;
@@ -328,8 +345,7 @@ void MainWindow::loggedInStep()
     }
     detectScriptBusy();
     dropFinishedScriptModules();
-    _wasLoggedIn = true;
-    if (integrityCheckStep() || initializeStep())
+    if (clientUpdateStep() || integrityCheckStep() || initializeStep())
         return;
     openFirstTabs();
     if (mainWindowConfiguration)
@@ -362,6 +378,8 @@ void MainWindow::notLoggedInStep()
             _lastConnectionChangeTick = core::frameTick;
             gui::damage_viewport();
             _wasLoggedIn = serverConnection->reconnect();
+            if (!_reconnectWindow)
+                showReconnectWindow();
         }
         return;
     }

@@ -32,6 +32,7 @@ class AboutInfoReceiver;
 namespace core {
 class ComponentConfigurations;
 class Signal;
+class ClientUpdateProcess;
 } // namespace core
 namespace gui {
 class PopupMenu;
@@ -47,6 +48,7 @@ namespace gui {
 class Button;
 class Label;
 class LoginWindow;
+class LoginStateWindow;
 class Navigator;
 class NavigatorButton;
 class OverFrame;
@@ -570,6 +572,35 @@ private:
     adt::SharedPtr<forms::ExecuteExternFileProcess> _externFileProcess;
     bool _restoreStubTabs = false;
     static void processExecuteExternFileTimeout(void* mainWindow);
+
+public:
+    // --- The agent manager console, the reconnect window and the client
+    // update after login (main_window_console.cpp, main_window_reconnect.cpp,
+    // main_window_update.cpp).
+    // Turns the running client into the console; the next frame opens its tab.
+    void switchToDAVezadov();
+    // The reconnect window's close button asks whether to quit.
+    static void cancelLoginCallback(core::Signal& signal);
+    gui::LoginStateWindow* reconnectWindow() const { return _reconnectWindow.get(); }
+    gui::Button* requestsButton() const { return _requestsButton; }
+    gui::LoginWindow* loginWindow() const { return _loginWindow.get(); }
+    core::ClientUpdateProcess* updateProcess() const { return _updateProcess.get(); }
+
+private:
+    // Console mode, no connection: the console tab while none is open.
+    void consoleStep();
+    // True while the reconnect window's close question holds the step; a
+    // hidden reconnect window is shown again.
+    bool reconnectWindowStep();
+    // Made when missing, then shown modally unless it shows already.
+    void showReconnectWindow();
+    // The console has no requests button; it stays ours off the status bar.
+    std::unique_ptr<gui::Button> _removedRequestsButton;
+    std::unique_ptr<gui::LoginStateWindow> _reconnectWindow;
+    // The first logged-in frame after a login asks whether the server offers
+    // a newer client; true while the update holds the step.
+    bool clientUpdateStep();
+    std::shared_ptr<core::ClientUpdateProcess> _updateProcess;
 };
 
 // MainWindow::showNode and MainWindow::executeNode(nodeId, 0) for the
@@ -582,8 +613,8 @@ void dropFilesOnMainWindow(int x, int y, unsigned long action, char* data, int c
 void debug_executeForm(double nodeId);
 
 // The main window's tables for the libraries below the shell: the tab
-// line's, the launchers' and the scheme editors'. The program installs them
-// at start-up; null tables put the defaults back.
+// line's, the launchers', the scheme editors' and the login windows'. The
+// program installs them at start-up; null tables put the defaults back.
 void installMainWindowTables(bool install);
 
 // The one main window; empty before start-up creates it and after shutdown.

@@ -1,6 +1,6 @@
 // The main window's tables for the libraries below the shell: what the tab
-// line asks of the shell, what the launcher tasks open, and the scheme
-// editors' closing note.
+// line asks of the shell, what the launcher tasks open, the scheme
+// editors' closing note and what the login windows ask of the main window.
 #include "client-v6/dk/designer_tabs.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/startup_modes.h"
@@ -11,6 +11,7 @@
 #include "thinclient/schemes/library_tab.h"
 #include "thinclient/schemes/scheme_editor_tab.h"
 #include "thinclient/schemes/scheme_tab.h"
+#include "thinclient/syswin/login_window_services.h"
 #include "thinclient/syswin/navigator_services.h"
 #include "thinclient/tools/object_launcher_task.h"
 
@@ -200,6 +201,42 @@ const gui::NavigatorServices navigatorServices{
             if (mainWindow)
                 mainWindow->createDocumentTab(id, caption, icon, true, -1);
         },
+    // The tree's own commands are the main window's menu commands.
+    .monitorJobs =
+        [] {
+            core::Signal signal;
+            MainWindow::monitorJobs(signal);
+        },
+    .importZir =
+        [] {
+            core::Signal signal;
+            MainWindow::importVex(signal);
+        },
+};
+
+// The login windows quit the application through the main window.
+const gui::LoginWindowServices loginWindowServices{
+    .quitting = [] { return mainWindow && mainWindow->quitRequested(); },
+    .quit =
+        [](int32_t rule) {
+            if (mainWindow)
+                mainWindow->quit(rule);
+        },
+    .registerViewportSizeListener =
+        [](gui::ViewportSizeListener* listener) {
+            if (mainWindow)
+                mainWindow->registerViewportSizeListener(listener);
+        },
+    .unregisterViewportSizeListener =
+        [](gui::ViewportSizeListener* listener) {
+            if (mainWindow)
+                mainWindow->unregisterViewportSizeListener(listener);
+        },
+    .switchToDAVezadov =
+        [] {
+            if (mainWindow)
+                mainWindow->switchToDAVezadov();
+        },
 };
 
 } // namespace
@@ -209,6 +246,7 @@ void installMainWindowTables(bool install)
     gui::installMainWindowServices(install ? &dropServices : nullptr);
     gui::installChromeTabsServices(install ? &chromeTabsServices : nullptr);
     gui::installNavigatorServices(install ? &navigatorServices : nullptr);
+    gui::installLoginWindowServices(install ? &loginWindowServices : nullptr);
     tools::installLauncherServices(install ? &launcherServices : nullptr);
     schemes::SchemeEditorTab::setClosingHook(install ? schemeEditorClosing : nullptr);
 }

@@ -54,6 +54,7 @@ enum : uint8_t {
     tagChallenge = 24,
     tagUserId = 29,
     tagMustChangePassword = 77,
+    tagUpdateInfo = 62,
     tagLoginNumber = 30,
     tagCaps = 31,
     tagOsLogin = 42,
@@ -843,6 +844,13 @@ void Connection::loginOk()
     // Ahead of LoginOK: the client reads the login reply only up to it.
     if (_user->mustChangePassword)
         w.putEmpty(tagMustChangePassword);
+    if (const auto& offered = _ctx.scenarios.clientUpdate) {
+        // The offered version's major, minor and build number.
+        TagWriter update;
+        for (uint8_t i = 0; i < 3; ++i)
+            update.putI32(uint8_t(1 + i), int32_t((*offered)[i]));
+        w.putNested(tagUpdateInfo, update);
+    }
     w.putEmpty(tagLoginOk);
     w.putU32(tagLoginNumber, ++_ctx.loginsDone);
     w.put(tagUser, _user->loginAnsi);

@@ -134,6 +134,8 @@ void applyOne(const std::string& name, const std::optional<std::string>& value, 
     } else if (name == "notify-all") {
         noValue();
         s.notifyAll = true;
+    } else if (name == "client-update") {
+        s.clientUpdate = parseVersion(needValue());
     } else if (name == "im") {
         noValue();
         s.instantMessages = true;

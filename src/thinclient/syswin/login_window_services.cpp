@@ -1,5 +1,6 @@
 #include "thinclient/syswin/login_window_services.h"
 
+#include "adt/adt_log.h"
 #include "adt/adt_services.h"
 
 namespace gui {
@@ -18,6 +19,16 @@ bool LoginWindowServices::noMainWindow()
 void LoginWindowServices::noQuit(int32_t) {}
 
 void LoginWindowServices::noListener(ViewportSizeListener*) {}
+
+void LoginWindowServices::noConsole()
+{
+    adt::WriteLog(adt::LogInfo, "Start screen: the server console is not available");
+}
+
+void mainWindow_switchToDAVezadov()
+{
+    loginWindow.get().switchToDAVezadov();
+}
 
 void mainWindow_registerViewportSizeListener(ViewportSizeListener* listener)
 {

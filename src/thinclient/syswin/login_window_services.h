@@ -18,16 +18,21 @@ void mainWindow_quit(int32_t rule);
 // window's listeners; without a main window it is never told.
 void mainWindow_registerViewportSizeListener(ViewportSizeListener* listener);
 void mainWindow_unregisterViewportSizeListener(ViewportSizeListener* listener);
+// MainWindow::switchToDAVezadov: the start screen's settings turn the client
+// into the agent manager console; without a main window it is only logged.
+void mainWindow_switchToDAVezadov();
 
 struct LoginWindowServices {
     bool (*quitting)() = noMainWindow;
     void (*quit)(int32_t rule) = noQuit;
     void (*registerViewportSizeListener)(ViewportSizeListener* listener) = noListener;
     void (*unregisterViewportSizeListener)(ViewportSizeListener* listener) = noListener;
+    void (*switchToDAVezadov)() = noConsole;
 
     static bool noMainWindow();
     static void noQuit(int32_t rule);
     static void noListener(ViewportSizeListener* listener);
+    static void noConsole();
 };
 
 // The table must stay alive while installed; null puts the defaults back.

@@ -32,6 +32,7 @@
 #include "thinclient/syswin/launch_panel_styles.h"
 #include "thinclient/syswin/line_count_window.h"
 #include "thinclient/syswin/login_history.h"
+#include "thinclient/syswin/login_window_services.h"
 
 namespace gui {
 
@@ -160,11 +161,11 @@ void installKeyFile(const std::string& source, const std::string& folder)
     }
 }
 
-// The server console belongs to the application shell, which offers no
-// switch to it yet: the request is logged.
+// The server console belongs to the application shell. Deferred: the
+// switch destroys the start screen whose menu calls it.
 void switchToServerConsole(void*)
 {
-    adt::WriteLog(adt::LogInfo, "Start screen: the server console is not available");
+    mainWindow_switchToDAVezadov();
 }
 
 } // namespace

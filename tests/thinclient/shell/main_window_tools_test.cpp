@@ -35,6 +35,7 @@
 #include "thinclient/rq_inspector_tab.h"
 #include "thinclient/syswin/alerts.h"
 #include "thinclient/syswin/line_count_window.h"
+#include "thinclient/syswin/navigator_services.h"
 
 namespace {
 
@@ -382,6 +383,25 @@ TEST_F(MainWindowTools, EveryInspectorOpensItsOwnTabAndTheJobsMonitorOnlyOnce)
     runTimers();
     EXPECT_EQ(countTabs(core::RqInspectorTab::TabId), 1);
     EXPECT_EQ(tabs.tab_index(secondInspector), -1);
+}
+
+// The navigator's own commands reach the same tabs and windows as the menus.
+TEST_F(MainWindowTools, TheNavigatorOpensTheJobsMonitorAndTheImportOfTheMainWindow)
+{
+    loggedIn();
+    installMainWindowTables(true);
+    gui::mainWindow_monitorJobs();
+    gui::mainWindow_monitorJobs();
+    ASSERT_EQ(countTabs(gui::JobsMonitorTab::TabId), 1);
+    EXPECT_EQ(mainWindow->tabs()->active_tab(), mainWindow->formCache().at(0));
+
+    gui::mainWindow_importZir();
+    ASSERT_TRUE(pump([&] {
+        runTimers();
+        return mainWindow->exchangeWnd() != nullptr;
+    })) << log.text();
+    EXPECT_EQ(mainWindow->exchangeWnd()->exchangeMode(), exchange::emImport);
+    EXPECT_EQ(log.text().find("No main window"), std::string::npos) << log.text();
 }
 
 TEST_F(MainWindowTools, TheDataModelInspectorIsForAnAdministratorOnATabWithADataModel)

@@ -35,6 +35,7 @@
 #include "thinclient/syswin/launch_configuration.h"
 #include "thinclient/syswin/line_count_window.h"
 #include "thinclient/syswin/login_history.h"
+#include "thinclient/syswin/login_window_services.h"
 #include "thinclient/syswin/process_login.h"
 #include "thinclient/syswin/search_panel.h"
 #include "widgets_test_support.h"
@@ -401,6 +402,23 @@ TEST_F(LaunchActionsTest, ClearingTheHistoryKeepsOnlyTheCurrentLogin)
     EXPECT_EQ(vuro_test::TempDir::read(dir.file(".login")), "\x01\x03" "bob"
                                                             "\x02\x01" "h"
                                                             "\x03\x02" "db"s);
+}
+
+int consoleSwitches = 0;
+
+TEST_F(LaunchActionsTest, TheConsoleItemSwitchesTheMainWindowOnceTheMenuHasReturned)
+{
+    consoleSwitches = 0;
+    static const gui::LoginWindowServices console{.switchToDAVezadov = [] { ++consoleSwitches; }};
+    gui::installLoginWindowServices(&console);
+    build({});
+    items().doSettingsPopup(core::Point{10, 10});
+    choose(3);
+    closeMenu();
+    EXPECT_EQ(consoleSwitches, 0) << "the start screen is still in its menu's call";
+    runTimers();
+    EXPECT_EQ(consoleSwitches, 1);
+    gui::installLoginWindowServices(nullptr);
 }
 
 TEST_F(LaunchActionsTest, TheWheelStepWindowStoresWhatWasSavedAndOneForNoPositiveNumber)
