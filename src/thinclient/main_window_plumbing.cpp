@@ -170,6 +170,12 @@ bool MainWindow::handleWindowKeys(int event)
         gui::damage_viewport();
         return true;
     }
+    // Ctrl+F12: the active tab's data model inspector, for an administrator.
+    if (gui::is_modifier_key(false, false, true) && Fl::event_key() == FL_F + 12 &&
+        core::userUiSettings.userInterface == 1) {
+        showDatamodelInspector();
+        return true;
+    }
     return false;
 }
 

@@ -436,6 +436,14 @@ TEST_F(MainWindowTools, TheDataModelInspectorIsForAnAdministratorOnATabWithAData
         core::Signal signal;
         MainWindow::showDatamodelInspector(signal);
         EXPECT_EQ(form->inspections, c.inspections);
+        // Ctrl+F12 on the window does the same for an administrator.
+        const int before = form->inspections;
+        Fl::e_state = FL_CTRL;
+        Fl::e_keysym = FL_F + 12;
+        mainWindow->handle(FL_KEYDOWN);
+        Fl::e_state = 0;
+        EXPECT_EQ(form->inspections - before, c.userInterface == 1 && c.onForm ? 1 : 0);
+        form->inspections = before;
     }
 }
 
