@@ -171,9 +171,11 @@ void NodeInfoCache::setNodeInfo(double id, adt::TaggedReader& reader)
 
 void NodeInfoCache::updateNodeInfo(adt::TaggedReader& reader)
 {
-    NodeInfo record;
-    record.clear();
-    while (GetNodeInfoTask::extractInfo(reader, record)) {
+    // Each record starts clear: the reader leaves the fields whose items are
+    // absent alone, and a children reply lists siblings one after another,
+    // so a shared record would give a node without an access mask its
+    // previous sibling's and let a closed node look open.
+    for (NodeInfo record; GetNodeInfoTask::extractInfo(reader, record); record.clear()) {
         if (record.id == 0)
             continue;
         Item* item = find(record.id);

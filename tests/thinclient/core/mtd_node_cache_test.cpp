@@ -326,8 +326,8 @@ TEST_F(NodeCacheTest, UpdateStoresRecordsButSkipsLoadingEntriesAndNodeZero)
     EXPECT_FALSE(cache.isNodeInfoLoaded(0)) << "records of node 0 are ignored";
     EXPECT_EQ(cache.getNodeInfo(44, info), 0);
     EXPECT_STREQ(info.name.c_str(), "Map");
-    // One scratch record serves the whole reply: the type read for 43 carries on.
-    EXPECT_EQ(info.type, 5);
+    EXPECT_EQ(info.type, 0) << "the type read for 43 does not carry over to 44";
+    EXPECT_EQ(info.parentId, 0) << "nor the parent read for 42";
     EXPECT_EQ(cache.count(), 3);
     EXPECT_EQ(sent.size(), 1u);
 

@@ -102,7 +102,7 @@ protected:
         value.Assign(record.data(), record.size());
         conf.setTopic(0, "favourite_nodes", value);
         conf.store();
-        ASSERT_TRUE(pump([] { return serverConnection->_netTasks.isEmpty(); }));
+        ASSERT_TRUE(pump([] { return !serverConnection->hasNetTasks(); }));
 
         core::resetConfNames();
         panel = std::make_unique<Panel>();

@@ -81,7 +81,7 @@ protected:
     }
     void settle()
     {
-        ASSERT_TRUE(pump([&] { return serverConnection->_netTasks.isEmpty(); }));
+        ASSERT_TRUE(pump([] { return !serverConnection->hasNetTasks(); }));
     }
 };
 
