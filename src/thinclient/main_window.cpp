@@ -347,8 +347,10 @@ void MainWindow::loggedInStep()
     dropFinishedScriptModules();
     if (clientUpdateStep() || integrityCheckStep() || initializeStep())
         return;
+    const bool firstTabs = !_firstTabsDone;
     openFirstTabs();
-    if (mainWindowConfiguration)
+    // The placeholders of the last run's designers come with the first tabs.
+    if (firstTabs && mainWindowConfiguration)
         restoreDesignerStubTabs(*mainWindowConfiguration);
     notifyActiveTabChange();
     startImTimer();

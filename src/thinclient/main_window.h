@@ -548,6 +548,9 @@ public:
     // Counts the open tabs of a frame; with none left it checks for the
     // automatic close.
     void countOpenTabs();
+    // The designers and placeholders of the tab line and the main window's
+    // node configuration, stored when the application closes.
+    void storeTabLayout();
 
 private:
     // The close query's steps; each answers what the query does next.

@@ -10,6 +10,8 @@
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/tabs/gui_chrome_tabs.h"
 #include "thinclient/gui/widgets/gui_window.h"
+#include "client-v6/dk/tab_stub_info.h"
+#include "thinclient/core/component_configurations.h"
 #include "thinclient/main_window.h"
 #include "thinclient/net/server_connection.h"
 #include "thinclient/syswin/alerts.h"
@@ -215,8 +217,30 @@ MainWindow::CloseStep MainWindow::closeDesignableTabs(Cache& cache)
     return CloseStep::Continue;
 }
 
+void MainWindow::storeTabLayout()
+{
+    if (!mainWindowConfiguration)
+        return;
+    // Designers and their placeholders, in tab order, come back as
+    // placeholders at the next start.
+    dk::TabStubInfoConfiguration stubs(*mainWindowConfiguration);
+    for (int i = 0; i < _tabs->page_count(); ++i) {
+        auto* designer = dynamic_cast<dk::DesignerTabBase*>(_tabs->child(i + 1));
+        if (!designer)
+            continue;
+        dk::TabStubInfo info;
+        info.nodeId = designer->getTabId();
+        info.caption = adt::LongString(designer->getWindowCaption());
+        info.imageId = designer->getTabImageId();
+        stubs.pushBack(info);
+    }
+    stubs.store();
+    mainWindowConfiguration->storeNodeConfiguration();
+}
+
 void MainWindow::finishCloseQuery()
 {
+    storeTabLayout();
     if (_navigator) {
         if (_tabs->tab_index(_navigator) >= 0)
             _tabs->remove_tab(_navigator);

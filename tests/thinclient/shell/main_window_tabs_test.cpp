@@ -766,6 +766,22 @@ TEST_F(MainWindowTabsTest, PlaceholdersOfTheLastDesignersComeBackOnceAfterLogin)
     EXPECT_EQ(title(second), "C");
     EXPECT_GE(tabs().tab_index(second), 0);
     EXPECT_FALSE(mainWindow->activateDesignerTab(5)) << "a placeholder is no designer";
+
+    // Closing stores the placeholders again, in tab order, into the main
+    // window's configuration.
+    ASSERT_NE(mainWindowConfiguration, nullptr);
+    mainWindow->storeTabLayout();
+    dk::TabStubInfoConfiguration stored(*mainWindowConfiguration);
+    stored.load();
+    ASSERT_EQ(stored.count(), 2u);
+    const bool stubFirst = tabs().tab_index(stub) < tabs().tab_index(second);
+    const dk::TabStubInfo& ab = stored[stubFirst ? 0 : 1];
+    const dk::TabStubInfo& c = stored[stubFirst ? 1 : 0];
+    EXPECT_EQ(ab.nodeId, 5);
+    EXPECT_STREQ(ab.caption.c_str(), "Ab");
+    EXPECT_EQ(ab.imageId, 7);
+    EXPECT_EQ(c.nodeId, 6);
+    EXPECT_STREQ(c.caption.c_str(), "C");
 }
 
 TEST_F(MainWindowTabsTest, AFormDialogIsAModalWindowWhoseScriptsMakeTheClientBusy)
