@@ -871,6 +871,16 @@ TEST_F(ClientProgram, TheClassicLoginWindowLogsInWhenTheStartScreenIsOff)
         FAIL() << "no login window; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)") << "\n" << log();
     }
     EXPECT_EQ(log().find("connectToServer: client v"), std::string::npos);
+    // Typing starts once the window has settled (the same picture twice in
+    // a row), as a user would: a slow build lays it out over several frames.
+    for (int attempt = 0, last = -1; attempt < 50; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        const int dark = darkIn(frame, x + 200, y + 100, 600, 400);
+        if (dark == last)
+            break;
+        last = dark;
+    }
     // The focus is on the user name, filled from the command line.
     keys.tap(XK_Tab);
     for (char c : std::string("admin"))
