@@ -63,6 +63,22 @@ TopForm::~TopForm()
     _transactionProcess.reset();
 }
 
+void TopForm::initBuiltIn(const char* caption, int32_t imageId)
+{
+    // The node type of a form.
+    constexpr int32_t NodeTypeForm = 11;
+    forms::CreateFormParams params;
+    params.node.id = _nodeId;
+    params.node.type = NodeTypeForm;
+    params.node.name = caption;
+    params.caption = caption;
+    saveParams(params);
+    _form->setNodeId(_nodeId);
+    _form->setCaption(caption);
+    _form->setImageId(imageId);
+    copy_label(caption);
+}
+
 void TopForm::setWindowCaption(const char* caption)
 {
     copy_label(caption ? caption : "");

@@ -51,6 +51,9 @@ public:
     ~TopForm() override;
 
     void saveParams(const forms::CreateFormParams& params) { _params = params; }
+    // Gives a form built in code, not read from a server description, its
+    // node, caption and image: the node id is the form's own id.
+    void initBuiltIn(const char* caption, int32_t imageId);
     const forms::CreateFormParams& params() const { return _params; }
 
     const char* getWindowCaption() const { return label() ? label() : ""; }

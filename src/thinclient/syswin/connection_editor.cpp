@@ -118,21 +118,6 @@ void ListOnlyPopupSearchInput::rowChanged(core::Signal& signal)
     setText(*self, rowText);
 }
 
-void ListOnlyPopupSearchInput::finishPopup()
-{
-    ADT_ASSERT(input.listData);
-    InplaceListData& list = *input.listData;
-    const int row = list.currentIndex();
-    if (row < 0 || row >= list.getRowCount())
-        return;
-    adt::LongString rowText;
-    list.getRowText(row, rowText);
-    if (sameText(rowText, input.value(), input.size()))
-        return;
-    input.value(rowText.c_str(), rowText.Length());
-    input.do_callback();
-}
-
 void ListOnlyPopupSearchInput::endPopup()
 {
     ADT_ASSERT(state == State::PopupActive);

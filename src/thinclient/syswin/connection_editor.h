@@ -30,7 +30,6 @@ public:
     adt::UniquePtr<InplacePopupList> popupDialog(adt::SharedPtr<WindowStyle>&& style) override;
     void beforePopup() override;
     void endPopup() override;
-    void finishPopup() override;
     bool prefilter() override { return true; }
 
     // Set when a popup of the input has ended.

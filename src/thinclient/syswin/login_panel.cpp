@@ -50,22 +50,14 @@ const char* const headerTexts[2][3] = {
     {"Введите имя и пароль, которые", "будут идентифицировать Вас", "как пользователя программы"},
 };
 
-MenuItem menuItem(int32_t id, const char* caption)
-{
-    MenuItem item{};
-    item.id = id;
-    item.caption = caption;
-    return item;
-}
-
 MenuItem* panelMenuItems()
 {
     static MenuItem items[] = {
-        menuItem(LoginPanel::ClearUsers, "Очистить историю имен пользователей"),
-        menuItem(LoginPanel::ClearServers, "Очистить историю сервера"),
-        menuItem(LoginPanel::RemoveKeys, "Очистить аутентификационные данные"),
+        MenuItem::entry(LoginPanel::ClearUsers, "Очистить историю имен пользователей"),
+        MenuItem::entry(LoginPanel::ClearServers, "Очистить историю сервера"),
+        MenuItem::entry(LoginPanel::RemoveKeys, "Очистить аутентификационные данные"),
         MenuItem::separator(),
-        menuItem(LoginPanel::InstallKey, "Установить ключ аутентификации"),
+        MenuItem::entry(LoginPanel::InstallKey, "Установить ключ аутентификации"),
         MenuItem::null(),
     };
     return items;

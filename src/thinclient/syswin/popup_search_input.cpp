@@ -131,6 +131,21 @@ bool PopupInputBase::invokePopup(bool byTyping)
     return true;
 }
 
+void PopupInputBase::finishPopup()
+{
+    ADT_ASSERT(input.listData);
+    InplaceListData& list = *input.listData;
+    const int row = list.currentIndex();
+    if (row < 0 || row >= list.getRowCount())
+        return;
+    adt::LongString rowText;
+    list.getRowText(row, rowText);
+    if (sameText(rowText, input.value(), input.size()))
+        return;
+    input.value(rowText.c_str(), rowText.Length());
+    input.do_callback();
+}
+
 int PopupInputBase::handle(int event)
 {
     if (Fl::focus() == &input) {
@@ -263,21 +278,6 @@ void PopupSearchInput::beforePopup()
 {
     input.showPlaceholder = false;
     refreshTooltip();
-}
-
-void PopupSearchInput::finishPopup()
-{
-    ADT_ASSERT(input.listData);
-    InplaceListData& list = *input.listData;
-    const int row = list.currentIndex();
-    if (row < 0 || row >= list.getRowCount())
-        return;
-    adt::LongString rowText;
-    list.getRowText(row, rowText);
-    if (sameText(rowText, input.value(), input.size()))
-        return;
-    input.value(rowText.c_str(), rowText.Length());
-    input.do_callback();
 }
 
 void PopupSearchInput::endPopup()

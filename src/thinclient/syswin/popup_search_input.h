@@ -112,6 +112,8 @@ public:
     bool isPopup() override { return state == State::PopupActive; }
     // The inner input's text.
     adt::LongString text() const;
+    // Takes the popup's current row into the input, reporting a change.
+    void finishPopup() override;
 
     PopupSearchHost* host;
     State state = State::Ready;
@@ -129,7 +131,6 @@ public:
     adt::UniquePtr<InplacePopupList> popupDialog(adt::SharedPtr<WindowStyle>&& style) override;
     void beforePopup() override;
     void endPopup() override;
-    void finishPopup() override;
     bool prefilter() override;
 
     // An auto-closing copy of the rows of source.

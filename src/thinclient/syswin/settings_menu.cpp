@@ -49,24 +49,16 @@ enum SettingsId : int32_t {
 constexpr size_t MaxKeyCount = 65535;
 const char* const KeyExtension = ".ppk";
 
-MenuItem menuItem(int32_t id, const char* caption)
-{
-    MenuItem item{};
-    item.id = id;
-    item.caption = caption;
-    return item;
-}
-
 MenuItem* settingsMenuItems()
 {
     static MenuItem items[] = {
-        menuItem(ClearHistory, "Очистить историю входа"),
-        menuItem(WheelLines, "Изменить количество строк прокручиваемое колёсиком мыши"),
+        MenuItem::entry(ClearHistory, "Очистить историю входа"),
+        MenuItem::entry(WheelLines, "Изменить количество строк прокручиваемое колёсиком мыши"),
         MenuItem::separator(),
-        menuItem(ServerConsole, "Консоль управления сервером (davezadov)"),
+        MenuItem::entry(ServerConsole, "Консоль управления сервером (davezadov)"),
         MenuItem::separator(),
-        menuItem(InstallKey, "Установить ключ аутентификации"),
-        menuItem(RemoveKey, "Удалить ключ аутентификации"),
+        MenuItem::entry(InstallKey, "Установить ключ аутентификации"),
+        MenuItem::entry(RemoveKey, "Удалить ключ аутентификации"),
         MenuItem::null(),
     };
     return items;
@@ -179,7 +171,7 @@ void LaunchItemsPanel::doSettingsPopup(const core::Point& at)
     for (size_t i = 0; i < keys.count(); ++i) {
         if (i)
             _keysSubmenu.pushBack(MenuItem::separator());
-        MenuItem item = menuItem(RemoveKey, keys[i].c_str());
+        MenuItem item = MenuItem::entry(RemoveKey, keys[i].c_str());
         item.tag = int32_t(i);
         _keysSubmenu.pushBack(item);
     }

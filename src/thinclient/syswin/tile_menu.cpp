@@ -35,25 +35,17 @@ enum TileMenuId : int32_t {
 const char* const DoNotAskPassword = "Не показывать окно входа";
 const char* const AskPassword = "Показывать окно ввода логина/пароля";
 
-MenuItem menuItem(int32_t id, const char* caption)
-{
-    MenuItem item{};
-    item.id = id;
-    item.caption = caption;
-    return item;
-}
-
 // One table for every tile; the login window entry's text follows the
 // tile's item each time the menu opens.
 MenuItem* tileMenuItems()
 {
     static MenuItem items[] = {
-        menuItem(TileChange, "Изменить"),
-        menuItem(TileChangeCaption, "Изменить заголовок"),
-        menuItem(TileAskPassword, AskPassword),
-        menuItem(TileClone, "Дублировать подключение"),
+        MenuItem::entry(TileChange, "Изменить"),
+        MenuItem::entry(TileChangeCaption, "Изменить заголовок"),
+        MenuItem::entry(TileAskPassword, AskPassword),
+        MenuItem::entry(TileClone, "Дублировать подключение"),
         MenuItem::separator(),
-        menuItem(TileDelete, "Удалить"),
+        MenuItem::entry(TileDelete, "Удалить"),
         MenuItem::null(),
     };
     return items;

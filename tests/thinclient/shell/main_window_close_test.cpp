@@ -9,8 +9,7 @@
 #include <string>
 
 #include "client-v6/dk/designer_tabs.h"
-#include "net_test_support.h"
-#include "screen_window_test.h"
+#include "main_window_server_test.h"
 #include "thinclient/core/callback_signal.h"
 #include "thinclient/core/dialog_services.h"
 #include "thinclient/core/shell_settings.h"
@@ -32,77 +31,13 @@ namespace {
 void ignoreError(const char*, const char*, bool) {}
 const core::DialogServices quietDialogs{.errorDialog = ignoreError};
 
-Fl_Group* newNavigatorPanel()
-{
-    auto* panel = new gui::MtdTreeGroup();
-    panel->init();
-    return panel;
-}
-const gui::NavigatorPanelServices navigatorPanels{.createNavigatorPanel = newNavigatorPanel};
-
-double lastIdentifier = 0;
-bool nextIdentifier(double& id)
-{
-    id = ++lastIdentifier;
-    return true;
-}
-const core::ToolsServices identifiers{.generateUniqueNumberIdentifier = nextIdentifier};
-
-struct Screen : gui_test::ScreenWindowTest {
-    Screen() : ScreenWindowTest(800, 600, BuiltinFonts, "main-window-close") {}
-    using ScreenWindowTest::SetUp;
-    using ScreenWindowTest::TearDown;
-    void TestBody() override {}
-};
-
 constexpr double FormNode = 101;
 constexpr int AnswerOk = 1;
 constexpr int AnswerNo = 7;
 
-class MainWindowCloseTest : public net_test::ConnectionFixture {
+class MainWindowCloseTest : public shell_test::MainWindowServerTest {
 protected:
-    void SetUp() override
-    {
-        ConnectionFixture::SetUp();
-        screen.SetUp();
-        if (HasFatalFailure())
-            return;
-        core::installDialogServices(&quietDialogs);
-        gui::installNavigatorPanelServices(&navigatorPanels);
-        installMainWindowTables(true);
-        core::installToolsServices(&identifiers);
-        loggedIn();
-        if (HasFatalFailure())
-            return;
-        // The test programs have no checksum list beside them.
-        skipIntegrityCheck = true;
-        mainWindow = std::make_unique<MainWindow>();
-        // The first tabs open once the initialisation after login is over.
-        ASSERT_TRUE(steps([] { return mainWindow->firstTabsDone(); })) << log.text();
-    }
-    void TearDown() override
-    {
-        mainWindow.reset();
-        ConnectionFixture::TearDown();
-        screen.TearDown();
-    }
-    void step()
-    {
-        frame();
-        GuiMainLoopProcessTimers();
-        mainWindow->mainLoop();
-    }
-    bool steps(const std::function<bool()>& done, int maxFrames = 1500)
-    {
-        return pump(
-            [&] {
-                GuiMainLoopProcessTimers();
-                mainWindow->mainLoop();
-                return done();
-            },
-            maxFrames);
-    }
-    void idleFrames() { steps([] { return false; }, 20); }
+    MainWindowCloseTest() : MainWindowServerTest("main-window-close", &quietDialogs) {}
 
     // With a form given, another instance of it opens.
     TopForm* openForm(double node, TopForm* again = nullptr)
@@ -146,8 +81,6 @@ protected:
         EXPECT_EQ(mainWindow->closeQueryState(), MainWindow::CloseNotAsked);
         EXPECT_EQ(mainWindow->closeConfirmDialog(), nullptr);
     }
-
-    Screen screen;
 };
 
 TEST_F(MainWindowCloseTest, WithOnlyTheTreeTabTheWindowsCloseRequestEndsTheRunWithoutAQuestion)

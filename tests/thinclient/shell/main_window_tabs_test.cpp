@@ -17,8 +17,7 @@
 #include "client-v6/dk/designer_tabs.h"
 #include "client-v6/dk/tab_stub_info.h"
 #include "common/session_data.h"
-#include "net_test_support.h"
-#include "screen_window_test.h"
+#include "main_window_server_test.h"
 #include "thinclient/core/component_configurations.h"
 #include "thinclient/core/datamodel_services.h"
 #include "thinclient/core/dialog_services.h"
@@ -59,86 +58,21 @@ void recordError(const char* text, const char* detail, bool)
 
 const core::DialogServices recordingDialogs{.errorDialog = recordError};
 
-Fl_Group* newNavigatorPanel()
-{
-    auto* panel = new gui::MtdTreeGroup();
-    panel->init();
-    return panel;
-}
-
-const gui::NavigatorPanelServices navigatorPanels{.createNavigatorPanel = newNavigatorPanel};
-
-// Audit events wait for an identifier; the application tools hand them out.
-double lastIdentifier = 0;
-bool nextIdentifier(double& id)
-{
-    id = ++lastIdentifier;
-    return true;
-}
-const core::ToolsServices identifiers{.generateUniqueNumberIdentifier = nextIdentifier};
-
-// The screen window of the drawing tests, opened around each test here.
-struct Screen : gui_test::ScreenWindowTest {
-    Screen() : ScreenWindowTest(800, 600, BuiltinFonts, "main-window-tabs") {}
-    using ScreenWindowTest::SetUp;
-    using ScreenWindowTest::TearDown;
-    void TestBody() override {}
-};
-
 constexpr double FormNode = 101;
 constexpr double OtherFormNode = 302;
 constexpr double DocumentNode = 106;
 constexpr double SchemeNode = 107;
 constexpr double LibraryNode = 108;
 
-class MainWindowTabsTest : public net_test::ConnectionFixture {
+class MainWindowTabsTest : public shell_test::MainWindowServerTest {
 protected:
+    MainWindowTabsTest() : MainWindowServerTest("main-window-tabs", &recordingDialogs) {}
+
     void SetUp() override
     {
-        ConnectionFixture::SetUp();
-        screen.SetUp();
-        if (HasFatalFailure())
-            return;
         shownErrors.clear();
-        core::installDialogServices(&recordingDialogs);
-        gui::installNavigatorPanelServices(&navigatorPanels);
-        installMainWindowTables(true);
-        core::installToolsServices(&identifiers);
-        loggedIn();
-        if (HasFatalFailure())
-            return;
-        // The test programs have no checksum list beside them.
-        skipIntegrityCheck = true;
-        mainWindow = std::make_unique<MainWindow>();
-        // The first tabs open once the initialisation after login is over.
-        ASSERT_TRUE(steps([] { return mainWindow->firstTabsDone(); })) << log.text();
+        MainWindowServerTest::SetUp();
     }
-    void TearDown() override
-    {
-        mainWindow.reset();
-        ConnectionFixture::TearDown();
-        screen.TearDown();
-    }
-
-    // One frame of the program: the connection, the timeouts, the window.
-    void step()
-    {
-        frame();
-        GuiMainLoopProcessTimers();
-        mainWindow->mainLoop();
-    }
-    bool steps(const std::function<bool()>& done, int maxFrames = 1500)
-    {
-        return pump(
-            [&] {
-                GuiMainLoopProcessTimers();
-                mainWindow->mainLoop();
-                return done();
-            },
-            maxFrames);
-    }
-    // A few frames for work that must not happen.
-    void idleFrames() { steps([] { return false; }, 20); }
 
     int requests(int code, double node)
     {
@@ -162,8 +96,6 @@ protected:
         EXPECT_TRUE(steps([&] { return mainWindow->tabCache().count() > before; })) << log.text();
         return mainWindow->tabCache().get(node);
     }
-
-    Screen screen;
 };
 
 TEST_F(MainWindowTabsTest, AfterLoginTheTreeTabIsTheOnlyTabTitledWithTheDatabase)

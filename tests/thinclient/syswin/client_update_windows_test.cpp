@@ -102,30 +102,17 @@ private:
     adt::UniquePtr<core::ClientUpdateState> _window;
 };
 
-class ClientUpdateWindowsTest : public widgets_test::WidgetsTest {
+class ClientUpdateWindowsTest : public widgets_test::WidgetsTest, protected widgets_test::ModalWindowHost {
 protected:
     void SetUp() override
     {
         WidgetsTest::SetUp();
-        _saved[0] = fl_viewport_w;
-        _saved[1] = fl_viewport_h;
-        fl_viewport_w = 800;
-        fl_viewport_h = 600;
-        fonts = std::make_unique<fltk_test::MeasuringFonts>();
-        gui::modal_window(nullptr);
-        root = std::make_unique<widgets_test::MainWindow>(0, 0, 800, 600);
-        root->end();
-        root->show();
+        openModalHost();
     }
     void TearDown() override
     {
-        while (gui::modal_window())
-            gui::modal_window()->hide();
-        root.reset();
-        gui::modal_window(nullptr);
-        fonts.reset();
-        fl_viewport_w = _saved[0];
-        fl_viewport_h = _saved[1];
+        hideModalWindows();
+        closeModalHost();
         WidgetsTest::TearDown();
     }
 
@@ -137,12 +124,6 @@ protected:
         Fl::e_length = 0;
         return Fl::handle(FL_KEYBOARD, root.get());
     }
-
-    std::unique_ptr<widgets_test::MainWindow> root;
-    std::unique_ptr<fltk_test::MeasuringFonts> fonts;
-
-private:
-    int _saved[2] = {};
 };
 
 std::string str(const adt::LongString& s)

@@ -38,20 +38,12 @@ const gui::LoginWindowServices recordingMainWindow{
     .quit = MainWindowLog::quit,
 };
 
-class LoginStateWindowTest : public widgets_test::WidgetsTest {
+class LoginStateWindowTest : public widgets_test::WidgetsTest, protected widgets_test::ModalWindowHost {
 protected:
     void SetUp() override
     {
         WidgetsTest::SetUp();
-        _saved[0] = fl_viewport_w;
-        _saved[1] = fl_viewport_h;
-        fl_viewport_w = 800;
-        fl_viewport_h = 600;
-        fonts = std::make_unique<fltk_test::MeasuringFonts>();
-        gui::modal_window(nullptr);
-        root = std::make_unique<widgets_test::MainWindow>(0, 0, 800, 600);
-        root->end();
-        root->show();
+        openModalHost();
         gui::installSyswinServices();
         MainWindowLog::quitting = false;
         MainWindowLog::quits = 0;
@@ -63,13 +55,8 @@ protected:
     {
         window.reset();
         serverConnectionHolder.free();
-        while (gui::modal_window())
-            gui::modal_window()->hide();
-        root.reset();
-        gui::modal_window(nullptr);
-        fonts.reset();
-        fl_viewport_w = _saved[0];
-        fl_viewport_h = _saved[1];
+        hideModalWindows();
+        closeModalHost();
         WidgetsTest::TearDown();
     }
 
@@ -81,12 +68,7 @@ protected:
         return *window;
     }
 
-    std::unique_ptr<widgets_test::MainWindow> root;
-    std::unique_ptr<fltk_test::MeasuringFonts> fonts;
     std::unique_ptr<gui::LoginStateWindow> window;
-
-private:
-    int _saved[2] = {};
 };
 
 TEST_F(LoginStateWindowTest, TextAndResultForEveryState)

@@ -36,17 +36,7 @@ struct Receiver : gui::DialogReceiver {
 constexpr int WindowW = 640;
 constexpr int WindowH = 480;
 
-int dark(const fltk_test::Frame& f, int x0, int y0, int w, int h)
-{
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(f.h, y0 + h); ++y)
-        for (int x = std::max(0, x0); x < std::min(f.w, x0 + w); ++x) {
-            const uint32_t p = f.at(x, y) >> 8;
-            if ((p >> 16) < 128 && (p >> 8 & 0xFF) < 128 && (p & 0xFF) < 128)
-                ++n;
-        }
-    return n;
-}
+using fltk_test::dark;
 
 // Pixels of the connector colour (light grey, not white) in the rectangle.
 int greyLines(const fltk_test::Frame& f, int x0, int y0, int w, int h)

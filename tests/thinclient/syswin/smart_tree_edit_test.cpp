@@ -41,17 +41,7 @@ std::string describe(const gui::SmartTreeGrid::SmartTreeLine& l)
     return s;
 }
 
-// Pixels darker than mid grey in the rectangle.
-int dark(const fltk_test::Frame& f, int x0, int y0, int w, int h)
-{
-    int n = 0;
-    for (int y = std::max(0, y0); y < std::min(f.h, y0 + h); ++y)
-        for (int x = std::max(0, x0); x < std::min(f.w, x0 + w); ++x) {
-            const uint32_t p = f.at(x, y) >> 8;
-            n += (p >> 16) < 128 && (p >> 8 & 0xFF) < 128 && (p & 0xFF) < 128;
-        }
-    return n;
-}
+using fltk_test::dark;
 
 // Pixels of the tree line colour in the rectangle.
 int treeLines(const fltk_test::Frame& f, int x0, int y0, int w, int h)

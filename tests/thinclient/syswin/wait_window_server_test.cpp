@@ -19,40 +19,23 @@
 namespace syswin_test {
 namespace {
 
-class WaitServerTest : public net_test::ConnectionFixture {
+class WaitServerTest : public net_test::ConnectionFixture, protected widgets_test::ModalWindowHost {
 protected:
     void SetUp() override
     {
         ConnectionFixture::SetUp();
-        _saved[0] = fl_viewport_w;
-        _saved[1] = fl_viewport_h;
-        fl_viewport_w = 800;
-        fl_viewport_h = 600;
-        fonts = std::make_unique<fltk_test::MeasuringFonts>();
-        gui::modal_window(nullptr);
-        root = std::make_unique<widgets_test::MainWindow>(0, 0, 800, 600);
-        root->end();
-        root->show();
+        openModalHost();
         gui::installSyswinServices();
     }
     void TearDown() override
     {
         context.reset();
         Fl::check();
-        root.reset();
-        gui::modal_window(nullptr);
-        fonts.reset();
-        fl_viewport_w = _saved[0];
-        fl_viewport_h = _saved[1];
+        closeModalHost();
         ConnectionFixture::TearDown();
     }
 
-    std::unique_ptr<widgets_test::MainWindow> root;
-    std::unique_ptr<fltk_test::MeasuringFonts> fonts;
     std::unique_ptr<gui::WaitWindowDependencies> context;
-
-private:
-    int _saved[2] = {};
 };
 
 TEST_F(WaitServerTest, TheWindowShowsTheServersProgressFrames)

@@ -45,21 +45,13 @@ std::string cancelText(F&& f)
     return "(nothing thrown)";
 }
 
-class WaitTest : public widgets_test::WidgetsTest {
+class WaitTest : public widgets_test::WidgetsTest, protected widgets_test::ModalWindowHost {
 protected:
     void SetUp() override
     {
         WidgetsTest::SetUp();
-        _saved[0] = fl_viewport_w;
-        _saved[1] = fl_viewport_h;
-        fl_viewport_w = 800;
-        fl_viewport_h = 600;
-        fonts = std::make_unique<fltk_test::MeasuringFonts>();
+        openModalHost();
         clock = std::make_unique<vuro_test::FakeClock>();
-        gui::modal_window(nullptr);
-        root = std::make_unique<widgets_test::MainWindow>(0, 0, 800, 600);
-        root->end();
-        root->show();
         gui::installSyswinServices();
         context = std::make_unique<WaitWindowDependencies>();
     }
@@ -67,14 +59,9 @@ protected:
     {
         context.reset();
         Fl::check();
-        while (gui::modal_window())
-            gui::modal_window()->hide();
-        root.reset();
-        gui::modal_window(nullptr);
+        hideModalWindows();
+        closeModalHost();
         clock.reset();
-        fonts.reset();
-        fl_viewport_w = _saved[0];
-        fl_viewport_h = _saved[1];
         WidgetsTest::TearDown();
     }
 
@@ -98,13 +85,8 @@ protected:
         return task;
     }
 
-    std::unique_ptr<widgets_test::MainWindow> root;
-    std::unique_ptr<fltk_test::MeasuringFonts> fonts;
     std::unique_ptr<vuro_test::FakeClock> clock;
     std::unique_ptr<WaitWindowDependencies> context;
-
-private:
-    int _saved[2] = {};
 };
 
 // --- Task classes and nesting

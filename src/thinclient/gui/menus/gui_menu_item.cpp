@@ -22,6 +22,14 @@ const MenuItem& MenuItem::null()
     return shared;
 }
 
+MenuItem MenuItem::entry(int32_t id, const char* caption)
+{
+    MenuItem item{};
+    item.id = id;
+    item.caption = caption;
+    return item;
+}
+
 DynamicMenuItems::DynamicMenuItems(const DynamicMenuItem* first)
 {
     if (first)

@@ -60,6 +60,8 @@ struct MenuItem {
     // Shared records: the separator (id -1) and the all-zero terminator.
     static const MenuItem& separator();
     static const MenuItem& null();
+    // A plain entry: an id and a caption, every other field zero.
+    static MenuItem entry(int32_t id, const char* caption);
 
 private:
     void setFlag(uint8_t bit, bool on) { flags = on ? uint8_t(flags | bit) : uint8_t(flags & ~bit); }

@@ -1,5 +1,7 @@
 #include "frame_capture.h"
 
+#include <algorithm>
+
 // GoogleTest before X11: Xlib's macros (None, Status) break its headers.
 #include <gtest/gtest.h>
 
@@ -204,6 +206,18 @@ std::string checkUniform(const Frame& frame, uint32_t rgba, const std::string& l
         }
     }
     return std::string();
+}
+
+int dark(const Frame& f, int x0, int y0, int w, int h)
+{
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(f.h, y0 + h); ++y)
+        for (int x = std::max(0, x0); x < std::min(f.w, x0 + w); ++x) {
+            const uint32_t p = f.at(x, y) >> 8;
+            if ((p >> 16) < 128 && (p >> 8 & 0xFF) < 128 && (p & 0xFF) < 128)
+                ++n;
+        }
+    return n;
 }
 
 } // namespace fltk_test

@@ -24,6 +24,10 @@ struct Frame {
     uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(w) + size_t(x)]; }
 };
 
+// The pixels of the frame darker than mid grey in every channel within the
+// rectangle; what lies outside the frame does not count.
+int dark(const Frame& f, int x0, int y0, int w, int h);
+
 // Waits until the X server has handled every request of the window and
 // queued every event they caused, so that none arrives late.
 void syncDisplay();

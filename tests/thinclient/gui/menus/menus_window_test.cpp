@@ -57,17 +57,7 @@ int bluish(const fltk_test::Frame& f, int x0, int y0, int w, int h)
     return n;
 }
 
-int dark(const fltk_test::Frame& f, int x0, int y0, int w, int h)
-{
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const uint32_t p = rgb(f.at(x, y));
-            if ((p >> 16) < 128 && (p >> 8 & 0xFF) < 128 && (p & 0xFF) < 128)
-                ++n;
-        }
-    return n;
-}
+using fltk_test::dark;
 
 class MenusScreenTest : public gui_test::ScreenWindowTest {
 protected:

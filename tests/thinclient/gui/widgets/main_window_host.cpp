@@ -22,4 +22,32 @@ int MainWindow::handle(int event)
     return 1;
 }
 
+void ModalWindowHost::openModalHost()
+{
+    saved[0] = fl_viewport_w;
+    saved[1] = fl_viewport_h;
+    fl_viewport_w = 800;
+    fl_viewport_h = 600;
+    fonts = std::make_unique<fltk_test::MeasuringFonts>();
+    gui::modal_window(nullptr);
+    root = std::make_unique<MainWindow>(0, 0, 800, 600);
+    root->end();
+    root->show();
+}
+
+void ModalWindowHost::hideModalWindows()
+{
+    while (gui::modal_window())
+        gui::modal_window()->hide();
+}
+
+void ModalWindowHost::closeModalHost()
+{
+    root.reset();
+    gui::modal_window(nullptr);
+    fonts.reset();
+    fl_viewport_w = saved[0];
+    fl_viewport_h = saved[1];
+}
+
 } // namespace widgets_test

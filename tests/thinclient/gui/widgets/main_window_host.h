@@ -3,6 +3,9 @@
 // real one.
 #pragma once
 
+#include <memory>
+
+#include "measuring_font_services.h"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 
 namespace widgets_test {
@@ -15,6 +18,24 @@ public:
     // and show, unless it lets the event through; a push it does not use is
     // handled here only when it closed the last modal window.
     int handle(int event) override;
+};
+
+// An 800x600 viewport with measuring fonts and the stand-in main window
+// shown, no modal window: what the tests of modal windows run in.
+class ModalWindowHost {
+public:
+    // Takes over the viewport's size and shows root.
+    void openModalHost();
+    // Hides the modal windows still shown, the top one first.
+    static void hideModalWindows();
+    // Destroys root and the fonts and gives the viewport its size back.
+    void closeModalHost();
+
+    std::unique_ptr<MainWindow> root;
+    std::unique_ptr<fltk_test::MeasuringFonts> fonts;
+
+private:
+    int saved[2] = {};
 };
 
 } // namespace widgets_test

@@ -267,18 +267,7 @@ std::unique_ptr<gui::Window> captionWindow()
     return w;
 }
 
-// Pixels darker than mid-grey inside the rectangle.
-int dark(const fltk_test::Frame& f, int x0, int y0, int w, int h)
-{
-    int n = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            const uint32_t p = f.at(x, y);
-            if (red(p) < 128 && green(p) < 128 && blue(p) < 128)
-                ++n;
-        }
-    return n;
-}
+using fltk_test::dark;
 
 TEST_F(WidgetsScreenTest, FrameCaptionAndButtons)
 {
