@@ -25,6 +25,8 @@ public:
         Char = 0,
         Shift = 1,
         Backspace = 2,
+        // The special-symbols key ("!#^*"): switches the character keys to
+        // their symbols.
         Spec = 3,
         Language = 4,
         Space = 5,
