@@ -250,6 +250,7 @@ int mainEntry(int argc, char** argv)
         setPixelWidthFromDisplay();
     }
     shell::applyServerAddress();
+    shell::keepCommandLineLogin();
     if (core::batchMode)
         core::clientUpdateEnabled = false;
     shell::applyLoginDialogRule();

@@ -100,6 +100,14 @@ void applyServerAddress()
     serverName.Assign(name.c_str());
 }
 
+void keepCommandLineLogin()
+{
+    commandLineLogin.server = serverName;
+    commandLineLogin.agent = agentName;
+    commandLineLogin.user = userName;
+    commandLineLogin.password = userPassword;
+}
+
 void applyLoginDialogRule()
 {
     if (forceLoginDialog) {

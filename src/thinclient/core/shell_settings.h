@@ -109,6 +109,11 @@ void applyMemoryLimits(uint64_t totalRam);
 // serverName only when it is not the default one.
 void applyServerAddress();
 
+// After the address rule: the command line's connection and its "-x"
+// password are kept apart from the login settings, which every login
+// overwrites (commandLineLogin).
+void keepCommandLineLogin();
+
 // After the command line: whether the login screen has to be shown.
 void applyLoginDialogRule();
 

@@ -966,10 +966,12 @@ void LaunchItemsPanel::connect(const adt::LongString& user, const adt::LongStrin
         showModalDialog(std::move(prompt), loginCallback, waitDialog);
         return;
     }
-    // The direct road logs in with the password already known to the
-    // process (command line or saved settings), empty for a key login.
+    // The direct road sends no password (a key or passwordless login),
+    // unless this is the connection the command line named with its
+    // password. Whatever userPassword holds was given for some earlier
+    // login, perhaps to another server, and must not answer this one.
     connecting = true;
-    adt::LongString password = userPassword;
+    const adt::LongString password = commandLinePassword(server, agent, user);
     adt::UniquePtr<Window> window(
         new LoginStateWindowV6(user, password, server, agent, key, domainAuthentication));
     showModalDialog(std::move(window), skipPasswordLoginCallback, waitConnectionResult);

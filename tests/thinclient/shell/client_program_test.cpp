@@ -639,12 +639,14 @@ TEST_F(ClientProgram, StartsOnItsTilesAndLogsInByEnterOnTheLastUsed)
 {
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
     const std::string address = "127.0.0.1:" + std::to_string(server.port());
-    // Two saved connections; the second, to the test server, was used last.
+    // Two saved connections; the second, to the test server as its
+    // passwordless user, was used last.
     const std::string other = std::string("\x01\x07") + "\x01\x05" + "other";
-    const std::string record = "\x01" + std::string(1, char(address.size())) + address + "\x02\x04" "demo" "\x03\x05" "admin";
+    const std::string record = "\x01" + std::string(1, char(address.size())) + address + "\x02\x04" "demo" "\x03\x05" "guest";
     home.write(".config/vuro-client/launch/default",
                other + "\x01" + std::string(1, char(record.size())) + record + std::string("\x02\x00", 2));
-    // Only the password is given: the start screen shows.
+    // Only the password is given: the start screen shows. The password is
+    // for no connection the command line names, so the tile sends none.
     ClientProcess client(home.path(), {"-xadmin"});
     // Three cards of 204 x 276, less their pictures and texts.
     const int cards = 3 * 150 * 200;
@@ -668,7 +670,7 @@ TEST_F(ClientProgram, StartsOnItsTilesAndLogsInByEnterOnTheLastUsed)
     client.terminate();
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
     // The login was filed: the user in the history beside the log.
-    EXPECT_NE(readText(home.path() + "/.cache/vuro-client/.login").find("admin"), std::string::npos);
+    EXPECT_NE(readText(home.path() + "/.cache/vuro-client/.login").find("guest"), std::string::npos);
 }
 
 // Pixels of the rectangle that stand out of its most common colour: the

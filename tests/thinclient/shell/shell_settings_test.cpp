@@ -46,6 +46,23 @@ TEST(ServerAddress, AnotherDefaultPortComesFromTheSettings)
     EXPECT_STREQ(serverName.c_str(), "server");
 }
 
+TEST(ServerAddress, TheCommandLinesConnectionIsKeptWithItsPassword)
+{
+    serverName.Assign("server:6000");
+    agentName.Assign("demo");
+    userName.Assign("admin");
+    userPassword = "secret";
+    shell::applyServerAddress();
+    shell::keepCommandLineLogin();
+    // A later login overwrites the login settings, not the kept ones.
+    serverName.Assign("other");
+    userPassword = "typed";
+    EXPECT_STREQ(commandLineLogin.server.c_str(), "server:6000");
+    EXPECT_STREQ(commandLineLogin.agent.c_str(), "demo");
+    EXPECT_STREQ(commandLineLogin.user.c_str(), "admin");
+    EXPECT_STREQ(commandLineLogin.password.c_str(), "secret");
+}
+
 TEST(LoginDialogRule, ShownWhenSomethingTheLoginNeedsIsMissing)
 {
     struct Case {

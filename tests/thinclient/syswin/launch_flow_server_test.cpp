@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "adt/adt_log.h"
 #include "adt/adt_path.h"
@@ -68,12 +69,23 @@ protected:
     }
     // One saved connection: server, agent "demo", user "admin", and the
     // flag that asks for the login.
-    void saveConnection(bool askForLogin)
+    void saveConnection(bool askForLogin) { dir.write("launch/default", connectionRecord("demo", askForLogin)); }
+    std::string connectionRecord(const std::string& agent, bool askForLogin)
     {
-        std::string record = "\x01" + std::string(1, char(address.size())) + address + "\x02\x04" "demo" "\x03\x05" "admin";
+        std::string record = "\x01" + std::string(1, char(address.size())) + address + "\x02" +
+                             std::string(1, char(agent.size())) + agent + "\x03\x05" "admin";
         if (askForLogin)
             record += std::string("\x06\x00", 2);
-        dir.write("launch/default", "\x01" + std::string(1, char(record.size())) + record);
+        return "\x01" + std::string(1, char(record.size())) + record;
+    }
+    // The command line named the saved connection with "-x" and this password.
+    void commandLine(const char* password)
+    {
+        commandLineLogin.server = address.c_str();
+        commandLineLogin.agent = "demo";
+        commandLineLogin.user = "admin";
+        commandLineLogin.password = password;
+        userPassword = password;
     }
     void TearDown() override
     {
@@ -164,7 +176,7 @@ protected:
 
 TEST_F(LaunchFlowTest, EnterOnATileLogsInAndFilesTheLogin)
 {
-    userPassword = "admin";
+    commandLine("admin");
     openScreen();
     key(FL_Enter);
     ASSERT_TRUE(items().connecting);
@@ -191,7 +203,7 @@ TEST_F(LaunchFlowTest, EnterOnATileLogsInAndFilesTheLogin)
 
 TEST_F(LaunchFlowTest, ARefusalShowsTheServersTextAndOkReturnsToTheTiles)
 {
-    userPassword = "wrong";
+    commandLine("wrong");
     openScreen();
     key(FL_Enter);
     ASSERT_TRUE(runLogin()) << log.text();
@@ -213,7 +225,7 @@ TEST_F(LaunchFlowTest, ARefusalShowsTheServersTextAndOkReturnsToTheTiles)
 
 TEST_F(LaunchFlowTest, ALongErrorGoesIntoTheBoxWithinTheViewport)
 {
-    userPassword = "admin";
+    commandLine("admin");
     openScreen();
     key(FL_Enter);
     std::string text;
@@ -239,7 +251,7 @@ TEST_F(LaunchFlowTest, ALongErrorGoesIntoTheBoxWithinTheViewport)
 
 TEST_F(LaunchFlowTest, AShortErrorStaysInTheLabel)
 {
-    userPassword = "admin";
+    commandLine("admin");
     openScreen();
     key(FL_Enter);
     const int width = items().dialog()->w();
@@ -252,7 +264,7 @@ TEST_F(LaunchFlowTest, AShortErrorStaysInTheLabel)
 
 TEST_F(LaunchFlowTest, StateSevenIsShownAsAFailure)
 {
-    userPassword = "admin";
+    commandLine("admin");
     openScreen();
     key(FL_Enter);
     serverConnection->setConnectionState(CS_ERROR_CLOSED);
@@ -265,7 +277,7 @@ TEST_F(LaunchFlowTest, StateSevenIsShownAsAFailure)
 
 TEST_F(LaunchFlowTest, CancelStopsTheLogin)
 {
-    userPassword = "admin";
+    commandLine("admin");
     openScreen();
     key(FL_Enter);
     ASSERT_TRUE(gui::LaunchPanel::connectionRunning());
@@ -298,7 +310,7 @@ TEST_F(LaunchFlowTest, CancelStopsTheLogin)
 TEST_F(LaunchFlowTest, AWrongPasswordOnThePromptBringsThePromptBackWithTheSameValues)
 {
     saveConnection(true);
-    userPassword = "admin";
+    commandLine("admin");
     openScreen();
     key(FL_Enter);
     ASSERT_NE(prompt(), nullptr);
@@ -332,6 +344,93 @@ TEST_F(LaunchFlowTest, AWrongPasswordOnThePromptBringsThePromptBackWithTheSameVa
     EXPECT_EQ(serverConnection->getConnectionState(), CS_CONNECTED);
     EXPECT_STREQ(userPassword.c_str(), "admin");
     EXPECT_TRUE(net_test::logHas(net_test::receiveLog(*server), "login-ok"));
+}
+
+// Tile A asks for the login and names a database the server does not have;
+// tile B asks for nothing and has no password of its own. The password typed
+// for A serves A alone: B, tried before and after A, sends none and is
+// refused both times.
+TEST_F(LaunchFlowTest, APasswordTypedForOneTileNeverAnswersForAnother)
+{
+    dir.write("launch/default", connectionRecord("nosuch", true) + connectionRecord("demo", false));
+    // A stale password of the process, as a classic login or a changed
+    // password leaves it, is no one's to send either.
+    userPassword = "admin";
+    openScreen();
+    ASSERT_EQ(items().children(), 3);
+    auto* tileA = dynamic_cast<gui::LaunchConfigItemPanel*>(items().child(1));
+    auto* tileB = dynamic_cast<gui::LaunchConfigItemPanel*>(items().child(2));
+    ASSERT_NE(tileA, nullptr);
+    ASSERT_NE(tileB, nullptr);
+    ASSERT_STREQ(tileB->item->agent.c_str(), "demo");
+    auto activate = [&](gui::LaunchConfigItemPanel* tile) {
+        ASSERT_TRUE(items().sourcePanel(tile));
+        key(FL_Enter);
+    };
+    auto closeFailure = [&] {
+        ASSERT_TRUE(runLogin()) << log.text();
+        ASSERT_EQ(stateText(), errorText());
+        Fl::e_keysym = FL_Escape;
+        items().dialog()->handle(FL_KEYDOWN);
+    };
+
+    activate(tileB);
+    ASSERT_TRUE(items().connecting);
+    EXPECT_STREQ(userPassword.c_str(), "") << "the direct road sends no password";
+    closeFailure();
+    ASSERT_EQ(items().dialog(), nullptr);
+
+    activate(tileA);
+    ASSERT_NE(prompt(), nullptr);
+    prompt()->passwordField.input.value("admin");
+    promptKey(FL_Enter);
+    ASSERT_TRUE(items().connecting);
+    closeFailure();
+    // The prompt comes back for A with A's password; leaving it returns to the tiles.
+    ASSERT_NE(prompt(), nullptr);
+    EXPECT_STREQ(prompt()->passwordField.input.value(), "admin");
+    promptKey(FL_Escape);
+    ASSERT_EQ(items().dialog(), nullptr);
+
+    activate(tileB);
+    ASSERT_TRUE(items().connecting);
+    EXPECT_STREQ(userPassword.c_str(), "");
+    closeFailure();
+
+    const std::vector<std::string> received = net_test::receiveLog(*server);
+    EXPECT_FALSE(net_test::logHas(received, "login-ok")) << "B never logged in with A's password";
+    EXPECT_EQ(net_test::countLines(received, "login-failed"), 2) << "B refused both times";
+    EXPECT_EQ(net_test::countLines(received, "unknown-database"), 1) << "A tried once";
+}
+
+// The command line's password serves the connection it names, and a tile
+// of that connection logs in with it; a tile of another user does not.
+TEST_F(LaunchFlowTest, TheCommandLinesPasswordServesOnlyItsOwnConnection)
+{
+    struct Case {
+        const char* server;  // null: the test server's address
+        const char* agent;
+        const char* user;
+        const char* sent;
+    } cases[] = {
+        {nullptr, "demo", "admin", "admin"},
+        {nullptr, "demo", "guest", ""},
+        {nullptr, "other", "admin", ""},
+        {"127.0.0.2:1", "demo", "admin", ""},
+        {nullptr, "Demo", "admin", ""},
+    };
+    commandLine("admin");
+    openScreen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.agent) + " " + c.user);
+        items().connect(adt::LongString(c.user), adt::LongString(c.server ? c.server : address.c_str()),
+                        adt::LongString(c.agent), adt::LongString(), false, false);
+        ASSERT_TRUE(items().connecting);
+        EXPECT_STREQ(userPassword.c_str(), c.sent);
+        Fl::e_keysym = FL_Escape;
+        items().dialog()->handle(FL_KEYDOWN);
+        ASSERT_EQ(items().dialog(), nullptr);
+    }
 }
 
 TEST_F(LaunchFlowTest, EscapeOnThePromptReturnsToTheTilesWithoutConnecting)
@@ -396,7 +495,7 @@ TEST_F(LaunchFlowTest, ALoginTakesTheAgentsPictureIntoTheSavedConnection)
     server = net_test::startServer({}, {"--fixtures", fixtures.path()});
     address = net_test::localServer(server->port());
     saveConnection(false);
-    userPassword = "admin";
+    commandLine("admin");
     openScreen();
     key(FL_Enter);
     ASSERT_TRUE(runLogin()) << log.text();
