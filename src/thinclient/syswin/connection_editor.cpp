@@ -168,7 +168,7 @@ LaunchItemsPanel::LaunchItemEditor::LaunchItemEditor(LaunchItemsPanel& panel, ad
 
 void LaunchItemsPanel::LaunchItemEditor::build()
 {
-    resize(0, 0, Width, Height);
+    clientSize(Width, Height);
     _editStyle = editStyle();
     _checkBoxStyle = checkBoxStyle();
 

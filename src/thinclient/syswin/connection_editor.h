@@ -55,6 +55,7 @@ public:
     // The host's own bit of hostFlags, beside the base's.
     enum : uint8_t { ShowWholeWhenLoaded = 0x02 };
 
+    // The client area, inside the border, the shadow and the caption.
     static constexpr int Width = 390;
     static constexpr int Height = 533;
 

@@ -79,7 +79,7 @@ public:
         : ViewPortAwareWindow("", 0x8038), user(u), password(pw), server(srv), agent(ag), authorizationKey(key),
           domainAuthentication(domain)
     {
-        resize(0, 0, Width, Height);
+        clientSize(Width, Height);
         picture = new Image(pictureBytes(launch_picture_connecting, launch_picture_connecting_size), nullptr);
         picture->setResourceParams(false, true, true, true, false);
         errorBox = new Memo();
@@ -113,17 +113,18 @@ public:
         processLogin();
     }
 
-    // One column under the picture: the text (label or error box), the button.
+    // One column centred in the client area under the picture: the text
+    // (label or error box), the button.
     void placeChildren()
     {
-        const int cx = x() + client_dx();
-        const int cy = y() + client_dy();
         const int column = std::max(240, boxW);
+        const int cx = x() + client_dx() + (w() - client_dw() - column) / 2;
+        const int cy = y() + client_dy();
         const int textH = std::max(30, boxH);
-        picture->resize(cx + 30 + (column - 128) / 2, cy + 10, 128, 128);
-        stateLabel->resize(cx + 30, cy + 188, column, 30);
-        errorBox->resize(cx + 30 + (column - boxW) / 2, cy + 188, boxW, boxH);
-        button->resize(cx + 30 + (column - 120) / 2, cy + 188 + textH + 25, 120, 40);
+        picture->resize(cx + (column - 128) / 2, cy + 10, 128, 128);
+        stateLabel->resize(cx, cy + 188, column, 30);
+        errorBox->resize(cx + (column - boxW) / 2, cy + 188, boxW, boxH);
+        button->resize(cx + (column - 120) / 2, cy + 188 + textH + 25, 120, 40);
     }
 
     // A long or multi-line error goes into the scrollable box, no larger
@@ -147,14 +148,14 @@ public:
         boxH = std::min(th + st.marginTop + st.marginBottom, int(viewport_h() / scale * 0.35));
         const int column = std::max(240, boxW);
         const int textH = std::max(30, boxH);
-        size(column + 60, Height - 30 + textH);
+        clientSize(column + 60, Height - 30 + textH);
         placeChildren();
         position((viewport_w() / scale - w()) / 2, (viewport_h() / scale - h()) / 2);
     }
 
     void layout() override
     {
-        Window::layout();
+        ViewPortAwareWindow::layout();
         placeChildren();
     }
 
@@ -229,6 +230,24 @@ private:
 ViewPortAwareWindow::ViewPortAwareWindow(const adt::LongString& caption, unsigned flags)
     : Window(caption, flags), viewportWidth(viewport_w()), viewportHeight(viewport_h())
 {
+}
+
+void ViewPortAwareWindow::clientSize(int width, int height)
+{
+    clientWidth = width;
+    clientHeight = height;
+    size(width + client_dw(), height + client_dh());
+}
+
+void ViewPortAwareWindow::layout()
+{
+    if (clientWidth > 0 && clientHeight > 0) {
+        const int width = clientWidth + client_dw();
+        const int height = clientHeight + client_dh();
+        if (width != w() || height != h())
+            size(width, height);
+    }
+    Window::layout();
 }
 
 // --- tiles

@@ -173,8 +173,16 @@ class ViewPortAwareWindow : public Window {
 public:
     ViewPortAwareWindow(const adt::LongString& caption, unsigned flags);
 
+    // Sizes the window so that its client area, inside the border, the
+    // shadow and the caption, is w x h. The dialogs are styled after they
+    // are built: the layout keeps the client size under any later style.
+    void clientSize(int w, int h);
+    void layout() override;
+
     int viewportWidth = 0;
     int viewportHeight = 0;
+    int clientWidth = 0;
+    int clientHeight = 0;
 };
 
 class LaunchItemsPanel : public Group {

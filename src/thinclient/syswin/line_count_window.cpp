@@ -38,6 +38,7 @@ Panel_::LineCountScrollByMouseWheelSettingPanel(int current)
     input.input.value(text);
     saveButton.size(100, 25);
     saveButton.callback(onSave);
+    fitLabelHeight();
     add(&label);
     add(&input);
     add(&saveButton);
@@ -64,6 +65,11 @@ void Panel_::layout()
     saveButton.position(L + (W - saveButton.w()) / 2, top);
 }
 
+void Panel_::fitLabelHeight()
+{
+    label.size(label.w(), label.calc_h());
+}
+
 void Panel_::show()
 {
     Fl::focus(&input.input);
@@ -85,7 +91,7 @@ int Panel_::lineCountScrolledByMouseWheel() const
 LineCountScrollByMouseWheelSettingWindow::LineCountScrollByMouseWheelSettingWindow(int current)
     : Window(Title, 0x8038), panel(current)
 {
-    resize(0, 0, 300, 150);
+    resize(0, 0, ClientWidth + client_dw(), ClientHeight + client_dh());
     add(&panel);
 }
 

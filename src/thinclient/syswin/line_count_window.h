@@ -22,11 +22,18 @@ public:
         // The input's text as a decimal number; anything below 1, or no
         // number at all, gives 1.
         int lineCountScrolledByMouseWheel() const;
+        // The label as high as a line of its font, so that the input under
+        // it covers none of it; again after a new label style.
+        void fitLabelHeight();
 
         Label label;
         InputGroup input;
         Button saveButton;
     };
+
+    // The client area, inside the border, the shadow and the caption.
+    static constexpr int ClientWidth = 300;
+    static constexpr int ClientHeight = 150;
 
     explicit LineCountScrollByMouseWheelSettingWindow(int current);
     ~LineCountScrollByMouseWheelSettingWindow() override;

@@ -2,97 +2,159 @@
 
 #include <cstring>
 
+#include "adt/adt_assert.h"
+#include "adt/adt_buffer.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/widgets/edit_style.h"
-#include "thinclient/gui/widgets/gui_image.h"
+#include "thinclient/gui/widgets/gui_grid_layout.h"
+#include "thinclient/gui/widgets/window_style.h"
+#include "thinclient/syswin/launch_configuration.h"
 #include "thinclient/syswin/launch_panel_styles.h"
 #include "thinclient/syswin/launch_pictures.h"
+#include "thinclient/syswin/login_history.h"
 
 namespace gui {
 
 namespace {
 
-void setPlaceholder(Input& input, const char* text)
+const char* const UserNamePlaceholder = "Имя пользователя";
+const char* const UserNameTooltip = "Введите имя пользователя";
+const char* const UserNameButtonTooltip = "Показать список имён пользователей";
+const char* const PasswordPlaceholder = "Пароль";
+const char* const PasswordTooltip = "Введите пароль";
+
+void place(Fl_Widget& w, int row, int width, int height, bool centred)
 {
-    if (input.ownsPlaceholder)
-        std::free(input.placeholderText);
-    input.placeholderText = strdup(text);
-    input.ownsPlaceholder = true;
+    w.size(width, height);
+    if (auto* a = dynamic_cast<Alignable*>(&w)) {
+        Ranking* r = a->rank();
+        r->row = row;
+        r->column = 0;
+        r->colSpan = 1;
+        if (centred)
+            r->horzAlign = laCenter;
+    }
+}
+
+void describeInput(InputGroup& input, const char* placeholder, const char* tooltip)
+{
+    input.input.placeholderText = const_cast<char*>(placeholder);
+    input.input.ownsPlaceholder = false;
+    input.input.showPlaceholder = true;
+    input.Fl_Widget::tooltip(tooltip);
+    input.input.tooltip(tooltip);
+}
+
+// Margins of 30 and 10 round one column of 240: the picture, the user name,
+// the password and the button, each row followed by its gap.
+GridLayout* promptGrid()
+{
+    auto* grid = new GridLayout();
+    grid->automaticLayoutSize(false, false);
+    grid->_marginLeft = 30;
+    grid->_marginRight = 30;
+    grid->_marginTop = 10;
+    grid->_marginBottom = 10;
+    auto* columns = new LayoutColumns();
+    LayoutColumn column;
+    column.flags = 0;
+    column.size = 240;
+    column.gap = 0;
+    columns->pushBack(column);
+    auto* rows = new LayoutRows();
+    const int rowSizes[4][2] = {{128, 50}, {30, 25}, {30, 25}, {40, 0}};
+    for (const auto& r : rowSizes) {
+        LayoutRow row;
+        row.flags = 0;
+        row.size = r[0];
+        row.gap = r[1];
+        rows->pushBack(row);
+    }
+    grid->setColumns(columns);
+    grid->setRows(rows);
+    return grid;
 }
 
 } // namespace
 
 LaunchItemsPanel::LoginWindowV6::LoginWindowV6(const adt::LongString& srv, const adt::LongString& ag,
                                                const adt::LongString& userText, const adt::LongString& passwordText,
-                                               const adt::LongString& key, LaunchItemsPanel&)
-    : ViewPortAwareWindow("", 0x8038), server(srv), agent(ag), authorizationKey(key), loginButton("Войти", 0)
+                                               const adt::LongString& key, LaunchItemsPanel& panel)
+    : ViewPortAwareWindow("", 0x8038),
+      server(srv),
+      agent(ag),
+      authorizationKey(key),
+      body(nullptr, ws0x0),
+      editStyle(gui::editStyle()),
+      _userName(this),
+      passwordField(adt::SharedPtr<EditStyle>(editStyle)),
+      loginButton("Войти", 0)
 {
-    resize(0, 0, Width, Height);
+    clientSize(Width, Height);
+    body.setLayout(promptGrid());
+    body.widgetAlign(waClient);
+
     adt::MemoryBuffer bytes;
     bytes.Assign(launch_picture_person, launch_picture_person_size);
-    picture = new Image(std::move(bytes), nullptr);
-    picture->setResourceParams(false, true, true, true, false);
-    editStyle = gui::editStyle();
+    picture.setContent(static_cast<adt::MemoryBuffer&&>(bytes));
+    picture.setResourceParams(false, true, true, true, false);
+    place(picture, 0, 128, 128, true);
+    place(_userName, 1, 240, 30, false);
+    place(passwordField, 2, 240, 30, false);
+    place(loginButton, 3, 120, 40, true);
 
-    _userName.input.style = editStyle;
-    _userName.input.value(userText.c_str());
-    setPlaceholder(_userName.input, "Имя пользователя");
-    _userName.copy_tooltip("Введите имя пользователя");
-    _userName.input.callback(onUserNameChanged, this);
+    _userName.style(adt::SharedPtr<EditStyle>(editStyle));
+    _userName.input.value(userText.c_str(), userText.Length());
+    describeInput(_userName, UserNamePlaceholder, UserNameTooltip);
+    _userName.typeButton1.tooltip(UserNameButtonTooltip);
 
-    passwordField.input.style = editStyle;
-    passwordField.input.type(Input::Secret);
-    passwordField.input.value(passwordText.c_str());
-    setPlaceholder(passwordField.input, "Пароль");
-    passwordField.copy_tooltip("Введите пароль");
+    passwordField.input.value(passwordText.c_str(), passwordText.Length());
+    describeInput(passwordField, PasswordPlaceholder, PasswordTooltip);
 
     loginButton.style(buttonStyle());
     loginButton.callback(onLoginButtonClick, this);
     if (!userText.Length())
         loginButton.deactivate();
 
-    add(picture);
-    add(&_userName);
-    add(&passwordField);
-    add(&loginButton);
-    placeChildren();
+    body << picture;
+    body << _userName;
+    body << passwordField;
+    body << loginButton;
+    add(body);
+
+    setupPickList(panel);
+    _userName.callback(onUserNameChanged, this);
 }
 
 LaunchItemsPanel::LoginWindowV6::~LoginWindowV6()
 {
-    // The fields and the button are members: they leave the window before
-    // the group deletes its children.
-    remove(&loginButton);
-    remove(&passwordField);
-    remove(&_userName);
+    // The popup hands the focus and the callback back to the user name when
+    // it goes: it must go while the input still exists.
+    Fl::remove_timeout(waitPopup, this);
+    _popup.free();
+    _currentObject = nullptr;
+    body.removeAll();
+    releaseMemberChildren();
 }
 
-// One column of 240 between margins of 30: the picture, the user name, the
-// password and the button, with the gaps of the prompt's grid.
-void LaunchItemsPanel::LoginWindowV6::placeChildren()
+void LaunchItemsPanel::LoginWindowV6::setupPickList(LaunchItemsPanel& panel)
 {
-    const int cx = x() + client_dx() + 30;
-    const int cy = y() + client_dy() + 10;
-    picture->resize(cx + (240 - 128) / 2, cy, 128, 128);
-    _userName.resize(cx, cy + 178, 240, 30);
-    passwordField.resize(cx, cy + 233, 240, 30);
-    loginButton.resize(cx + (240 - 120) / 2, cy + 288, 120, 40);
-}
-
-void LaunchItemsPanel::LoginWindowV6::layout()
-{
-    Window::layout();
-    placeChildren();
+    adt::SharedPtr<TextInplaceListData> names = userListData(*panel.loginHistory(), *panel.launchConfiguration());
+    if (names->getRowCount() == 0)
+        return;
+    _userName.setListData(*names);
+    _userName.uiType(2, 0);
+    _userName.typeButton1.callback(onListButtonClick, this);
 }
 
 adt::LongString LaunchItemsPanel::LoginWindowV6::user() const
 {
-    return adt::LongString(_userName.input.value());
+    return adt::LongString(_userName.input.value(), _userName.input.size());
 }
 
 adt::LongString LaunchItemsPanel::LoginWindowV6::password() const
 {
-    return adt::LongString(passwordField.input.value());
+    return adt::LongString(passwordField.input.value(), passwordField.input.size());
 }
 
 void LaunchItemsPanel::LoginWindowV6::onLoginButtonClick(Fl_Widget*, void* data)
@@ -107,6 +169,63 @@ void LaunchItemsPanel::LoginWindowV6::onUserNameChanged(Fl_Widget*, void* data)
         window->loginButton.activate();
     else
         window->loginButton.deactivate();
+}
+
+void LaunchItemsPanel::LoginWindowV6::onListButtonClick(Fl_Widget*, void* data)
+{
+    auto* window = static_cast<LoginWindowV6*>(data);
+    window->invokePopupButtonClickEvent(window->_userName);
+}
+
+void LaunchItemsPanel::LoginWindowV6::settlePopup()
+{
+    if (_popup && !_popup->visible() && _currentObject) {
+        Fl::remove_timeout(waitPopup, this);
+        _currentObject->endPopup();
+    }
+}
+
+bool LaunchItemsPanel::LoginWindowV6::invokePopupButtonClickEvent(PopupSearchObject& object)
+{
+    ADT_ASSERT(&object == &_userName);
+    hostFlags |= OpenedFromButton;
+    settlePopup();
+    ADT_MUST_BE_TRUE(_userName.invokePopup(false));
+    return true;
+}
+
+bool LaunchItemsPanel::LoginWindowV6::beginPopup(PopupSearchObject& object, bool byTyping)
+{
+    if (!object.prefilter())
+        return false;
+    hostFlags = uint8_t(byTyping ? hostFlags & ~OpenedFromButton : hostFlags | OpenedFromButton);
+    object.beforePopup();
+    if (!popupWindowStyle) {
+        popupWindowStyle = popupMenuStyle();
+        popupWindowStyle->setEdgeColor(editStyle->focusEdgeColor);
+    }
+    adt::UniquePtr<InplacePopupList> popup = object.popupDialog(adt::SharedPtr<WindowStyle>(popupWindowStyle));
+    endOpenPopup();
+    showSearchPopup(static_cast<adt::UniquePtr<InplacePopupList>&&>(popup), this);
+    _currentObject = &object;
+    return true;
+}
+
+void LaunchItemsPanel::LoginWindowV6::changeRow(int row, int column)
+{
+    if (_popup) {
+        _popup->updateGrid();
+        _popup->changeRow(row, column);
+        return;
+    }
+    pendingRow = row;
+    hostFlags |= RowPending;
+}
+
+void LaunchItemsPanel::LoginWindowV6::endPopup()
+{
+    freeDialog();
+    _currentObject = nullptr;
 }
 
 int LaunchItemsPanel::LoginWindowV6::handle(int event)

@@ -73,11 +73,14 @@ public:
     {
         style(panel.windowStyle());
         this->panel.label.style(gui::labelStyle());
+        this->panel.fitLabelHeight();
         this->panel.saveButton.style(gui::buttonStyle());
         this->panel.saveButton.size(this->panel.saveButton.w(), 40);
         this->panel.input.input.style = gui::editStyle();
         this->panel.input.size(this->panel.input.w(), 30);
-        size(w(), this->panel.saveButton.h() + this->panel.label.h() + this->panel.input.h() + 90);
+        // The width of the client area stays; its height follows the rows.
+        const int clientHeight = this->panel.saveButton.h() + this->panel.label.h() + this->panel.input.h() + 90;
+        size(ClientWidth + client_dw(), clientHeight + client_dh());
     }
 };
 
