@@ -13,7 +13,7 @@ LaunchItemsPanel::AgentNameEditor::AgentNameEditor(LaunchConfigItemPanel& tile)
     : ViewPortAwareWindow("", 0x8038), title("Изменить заголовок", ws0x0), defaultTitle("По умолчанию"),
       saveButton("Сохранить", 0), _tile(tile)
 {
-    resize(0, 0, Width, Height);
+    clientSize(Width, Height);
     adt::SharedPtr<EditStyle> edit = editStyle();
     adt::SharedPtr<LabelStyle> titleStyle(new LabelStyle(LabelStyle::defaultStyleRef()));
     titleStyle->font = edit->font;
@@ -47,11 +47,11 @@ LaunchItemsPanel::AgentNameEditor::~AgentNameEditor()
     remove(&title);
 }
 
-// One column of 240: the title, a gap of 50, the caption, 15, the check
-// box, 25, the button.
+// One column of 240 centred in the client area: the title, a gap of 50,
+// the caption, 15, the check box, 25, the button.
 void LaunchItemsPanel::AgentNameEditor::placeChildren()
 {
-    const int cx = x() + client_dx() + 30;
+    const int cx = x() + client_dx() + (w() - client_dw() - 240) / 2;
     const int cy = y() + client_dy() + 10;
     title.resize(cx, cy, 240, 18);
     caption.resize(cx, cy + 68, 240, 30);
@@ -61,7 +61,7 @@ void LaunchItemsPanel::AgentNameEditor::placeChildren()
 
 void LaunchItemsPanel::AgentNameEditor::layout()
 {
-    Window::layout();
+    ViewPortAwareWindow::layout();
     placeChildren();
 }
 

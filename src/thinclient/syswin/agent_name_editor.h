@@ -11,6 +11,7 @@ namespace gui {
 
 class LaunchItemsPanel::AgentNameEditor : public ViewPortAwareWindow {
 public:
+    // The client area, inside the border, the shadow and the caption.
     static constexpr int Width = 300;
     static constexpr int Height = 228;
 

@@ -23,6 +23,7 @@
 #include "thinclient/gui/widgets/gui_label.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/net/server_connection.h"
+#include "thinclient/syswin/agent_name_editor.h"
 #include "thinclient/syswin/connection_editor.h"
 #include "thinclient/syswin/launch_panel.h"
 #include "thinclient/syswin/line_count_window.h"
@@ -86,6 +87,9 @@ protected:
         fl_global_alpha = 255;
         paint::draw = &backEnd_Painter;
         core::commonConfigFolderPath = adt::LongString(dir.path().c_str());
+        // One saved connection, whose tile the caption editor changes.
+        const std::string record = "\x01\x03" "srv" "\x02\x04" "demo" "\x03\x05" "admin";
+        dir.write("launch/default", "\x01" + std::string(1, char(record.size())) + record);
         gui::modal_window(nullptr);
         root = std::make_unique<widgets_test::MainWindow>(0, 0, gui::viewport_w(), gui::viewport_h());
         root->end();
@@ -207,6 +211,21 @@ TEST_P(StartScreenDialogsTest, ConnectionEditor)
                           {"domain login", &e->loginAsCurrentUser},
                           {"Сохранить", &e->saveButton},
                           {"Войти", &e->loginButton}});
+}
+
+TEST_P(StartScreenDialogsTest, CaptionEditor)
+{
+    auto* tile = dynamic_cast<gui::LaunchConfigItemPanel*>(items().child(1));
+    ASSERT_NE(tile, nullptr);
+    items().changeAgentName(*tile);
+    auto* e = dynamic_cast<gui::LaunchItemsPanel::AgentNameEditor*>(items().dialog());
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->w() - e->client_dw(), 300);
+    EXPECT_EQ(e->h() - e->client_dh(), 228);
+    expectInsideTheFrame({{"Изменить заголовок", &e->title},
+                          {"caption", &e->caption},
+                          {"По умолчанию", &e->defaultTitle},
+                          {"Сохранить", &e->saveButton}});
 }
 
 TEST_P(StartScreenDialogsTest, WheelStepWindow)
