@@ -17,6 +17,7 @@
 #include "thinclient/core/login_services.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/main_window.h"
 #include "thinclient/termination_signals.h"
 
@@ -156,6 +157,37 @@ TEST_F(FrameLoopTest, ATerminationSignalWakesTheEventWaitAndEndsTheLoop)
         EXPECT_EQ(core::globalFrameNo, frameNo) << "no stage of the frame ran";
         mainWindow.reset();
     }
+}
+
+// The main window's own callback: an Escape that nothing takes leaves the
+// window on screen and the program running; the toolkit's close request
+// becomes the application's close.
+TEST_F(FrameLoopTest, EscapeThatNothingTakesLeavesTheWindowAndACloseRequestAsksTheClose)
+{
+    main_loop();
+    clock.advance(20);
+    main_loop();
+    ASSERT_TRUE(mainWindow->visible());
+    Fl::focus(nullptr);
+    Fl::e_keysym = Fl::e_original_keysym = FL_Escape;
+    Fl::e_state = 0;
+    Fl::handle(FL_KEYDOWN, mainWindow.get());
+    EXPECT_TRUE(mainWindow->visible());
+    EXPECT_FALSE(fl_quit);
+    clock.advance(20);
+    main_loop();
+    EXPECT_TRUE(mainWindow->running());
+
+    Fl::handle(FL_CLOSE, mainWindow.get());
+    EXPECT_TRUE(fl_quit);
+    EXPECT_TRUE(mainWindow->visible());
+    // Nothing is open that could refuse: the next step's close query ends
+    // the loop.
+    for (int frame = 0; frame < 5 && mainWindow->running(); ++frame) {
+        clock.advance(20);
+        main_loop();
+    }
+    EXPECT_FALSE(mainWindow->running());
 }
 
 } // namespace
