@@ -1200,3 +1200,62 @@ TEST_F(ClientProgram, TerminationSignalsEndTheProgramInOrderWithoutQuestions)
 }
 
 } // namespace
+
+namespace {
+
+// Ctrl+Shift+digit in the navigator sets a bookmark on the current node:
+// the bookmarks' configuration goes to the server once per change.
+TEST_F(ClientProgram, ABookmarkChangeSendsItsConfigurationOnce)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0;
+    for (int attempt = 0; attempt < 100 && darkIn(frame, wx, wy + 50, 400, 300) <= 300; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(50));
+        frame = screenFrame();
+        windowOrigin(frame, wx, wy);
+    }
+    ASSERT_GT(darkIn(frame, wx, wy + 50, 400, 300), 300) << log();
+    const auto stores = [&] {
+        server.barrier();
+        return countOf(readWhole(server.folder() + "/receive.log"), "code=134 ");
+    };
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    keys.tap(XK_Down);
+    // The tree stores its own settings when the current node changes; let
+    // that settle first.
+    client.waitExit(std::chrono::seconds(2));
+    const int before = stores();
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const auto press = [&](KeySym key, bool down) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), down ? True : False, CurrentTime);
+        XSync(display, False);
+        client.waitExit(std::chrono::milliseconds(100));
+    };
+    press(XK_Control_L, true);
+    press(XK_Shift_L, true);
+    press(XK_1, true);
+    press(XK_1, false);
+    press(XK_Shift_L, false);
+    press(XK_Control_L, false);
+    XCloseDisplay(display);
+
+    for (int attempt = 0; attempt < 100 && stores() == before; ++attempt)
+        client.waitExit(std::chrono::milliseconds(50));
+    // Frames enough for a second request to follow.
+    client.waitExit(std::chrono::seconds(2));
+    const std::string received = readWhole(server.folder() + "/receive.log");
+    EXPECT_EQ(stores(), before + 1) << received << log();
+    // The request carries the topic "BOOKMARKS" (item 1, nine bytes).
+    EXPECT_NE(received.find("01 09 42 4f 4f 4b 4d 41 52 4b 53"), std::string::npos) << received;
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+}
+
+} // namespace
