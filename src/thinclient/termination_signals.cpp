@@ -26,6 +26,14 @@ struct Watcher {
     uint32_t eventType = 0;
     std::thread thread;
     bool installed = false;
+
+    // A process that exits past the shutdown (a fatal toolkit error) must
+    // not abort on a thread still waiting here.
+    ~Watcher()
+    {
+        if (thread.joinable())
+            thread.detach();
+    }
 };
 
 Watcher watcher;
