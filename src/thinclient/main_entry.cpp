@@ -31,6 +31,7 @@
 #include "thinclient/main_loop.h"
 #include "thinclient/main_window.h"
 #include "thinclient/net/server_connection.h"
+#include "thinclient/termination_signals.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/login_screen_services.h"
 
@@ -113,6 +114,7 @@ void shutDown()
     mainWindow.reset();
     core::globalConfigurationStorage.reset();
     Fl::remove_timeout(testRepaintTimeout);
+    shell::stopTerminationWatcher();
     CloseGuiSystem();
     serverConnectionHolder.free();
     logSecurity("Завершение приложения");
@@ -241,6 +243,12 @@ int mainEntry(int argc, char** argv)
     adt::WriteLog(adt::LogInfo, ("net-activity: " + std::to_string(core::netActivityCmdOption) +
                                  (core::nagleOffCmdOption ? "nagle-off" : ""))
                                     .c_str());
+    // From here on SIGTERM and SIGINT end the program through the frame loop;
+    // on an early return the watcher ends with this scope.
+    shell::installTerminationSignals();
+    struct WatcherEnd {
+        ~WatcherEnd() { shell::stopTerminationWatcher(); }
+    } watcherEnd;
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     if (fl_mobile && !fl_pixel_width_assigned && !core::batchMode) {
         if (SDL_Init(SDL_INIT_VIDEO) != 0) {

@@ -24,6 +24,7 @@
 #include "thinclient/main_window.h"
 #include "thinclient/net/loggable_tagged_stream.h"
 #include "thinclient/net/server_connection.h"
+#include "thinclient/termination_signals.h"
 
 uint32_t globalStageChangeNo = 0;
 const char* MAIN_LOOP_STAGE = "";
@@ -297,6 +298,12 @@ void updateFrameRate()
 
 void main_loop()
 {
+    // A termination signal ends the program without questions: nobody is
+    // there to answer them.
+    if (shell::terminationRequested() && mainWindow) {
+        mainWindow->quit(MainWindow::QuitAtOnce);
+        return;
+    }
     try {
         runFrame();
     } catch (const ScriptException& e) {

@@ -70,6 +70,7 @@ MainWindow::MainWindow()
     : Fl_Window(0, 0, gui::viewport_w(), gui::viewport_h()), _statusBar(nullptr, gui::ws320x240)
 {
     end();
+    callback(windowCallback, this);
     _overFrameHost = new gui::OverFrameHost();
     buildStatusBar();
     createTabLine();
@@ -202,6 +203,17 @@ void MainWindow::callbackCloseLogin(Fl_Widget*, void* data)
 {
     if (mainWindow)
         mainWindow->_quitRequested = true;
+}
+
+void MainWindow::windowCallback(Fl_Widget*, void*)
+{
+    // The toolkit's default would hide the window and leave the program
+    // running without it.
+    if (Fl::event() == FL_SHORTCUT || Fl::event() == FL_KEYBOARD)
+        return;
+    // The same road as the window manager's close button: the next step asks
+    // the close query, which may still be refused.
+    fl_quit = true;
 }
 
 void MainWindow::setStatus(const char* text, uint32_t color)

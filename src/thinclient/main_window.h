@@ -183,6 +183,10 @@ public:
     // Only a batch run reports through its exit code.
     static void setApplicationExitCode(ExitCodes code);
     static void callbackCloseLogin(Fl_Widget* widget, void* data);
+    // The window's own callback, which the toolkit calls for its close
+    // request and for an Escape that nothing took: the close goes through
+    // the application's close query; the key does nothing.
+    static void windowCallback(Fl_Widget* widget, void* data);
 
     // "--trace": the first tab is the request trace replay.
     static bool runRQLmode;

@@ -8,6 +8,7 @@
 #include "thinclient/main_window_init.h"
 #include "thinclient/main_window_integrity.h"
 #include "thinclient/navigator_panel_services.h"
+#include "thinclient/termination_signals.h"
 
 namespace shell {
 
@@ -22,6 +23,7 @@ void resetForTests()
     MainWindow::helpFolderPath = adt::LongString();
     resetFrameLoop();
     resetStartState();
+    resetTerminationSignals();
     gui::installNavigatorPanelServices(nullptr);
     gui::installOverFrameServices(nullptr);
     last_fl_pixel_width = 0;

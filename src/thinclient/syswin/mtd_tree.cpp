@@ -509,6 +509,11 @@ void MtdTreeBase::moveCurrent(int row)
 
 int MtdTreeBase::handleKey(int event)
 {
+    // The text of a key whose key-down this tree took comes as one more key
+    // event with the same key code (Ctrl+Shift+1 types "!"): its command ran
+    // already, and a bookmark would be stored twice.
+    if (Fl::e_text_of_taken_key)
+        return 1;
     const int key = Fl::event_key();
     const bool plain = is_modifier_key(false, false, false);
     const bool ctrl = is_modifier_key(false, false, true);

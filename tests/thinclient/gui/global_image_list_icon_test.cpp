@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "adt/adt_buffer.h"
@@ -353,6 +355,57 @@ TEST(BuiltinIcons, IcoEntriesHoldTheArtworkRenderedFromTheSources)
             ASSERT_EQ(out.Data()[i + 2], rgba[i]) << size << " " << i;
             ASSERT_EQ(out.Data()[i + 3], rgba[i + 3]) << size << " " << i;
         }
+    }
+}
+
+// The connection tile's menu button shows icon 2153 on the start screen,
+// before any server could supply one: three grey dots in a row on a clear
+// ground: the ICO entry, and the SVG text drawn larger.
+TEST(BuiltinIcons, TheTileMenuIconIsThreeGreyDotsInARow)
+{
+    const IconDef* d = findIconDefById(2153);
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(d->svgData, nullptr);
+    for (int size : {16, 24, 48}) {
+        Bytes pixels(size_t(size * size * 4));
+        if (size == 16) {
+            adt::MemoryBuffer out;
+            ASSERT_TRUE(iconDefToPixelsUnchecked(*d, nullptr, size, out, DefaultParameters, false));
+            ASSERT_EQ(out.Size(), pixels.size());
+            std::memcpy(pixels.data(), out.Data(), pixels.size());
+        } else {
+            ASSERT_TRUE(renderSVG(adt::LongString(reinterpret_cast<const char*>(d->svgData), int(d->svgSize)),
+                                  pixels.data(), size, size, size * 4))
+                << size;
+        }
+        const uint8_t* px = pixels.data();
+        // Columns with a visible pixel, as runs from left to right; every
+        // visible pixel grey (blue, green and red alike) and in the middle band.
+        std::vector<std::pair<int, int>> runs;
+        int grey = 0, coloured = 0, outsideBand = 0;
+        for (int x = 0; x < size; ++x) {
+            bool column = false;
+            for (int y = 0; y < size; ++y) {
+                const uint8_t* p = px + (size_t(y) * size_t(size) + size_t(x)) * 4;
+                if (p[3] < 128)
+                    continue;
+                column = true;
+                const bool isGrey = std::abs(p[0] - p[1]) < 12 && std::abs(p[1] - p[2]) < 12 && p[0] > 60 && p[0] < 200;
+                (isGrey ? grey : coloured) += 1;
+                outsideBand += y < size / 4 || y >= size - size / 4;
+            }
+            if (column && (runs.empty() || runs.back().second != x - 1))
+                runs.push_back({x, x});
+            else if (column)
+                runs.back().second = x;
+        }
+        EXPECT_EQ(runs.size(), 3u) << size;
+        EXPECT_GT(grey, 3 * 3) << size;
+        EXPECT_EQ(coloured, 0) << size;
+        EXPECT_EQ(outsideBand, 0) << size;
+        // The corners are clear: no square behind the dots.
+        for (size_t corner : {size_t(0), size_t(size - 1), size_t(size * (size - 1)), size_t(size * size - 1)})
+            EXPECT_EQ(px[corner * 4 + 3], 0) << size << " corner " << corner;
     }
 }
 

@@ -2,6 +2,7 @@
 // user meets when starting it from the command line.
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -90,7 +91,47 @@ public:
         return _status;
     }
 
-    void terminate() { ::kill(_pid, SIGTERM); }
+    void terminate() { signal(SIGTERM); }
+    void signal(int number) { ::kill(_pid, number); }
+    // The window manager's close button: WM_DELETE_WINDOW sent to the
+    // program's window, found by the process id SDL puts on it. Answers
+    // whether the window was there.
+    bool requestClose()
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+        Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+        unsigned count = 0;
+        bool sent = false;
+        if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+            for (unsigned i = 0; i < count && !sent; ++i) {
+                Atom type = 0;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char* value = nullptr;
+                if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                       &items, &after, &value) == Success &&
+                    value && items == 1 && format == 32 && pid_t(*reinterpret_cast<unsigned long*>(value)) == _pid) {
+                    XEvent event{};
+                    event.xclient.type = ClientMessage;
+                    event.xclient.window = children[i];
+                    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+                    event.xclient.format = 32;
+                    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+                    event.xclient.data.l[1] = CurrentTime;
+                    sent = XSendEvent(display, children[i], False, NoEventMask, &event) != 0;
+                }
+                if (value)
+                    XFree(value);
+            }
+            if (children)
+                XFree(children);
+        }
+        XCloseDisplay(display);
+        return sent;
+    }
     const std::string& output() const { return _output; }
 
 private:
@@ -341,7 +382,7 @@ TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
         << log();
     // The window's close request waits while the error box is open: the
     // user must read it first.
-    client.terminate();
+    ASSERT_TRUE(client.requestClose());
     ASSERT_EQ(client.waitExit(std::chrono::seconds(1)), -1) << log();
     {
         Keyboard keys;
@@ -514,7 +555,7 @@ TEST_F(ClientProgram, ClosingWithSeveralTabsAsksFirstAndEndsWithZero)
     // The window's close request: the question opens over the middle of the
     // window and the program waits for it.
     const int centre = darkIn(frame, wx + 250, wy + 200, 500, 300);
-    client.terminate();
+    ASSERT_TRUE(client.requestClose());
     ASSERT_TRUE(screenUntil("close-question", 250, 200, 500, 300, [&](int dark) { return dark > centre + 200; }));
     EXPECT_EQ(client.waitExit(std::chrono::seconds(1)), -1);
     const int asking = darkIn(frame, wx + 250, wy + 200, 500, 300);
@@ -526,7 +567,7 @@ TEST_F(ClientProgram, ClosingWithSeveralTabsAsksFirstAndEndsWithZero)
     EXPECT_GE(darkIn(frame, wx, wy, 1000, 30), twoTabs - 10) << "the form's tab is still open";
 
     // Asked again, "Да": the form closes and the program ends with 0.
-    client.terminate();
+    ASSERT_TRUE(client.requestClose());
     ASSERT_TRUE(screenUntil("close-question-again", 250, 200, 500, 300, [&](int dark) { return dark > centre + 200; }));
     keys.tap(XK_Left);
     keys.tap(XK_Return);
@@ -605,7 +646,7 @@ TEST_F(ClientProgram, DisconnectedByTheAdministratorStaysDisconnected)
     // Some more frames: no reconnection, and the user is told once.
     client.waitExit(std::chrono::milliseconds(500));
     // The close waits for the user to close the box telling it.
-    client.terminate();
+    ASSERT_TRUE(client.requestClose());
     EXPECT_EQ(client.waitExit(std::chrono::seconds(1)), -1);
     Keyboard keys;
     ASSERT_TRUE(keys.ok());
@@ -1005,9 +1046,218 @@ TEST_F(ClientProgram, NavigatorTabIsCaptionedWithTheAgentNameAndLaunchesANodeByK
     keep("navigator-launch");
     // Two tabs are open: closing asks first, and "Да" ends the program.
     const int centre = darkIn(frame, wx + 250, wy + 200, 500, 300);
-    client.terminate();
+    ASSERT_TRUE(client.requestClose());
     ASSERT_TRUE(screenUntil("navigator-close-question", [&] { return darkIn(frame, wx + 250, wy + 200, 500, 300) > centre + 200; }));
     keys.tap(XK_Left);
     keys.tap(XK_Return);
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
+
+namespace {
+
+// Pixels of the client's window that stand out of its most common colour:
+// a window the toolkit hid is one flat colour.
+int drawnInWindow(const fltk_test::Frame& frame)
+{
+    int wx = 0, wy = 0, ww = 0, wh = 0;
+    windowOrigin(frame, wx, wy);
+    windowSize(frame, wx, wy, ww, wh);
+    return drawnIn(frame, wx, wy, ww, wh);
+}
+
+class EscapeKey : public ClientProgram {
+protected:
+    // Escape that nothing takes, then some frames: the window is still
+    // drawn, and the program still answers its close request with 0.
+    void escapeKeepsTheWindow(ClientProcess& client, const char* step)
+    {
+        Keyboard keys;
+        ASSERT_TRUE(keys.ok());
+        keys.tap(XK_Escape);
+        client.waitExit(std::chrono::milliseconds(700));
+        const fltk_test::Frame frame = screenFrame();
+        if (drawnInWindow(frame) < 1000) {
+            const std::string shot = fltk_test::failedFramePath(step);
+            ADD_FAILURE() << step << ": the window is one colour after Escape; saved as "
+                          << (fltk_test::savePng(frame, shot) ? shot : "(not saved)");
+        }
+        ASSERT_EQ(client.waitExit(std::chrono::milliseconds(100)), -1) << log();
+        ASSERT_TRUE(client.requestClose());
+        EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << step << "\n" << log();
+    }
+
+    // Waits until the screen passes the check; keeps the frame when it never does.
+    bool screenUntil(ClientProcess& client, const char* step, const std::function<bool(const fltk_test::Frame&)>& check)
+    {
+        fltk_test::Frame frame;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            client.waitExit(std::chrono::milliseconds(100));
+            frame = screenFrame();
+            if (check(frame))
+                return true;
+        }
+        const std::string shot = fltk_test::failedFramePath(step);
+        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)") << "\n"
+                      << log();
+        return false;
+    }
+};
+
+TEST_F(EscapeKey, OnTheStartScreenLeavesTheTilesOnScreen)
+{
+    home.write(".config/vuro-client/launch/default", "");
+    ClientProcess client(home.path(), {});
+    // The add tile's card.
+    ASSERT_TRUE(screenUntil(client, "escape-start-screen", [](const fltk_test::Frame& f) { return cardPixels(f) > 150 * 200; }));
+    escapeKeepsTheWindow(client, "escape-start-screen-after");
+}
+
+TEST_F(EscapeKey, InTheNavigatorLeavesTheTreeOnScreen)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    // The tree's top rows.
+    ASSERT_TRUE(screenUntil(client, "escape-navigator", [](const fltk_test::Frame& f) {
+        int wx = 0, wy = 0;
+        windowOrigin(f, wx, wy);
+        return darkIn(f, wx, wy + 50, 400, 300) > 300;
+    }));
+    escapeKeepsTheWindow(client, "escape-navigator-after");
+}
+
+// A saved connection that logs in without asking, with no password given:
+// the server refuses it and the connection state window shows the error.
+// Escape closes that window, back to the tiles; the main window stays.
+TEST_F(EscapeKey, OnTheFailedConnectionStateWindowGoesBackToTheTiles)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    const std::string address = "127.0.0.1:" + std::to_string(server.port());
+    const std::string record =
+        "\x01" + std::string(1, char(address.size())) + address + "\x02\x04" "demo" "\x03\x05" "admin";
+    home.write(".config/vuro-client/launch/default",
+               "\x01" + std::string(1, char(record.size())) + record + std::string("\x02\x00", 2));
+    ClientProcess client(home.path(), {});
+    // The connection's card and the add tile's.
+    ASSERT_TRUE(screenUntil(client, "escape-tiles", [](const fltk_test::Frame& f) { return cardPixels(f) > 2 * 150 * 200; }));
+    client.waitExit(std::chrono::milliseconds(300));
+    const int tiles = cardPixels(screenFrame());
+    pressKey(XK_Return);
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("Неверное имя пользователя") != std::string::npos; }))
+        << log();
+    // The state window over the tiles, with the error and "Ок".
+    ASSERT_TRUE(screenUntil(client, "escape-state-window",
+                            [&](const fltk_test::Frame& f) { return cardPixels(f) > tiles + 20000; }));
+    const fltk_test::Frame withWindow = screenFrame();
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    keys.tap(XK_Escape);
+    ASSERT_TRUE(screenUntil(client, "escape-state-window-closed",
+                            [&](const fltk_test::Frame& f) { return std::abs(cardPixels(f) - tiles) < 3000; }))
+        << "with the window " << cardPixels(withWindow) << ", tiles " << tiles;
+    EXPECT_GT(drawnInWindow(screenFrame()), 1000);
+    // Once more on the tiles: nothing takes it there.
+    escapeKeepsTheWindow(client, "escape-after-state-window");
+}
+
+// SIGTERM and SIGINT end the program at once, whatever it waits for: an
+// open error box (which holds the window's close request), or a server that
+// never answers. The log's end line is written and the exit code is 0.
+TEST_F(ClientProgram, TerminationSignalsEndTheProgramInOrderWithoutQuestions)
+{
+    struct Case {
+        const char* name;
+        int signal;
+        const char* scenario;
+        const char* password;
+        const char* waitFor;
+    };
+    const Case cases[] = {
+        {"SIGTERM over the error box", SIGTERM, nullptr, "wrong", "Неверное имя пользователя"},
+        {"SIGINT over the error box", SIGINT, nullptr, "wrong", "Неверное имя пользователя"},
+        {"SIGTERM while the server holds its replies", SIGTERM, "hold", "admin", "connectToServer: LoginOK"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> serverArgs = {"--fixtures", testserver_test::demoFixtures()};
+        if (c.scenario)
+            serverArgs.insert(serverArgs.end(), {"--scenario", c.scenario});
+        testserver_test::ServerProcess server(serverArgs);
+        vuro_test::TempDir caseHome;
+        ClientProcess client(caseHome.path(), loginArgs(server.port(), c.password));
+        const std::string logFile = caseHome.path() + "/.cache/vuro-client/vuro-client.log";
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (readText(logFile).find(c.waitFor) == std::string::npos && std::chrono::steady_clock::now() < end)
+            ASSERT_EQ(client.waitExit(std::chrono::milliseconds(50)), -1) << c.name << "\n" << readText(logFile);
+        ASSERT_NE(readText(logFile).find(c.waitFor), std::string::npos) << c.name << "\n" << readText(logFile);
+        client.waitExit(std::chrono::milliseconds(300));
+        const auto sent = std::chrono::steady_clock::now();
+        client.signal(c.signal);
+        EXPECT_EQ(client.waitExit(std::chrono::seconds(10)), 0) << c.name << "\n" << readText(logFile);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
+        EXPECT_LT(took.count(), 1000) << c.name;
+        const std::string text = readText(logFile);
+        EXPECT_EQ(countOf(text, "SEC Завершение приложения \"" VURO_CLIENT_EXE "\""), 1) << c.name << "\n" << text;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Ctrl+Shift+digit in the navigator sets a bookmark on the current node:
+// the bookmarks' configuration goes to the server once per change.
+TEST_F(ClientProgram, ABookmarkChangeSendsItsConfigurationOnce)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0;
+    for (int attempt = 0; attempt < 100 && darkIn(frame, wx, wy + 50, 400, 300) <= 300; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(50));
+        frame = screenFrame();
+        windowOrigin(frame, wx, wy);
+    }
+    ASSERT_GT(darkIn(frame, wx, wy + 50, 400, 300), 300) << log();
+    const auto stores = [&] {
+        server.barrier();
+        return countOf(readWhole(server.folder() + "/receive.log"), "code=134 ");
+    };
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    keys.tap(XK_Down);
+    // The tree stores its own settings when the current node changes; let
+    // that settle first.
+    client.waitExit(std::chrono::seconds(2));
+    const int before = stores();
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const auto press = [&](KeySym key, bool down) {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, key), down ? True : False, CurrentTime);
+        XSync(display, False);
+        client.waitExit(std::chrono::milliseconds(100));
+    };
+    press(XK_Control_L, true);
+    press(XK_Shift_L, true);
+    press(XK_1, true);
+    press(XK_1, false);
+    press(XK_Shift_L, false);
+    press(XK_Control_L, false);
+    XCloseDisplay(display);
+
+    for (int attempt = 0; attempt < 100 && stores() == before; ++attempt)
+        client.waitExit(std::chrono::milliseconds(50));
+    // Frames enough for a second request to follow.
+    client.waitExit(std::chrono::seconds(2));
+    const std::string received = readWhole(server.folder() + "/receive.log");
+    EXPECT_EQ(stores(), before + 1) << received << log();
+    // The request carries the topic "BOOKMARKS" (item 1, nine bytes).
+    EXPECT_NE(received.find("01 09 42 4f 4f 4b 4d 41 52 4b 53"), std::string::npos) << received;
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+}
+
+} // namespace

@@ -2,8 +2,11 @@
 // window it makes, and a frame whose stage throws.
 #include "thinclient/main_loop.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
 
 #include "adt/adt_exception.h"
@@ -14,7 +17,9 @@
 #include "thinclient/core/login_services.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/main_window.h"
+#include "thinclient/termination_signals.h"
 
 namespace {
 
@@ -116,6 +121,73 @@ TEST_F(FrameLoopTest, AQuitAtOnceStopsTheLoopBeforeTheWindowStep)
     clock.advance(20);
     main_loop();
     EXPECT_STREQ(MAIN_LOOP_STAGE, "Process gui");
+}
+
+// The handler only raises the flag; the watcher wakes an event wait at once,
+// and the next frame ends the loop before anything else runs.
+TEST_F(FrameLoopTest, ATerminationSignalWakesTheEventWaitAndEndsTheLoop)
+{
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    for (const Case& c : {Case{"SIGTERM", SIGTERM}, Case{"SIGINT", SIGINT}}) {
+        shell::resetTerminationSignals();
+        main_loop();
+        shell::installTerminationSignals();
+        ASSERT_NE(shell::terminationWakeEventType(), 0u);
+        clock.advance(20);
+        main_loop();
+        EXPECT_FALSE(shell::terminationRequested()) << c.name;
+        ASSERT_TRUE(mainWindow->running()) << c.name;
+
+        ASSERT_EQ(std::raise(c.signal), 0);
+        EXPECT_TRUE(shell::terminationRequested()) << c.name;
+        bool woken = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        SDL_Event event;
+        while (!woken && std::chrono::steady_clock::now() < end)
+            woken = SDL_WaitEventTimeout(&event, 100) == 1 && event.type == shell::terminationWakeEventType();
+        EXPECT_TRUE(woken) << c.name;
+
+        const int frameNo = core::globalFrameNo;
+        clock.advance(20);
+        main_loop();
+        EXPECT_FALSE(mainWindow->running()) << c.name;
+        EXPECT_EQ(core::globalFrameNo, frameNo) << "no stage of the frame ran";
+        mainWindow.reset();
+    }
+}
+
+// The main window's own callback: an Escape that nothing takes leaves the
+// window on screen and the program running; the toolkit's close request
+// becomes the application's close.
+TEST_F(FrameLoopTest, EscapeThatNothingTakesLeavesTheWindowAndACloseRequestAsksTheClose)
+{
+    main_loop();
+    clock.advance(20);
+    main_loop();
+    ASSERT_TRUE(mainWindow->visible());
+    Fl::focus(nullptr);
+    Fl::e_keysym = Fl::e_original_keysym = FL_Escape;
+    Fl::e_state = 0;
+    Fl::handle(FL_KEYDOWN, mainWindow.get());
+    EXPECT_TRUE(mainWindow->visible());
+    EXPECT_FALSE(fl_quit);
+    clock.advance(20);
+    main_loop();
+    EXPECT_TRUE(mainWindow->running());
+
+    Fl::handle(FL_CLOSE, mainWindow.get());
+    EXPECT_TRUE(fl_quit);
+    EXPECT_TRUE(mainWindow->visible());
+    // Nothing is open that could refuse: the next step's close query ends
+    // the loop.
+    for (int frame = 0; frame < 5 && mainWindow->running(); ++frame) {
+        clock.advance(20);
+        main_loop();
+    }
+    EXPECT_FALSE(mainWindow->running());
 }
 
 } // namespace
