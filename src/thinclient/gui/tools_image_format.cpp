@@ -165,9 +165,22 @@ bool gifCodesFill(const uint8_t* p, size_t n, size_t at, uint64_t pixels)
     return true;
 }
 
-// The logical screen or the largest picture. The decoder may go past a
-// picture it cannot use to the next, so every picture is checked: its code
-// size, and codes that fill it.
+// The logical screen of a GIF read block by block as the format lays it
+// out: the header and global colour table, then extensions (introducer,
+// label and a chain of sub-blocks closed by an empty one), pictures
+// (descriptor, local colour table, LZW code size and a chain of sub-blocks)
+// and the trailer. SDL2_image's reader walks such a file the way the format
+// does, so the pictures seen here are the ones it allocates. Where it walks
+// otherwise the answer is false, and the bytes go to a decoder that keeps
+// the pixel limit itself: a byte that starts no block, a file that ends
+// before the trailer, a graphic control extension whose first sub-block is
+// not its 4 bytes (the reader takes that first sub-block whatever it is and
+// then reads on as a chain, so an empty one makes it read the next blocks
+// as the extension's), a picture without pixels (the reader looks for the
+// next block right after its code size, inside its codes), a code size
+// outside 2 to 8 (the reader overruns its tables below that), codes that
+// do not fill their picture (it reads on past their end) and a picture
+// beyond the limit.
 bool gifClaim(const uint8_t* p, size_t n, Claim& claim)
 {
     if (n < 13)
@@ -177,49 +190,48 @@ bool gifClaim(const uint8_t* p, size_t n, Claim& claim)
     size_t at = 13;
     if (p[10] & 0x80)
         at += 3u << ((p[10] & 7) + 1);
-    auto skipBlocks = [&] {
+    // Passes the chain of sub-blocks at `at` and its empty closing block.
+    auto passChain = [&] {
         while (at < n && p[at] != 0)
             at += size_t(p[at]) + 1;
+        if (at >= n)
+            return false;
         ++at;
+        return true;
     };
     while (at < n) {
-        if (p[at] == 0x3B)
-            break;
-        if (p[at] == 0x2C) {
-            if (at + 10 > n)
+        const uint8_t introducer = p[at];
+        if (introducer == 0x3B)
+            return true;
+        if (introducer == 0x21) {
+            if (at + 2 >= n)
                 return false;
-            const uint64_t width = le16(p + at + 5);
-            const uint64_t height = le16(p + at + 7);
-            if (width * height > claim.width * claim.height) {
-                claim.width = width;
-                claim.height = height;
-            }
-            size_t codeSize = at + 10;
-            if (p[at + 9] & 0x80)
-                codeSize += 3u << ((p[at + 9] & 7) + 1);
-            // Colour indices have 2 to 8 bits; the decoder overruns its
-            // tables on a code size below that.
-            if (codeSize >= n || p[codeSize] < 2 || p[codeSize] > 8)
+            const uint8_t label = p[at + 1];
+            at += 2;
+            if (label == 0xF9 && p[at] != 4)
                 return false;
-            at = codeSize + 1;
-            // The decoder makes no picture without pixels and looks for the
-            // next block right after the code size, inside the codes.
-            if (width == 0 || height == 0)
-                continue;
-            if (width * height <= maxImagePixels && !gifCodesFill(p, n, codeSize, width * height))
+            if (!passChain())
                 return false;
-            skipBlocks();
             continue;
         }
-        // Decoders pass over bytes that start no block, as they do here.
-        if (p[at] != 0x21) {
-            ++at;
-            continue;
-        }
-        at += 2;
-        skipBlocks();
+        if (introducer != 0x2C || at + 10 > n)
+            return false;
+        const uint64_t width = le16(p + at + 5);
+        const uint64_t height = le16(p + at + 7);
+        size_t codeSize = at + 10;
+        if (p[at + 9] & 0x80)
+            codeSize += 3u << ((p[at + 9] & 7) + 1);
+        if (codeSize >= n || p[codeSize] < 2 || p[codeSize] > 8)
+            return false;
+        if (width == 0 || height == 0 || width * height > maxImagePixels)
+            return false;
+        if (!gifCodesFill(p, n, codeSize, width * height))
+            return false;
+        at = codeSize + 1;
+        if (!passChain())
+            return false;
     }
-    return true;
+    return false;
 }
 
 bool jpegClaim(const uint8_t* p, size_t n, Claim& claim)
