@@ -105,6 +105,8 @@ void Surface::setImage(adt::MemoryBuffer& data, bool colorKey)
         SdlRWOps stream(SDL_RWFromConstMem(data.Data(), data.SizeI()));
         if (!stream.rwops() || IMG_isXCF(stream.rwops()))
             break;
+        if (!tools::detectedImageAcceptable(data.Data(), data.Size()))
+            break;
         _surface = wrap(loadTyped(data, nullptr));
         break;
     }

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <tiffio.h>
+#include <webp/decode.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -282,6 +283,85 @@ bool tiffClaim(const uint8_t* p, size_t n, Claim& claim)
     return true;
 }
 
+bool pngClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    if (n < 24)
+        return false;
+    claim.width = be32(p + 16);
+    claim.height = be32(p + 20);
+    return true;
+}
+
+// "P1" to "P6", then the width and the height in decimal, each after blanks
+// and "#" comments running to the end of their line.
+bool pnmClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    size_t at = 2;
+    auto number = [&](uint64_t& value) {
+        for (;;) {
+            while (at < n && (p[at] == ' ' || (p[at] >= '\t' && p[at] <= '\r')))
+                ++at;
+            if (at >= n || p[at] != '#')
+                break;
+            while (at < n && p[at] != '\n' && p[at] != '\r')
+                ++at;
+        }
+        if (at >= n || p[at] < '0' || p[at] > '9')
+            return false;
+        value = 0;
+        for (; at < n && p[at] >= '0' && p[at] <= '9'; ++at)
+            value = std::min<uint64_t>(value * 10 + uint64_t(p[at] - '0'), uint64_t(1) << 32);
+        return true;
+    };
+    return n >= 2 && number(claim.width) && number(claim.height);
+}
+
+// The size is the difference of the window's edges, each 16 bits.
+bool pcxClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    if (n < 12)
+        return false;
+    const int64_t width = int64_t(le16(p + 8)) - int64_t(le16(p + 4)) + 1;
+    const int64_t height = int64_t(le16(p + 10)) - int64_t(le16(p + 6)) + 1;
+    claim.width = uint64_t(std::max<int64_t>(width, 0));
+    claim.height = uint64_t(std::max<int64_t>(height, 0));
+    return true;
+}
+
+bool qoiClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    if (n < 14)
+        return false;
+    claim.width = be32(p + 4);
+    claim.height = be32(p + 8);
+    return true;
+}
+
+bool webpClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    int width = 0;
+    int height = 0;
+    if (!WebPGetInfo(p, n, &width, &height))
+        return false;
+    claim.width = uint64_t(width);
+    claim.height = uint64_t(height);
+    return true;
+}
+
+// No picture can be decoded from a header cut short (the claim functions
+// answer false), and some decoders read on past the end and take what they
+// find for the size.
+bool claimAcceptable(const Claim& claim, size_t n)
+{
+    if (claim.width > maxImagePixels || claim.height > maxImagePixels ||
+        claim.width * claim.height > maxImagePixels)
+        return false;
+    if (!claim.plainRows)
+        return true;
+    const uint64_t row = (claim.width * claim.pixelBits + 31) / 32 * 4;
+    return claim.rowsStart + row * claim.height <= n;
+}
+
 } // namespace
 
 int determineImageFormat(const adt::MemoryBuffer& data, adt::StringBuffer* extension)
@@ -306,27 +386,45 @@ bool imageHeaderAcceptable(const uint8_t* p, size_t n, int format)
     case BMP: known = bmpClaim(p, n, claim); break;
     case GIF: known = gifClaim(p, n, claim); break;
     case JPEG: known = jpegClaim(p, n, claim); break;
-    case PNG:
-        known = n >= 24;
-        if (known) {
-            claim.width = be32(p + 16);
-            claim.height = be32(p + 20);
-        }
-        break;
+    case PNG: known = pngClaim(p, n, claim); break;
     case TIFF: known = tiffClaim(p, n, claim); break;
     default: return true;
     }
-    // No picture can be decoded from a header cut short, and some decoders
-    // read on past the end and take what they find for the size.
-    if (!known)
+    return known && claimAcceptable(claim, n);
+}
+
+bool detectedImageAcceptable(const uint8_t* p, size_t n)
+{
+    // SDL2_image 2.6 tries its readers in this order and takes the first
+    // whose signature test answers; the claim of that reader's format
+    // decides. Formats whose size no header check here can read (SVG takes
+    // it from the document, XPM from its first string, LBM, XV, AVIF and
+    // JPEG XL from their own headers, CUR and ICO from the bitmap inside)
+    // are not decoded: a few bytes of them could ask for gigabytes.
+    using ClaimOf = bool (*)(const uint8_t*, size_t, Claim&);
+    static const struct {
+        int (*is)(SDL_RWops*);
+        ClaimOf claimOf;
+    } readers[] = {
+        {IMG_isAVIF, nullptr}, {IMG_isCUR, nullptr},   {IMG_isICO, nullptr},  {IMG_isBMP, bmpClaim},
+        {IMG_isGIF, gifClaim}, {IMG_isJPG, jpegClaim}, {IMG_isJXL, nullptr},  {IMG_isLBM, nullptr},
+        {IMG_isPCX, pcxClaim}, {IMG_isPNG, pngClaim},  {IMG_isPNM, pnmClaim}, {IMG_isSVG, nullptr},
+        {IMG_isTIF, tiffClaim}, {IMG_isXCF, nullptr},  {IMG_isXPM, nullptr},  {IMG_isXV, nullptr},
+        {IMG_isWEBP, webpClaim}, {IMG_isQOI, qoiClaim},
+    };
+    SDL_RWops* stream = SDL_RWFromConstMem(p, int(n));
+    if (!stream)
         return false;
-    if (claim.width > maxImagePixels || claim.height > maxImagePixels ||
-        claim.width * claim.height > maxImagePixels)
-        return false;
-    if (!claim.plainRows)
-        return true;
-    const uint64_t row = (claim.width * claim.pixelBits + 31) / 32 * 4;
-    return claim.rowsStart + row * claim.height <= n;
+    ClaimOf claimOf = nullptr;
+    for (const auto& reader : readers) {
+        if (reader.is(stream)) {
+            claimOf = reader.claimOf;
+            break;
+        }
+    }
+    SDL_RWclose(stream);
+    Claim claim;
+    return claimOf && claimOf(p, n, claim) && claimAcceptable(claim, n);
 }
 
 bool replaceTiffWithPngAndCreateSurface(adt::MemoryBuffer& data, adt::SharedPtr<gui::SdlSurface>& surface)

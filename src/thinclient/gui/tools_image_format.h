@@ -33,6 +33,11 @@ inline constexpr uint64_t maxImagePixels = uint64_t(1) << 26;
 // Other formats pass.
 bool imageHeaderAcceptable(const adt::MemoryBuffer& data, int format);
 bool imageHeaderAcceptable(const uint8_t* data, size_t size, int format);
+// The same for bytes of none of those signatures, which SDL2_image reads by
+// its own detection: only the formats whose header gives the size here
+// (PNM, PCX, QOI, WebP, and JPEG, PNG, BMP, GIF and TIFF signatures that
+// determineImageFormat does not take) within the limit pass.
+bool detectedImageAcceptable(const uint8_t* data, size_t size);
 // Decodes TIFF bytes, rewrites data to their PNG encoding and decodes that
 // into surface; false on failure (data then unchanged).
 bool replaceTiffWithPngAndCreateSurface(adt::MemoryBuffer& data, adt::SharedPtr<gui::SdlSurface>& surface);

@@ -436,6 +436,54 @@ TEST(GifDecoding, PicturesDecodeAndNoneExceedsTheLimit)
     }
 }
 
+// Bytes of none of the known signatures go to SDL2_image's own detection;
+// a 19-byte PNM claiming 60000 x 60000 grew the client by 10 GB there, an
+// SVG of 30000 x 30000 by 3.4 GB. Only formats whose header gives the size
+// pass, within the limit.
+TEST(ImageFormat, DetectedFormatsPassOnlyWithASizeWithinTheLimit)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool acceptable;
+        int w, h; // the decoded picture; 0 x 0 for none
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"PNM of 60000 square", "P6\n60000 60000\n255\n", false, 0, 0},
+        {"PNM one row beyond the limit", "P5 8192 8193 255\n", false, 0, 0},
+        {"PNM with a comment, 2 x 1", "P6\n# two\n2 1\n255\n\xFF\x00\x00\x00\x00\xFF"s, true, 2, 1},
+        {"PNM without its height", "P6\n2", false, 0, 0},
+        {"QOI of 2 x 1",
+         "qoif\x00\x00\x00\x02\x00\x00\x00\x01\x03\x00"s  // header, RGB
+         "\xFE\xFF\x00\x00\xFE\x00\x00\xFF"s              // two RGB pixels
+         "\x00\x00\x00\x00\x00\x00\x00\x01"s,             // end
+         true, 2, 1},
+        {"QOI of 30000 square", "qoif\x00\x00\x75\x30\x00\x00\x75\x30\x03\x00"s, false, 0, 0},
+        {"PCX of 65536 square", "\x0A\x05\x01\x08\x00\x00\x00\x00\xFF\xFF\xFF\xFF"s + std::string(116, '\0'), false, 0, 0},
+        {"JPEG frame of 65535 square as the first segment",
+         "\xFF\xD8\xFF\xC0\x00\x11\x08\xFF\xFF\xFF\xFF\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01"s
+         "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\xFF\xD9"s,
+         false, 0, 0},
+        {"WebP of 16383 square",
+         "RIFF\x12\x00\x00\x00WEBPVP8L\x05\x00\x00\x00\x2F\xFE\xBF\xFF\x0F\x00"s, false, 0, 0},
+        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\"></svg>", false, 0, 0},
+        {"XPM", "/* XPM */ static char* x[] = {\"30000 30000 1 1\", \"a c #000000\", \"a\"};", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* p = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        adt::MemoryBuffer data;
+        data.Assign(p, c.bytes.size());
+        ASSERT_EQ(tools::determineImageFormat(data, nullptr), tools::None);
+        EXPECT_EQ(tools::detectedImageAcceptable(p, c.bytes.size()), c.acceptable);
+        gui::Surface image;
+        image.setImage(data, false);
+        EXPECT_EQ(image.w(), c.w);
+        EXPECT_EQ(image.h(), c.h);
+    }
+}
+
 TEST(ImageFormat, IcoDataDecodesItsLargestEntry)
 {
     adt::MemoryBuffer data;
