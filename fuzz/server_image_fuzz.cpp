@@ -2,7 +2,8 @@
 // forms): recognised by their signature and decoded, TIFF through its PNG
 // rewrite. The first byte asks for the colour key of palette images. The
 // bytes come from the server: a decode may fail and leave no image, never
-// crash, and an image it gives has a sane size.
+// crash, and an image it gives has a sane size, within the pixel limit
+// whatever its header claims.
 #include <cstdint>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "thinclient/gui/gui_surface.h"
+#include "thinclient/gui/tools_image_format.h"
 
 namespace {
 
@@ -45,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const adt::Exception&) {
         return 0;
     }
-    if (surface.w() < 0 || surface.h() < 0)
+    if (surface.w() < 0 || surface.h() < 0 || uint64_t(surface.w()) * uint64_t(surface.h()) > tools::maxImagePixels)
         std::abort();
     return 0;
 }

@@ -192,12 +192,13 @@ void writeStartLine(File& file)
 }
 
 // Appends text to one file, cutting the file first when it has reached its limit.
-// Failures lose the text: the log must never take its caller down.
+// Failures lose the text: the log must never take its caller down. Logs name
+// users and servers, so a new one is the user's alone.
 void appendToFile(const char* path, const char* text, size_t length, const LogSettings& limits)
 {
     try {
         File file;
-        if (!file.TryOpen(path, AccessReadWrite | OpenOrCreate))
+        if (!file.TryOpen(path, AccessReadWrite | OpenOrCreate | OwnerOnly))
             return;
         const size_t size = file.Size();
         if (limits.maxSize != 0 && size >= limits.maxSize) {

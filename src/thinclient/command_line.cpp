@@ -561,8 +561,8 @@ std::string maskedArguments(int argc, char** argv)
 void hidePasswordArguments(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i)
-        if (argv[i][0] == '-' && argv[i][1] == 'x')
-            std::memset(argv[i] + 2, 0, std::strlen(argv[i] + 2));
+        if (const size_t prefix = secretPrefix(argv[i]))
+            std::memset(argv[i] + prefix, 0, std::strlen(argv[i] + prefix));
 }
 
 } // namespace shell

@@ -37,8 +37,9 @@ void turnOnVirtualKeyboard();
 // The arguments as the start-up log shows them: each after one blank, the
 // values of the secret options replaced by "***".
 std::string maskedArguments(int argc, char** argv);
-// Overwrites the password of "-x" in the process's own argument memory, so
-// that the process list no longer shows it.
+// Overwrites the values of the secret options ("-x", "-l", "--jwt=",
+// "--hsession=") in the process's own argument memory, so that the process
+// list and /proc/PID/cmdline no longer show them; the names stay.
 void hidePasswordArguments(int argc, char** argv);
 
 } // namespace shell

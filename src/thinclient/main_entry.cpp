@@ -67,11 +67,15 @@ void openLogFile()
     const std::string cache = std::string(home) + "/.cache";
     const std::string folder = cache + "/vuro-client";
     struct stat st;
-    ::mkdir(cache.c_str(), 0755);
-    ::mkdir(folder.c_str(), 0755);
+    // The log and the login history beside it name users and servers: the
+    // folder is the user's alone, also when an earlier version made it open.
+    ::mkdir(cache.c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
     if (::stat(cache.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::stat(folder.c_str(), &st) != 0 ||
         !S_ISDIR(st.st_mode))
         return;
+    if ((st.st_mode & 077) != 0 && st.st_uid == ::getuid())
+        ::chmod(folder.c_str(), 0700);
     adt::SetSystemLogFileName((folder + "/vuro-client.log").c_str());
 }
 

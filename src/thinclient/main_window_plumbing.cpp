@@ -2,6 +2,7 @@
 // loader of mobile mode, the instant-message timer, the viewport listeners
 // and overlays, and its own drawing, layout and resizing.
 #include <algorithm>
+#include <memory>
 
 #include "thinclient/core/modal_action.h"
 #include "thinclient/core/shell_services.h"
@@ -121,10 +122,10 @@ void MainWindow::imTimerTimeout(void* data)
     notify::NotifyView::instance().check();
     if (!serverConnection)
         return;
-    if (ImMessage* message = serverConnection->getImMessage()) {
-        notify::NotifyView::instance().checkNotificationMessage(message);
-        delete message;
-    }
+    // The message goes even when its bytes do not read.
+    const std::unique_ptr<ImMessage> message(serverConnection->getImMessage());
+    if (message)
+        notify::NotifyView::instance().checkNotificationMessage(message.get());
 }
 
 void MainWindow::registerViewportSizeListener(gui::ViewportSizeListener* listener)

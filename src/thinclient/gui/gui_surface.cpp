@@ -12,6 +12,7 @@
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/paint_painter.h"
 #include "thinclient/gui/global_image_list.h"
+#include "thinclient/gui/tools_gif_decoder.h"
 #include "thinclient/gui/tools_image_format.h"
 
 namespace gui {
@@ -54,6 +55,12 @@ void Surface::setImage(adt::MemoryBuffer& data, bool colorKey)
 {
     clear();
     const int format = tools::determineImageFormat(data, nullptr);
+    // A GIF the header check cannot vouch for still decodes, by a reader
+    // that keeps the pixel limit itself.
+    if (format == tools::GIF) {
+        _surface = wrap(tools::decodeGif(data.Data(), data.Size()));
+        return;
+    }
     if (!tools::imageHeaderAcceptable(data, format))
         return;
     switch (format) {
@@ -73,9 +80,6 @@ void Surface::setImage(adt::MemoryBuffer& data, bool colorKey)
         break;
     case tools::WMF:
     case tools::EMF:
-        break;
-    case tools::GIF:
-        _surface = wrap(loadTyped(data, "GIF"));
         break;
     case tools::JPEG:
         _surface = wrap(loadTyped(data, "JPG"));
@@ -100,6 +104,8 @@ void Surface::setImage(adt::MemoryBuffer& data, bool colorKey)
         // server sends pictures in that format.
         SdlRWOps stream(SDL_RWFromConstMem(data.Data(), data.SizeI()));
         if (!stream.rwops() || IMG_isXCF(stream.rwops()))
+            break;
+        if (!tools::detectedImageAcceptable(data.Data(), data.Size()))
             break;
         _surface = wrap(loadTyped(data, nullptr));
         break;

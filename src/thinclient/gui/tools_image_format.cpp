@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <tiffio.h>
+#include <webp/decode.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -165,9 +166,22 @@ bool gifCodesFill(const uint8_t* p, size_t n, size_t at, uint64_t pixels)
     return true;
 }
 
-// The logical screen or the largest picture. The decoder may go past a
-// picture it cannot use to the next, so every picture is checked: its code
-// size, and codes that fill it.
+// The logical screen of a GIF read block by block as the format lays it
+// out: the header and global colour table, then extensions (introducer,
+// label and a chain of sub-blocks closed by an empty one), pictures
+// (descriptor, local colour table, LZW code size and a chain of sub-blocks)
+// and the trailer. SDL2_image's reader walks such a file the way the format
+// does, so the pictures seen here are the ones it allocates. Where it walks
+// otherwise the answer is false, and the bytes go to a decoder that keeps
+// the pixel limit itself: a byte that starts no block, a file that ends
+// before the trailer, a graphic control extension whose first sub-block is
+// not its 4 bytes (the reader takes that first sub-block whatever it is and
+// then reads on as a chain, so an empty one makes it read the next blocks
+// as the extension's), a picture without pixels (the reader looks for the
+// next block right after its code size, inside its codes), a code size
+// outside 2 to 8 (the reader overruns its tables below that), codes that
+// do not fill their picture (it reads on past their end) and a picture
+// beyond the limit.
 bool gifClaim(const uint8_t* p, size_t n, Claim& claim)
 {
     if (n < 13)
@@ -177,49 +191,48 @@ bool gifClaim(const uint8_t* p, size_t n, Claim& claim)
     size_t at = 13;
     if (p[10] & 0x80)
         at += 3u << ((p[10] & 7) + 1);
-    auto skipBlocks = [&] {
+    // Passes the chain of sub-blocks at `at` and its empty closing block.
+    auto passChain = [&] {
         while (at < n && p[at] != 0)
             at += size_t(p[at]) + 1;
+        if (at >= n)
+            return false;
         ++at;
+        return true;
     };
     while (at < n) {
-        if (p[at] == 0x3B)
-            break;
-        if (p[at] == 0x2C) {
-            if (at + 10 > n)
+        const uint8_t introducer = p[at];
+        if (introducer == 0x3B)
+            return true;
+        if (introducer == 0x21) {
+            if (at + 2 >= n)
                 return false;
-            const uint64_t width = le16(p + at + 5);
-            const uint64_t height = le16(p + at + 7);
-            if (width * height > claim.width * claim.height) {
-                claim.width = width;
-                claim.height = height;
-            }
-            size_t codeSize = at + 10;
-            if (p[at + 9] & 0x80)
-                codeSize += 3u << ((p[at + 9] & 7) + 1);
-            // Colour indices have 2 to 8 bits; the decoder overruns its
-            // tables on a code size below that.
-            if (codeSize >= n || p[codeSize] < 2 || p[codeSize] > 8)
+            const uint8_t label = p[at + 1];
+            at += 2;
+            if (label == 0xF9 && p[at] != 4)
                 return false;
-            at = codeSize + 1;
-            // The decoder makes no picture without pixels and looks for the
-            // next block right after the code size, inside the codes.
-            if (width == 0 || height == 0)
-                continue;
-            if (width * height <= maxImagePixels && !gifCodesFill(p, n, codeSize, width * height))
+            if (!passChain())
                 return false;
-            skipBlocks();
             continue;
         }
-        // Decoders pass over bytes that start no block, as they do here.
-        if (p[at] != 0x21) {
-            ++at;
-            continue;
-        }
-        at += 2;
-        skipBlocks();
+        if (introducer != 0x2C || at + 10 > n)
+            return false;
+        const uint64_t width = le16(p + at + 5);
+        const uint64_t height = le16(p + at + 7);
+        size_t codeSize = at + 10;
+        if (p[at + 9] & 0x80)
+            codeSize += 3u << ((p[at + 9] & 7) + 1);
+        if (codeSize >= n || p[codeSize] < 2 || p[codeSize] > 8)
+            return false;
+        if (width == 0 || height == 0 || width * height > maxImagePixels)
+            return false;
+        if (!gifCodesFill(p, n, codeSize, width * height))
+            return false;
+        at = codeSize + 1;
+        if (!passChain())
+            return false;
     }
-    return true;
+    return false;
 }
 
 bool jpegClaim(const uint8_t* p, size_t n, Claim& claim)
@@ -270,6 +283,85 @@ bool tiffClaim(const uint8_t* p, size_t n, Claim& claim)
     return true;
 }
 
+bool pngClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    if (n < 24)
+        return false;
+    claim.width = be32(p + 16);
+    claim.height = be32(p + 20);
+    return true;
+}
+
+// "P1" to "P6", then the width and the height in decimal, each after blanks
+// and "#" comments running to the end of their line.
+bool pnmClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    size_t at = 2;
+    auto number = [&](uint64_t& value) {
+        for (;;) {
+            while (at < n && (p[at] == ' ' || (p[at] >= '\t' && p[at] <= '\r')))
+                ++at;
+            if (at >= n || p[at] != '#')
+                break;
+            while (at < n && p[at] != '\n' && p[at] != '\r')
+                ++at;
+        }
+        if (at >= n || p[at] < '0' || p[at] > '9')
+            return false;
+        value = 0;
+        for (; at < n && p[at] >= '0' && p[at] <= '9'; ++at)
+            value = std::min<uint64_t>(value * 10 + uint64_t(p[at] - '0'), uint64_t(1) << 32);
+        return true;
+    };
+    return n >= 2 && number(claim.width) && number(claim.height);
+}
+
+// The size is the difference of the window's edges, each 16 bits.
+bool pcxClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    if (n < 12)
+        return false;
+    const int64_t width = int64_t(le16(p + 8)) - int64_t(le16(p + 4)) + 1;
+    const int64_t height = int64_t(le16(p + 10)) - int64_t(le16(p + 6)) + 1;
+    claim.width = uint64_t(std::max<int64_t>(width, 0));
+    claim.height = uint64_t(std::max<int64_t>(height, 0));
+    return true;
+}
+
+bool qoiClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    if (n < 14)
+        return false;
+    claim.width = be32(p + 4);
+    claim.height = be32(p + 8);
+    return true;
+}
+
+bool webpClaim(const uint8_t* p, size_t n, Claim& claim)
+{
+    int width = 0;
+    int height = 0;
+    if (!WebPGetInfo(p, n, &width, &height))
+        return false;
+    claim.width = uint64_t(width);
+    claim.height = uint64_t(height);
+    return true;
+}
+
+// No picture can be decoded from a header cut short (the claim functions
+// answer false), and some decoders read on past the end and take what they
+// find for the size.
+bool claimAcceptable(const Claim& claim, size_t n)
+{
+    if (claim.width > maxImagePixels || claim.height > maxImagePixels ||
+        claim.width * claim.height > maxImagePixels)
+        return false;
+    if (!claim.plainRows)
+        return true;
+    const uint64_t row = (claim.width * claim.pixelBits + 31) / 32 * 4;
+    return claim.rowsStart + row * claim.height <= n;
+}
+
 } // namespace
 
 int determineImageFormat(const adt::MemoryBuffer& data, adt::StringBuffer* extension)
@@ -294,27 +386,45 @@ bool imageHeaderAcceptable(const uint8_t* p, size_t n, int format)
     case BMP: known = bmpClaim(p, n, claim); break;
     case GIF: known = gifClaim(p, n, claim); break;
     case JPEG: known = jpegClaim(p, n, claim); break;
-    case PNG:
-        known = n >= 24;
-        if (known) {
-            claim.width = be32(p + 16);
-            claim.height = be32(p + 20);
-        }
-        break;
+    case PNG: known = pngClaim(p, n, claim); break;
     case TIFF: known = tiffClaim(p, n, claim); break;
     default: return true;
     }
-    // No picture can be decoded from a header cut short, and some decoders
-    // read on past the end and take what they find for the size.
-    if (!known)
+    return known && claimAcceptable(claim, n);
+}
+
+bool detectedImageAcceptable(const uint8_t* p, size_t n)
+{
+    // SDL2_image 2.6 tries its readers in this order and takes the first
+    // whose signature test answers; the claim of that reader's format
+    // decides. Formats whose size no header check here can read (SVG takes
+    // it from the document, XPM from its first string, LBM, XV, AVIF and
+    // JPEG XL from their own headers, CUR and ICO from the bitmap inside)
+    // are not decoded: a few bytes of them could ask for gigabytes.
+    using ClaimOf = bool (*)(const uint8_t*, size_t, Claim&);
+    static const struct {
+        int (*is)(SDL_RWops*);
+        ClaimOf claimOf;
+    } readers[] = {
+        {IMG_isAVIF, nullptr}, {IMG_isCUR, nullptr},   {IMG_isICO, nullptr},  {IMG_isBMP, bmpClaim},
+        {IMG_isGIF, gifClaim}, {IMG_isJPG, jpegClaim}, {IMG_isJXL, nullptr},  {IMG_isLBM, nullptr},
+        {IMG_isPCX, pcxClaim}, {IMG_isPNG, pngClaim},  {IMG_isPNM, pnmClaim}, {IMG_isSVG, nullptr},
+        {IMG_isTIF, tiffClaim}, {IMG_isXCF, nullptr},  {IMG_isXPM, nullptr},  {IMG_isXV, nullptr},
+        {IMG_isWEBP, webpClaim}, {IMG_isQOI, qoiClaim},
+    };
+    SDL_RWops* stream = SDL_RWFromConstMem(p, int(n));
+    if (!stream)
         return false;
-    if (claim.width > maxImagePixels || claim.height > maxImagePixels ||
-        claim.width * claim.height > maxImagePixels)
-        return false;
-    if (!claim.plainRows)
-        return true;
-    const uint64_t row = (claim.width * claim.pixelBits + 31) / 32 * 4;
-    return claim.rowsStart + row * claim.height <= n;
+    ClaimOf claimOf = nullptr;
+    for (const auto& reader : readers) {
+        if (reader.is(stream)) {
+            claimOf = reader.claimOf;
+            break;
+        }
+    }
+    SDL_RWclose(stream);
+    Claim claim;
+    return claimOf && claimOf(p, n, claim) && claimAcceptable(claim, n);
 }
 
 bool replaceTiffWithPngAndCreateSurface(adt::MemoryBuffer& data, adt::SharedPtr<gui::SdlSurface>& surface)

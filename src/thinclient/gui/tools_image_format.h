@@ -26,12 +26,18 @@ inline constexpr uint64_t maxImagePixels = uint64_t(1) << 26;
 // Whether the picture the header describes may be decoded. The decoders make
 // the whole picture from the header's size before its bytes are read, so a
 // few bytes could otherwise ask for gigabytes: a claim beyond maxImagePixels,
-// an uncompressed BMP whose rows are not all there, a GIF with a picture
-// whose LZW code size is outside 2 to 8 or whose codes do not fill it,
-// and a BMP, GIF, JPEG, PNG or TIFF header cut short are refused. Other
-// formats pass.
+// an uncompressed BMP whose rows are not all there, and a BMP, GIF, JPEG,
+// PNG or TIFF header cut short are refused. A GIF passes only when its
+// blocks are laid out as the format defines them, each picture coded with 2
+// to 8 bits and filled by its codes (decodeGif takes the others elsewhere).
+// Other formats pass.
 bool imageHeaderAcceptable(const adt::MemoryBuffer& data, int format);
 bool imageHeaderAcceptable(const uint8_t* data, size_t size, int format);
+// The same for bytes of none of those signatures, which SDL2_image reads by
+// its own detection: only the formats whose header gives the size here
+// (PNM, PCX, QOI, WebP, and JPEG, PNG, BMP, GIF and TIFF signatures that
+// determineImageFormat does not take) within the limit pass.
+bool detectedImageAcceptable(const uint8_t* data, size_t size);
 // Decodes TIFF bytes, rewrites data to their PNG encoding and decodes that
 // into surface; false on failure (data then unchanged).
 bool replaceTiffWithPngAndCreateSurface(adt::MemoryBuffer& data, adt::SharedPtr<gui::SdlSurface>& surface);

@@ -121,7 +121,8 @@ void LoginHistory::store()
     adt::FilePath path;
     filePath(path);
     adt::File file;
-    if (!file.TryOpen(path, adt::AccessWrite | adt::CreateOrTruncate))
+    // User names and servers are the user's own.
+    if (!file.TryOpen(path, adt::AccessWrite | adt::CreateOrTruncate | adt::OwnerOnly))
         return;
     try {
         adt::MemoryTaggedWriter writer;

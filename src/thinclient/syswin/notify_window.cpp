@@ -1,5 +1,6 @@
 #include "thinclient/syswin/notify_window.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -70,6 +71,14 @@ bool sameText(const adt::LongString& a, const adt::LongString& b)
 double readDouble(adt::TaggedReader& r)
 {
     return r.GetDouble();
+}
+
+// Image ids come from the server as doubles and are drawn as ints: 0, or one
+// no int can hold (NaN included), stands for the kind's own image.
+double imageIdOr(double id, double ownImage)
+{
+    const bool fits = id >= double(INT_MIN) && id <= double(INT_MAX);
+    return id == 0 || !fits ? ownImage : id;
 }
 
 void putDouble(adt::TaggedWriter& w, adt::Tag tag, double v)
@@ -236,6 +245,21 @@ void NotifyView::showNotifyIcon(adt::MemoryBuffer& block)
 void NotifyView::getTopicsList(adt::MemoryBuffer& block, TopicList& out, bool ownList)
 {
     TopicList read;
+    try {
+        readTopics(block, read, ownList);
+    } catch (...) {
+        // A block cut short leaves pairs read so far that hold each other.
+        detachAll(read);
+        throw;
+    }
+    // Whatever the target held goes; the topics read replace it whole.
+    if (&out == &_topics)
+        detachAll(_topics);
+    out = read;
+}
+
+void NotifyView::readTopics(adt::MemoryBuffer& block, TopicList& read, bool ownList)
+{
     adt::TaggedBufferReader reader(block);
     adt::SharedPtr<Topic> topic;
     for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag()) {
@@ -269,16 +293,12 @@ void NotifyView::getTopicsList(adt::MemoryBuffer& block, TopicList& out, bool ow
         case 6:
             reader.GetUtf8(topic->_activationName);
             break;
-        case 7: {
-            const double v = readDouble(reader);
-            topic->_imageId = v == 0 ? 3492 : v;
+        case 7:
+            topic->_imageId = imageIdOr(readDouble(reader), 3492);
             break;
-        }
-        case 8: {
-            const double v = readDouble(reader);
-            topic->_buttonImageId = v == 0 ? 3497 : v;
+        case 8:
+            topic->_buttonImageId = imageIdOr(readDouble(reader), 3497);
             break;
-        }
         case 9:
             topic->_extra = readDouble(reader);
             break;
@@ -293,10 +313,6 @@ void NotifyView::getTopicsList(adt::MemoryBuffer& block, TopicList& out, bool ow
             break;
         }
     }
-    // Whatever the target held goes; the topics read replace it whole.
-    if (&out == &_topics)
-        detachAll(_topics);
-    out = read;
 }
 
 void NotifyView::getNotificationsList(adt::TaggedReader& reader, NotifyList& out, adt::SharedPtr<Topic> topic,
@@ -326,11 +342,9 @@ void NotifyView::getNotificationsList(adt::TaggedReader& reader, NotifyList& out
         case 4:
             reader.Get(n->_params);
             break;
-        case 5: {
-            const double v = readDouble(reader);
-            n->_imageId = v == 0 ? 3490 : v;
+        case 5:
+            n->_imageId = imageIdOr(readDouble(reader), 3490);
             break;
-        }
         case 6:
             n->_extra = readDouble(reader);
             break;

@@ -182,6 +182,9 @@ private:
     Fl_Widget* _notifyButton = nullptr;
     int _windowShows = 0;
 
+    // The topics of a block into `read`, which holds what was read when
+    // the block ends early.
+    void readTopics(adt::MemoryBuffer& block, TopicList& read, bool ownList);
     void refreshWindow();
     // The button's images, one per topic, and its tooltip.
     void updateButtonImages();

@@ -678,4 +678,33 @@ TEST_F(AgentIconTest, ThePictureOfTheServerAgentIsDecodedOncePerSizeAndKept)
     EXPECT_EQ(lastDrawn().image.width, 32);
 }
 
+// A 33-byte GIF as the agent picture: read as the format lays it out it has
+// no picture at all, while SDL2_image, reading the empty chain of its
+// graphic control extension as the first of several sub-blocks, met a
+// picture of 65282 x 65535 and the client grew past 12 GB. No picture is
+// made, and nothing near that size is asked for.
+TEST_F(AgentIconTest, AGifClaimingAHugePictureGivesNoPicture)
+{
+    static const uint8_t gif[] = {
+        'G', 'I', 'F', '8', '9', 'a', 0x02, 0x00, 0xFE, 0xFF, 0x00, 0x73, 0x00, // screen 2 x 65534
+        0x21, 0xF9, 0x00,                                                      // control, empty chain
+        0x02, 0x2C, 0xFF, 0x00, 0x02, 0x02,                                    // bytes that start no block
+        0x2C, 0x00, 0x00, 0x00, 0x00, 0x02, 0xFF, 0xFF, 0xFF, 0x00, 0x02,      // 65282 x 65535
+    };
+    fixtures.write("agent.png", std::string(reinterpret_cast<const char*>(gif), sizeof gif));
+    const std::string demo = testserver_test::demoFixtures();
+    fixtures.write("server.txt", vuro_test::TempDir::read(demo + "/server.txt"));
+    fixtures.write("users.txt", vuro_test::TempDir::read(demo + "/users.txt"));
+    loggedIn({}, {"--fixtures", fixtures.path()});
+    ASSERT_TRUE(connection().hasAgentIcon());
+
+    fltk_test::PainterScope scope(&recorder);
+    const size_t before = drawnCount();
+    gui::draw_agent_icon(0, 0, 21);
+    ASSERT_EQ(drawnCount(), before + 1);
+    EXPECT_EQ(lastDrawn().image.width, 21);
+    EXPECT_EQ(pixelsOf(lastDrawn()), nullptr);
+    EXPECT_TRUE(recorder.calls.empty());
+}
+
 } // namespace

@@ -18,6 +18,7 @@
 #include "thinclient/gui/fltk/Gl_Texture.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/global_image_list.h"
+#include "thinclient/gui/tools_gif_decoder.h"
 #include "thinclient/gui/tools_image_format.h"
 #include "support/assert_text.h"
 
@@ -250,7 +251,8 @@ TEST(ImageFormat, ClaimedSizesBeyondTheLimitOrTheBytesAreRefused)
         {"BMP header cut short", "424D 46000000 0000 0000 424D4600 8A000000 00000000 4200 0002 0000 0002 0000 00",
          tools::BMP, false},
         {"JPEG without a frame", "FFD8 FFE0 0004 0000 FFD9 0000", tools::JPEG, false},
-        {"GIF screen at the limit", "474946383961 0020 0020 00 00 00", tools::GIF, true},
+        {"GIF screen at the limit", "474946383961 0020 0020 00 00 00 3B", tools::GIF, true},
+        {"GIF ended before its trailer", "474946383961 0020 0020 00 00 00", tools::GIF, false},
         {"GIF picture beyond its screen", "474946383961 0100 0100 00 00 00 2C 0000 0000 FFFF FFFF 00", tools::GIF,
          false},
         {"GIF picture after a colour table and an extension",
@@ -286,6 +288,19 @@ TEST(ImageFormat, ClaimedSizesBeyondTheLimitOrTheBytesAreRefused)
          tools::GIF, true},
         {"GIF ended before a picture", "474946383961 0020 0020 00 00 00 3B 2C 0000 0000 FFFF FFFF 00", tools::GIF,
          true},
+        {"GIF comment of two sub-blocks before a picture",
+         "474946383961 0200 0200 00 00 00 21 FE 02 4142 01 43 00"
+         " 2C 0000 0000 0200 0200 00 02 02 8C51 00 3B",
+         tools::GIF, true},
+        {"GIF graphic control extension with an empty chain",
+         "474946383961 0200 0200 00 00 00 21 F9 00 2C 0000 0000 0200 0200 00 02 02 8C51 00 3B", tools::GIF, false},
+        {"GIF graphic control extension of 3 bytes",
+         "474946383961 0200 0200 00 00 00 21 F9 03 010000 00 2C 0000 0000 0200 0200 00 02 02 8C51 00 3B", tools::GIF,
+         false},
+        {"GIF picture chain without its end", "474946383961 0200 0200 00 00 00 2C 0000 0000 0200 0200 00 02 02 8C51",
+         tools::GIF, false},
+        {"GIF extension cut in its chain", "474946383961 0200 0200 00 00 00 21 FF 0B 4E45545343415045", tools::GIF,
+         false},
         {"JPEG frame after another segment", "FFD8 FFE0 0004 0000 FFC0 0011 08 2000 2000 03", tools::JPEG, true},
         {"JPEG frame one row more", "FFD8 FFE0 0004 0000 FFC2 0011 08 2001 2000 03", tools::JPEG, false},
         {"TIFF at the limit", "49492A00 08000000 0200 0001 0400 01000000 00000100 0101 0300 01000000 0004 0000",
@@ -320,6 +335,152 @@ TEST(ImageFormat, ClaimedSizesBeyondTheLimitOrTheBytesAreRefused)
         data.Assign(bytes.data(), bytes.size());
         ASSERT_EQ(tools::determineImageFormat(data, nullptr), c.format);
         EXPECT_EQ(tools::imageHeaderAcceptable(data, c.format), c.acceptable);
+    }
+}
+
+// GIF pictures decoded whole. Two colours, red and blue; the 2 x 2 picture
+// "02 02 8C51 00" codes, with 3 bits each, clear, 1, the new code 6 (1 1), 0
+// and end: blue, blue / blue, red. The 1 x 5 picture "03 041051 00" codes
+// clear, 0, 0, 0 (3 bits), 1, 1 and end (4 bits): red, red, red, blue, blue
+// as stored; interlaced, the stored rows are 0, 4, 2, 1, 3.
+#define GIF_RED_BLUE "474946383961 0200 0500 80 00 00 FF0000 0000FF "
+#define GIF_2X2 "2C 0000 0000 0200 0200 00 02 02 8C51 00 "
+
+struct GifCase {
+    const char* name;
+    const char* hex;
+    bool vouched;     // the header check lets SDL2_image decode it
+    int w, h;         // 0 x 0: no picture
+    const char* rows; // "r"/"b" per pixel, row by row
+    int colourKey;    // -1: none
+};
+
+const GifCase gifCases[] = {
+    {"plain", GIF_RED_BLUE GIF_2X2 "3B", true, 2, 2, "bbbr", -1},
+    {"transparent blue", GIF_RED_BLUE "21 F9 04 01 0000 01 00 " GIF_2X2 "3B", true, 2, 2, "bbbr", 1},
+    {"interlaced", GIF_RED_BLUE "2C 0000 0000 0100 0500 40 02 03 041051 00 3B", true, 1, 5, "rbrbr", -1},
+    {"rows in order", GIF_RED_BLUE "2C 0000 0000 0100 0500 00 02 03 041051 00 3B", true, 1, 5, "rrrbb", -1},
+    // Bytes the header check cannot vouch for decode all the same.
+    {"after a stray byte", GIF_RED_BLUE "00 " GIF_2X2 "3B", false, 0, 0, "", -1},
+    {"graphic control with an empty chain", GIF_RED_BLUE "21 F9 00 " GIF_2X2 "3B", false, 2, 2, "bbbr", -1},
+    {"after a picture without pixels", GIF_RED_BLUE "2C 0000 0000 0000 0200 00 02 02 8C51 00 " GIF_2X2 "3B", false,
+     2, 2, "bbbr", -1},
+    {"without its trailer", GIF_RED_BLUE GIF_2X2, false, 2, 2, "bbbr", -1},
+    {"interlaced without a trailer", GIF_RED_BLUE "2C 0000 0000 0100 0500 40 02 03 041051 00", false, 1, 5, "rbrbr",
+     -1},
+    {"second picture beyond the limit",
+     GIF_RED_BLUE GIF_2X2 "2C 0000 0000 0120 0020 00 02 02 8C51 00 3B", false, 2, 2, "bbbr", -1},
+    {"picture beyond the limit", GIF_RED_BLUE "2C 0000 0000 0120 0020 00 02 02 8C51 00 3B", false, 0, 0, "", -1},
+    {"codes short of the rows", GIF_RED_BLUE "2C 0000 0000 0200 0300 00 02 02 8C51 00 3B", false, 0, 0, "", -1},
+    {"interlaced codes short of the rows", GIF_RED_BLUE "2C 0000 0000 0100 0600 40 02 03 041051 00 3B", false, 0, 0, "",
+     -1},
+    {"code size of 9 bits", GIF_RED_BLUE "2C 0000 0000 0200 0200 00 09 02 8C51 00 3B", false, 0, 0, "", -1},
+    // The server's agent picture that took all memory: SDL2_image reads the
+    // empty chain of the graphic control extension as the first of several
+    // sub-blocks, takes "02 2CFF" for the next and skips the stray "02 02",
+    // so it meets a picture of 65282 x 65535 that the format never has.
+    {"agent picture of 65282 x 65535",
+     "474946383961 0200 FEFF 00 73 00"
+     " 21 F9 00"
+     " 02 2CFF 00"
+     " 02 02"
+     " 2C 0000 0000 02FF FFFF 00 02",
+     false, 0, 0, "", -1},
+};
+
+void expectGifPicture(SDL_Surface* s, const GifCase& c)
+{
+    if (c.w == 0) {
+        EXPECT_EQ(s, nullptr);
+        SDL_FreeSurface(s);
+        return;
+    }
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->w, c.w);
+    EXPECT_EQ(s->h, c.h);
+    EXPECT_EQ(s->format->BitsPerPixel, 8);
+    std::string rows;
+    for (int y = 0; y < s->h; ++y)
+        for (int x = 0; x < s->w; ++x) {
+            const std::vector<int> rgb = rgbAt(s, x, y);
+            rows += rgb[0] == 255 && rgb[2] == 0 ? 'r' : rgb[0] == 0 && rgb[2] == 255 ? 'b' : '?';
+        }
+    EXPECT_EQ(rows, c.rows);
+    Uint32 key = 0;
+    if (c.colourKey < 0) {
+        EXPECT_NE(SDL_GetColorKey(s, &key), 0);
+    } else {
+        ASSERT_EQ(SDL_GetColorKey(s, &key), 0);
+        EXPECT_EQ(int(key), c.colourKey);
+    }
+    SDL_FreeSurface(s);
+}
+
+TEST(GifDecoding, PicturesDecodeAndNoneExceedsTheLimit)
+{
+    for (const GifCase& c : gifCases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> bytes = vuro_test::hexBytes(c.hex);
+        EXPECT_EQ(tools::imageHeaderAcceptable(bytes.data(), bytes.size(), tools::GIF), c.vouched);
+        expectGifPicture(tools::decodeGif(bytes.data(), bytes.size()), c);
+        // The reader that keeps the limit itself agrees with SDL2_image on
+        // every file the check vouches for.
+        expectGifPicture(tools::decodeGifWithinLimit(bytes.data(), bytes.size()), c);
+
+        adt::MemoryBuffer data;
+        data.Assign(bytes.data(), bytes.size());
+        gui::Surface image;
+        image.setImage(data, false);
+        EXPECT_EQ(image.w(), c.w);
+        EXPECT_EQ(image.h(), c.h);
+    }
+}
+
+// Bytes of none of the known signatures go to SDL2_image's own detection;
+// a 19-byte PNM claiming 60000 x 60000 grew the client by 10 GB there, an
+// SVG of 30000 x 30000 by 3.4 GB. Only formats whose header gives the size
+// pass, within the limit.
+TEST(ImageFormat, DetectedFormatsPassOnlyWithASizeWithinTheLimit)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool acceptable;
+        int w, h; // the decoded picture; 0 x 0 for none
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"PNM of 60000 square", "P6\n60000 60000\n255\n", false, 0, 0},
+        {"PNM one row beyond the limit", "P5 8192 8193 255\n", false, 0, 0},
+        {"PNM with a comment, 2 x 1", "P6\n# two\n2 1\n255\n\xFF\x00\x00\x00\x00\xFF"s, true, 2, 1},
+        {"PNM without its height", "P6\n2", false, 0, 0},
+        {"QOI of 2 x 1",
+         "qoif\x00\x00\x00\x02\x00\x00\x00\x01\x03\x00"s  // header, RGB
+         "\xFE\xFF\x00\x00\xFE\x00\x00\xFF"s              // two RGB pixels
+         "\x00\x00\x00\x00\x00\x00\x00\x01"s,             // end
+         true, 2, 1},
+        {"QOI of 30000 square", "qoif\x00\x00\x75\x30\x00\x00\x75\x30\x03\x00"s, false, 0, 0},
+        {"PCX of 65536 square", "\x0A\x05\x01\x08\x00\x00\x00\x00\xFF\xFF\xFF\xFF"s + std::string(116, '\0'), false, 0, 0},
+        {"JPEG frame of 65535 square as the first segment",
+         "\xFF\xD8\xFF\xC0\x00\x11\x08\xFF\xFF\xFF\xFF\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01"s
+         "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\xFF\xD9"s,
+         false, 0, 0},
+        {"WebP of 16383 square",
+         "RIFF\x12\x00\x00\x00WEBPVP8L\x05\x00\x00\x00\x2F\xFE\xBF\xFF\x0F\x00"s, false, 0, 0},
+        {"SVG", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\"></svg>", false, 0, 0},
+        {"XPM", "/* XPM */ static char* x[] = {\"30000 30000 1 1\", \"a c #000000\", \"a\"};", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto* p = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        adt::MemoryBuffer data;
+        data.Assign(p, c.bytes.size());
+        ASSERT_EQ(tools::determineImageFormat(data, nullptr), tools::None);
+        EXPECT_EQ(tools::detectedImageAcceptable(p, c.bytes.size()), c.acceptable);
+        gui::Surface image;
+        image.setImage(data, false);
+        EXPECT_EQ(image.w(), c.w);
+        EXPECT_EQ(image.h(), c.h);
     }
 }
 

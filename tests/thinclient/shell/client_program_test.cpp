@@ -343,6 +343,40 @@ TEST_F(ClientProgram, HelpPrintsTheOptionTableAndExitsWithZero)
     EXPECT_EQ(client.output(), expected);
 }
 
+mode_t modeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// The log and the login history name users and servers: their folder is
+// the user's alone, made so or, left open by an earlier version, made so at
+// start, and a new log file too.
+TEST_F(ClientProgram, TheLogFolderAndItsFilesAreTheUsersAlone)
+{
+    const mode_t savedMask = ::umask(022);
+    const std::string folder = home.path() + "/.cache/vuro-client";
+    {
+        ClientProcess client(home.path(), {"-?"});
+        ASSERT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+    }
+    EXPECT_EQ(modeOf(home.path() + "/.cache"), 0700u);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_EQ(modeOf(logPath()), 0600u);
+
+    vuro_test::TempDir earlier;
+    const std::string open = earlier.path() + "/.cache/vuro-client";
+    std::filesystem::create_directories(open);
+    ::chmod(open.c_str(), 0755);
+    {
+        ClientProcess client(earlier.path(), {"-?"});
+        ASSERT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+    }
+    ::umask(savedMask);
+    EXPECT_EQ(modeOf(open), 0700u);
+    EXPECT_EQ(modeOf(open + "/vuro-client.log"), 0600u);
+}
+
 TEST_F(ClientProgram, BatchLoginFailuresEndWithTheirExitCodes)
 {
     struct Case {

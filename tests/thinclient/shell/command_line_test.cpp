@@ -207,6 +207,38 @@ TEST(CommandLine, PasswordLeavesTheArgumentMemoryButNotTheSettings)
     EXPECT_STREQ(a.argv()[1], "-uadmin");
 }
 
+TEST(CommandLine, EverySecretValueLeavesTheArgumentMemory)
+{
+    // Each argument's bytes as /proc/PID/cmdline reads them after hiding.
+    struct Row {
+        const char* arg;
+        std::string after;
+    };
+    const Row rows[] = {
+        {"-xpa ss", std::string("-x\0\0\0\0\0", 7)},
+        {"-lsession-1", std::string("-l\0\0\0\0\0\0\0\0\0", 11)},
+        {"-l1", std::string("-l\0", 3)},
+        {"--jwt=abc.def", std::string("--jwt=\0\0\0\0\0\0\0", 13)},
+        {"--hsession=s1", std::string("--hsession=\0\0", 13)},
+        {"-x", std::string("-x", 2)},
+        {"--jwt=", std::string("--jwt=", 6)},
+        {"-uadmin", "-uadmin"},
+        {"-sserver", "-sserver"},
+        {"--profile=work", "--profile=work"},
+        {"--jwtx", "--jwtx"},
+    };
+    std::vector<std::string> args;
+    for (const Row& row : rows)
+        args.push_back(row.arg);
+    Args a(args);
+    shell::hidePasswordArguments(a.argc(), a.argv());
+    EXPECT_STREQ(a.argv()[0], "/opt/vuro/vuro-client");
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].arg);
+        EXPECT_EQ(std::string(a.argv()[i + 1], rows[i].after.size()), rows[i].after);
+    }
+}
+
 TEST(CommandLine, ProfileIsTakenBeforeTheMainParse)
 {
     Args a({"--profile=", "--profile=work", "--profile=other"});

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "adt/adt_exception.h"
 #include "screen_window_test.h"
 #include "support/fake_clock.h"
 #include "testserver_harness.h"
@@ -28,6 +29,7 @@
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/main_loop.h"
 #include "thinclient/net/server_connection.h"
+#include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/process_login.h"
 
 namespace {
@@ -463,6 +465,31 @@ TEST_F(MainWindowTest, TheInstantMessageTimerTakesOneMessageEveryHalfSecondWhile
     halfSecond();
     halfSecond();
     EXPECT_EQ(waiting(), 1) << "a main window that is gone takes none";
+}
+
+// A message whose notification block is cut inside a notification's id: the
+// read throws to the main loop, and the message is deleted all the same (the
+// leak check sees it otherwise).
+TEST_F(MainWindowTest, AnInstantMessageThatDoesNotReadIsDeleted)
+{
+    static const uint8_t cut[] = {
+        0x0D, 0x12,                                                 // notification block
+        0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x40, // topic 5
+        0x05, 0x06, 0x01, 0x00,                                     // a notification starts
+        0x02, 0x08, 'a', 'b',                                       // an id of 8 bytes, 2 there
+    };
+    serverConnectionHolder = new ServerConnection();
+    auto* message = new ImMessage();
+    message->data.Assign(cut, sizeof cut);
+    serverConnection->pushImMessage(message);
+    core::frameTick = 1000;
+    mainWindow->startImTimer();
+    core::frameTick += 1;
+    GuiMainLoopProcessTimers();
+    core::frameTick += 499;
+    EXPECT_THROW(GuiMainLoopProcessTimers(), adt::Exception);
+    EXPECT_EQ(serverConnection->getImMessage(), nullptr);
+    EXPECT_EQ(notify::NotifyView::instance().topics().count(), 0u);
 }
 
 } // namespace

@@ -232,6 +232,25 @@ TEST_F(LaunchPanelTest, AnUnchangedScreenWritesNothingAndTheUserLineNamesTheUser
     EXPECT_EQ(vuro_test::TempDir::read(dir.file("launch/default")), bytes);
 }
 
+// A saved tile keeps the agent picture the server sent. This one, a 33-byte
+// GIF, has no picture as the format reads it; SDL2_image took it for one of
+// 65282 x 65535 and the client grew past 12 GB while building the screen.
+TEST_F(LaunchPanelTest, ASavedPictureClaimingAHugeGifShowsNone)
+{
+    const std::string gif = "GIF89a\x02\x00\xFE\xFF\x00\x73\x00"s // screen 2 x 65534
+                            "\x21\xF9\x00"s                        // control extension, empty chain
+                            "\x02\x2C\xFF\x00\x02\x02"s            // bytes that start no block
+                            "\x2C\x00\x00\x00\x00\x02\xFF\xFF\xFF\x00\x02"s; // 65282 x 65535
+    ASSERT_EQ(gif.size(), 33u);
+    dir.write("launch/default", "\x01\x26"s + "\x02\x01" "a" + "\x05\x21"s + gif);
+    panel = std::make_unique<gui::LaunchPanel>();
+    auto* tile = dynamic_cast<gui::LaunchConfigItemPanel*>(items().child(1));
+    ASSERT_NE(tile, nullptr);
+    ASSERT_EQ(tile->item->icon.Size(), 33u);
+    EXPECT_EQ(tile->icon->image->imageWidth(), 0);
+    EXPECT_EQ(tile->icon->image->imageHeight(), 0);
+}
+
 std::vector<std::string> orderOf(gui::LaunchItemsPanel& items)
 {
     std::vector<std::string> order;

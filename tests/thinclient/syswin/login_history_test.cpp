@@ -1,6 +1,7 @@
 #include "thinclient/syswin/login_history.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -155,6 +156,19 @@ TEST_F(LoginHistoryTest, StoreWritesTheCurrentLoginFirstAndKeepsEveryCharacter)
     EXPECT_EQ(usersOf(back), (std::vector<std::string>{"Ω", "Пётр"}));
     EXPECT_EQ(serversOf(back), (std::vector<std::string>{"srv/db", "x/"}));
     EXPECT_STREQ(back.keyName.c_str(), "ключ");
+}
+
+// User names and servers: a new history file is the user's alone.
+TEST_F(LoginHistoryTest, ANewFileIsReadableByTheUserAlone)
+{
+    const mode_t savedMask = ::umask(022);
+    gui::LoginHistory h;
+    h.setUser("u");
+    h.store();
+    ::umask(savedMask);
+    struct stat st {};
+    ASSERT_EQ(::stat(historyFile().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST_F(LoginHistoryTest, EmptiedListsStoreTheCurrentLoginAndNoKey)

@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "adt/adt_exception.h"
 #include "adt/adt_tagged_writer.h"
 #include "support/fake_clock.h"
+#include "thinclient/net/connection_io_thread.h"
 
 namespace syswin_test {
 namespace {
@@ -311,6 +314,95 @@ TEST_F(NotifyTest, TheButtonGetsOneImagePerTopicAndTheHint)
     view().check();
     EXPECT_EQ(hint, "hint only: Новых сообщений: 2\nВсего: 2");
     view().setNotifyButton(nullptr);
+}
+
+ImMessage message(const Bytes& b)
+{
+    ImMessage m;
+    m.data.Assign(b.data(), b.size());
+    return m;
+}
+
+// An instant message whose topic's button image is 1e300: converted to int
+// for the button it was undefined behaviour.
+TEST_F(NotifyTest, ImageIdsNoIntHoldsStandForTheOwnImage)
+{
+    const Bytes im = {
+        0x0D, 0x1F,                                                 // notification block
+        0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x40, // topic 5
+        0x08, 0x08, 0x9C, 0x75, 0x00, 0x88, 0x3C, 0xE4, 0x37, 0x7E, // button image 1e300
+        0x05, 0x09, 0x01, 0x00, 0x02, 0x02, 'n', '1', 0x03, 0x01, 'x',
+    };
+    static std::vector<int> images;
+    static const notify::NotifyButtonServices services{
+        .setNewNotifications = [](Fl_Widget*, const adt::Array<int>& ids,
+                                  const adt::LongString&) { images.assign(ids.begin(), ids.end()); },
+    };
+    const notify::NotifyButtonServices* saved = notify::installNotifyButtonServices(&services);
+    images.clear();
+    view().setNotifyButton(reinterpret_cast<Fl_Widget*>(&images));
+    const ImMessage m = message(im);
+    view().checkNotificationMessage(&m);
+    ASSERT_EQ(view().topics().count(), 1u);
+    EXPECT_EQ(view().topics()[0]->_buttonImageId, 3497);
+    EXPECT_EQ(images, (std::vector<int>{3497}));
+    int topics = 0, total = 0, unread = 0;
+    view().getCommonInfo(topics, total, unread);
+    EXPECT_EQ(view().buttonImageId(), 3497);
+    view().setNotifyButton(nullptr);
+    notify::installNotifyButtonServices(saved);
+    NotifyView::resetForTests();
+
+    // Each image id of a topic and of a notification, at the edges of int.
+    struct Row {
+        double id;
+        double topicImage, buttonImage, notifyImage;
+    };
+    const Row rows[] = {
+        {2147483647.0, 2147483647.0, 2147483647.0, 2147483647.0},
+        {-2147483648.0, -2147483648.0, -2147483648.0, -2147483648.0},
+        {2147483648.0, 3492, 3497, 3490},
+        {-2147483649.0, 3492, 3497, 3490},
+        {-1e300, 3492, 3497, 3490},
+        {INFINITY, 3492, 3497, 3490},
+        {NAN, 3492, 3497, 3490},
+        {17.5, 17.5, 17.5, 17.5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        push(cat({item(1, dbl(1)), item(7, dbl(r.id)), item(8, dbl(r.id)),
+                  item(5, cat({item(1, {}), item(2, text("a")), item(5, dbl(r.id))}))}));
+        ASSERT_EQ(view().topics().count(), 1u);
+        EXPECT_EQ(view().topics()[0]->_imageId, r.topicImage);
+        EXPECT_EQ(view().topics()[0]->_buttonImageId, r.buttonImage);
+        EXPECT_EQ(first()._imageId, r.notifyImage);
+        NotifyView::resetForTests();
+    }
+}
+
+// A notification block cut inside a notification's id: the read fails, the
+// centre keeps what it had, and the topic and the notification read so far,
+// which hold each other, are let go (the leak check sees them otherwise).
+TEST_F(NotifyTest, ABlockCutShortLeavesTheCentreAndLeaksNothing)
+{
+    const Bytes im = {
+        0x0D, 0x12,                                                 // notification block
+        0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x40, // topic 5
+        0x05, 0x06,                                                 // its notifications
+        0x01, 0x00,                                                 // one starts
+        0x02, 0x08, 'a', 'b',                                       // an id of 8 bytes, 2 there
+    };
+    push(block(1, "a", "first"));
+    const ImMessage m = message(im);
+    EXPECT_THROW(view().checkNotificationMessage(&m), adt::Exception);
+    ASSERT_EQ(view().topics().count(), 1u);
+    EXPECT_EQ(view().topics()[0]->_id, 1);
+
+    // The same bytes as a stored list.
+    adt::MemoryBuffer stored = buffer(Bytes(im.begin() + 2, im.end()));
+    notify::TopicList list;
+    EXPECT_THROW(view().getTopicsList(stored, list, true), adt::Exception);
+    EXPECT_EQ(list.count(), 0u);
 }
 
 TEST_F(NotifyTest, CountsHintAndDeletion)

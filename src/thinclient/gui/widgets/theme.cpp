@@ -1,5 +1,6 @@
 #include "thinclient/gui/widgets/theme.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -439,6 +440,19 @@ Fl_Color lightenedThird(Fl_Color color)
     return out;
 }
 
+// The styles add, subtract and scale the theme's sizes in int arithmetic; a
+// value such as 2147483647 for a padding overflowed it. No screen element
+// needs a size, padding or scale beyond this many pixels or per cent.
+constexpr int32_t MaxThemeSize = 1000;
+
+void keepSizesInRange()
+{
+    for (const common::IniSection& section : THEME_INI_SECTIONS)
+        for (const common::IniParam& param : section.params)
+            if (param.kind == common::IniInt && param.intTarget)
+                *param.intTarget = std::clamp(*param.intTarget, -MaxThemeSize, MaxThemeSize);
+}
+
 void initTimeOut(void*)
 {
     initFromServer();
@@ -455,6 +469,7 @@ void parseIniContent(const char* text)
 {
     common::IniFile reader(adt::StringView(text ? text : ""), common::IniOptions{'=', true});
     reader.parse(THEME_INI_SECTIONS);
+    keepSizesInRange();
     if (defaultFontStyleString.Length() != 0)
         defaultFontStyle = fontStyleBits(adt::StringView(defaultFontStyleString));
     formScaleFactor = formScale / 100.0;

@@ -12,6 +12,7 @@
 #include "support/assert_text.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "thinclient/gui/widgets/grid_style.h"
 
 namespace {
 
@@ -113,6 +114,47 @@ TEST_F(ThemeTest, DerivedValuesFollowEveryParse)
     EXPECT_EQ(theme::borderInCellColor, 0xE7F1FD00u);
     theme::parseIniContent("[grid]\ncurrentCellColor = 000000\n");
     EXPECT_EQ(theme::borderInCellColor, 0x55555500u);
+}
+
+// Paddings of 2147483647 overflowed the sums of the theme and of the grid
+// style; every int key keeps a value from -1000 to 1000.
+TEST_F(ThemeTest, SizesAreKeptInASoundRange)
+{
+    struct Row {
+        const char* text;
+        const int* value;
+        int expected;
+    };
+    const Row rows[] = {
+        {"[cell.padding]\nleft = 2147483647\n", &theme::cellMarginLeft, 1000},
+        {"[cell.padding]\ntop = -2147483648\n", &theme::cellMarginTop, -1000},
+        {"[cell.padding]\nbottom = 1000\n", &theme::cellMarginBottom, 1000},
+        {"[cell.padding]\nbottom = -1000\n", &theme::cellMarginBottom, -1000},
+        {"[cell.padding]\nbottom = 1001\n", &theme::cellMarginBottom, 1000},
+        {"[form]\nscale = 99999\n", &theme::formScale, 1000},
+        {"[defaultFont]\nsize = 2147483647\n", &theme::defaultFontSize, 1000},
+        {"[scrollbar]\nwidth = 2147483647\n", &theme::scrollWidth, 1000},
+        {"[tab.padding]\nright = 2147483647\n", &theme::tabPaddingRight, 1000},
+        {"[page]\nlineWidth = -2147483648\n", &theme::pageLineWidth, -1000},
+        {"[splitter]\nsize = 12\n", &theme::splitterSize, 12},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        theme::parseIniContent(r.text);
+        EXPECT_EQ(*r.value, r.expected);
+    }
+
+    // The finding's theme.ini, from a file as at start-up, and the grid style
+    // built from it.
+    vuro_test::TempDir dir;
+    dir.write("theme.ini", "[cell.padding]\nleft = 2147483647\nright = 2147483647\n");
+    theme::initFromFile(dir.path().c_str());
+    EXPECT_EQ(theme::cellMarginW, 2000);
+    gui::GridStyle grid(false);
+    EXPECT_EQ(grid.cellMarginW, 2000);
+    gui::GridStyle tree(true);
+    EXPECT_EQ(tree.cellMarginW, 2000);
+    theme::resetForTests();
 }
 
 TEST_F(ThemeTest, UnknownSectionsAndKeysAreLogged)
