@@ -6,13 +6,11 @@
 #include "adt/adt_buffer.h"
 #include "adt/adt_date.h"
 #include "adt/adt_exception.h"
+#include "adt/adt_nesting.h"
 #include "adt/adt_string_buffer.h"
 #include "adt/adt_tagged_reader.h"
 
 namespace {
-
-// Deeper nesting than any record has means a descriptor that contains itself.
-const int MAX_DEPTH = 64;
 
 void indent(adt::StringBuffer& out, int depth)
 {
@@ -91,8 +89,9 @@ void TaggedStreamDescriptor::describe(adt::TaggedReader& reader, adt::StringBuff
 
 void TaggedStreamDescriptor::describeLevel(adt::TaggedReader& reader, adt::StringBuffer& out, int depth) const
 {
-    if (depth > MAX_DEPTH)
-        throw adt::Exception("TaggedStreamDescriptor: the streams are nested too deeply");
+    // A descriptor that contains itself follows the data as deep as it nests.
+    if (depth >= adt::MaxNestingDepth)
+        throw adt::NestingTooDeep("Tagged stream");
     const TaggedStreamDescriptor* active = this;
     const TagDescriptor* end = nullptr;
     while (const adt::Tag tag = reader.NextTag()) {

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "adt/adt_exception.h"
+#include "adt/adt_nesting.h"
 #include "adt/adt_string_buffer.h"
 #include "adt/adt_tagged_reader.h"
+#include "support/assert_text.h"
 #include "support/hex_bytes.h"
 
 namespace {
@@ -157,6 +159,53 @@ TEST(TaggedStreamDescriptor, DescribesAWholeStream)
                               "version: 3\n"
                               "flag\n"
                               "#10: raw:1\n");
+}
+
+// Items 2 inside each other, `levels` of them, the innermost holding item 1.
+std::string nestedItems(int levels)
+{
+    std::string inner("\x01\x00", 2);
+    for (int i = 0; i < levels; ++i) {
+        std::string header;
+        if (inner.size() <= 240) {
+            header = {'\x02', char(inner.size())};
+        } else {
+            header = "\xFF\x02";
+            for (int b = 0; b < 4; ++b)
+                header += char((inner.size() >> (8 * b)) & 0xFF);
+        }
+        inner = header + inner;
+    }
+    return inner;
+}
+
+// A descriptor whose item holds a stream of its own kind follows the data
+// down as far as it nests: past the nesting bound the description is refused.
+TEST(TaggedStreamDescriptor, SelfNestedDescriptionStopsAtTheNestingBound)
+{
+    auto folder = adt::makeShared<TaggedStreamDescriptor>();
+    folder->add(1, "leaf").add(2, "folder").stream(folder);
+    struct Row {
+        int levels;
+        const char* thrown;
+    } rows[] = {
+        {adt::MaxNestingDepth - 1, "(nothing thrown)"},
+        {adt::MaxNestingDepth, "Tagged stream nested deeper than 64 levels"},
+        {2000, "Tagged stream nested deeper than 64 levels"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.levels);
+        const std::string bytes = nestedItems(r.levels);
+        adt::TaggedBufferReader reader(bytes.data(), bytes.size());
+        adt::StringBuffer out;
+        EXPECT_EQ(vuro_test::thrownText<adt::NestingTooDeep>([&] { folder->describe(reader, out); }), r.thrown);
+        if (std::string(r.thrown) == "(nothing thrown)") {
+            EXPECT_NE(std::string(out.c_str()).find(std::string(size_t(2 * r.levels), ' ') + "leaf\n"),
+                      std::string::npos);
+        }
+    }
+    // The descriptor holds itself: the loop is cut so that it is freed.
+    folder->find(2)->stream = nullptr;
 }
 
 } // namespace

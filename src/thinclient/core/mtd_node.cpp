@@ -344,11 +344,13 @@ void MetadataNode::updateChildren(adt::TaggedReader& reader)
         else
             child->state &= ~lastChild;
     }
+    bool removed = false;
     for (size_t i = children.count(); i-- > 0;) {
         MetadataNode* child = children[i];
         if (child->state & removalMark) {
             children.deleteAt(i);
             delete child;
+            removed = true;
             continue;
         }
         // Open subtrees are refreshed level by level.
@@ -364,6 +366,23 @@ void MetadataNode::updateChildren(adt::TaggedReader& reader)
     }
     state = (state & ~childrenLoading) | childrenKnown;
     chandged();
+    if (removed)
+        rootSeesRemoval();
+}
+
+void MetadataNode::rootSeesRemoval()
+{
+    // A viewer rebuilds its rows, which point at nodes, when the root's
+    // counter moves; chandged stops short of the root of a deep tree, but a
+    // deleted node must never stay a row.
+    MetadataNode* root = this;
+    int above = 0;
+    while (root->parent) {
+        root = root->parent;
+        ++above;
+    }
+    if (above >= ChangePropagationLimit)
+        ++root->changeCount;
 }
 
 void MetadataNode::readReply(RequestCallbackTask* task)

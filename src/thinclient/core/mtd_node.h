@@ -136,6 +136,8 @@ public:
     ::ServerConnection*& connection;
 
 private:
+    // After children were deleted: the root's counter moves whatever the depth.
+    void rootSeesRemoval();
     // False, with no bit set, while there is no connection. The bits are set
     // before the task is queued: a queue that fails it at once clears them.
     bool sendChildrenRequest(uint32_t moreBits = 0);

@@ -273,12 +273,15 @@ void MtdTreeBase::layout()
 {
     if (!rootNode)
         init();
-    if (gotoPath.count() > 0) {
+    if (gotoPath.count() > 0)
         gotoNode();
-        return;
-    }
-    if (!pendingPaths.empty()) {
+    else if (!pendingPaths.empty())
         expandNodes();
+    if (gotoPath.count() > 0 || !pendingPaths.empty()) {
+        // The walk goes on at a later pass and the layout request stays for
+        // it; the rows follow the nodes now all the same, since a children
+        // reply may have deleted a shown node meanwhile.
+        followNodes();
         return;
     }
     if (requestTasks().count() == 0)
@@ -286,13 +289,35 @@ void MtdTreeBase::layout()
     const bool full = fullRelayoutPending();
     const bool moved = (layoutFlags & (LAYOUT_X | LAYOUT_Y | LAYOUT_W | LAYOUT_H)) != 0;
     Widget<Fl_Widget>::layout();
-    if (full || rootNode->changeCount != rootChangeSnapshot) {
-        rootChangeSnapshot = rootNode->changeCount;
-        rows.clear();
-        rootNode->toPlain(rows, -1);
-    } else if (!moved) {
+    if (full || rowsOutdated())
+        rebuildRows();
+    else if (!moved)
         return;
-    }
+    fitRows();
+}
+
+bool MtdTreeBase::rowsOutdated() const
+{
+    return rootNode && rootNode->changeCount != rootChangeSnapshot;
+}
+
+void MtdTreeBase::followNodes()
+{
+    if (!rowsOutdated())
+        return;
+    rebuildRows();
+    fitRows();
+}
+
+void MtdTreeBase::rebuildRows()
+{
+    rootChangeSnapshot = rootNode->changeCount;
+    rows.clear();
+    rootNode->toPlain(rows, -1);
+}
+
+void MtdTreeBase::fitRows()
+{
     const int clientH = h() - Fl::box_dh(box()) - 2 * ClientInset;
     visibleRows = clientH / rowHeight + (clientH % rowHeight > 2 ? 1 : 0);
     const int last = rowCount() - 1;
@@ -313,7 +338,7 @@ void MtdTreeBase::draw()
 {
     fl_push_clip(x(), y(), w(), h());
     draw_box();
-    if (fullRelayoutPending() || (rootNode && rootNode->changeCount != rootChangeSnapshot))
+    if (fullRelayoutPending() || rowsOutdated())
         layout();
     if (ready) {
         const int linesLayer = lines.getLayer(COLOR_TREE_LINES);
@@ -425,6 +450,8 @@ void MtdTreeBase::draw_node(core::MetadataNode* node, int X, int Y, int H, bool 
 
 int MtdTreeBase::handle(int event)
 {
+    // A reply since the last draw may have deleted nodes of the rows.
+    followNodes();
     // A tap is a press and a release with nothing between them.
     if (event != FL_RELEASE)
         pressedRow = -1;
@@ -818,8 +845,10 @@ void MtdTreeBase::showNode(double id, bool hide)
     }
 }
 
-core::MetadataNode* MtdTreeBase::getCurrentNode() const
+core::MetadataNode* MtdTreeBase::getCurrentNode()
 {
+    // Asked from outside at any time, between a reply and the next draw too.
+    followNodes();
     if (currentRow < 0 || currentRow >= rowCount())
         return nullptr;
     return rows[size_t(currentRow)];

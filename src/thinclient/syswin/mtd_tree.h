@@ -127,7 +127,8 @@ public:
     virtual void updateCursor(Fl_Cursor cursor);
 
     void showNode(double id, bool hide);
-    core::MetadataNode* getCurrentNode() const;
+    // Rebuilds the rows first when the nodes changed since.
+    core::MetadataNode* getCurrentNode();
     void setCurrentNode(int row, bool clearSearch);
     void selectNode(int row, bool clearSearch);
     void scrollTop();
@@ -178,6 +179,14 @@ public:
 protected:
     // A full relayout was asked for: rows are rebuilt at the next pass.
     bool fullRelayoutPending() const { return (layoutFlags & LAYOUT_SELF) != 0; }
+    // The node tree changed since the rows were built: they may hold deleted nodes.
+    bool rowsOutdated() const;
+    // Rows must never outlive their nodes: rebuilt, whatever walk is under
+    // way, as soon as the node tree changed.
+    void followNodes();
+    void rebuildRows();
+    // Visible rows, top and current row clamped to the rows, scroll bar.
+    void fitRows();
     int lastFullyVisibleRow() const;
     // The ancestor ids from the tree's root down, with the node's own id;
     // empty when the root is not among them.

@@ -1,7 +1,11 @@
 #include "thinclient/syswin/smart_tree.h"
 
+#include <string>
+
 #include "adt/adt_assert.h"
 #include "adt/adt_buffer.h"
+#include "adt/adt_log.h"
+#include "adt/adt_nesting.h"
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
 #include "thinclient/core/mtd_node_cache.h"
@@ -26,6 +30,12 @@ enum FavouriteTags : adt::Tag {
     TagAction = 12,
     TagNodeId = 151,
 };
+
+std::string refusedFolderText()
+{
+    return "Favourites: a folder nested deeper than " + std::to_string(adt::MaxNestingDepth) +
+        " levels is skipped with everything in it";
+}
 
 constexpr int RootLevel = 0;
 constexpr int FolderLevel = 1;
@@ -135,6 +145,14 @@ void SmartTreeGrid::loadFolder(int folder, adt::TaggedReader& reader, bool top)
             break;
         }
         case TagFolder: {
+            // Folders inside folders become folders of their own, but each
+            // level is read by a call of its own: a record nested without
+            // end is cut, the folders above the cut kept.
+            adt::NestingLevel level(_loadDepth);
+            if (level.tooDeep()) {
+                adt::WriteLog(adt::LogWarning, refusedFolderText().c_str());
+                break;
+            }
             adt::MemoryTaggedReader nested;
             reader.Get(nested);
             loadFolder(folder, nested, false);

@@ -192,6 +192,8 @@ private:
     core::Configuration _config;
     bool _configRequested = false;
     bool _shown = false;
+    // Folder levels of the record being read (loadFolder recurses per level).
+    int _loadDepth = 0;
     Lines _treeLines;
     PopupMenu _popupMenu;
     DynamicMenuItems _menuItems;

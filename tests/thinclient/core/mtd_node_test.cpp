@@ -608,6 +608,39 @@ TEST_F(MetadataNodeTest, ChangesReachAtMost127Nodes)
     EXPECT_EQ(root.changeCount, before.back());
 }
 
+// A viewer rebuilds its rows only when the root's counter moves: a child
+// deleted deeper than the change propagation reaches still moves it, while
+// a deep change that deletes nothing does not.
+TEST_F(MetadataNodeTest, ChildDeletedBelowThePropagationReachStillMovesTheRoot)
+{
+    struct Row {
+        int depth;
+        const char* relisted;
+        int rootMoves;
+    } rows[] = {
+        {3, "", 1},
+        {MetadataNode::ChangePropagationLimit, "", 1},
+        {MetadataNode::ChangePropagationLimit + 1, "", 1},
+        {200, "", 1},
+        {200, "kept", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.depth) + " " + r.relisted);
+        MetadataNode root(noConnection);
+        MetadataNode* parent = &root;
+        for (int i = 1; i < r.depth; ++i) {
+            listChildren(*parent, record(i));
+            parent = parent->children[0];
+        }
+        listChildren(*parent, record(1000));
+        ASSERT_EQ(parent->children.count(), 1u);
+        const int before = root.changeCount;
+        listChildren(*parent, std::string(r.relisted).empty() ? std::string() : record(1000));
+        EXPECT_EQ(parent->children.count(), std::string(r.relisted).empty() ? 0u : 1u);
+        EXPECT_EQ(root.changeCount - before, r.rootMoves);
+    }
+}
+
 TEST_F(MetadataNodeTest, FlatListFollowsTheOpenNodes)
 {
     MetadataNode root(noConnection);

@@ -547,6 +547,66 @@ TEST_F(ClientProgram, NavigatorTreeAfterLoginExpandsByKeysAndOpensTheGotoPopup)
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
+// One item: tag and size byte up to 240 bytes, else FF, the tag and a
+// 4-byte little-endian size.
+std::string wireItem(uint8_t tag, const std::string& payload)
+{
+    std::string out;
+    if (payload.size() <= 240) {
+        out += char(tag);
+        out += char(payload.size());
+    } else {
+        out += '\xFF';
+        out += char(tag);
+        out += testserver_test::u32le(uint32_t(payload.size()));
+    }
+    return out + payload;
+}
+
+// Stores the favourites record at the server for admin, as the client stores
+// its own: a configuration node under the user's node, its content the
+// configuration's topic "favourite_nodes" of node 0.
+void storeFavourites(uint16_t port, const std::string& record)
+{
+    testserver_test::WireClient admin(port);
+    testserver_test::loginOk(admin);
+    const std::string name = testserver_test::cp1251(".дерево метаданных: быстрый доступ");
+    admin.send(testserver_test::requestFrame(
+        1, 2, 0,
+        wireItem(3, testserver_test::f64le(1001)) + wireItem(2, testserver_test::u32le(16)) + wireItem(4, name)));
+    const testserver_test::Reply added = testserver_test::readReply(admin);
+    ASSERT_FALSE(added.failed);
+    ASSERT_GE(added.data.size(), 10u);
+    ASSERT_EQ(added.data.substr(0, 2), std::string("\x01\x08", 2));
+    const double node = testserver_test::readF64(added.data, 2);
+    admin.send(testserver_test::requestFrame(2, 134, node,
+                                             wireItem(1, "favourite_nodes") +
+                                                 wireItem(3, testserver_test::f64le(0)) + wireItem(2, record)));
+    ASSERT_FALSE(testserver_test::readReply(admin).failed);
+}
+
+// A favourites record of 2,000 folders inside each other at the server made
+// the client die right after every login: it reads the folders down to the
+// nesting bound, logs what it skipped and goes on running.
+TEST_F(ClientProgram, FavouritesNestedTwoThousandFoldersDeepAreCutAndTheClientStaysUp)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    const std::string record = readText(VURO_FAVOURITES_FIXTURES "/favourites-nested-2000.bin");
+    ASSERT_EQ(record.size(), 11516u);
+    storeFavourites(server.port(), record);
+    if (HasFatalFailure())
+        return;
+
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    const char* const refusal = "Favourites: a folder nested deeper than 64 levels is skipped with everything in it";
+    ASSERT_TRUE(logUntil(client, [&](const std::string& l) { return l.find(refusal) != std::string::npos; }))
+        << log();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(2)), -1) << "the client ended\n" << log();
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+    EXPECT_EQ(countOf(log(), refusal), 1);
+}
+
 TEST_F(ClientProgram, ClosingWithSeveralTabsAsksFirstAndEndsWithZero)
 {
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adt/adt_buffer.h"
+#include "adt/adt_nesting.h"
 #include "net_test_support.h"
 #include "support/hex_bytes.h"
 #include "thinclient/core/configurations.h"
@@ -145,6 +146,28 @@ TEST_F(FavouritesServerTest, CaptionOutsideWindows1251SurvivesANewLogin)
     EXPECT_EQ(grid->lines()[4].nodeId, 101);
     EXPECT_EQ(grid->lines()[4].action, 119);
     EXPECT_EQ(grid->lines()[4].parentIdx, 3);
+}
+
+// A record of 2,000 folders inside each other, stored at the server (as a
+// damaged or hostile configuration would be), read after a new login: the
+// client stays up, keeps the folders down to the nesting bound, and says in
+// the log what it skipped.
+TEST_F(FavouritesServerTest, AStoredRecordNestedTwoThousandFoldersDeepIsCutAfterLogin)
+{
+    const std::string nested = readFile(VURO_FAVOURITES_FIXTURES "/favourites-nested-2000.bin");
+    ASSERT_EQ(nested.size(), 11516u);
+    storeRecord(nested);
+    logInTo(*server, "admin", "admin");
+
+    std::unique_ptr<gui::SmartTreeGrid> grid = loadedGrid();
+    ASSERT_EQ(grid->lines().count(), size_t(2 + adt::MaxNestingDepth));
+    for (size_t i = 2; i < grid->lines().count(); ++i) {
+        EXPECT_EQ(grid->lines()[i].level, 1);
+        EXPECT_STREQ(grid->lines()[i].caption.c_str(), "Новая папка");
+    }
+    EXPECT_TRUE(log.contains(adt::LogWarning,
+                             "Favourites: a folder nested deeper than 64 levels is skipped with everything in it"))
+        << log.text();
 }
 
 TEST_F(FavouritesServerTest, NothingIsStoredBeforeTheStoredRecordArrivedOrWhileReadOnly)

@@ -84,6 +84,13 @@ protected:
                      line.find(" code=" + std::to_string(code) + " ") != std::string::npos;
         return count;
     }
+    core::MetadataNode* rootChild(double id) const
+    {
+        for (core::MetadataNode* n : tree->rootNode->children)
+            if (n->id == id)
+                return n;
+        return nullptr;
+    }
     double currentId() const
     {
         core::MetadataNode* n = tree->getCurrentNode();
@@ -232,6 +239,47 @@ TEST_F(MtdTreeServerTest, GoesToANodeByIdThroughUnloadedLevels)
     tree->gotoDialog.input.value("узел 1003");
     tree->doGoto();
     ASSERT_TRUE(settle([&] { return currentId() == 1003 && tree->ready; })) << log.text();
+}
+
+// Another session moves "Продажи" out of "Справочники" while a go-to runs
+// through levels not loaded yet; F5 on "Справочники" brings a children reply
+// without it, which deletes its node. The walk is still waiting, and the
+// rows must not keep the deleted node (under the address sanitizer a read
+// of it is a report).
+TEST_F(MtdTreeServerTest, RowsDropANodeDeletedWhileAGoToIsUnderWay)
+{
+    ASSERT_TRUE(settle([&] { return tree->rowCount() > 1 && tree->ready; })) << log.text();
+    tree->selectNode(rowOf("Справочники"), true);
+    key(FL_Right);
+    ASSERT_TRUE(settle([&] { return rowOf("Продажи") > 0; })) << log.text();
+
+    testserver_test::WireClient other(server->port());
+    testserver_test::loginOk(other, "operator", "operator");
+    other.send(testserver_test::requestFrame(1, 4, 102, item(3, f64le(104))));
+    ASSERT_FALSE(testserver_test::readReply(other).failed);
+
+    // Ctrl+G 303: the walk waits for the children of "Филиалы".
+    tree->deferShow = false;
+    tree->gotoDialog.input.value("303");
+    tree->doGoto();
+    ASSERT_TRUE(pump([&] { return tree->gotoPath.count() > 0; })) << log.text();
+
+    key(FL_F + 5);
+    core::MetadataNode* folder = rootChild(100);
+    ASSERT_NE(folder, nullptr);
+    ASSERT_TRUE(pump([&] { return folder->children.count() == 1; })) << log.text();
+    ASSERT_GT(tree->gotoPath.count(), 0u);
+
+    tree->layout();
+    EXPECT_GT(tree->gotoPath.count(), 0u) << "the walk waits for the next level";
+    const std::vector<std::string> shown = captions();
+    EXPECT_EQ(std::vector<std::string>(shown.begin() + 4, shown.begin() + 6),
+              (std::vector<std::string>{" Справочники", "  Клиенты"}));
+    EXPECT_EQ(rowOf("Продажи"), -1);
+
+    ASSERT_TRUE(settle([&] { return currentId() == 303 && tree->ready; })) << log.text();
+    EXPECT_EQ(rowOf("Продажи"), -1);
+    EXPECT_GE(rowOf("Клиенты: Москва"), 0);
 }
 
 // The demo's branch network: regions come in caption order, and a report

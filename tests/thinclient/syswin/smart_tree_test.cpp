@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "adt/adt_nesting.h"
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
 #include "support/assert_text.h"
 #include "support/hex_bytes.h"
+#include "support/log_capture.h"
 #include "widgets_test_support.h"
 
 namespace syswin_test {
@@ -170,6 +173,79 @@ TEST_F(SmartTreeTest, AddedLinksTakeOverTheLastMarkAndShiftWhatFollows)
     EXPECT_EQ(grid.findNode(105), -1);
     EXPECT_EQ(grid.addFolder(), 8);
     EXPECT_STREQ(grid.lines()[8].caption.c_str(), "Новая папка");
+}
+
+// One item: tag and size byte up to 240 bytes, else FF, the tag and a
+// 4-byte little-endian size.
+std::string item(uint8_t tag, const std::string& payload)
+{
+    std::string out;
+    if (payload.size() <= 240) {
+        out += char(tag);
+        out += char(payload.size());
+    } else {
+        out += '\xFF';
+        out += char(tag);
+        for (int b = 0; b < 4; ++b)
+            out += char((payload.size() >> (8 * b)) & 0xFF);
+    }
+    return out + payload;
+}
+
+std::string nodeIdItem(double id)
+{
+    char bytes[8];
+    std::memcpy(bytes, &id, 8);
+    return item(151, std::string(bytes, 8));
+}
+
+// Folder items inside each other, `levels` of them: the folder at level k
+// holds a link to node k, then the next folder.
+std::string nestedFolders(int levels)
+{
+    std::string inner;
+    for (int level = levels; level >= 1; --level)
+        inner = item(2, item(1, nodeIdItem(level)) + inner);
+    return inner;
+}
+
+// Folders nested without end cost the reader a call each: the levels up to
+// the bound become folders as a flat record's would, the folder past it is
+// skipped with everything in it, and the record's items after it are read.
+TEST_F(SmartTreeTest, FoldersNestedPastTheBoundAreCutAndTheRestIsRead)
+{
+    const std::string refusal = "Favourites: a folder nested deeper than 64 levels is skipped with everything in it";
+    struct Row {
+        int levels;
+        int folders;
+        bool refused;
+    } rows[] = {
+        {2, 2, false},
+        {adt::MaxNestingDepth, adt::MaxNestingDepth, false},
+        {adt::MaxNestingDepth + 1, adt::MaxNestingDepth, true},
+        {2000, adt::MaxNestingDepth, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.levels);
+        vuro_test::LogCapture log;
+        const std::string record = nestedFolders(r.levels) + nodeIdItem(105);
+        grid.reload();
+        adt::TaggedBufferReader reader(record.data(), record.size());
+        grid.loadFolder(1, reader, true);
+
+        ASSERT_EQ(grid.lines().count(), size_t(2 + 1 + 2 * r.folders));
+        EXPECT_EQ(grid.lines()[1].count, 1) << "the bare id after the nested folders";
+        EXPECT_EQ(grid.lines()[2].nodeId, 105);
+        for (int k = 1; k <= r.folders; ++k) {
+            const Line& folder = grid.lines()[size_t(1 + 2 * k)];
+            const Line& link = grid.lines()[size_t(2 + 2 * k)];
+            EXPECT_EQ(folder.level, 1);
+            EXPECT_EQ(folder.count, 1);
+            EXPECT_EQ(link.parentIdx, folder.idx);
+            EXPECT_EQ(link.nodeId, k);
+        }
+        EXPECT_EQ(log.contains(adt::LogWarning, refusal), r.refused) << log.text();
+    }
 }
 
 TEST_F(SmartTreeTest, LineKindsAreChecked)
