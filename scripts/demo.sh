@@ -28,7 +28,14 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-build/tools/testserver/vuro-testserver --port 0 --fixtures tests/fixtures/testserver/demo >"$work/server.out" &
+# The demo's tables are kept between runs, so edits survive a restart;
+# VURO_DEMO_RESET=1 starts them afresh from the fixture.
+data_dir="${XDG_DATA_HOME:-$HOME/.local/share}/vuro-demo"
+mkdir -p "$data_dir"
+reset=()
+[ "${VURO_DEMO_RESET:-0}" = 1 ] && reset=(--data-reset)
+build/tools/testserver/vuro-testserver --port 0 --fixtures tests/fixtures/testserver/demo \
+    --data "$data_dir/demo.db" "${reset[@]}" >"$work/server.out" &
 server_pid=$!
 port=
 for _ in $(seq 100); do

@@ -12,7 +12,7 @@ packages=(
   libagg-dev libmupdf-dev libjbig2dec0-dev libopenjp2-7-dev libmujs-dev libgumbo-dev
   libjpeg-dev libpng-dev libtiff-dev libwebp-dev libgif-dev zlib1g-dev libssl-dev openssl
   libkrb5-dev krb5-kdc krb5-admin-server krb5-user
-  duktape-dev patch libdw-dev libdbus-1-dev dbus-daemon libcups2-dev libxxhash-dev
+  duktape-dev patch libdw-dev libdbus-1-dev dbus-daemon libcups2-dev libxxhash-dev libsqlite3-dev
   putty-tools xdg-utils clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth postgresql

@@ -1,5 +1,7 @@
 #include "testserver/connection.h"
 
+#include "testserver/data_handlers.h"
+
 #include "testserver/fixtures.h"
 #include "testserver/kerberos_acceptor.h"
 #include "testserver/lock_handlers.h"
@@ -1031,6 +1033,7 @@ void Connection::onRequest(std::string body)
     }
     const RequestOutcome outcome = _header.code == kRegistrateAuditEvent
         ? answerAuditEvent(_ctx.auditEvents, _header, body)
+        : isDataRequest(_header.code) ? answerDataRequest(_ctx.data.get(), _ctx.fixtures, _header, body)
         : answerRequest(_ctx.fixtures, _header, body, &config);
     for (const std::string& event : outcome.events)
         _ctx.log.event(_number, event);

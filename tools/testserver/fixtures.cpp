@@ -144,6 +144,8 @@ Fixtures Fixtures::load(const std::string& dir)
         f.loadIcons((root / "icons").string());
     if (fs::is_regular_file(root / "agent.png"))
         f._agentIcon = readFile(root / "agent.png");
+    if (fs::exists(root / "data.sql"))
+        f._dataSql = readFile(root / "data.sql");
     if (fs::is_regular_file(root / "words.txt"))
         f.loadWords((root / "words.txt").string());
     return f;
@@ -561,6 +563,14 @@ const FixtureNode& Fixtures::addNode(double parentId, int32_t type, const std::s
     node.info = w.take();
     _childIds[parentId].insert(id);
     return _nodes.emplace(id, std::move(node)).first->second;
+}
+
+void Fixtures::setContent(double id, std::string content)
+{
+    auto it = _nodes.find(id);
+    if (it == _nodes.end())
+        throw std::logic_error("no node " + formatNumber(id));
+    it->second.content = std::move(content);
 }
 
 void Fixtures::setRecordItem(double id, uint8_t tag, std::string_view payload)

@@ -94,6 +94,9 @@ public:
     // Replaces the item of the node's record in place (appending it when absent);
     // items 2, 3 and 4 also change the node's type, parent and name.
     void setRecordItem(double id, uint8_t tag, std::string_view payload);
+    // The content the server makes itself (a table's description from the
+    // data service) in place of a content file.
+    void setContent(double id, std::string content);
 
     const ServerSettings& settings() const { return _settings; }
     // The version a scenario announces instead of server.txt's.
@@ -109,6 +112,8 @@ public:
     // The picture of the server agent sent among the session items; empty
     // when the folder has none.
     const std::string& agentIcon() const { return _agentIcon; }
+    // The demo data's SQL text (data.sql); empty when the folder has none.
+    const std::string& dataSql() const { return _dataSql; }
     // The spelling word list (words.txt, one UTF-8 word a line): a word is
     // spelled correctly when it is in the list exactly.
     bool knowsWord(const std::string& wordUtf8) const { return _words.count(wordUtf8) != 0; }
@@ -138,6 +143,7 @@ private:
     std::map<int32_t, std::string> _iconIco;
     std::map<int32_t, std::string> _iconSvg;
     std::string _agentIcon;
+    std::string _dataSql;
     std::set<std::string> _words;
     std::set<double> _runningJobs;
     std::vector<std::string> _wordOrder;

@@ -23,6 +23,7 @@ void usage(std::FILE* out)
 {
     std::fputs("usage: vuro-testserver [--port N] [--fixtures DIR] [--scenario NAME[=VALUE][,...]]\n"
                "                       [--log FILE] [--tls-cert FILE --tls-key FILE]\n"
+               "                       [--data FILE [--data-reset]]\n"
                "Serves the client's wire protocol on 127.0.0.1; prints \"PORT n\" once it listens.\n",
                out);
 }
@@ -39,6 +40,10 @@ int main(int argc, char** argv)
                 usage(stdout);
                 return 0;
             }
+            if (arg == "--data-reset") {
+                options.dataReset = true;
+                continue;
+            }
             if (i + 1 >= argc)
                 throw std::invalid_argument("unknown option or missing value: " + arg);
             const std::string value = argv[++i];
@@ -52,6 +57,8 @@ int main(int argc, char** argv)
                 options.fixturesDir = value;
             } else if (arg == "--scenario") {
                 testserver::parseScenarios(value, options.scenarios);
+            } else if (arg == "--data") {
+                options.dataPath = value;
             } else if (arg == "--log") {
                 options.logPath = value;
             } else if (arg == "--tls-cert") {

@@ -61,6 +61,7 @@ Server::Server(const ServerOptions& options) : _options(options)
     _ctx.startTime = std::chrono::steady_clock::now();
     if (!options.fixturesDir.empty())
         _ctx.fixtures = Fixtures::load(options.fixturesDir);
+    openData(options);
     _ctx.scenarios = options.scenarios;
     if (_ctx.scenarios.serverVersion) {
         const auto& v = *_ctx.scenarios.serverVersion;
@@ -115,6 +116,30 @@ Server::~Server()
         ::close(_wakeRead);
     if (_wakeWrite >= 0)
         ::close(_wakeWrite);
+}
+
+// The data service's tables, and their descriptions as the contents of the
+// table nodes, so that every content request serves them alike.
+void Server::openData(const ServerOptions& options)
+{
+    const std::string& sqlText = _ctx.fixtures.dataSql();
+    if (sqlText.empty()) {
+        if (!options.dataPath.empty() || options.dataReset)
+            throw std::runtime_error("--data needs a fixture folder with " + std::string(DataStore::kFixtureFile));
+        return;
+    }
+    _ctx.data = std::make_unique<DataStore>(sqlText, options.dataPath, options.dataReset);
+    for (const auto& [id, db] : _ctx.data->databases()) {
+        const FixtureNode* node = _ctx.fixtures.findNode(id);
+        if (!node || node->type != 10)
+            throw DataError("database " + db.name + " needs a node record of type 10");
+    }
+    for (const auto& [id, table] : _ctx.data->tables()) {
+        const FixtureNode* node = _ctx.fixtures.findNode(id);
+        if (!node || node->type != 12)
+            throw DataError("table " + table.sqlName + " needs a node record of type 12");
+        _ctx.fixtures.setContent(id, _ctx.data->tableMetadata(table));
+    }
 }
 
 ServerContext::~ServerContext()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "testserver/config_handlers.h"
+#include "testserver/data_store.h"
 #include "testserver/fixtures.h"
 #include "testserver/receive_log.h"
 #include "testserver/request_handlers.h"
@@ -29,6 +30,11 @@ struct ServerOptions {
     Scenarios scenarios;
     std::string logPath;            // empty: no receive log
     std::string tlsCert, tlsKey;    // PEM files; both or neither
+    // The demo data (the fixture folder's data.sql): kept in this SQLite
+    // file when set, else in memory for the run; dataReset makes the file
+    // afresh from the fixture.
+    std::string dataPath;
+    bool dataReset = false;
 };
 
 // What all connections of one server share.
@@ -39,6 +45,7 @@ struct ServerContext {
     ServerContext& operator=(const ServerContext&) = delete;
 
     Fixtures fixtures;
+    std::unique_ptr<DataStore> data;  // null: the fixtures have no data
     ConfigStore configs;            // what the users stored, by user
     AuditEvents auditEvents;        // registered and not yet closed
     Scenarios scenarios;
@@ -74,6 +81,7 @@ public:
 
 private:
     void acceptAll();
+    void openData(const ServerOptions& options);
 
     ServerOptions _options;
     ServerContext _ctx;

@@ -1,0 +1,50 @@
+#include "testserver/data_handlers.h"
+
+#include "testserver/data_store.h"
+#include "testserver/tag_codec.h"
+
+namespace testserver {
+
+namespace {
+
+// Request 21 on a database: how it sorts nulls, item 3.
+RequestOutcome databaseCaps(const DataStore& data, const RequestHeader& header, std::string_view body)
+{
+    if (!body.empty())
+        return failedOutcome(kBadParameters, "запрос без параметров");
+    const DataDatabase* db = data.findDatabase(header.nodeId);
+    if (!db)
+        return failedOutcome(kNodeNotFound);
+    TagWriter w;
+    w.putI32(3, db->nullSort);
+    RequestOutcome out = dataOutcome(w.take());
+    out.events.push_back("database-caps node=" + std::to_string(static_cast<long long>(header.nodeId)));
+    return out;
+}
+
+} // namespace
+
+bool isDataRequest(uint32_t code)
+{
+    return code == kGetDatabaseCaps;
+}
+
+RequestOutcome answerDataRequest(DataStore* data, const Fixtures&, const RequestHeader& header, std::string_view body)
+{
+    if (!data)
+        return failedOutcome(kNodeNotFound);
+    try {
+        switch (header.code) {
+        case kGetDatabaseCaps:
+            return databaseCaps(*data, header, body);
+        default:
+            return failedOutcome(kUnknownRequest);
+        }
+    } catch (const ProtocolError& e) {
+        return failedOutcome(kBadParameters, e.what());
+    } catch (const DataError& e) {
+        return failedOutcome(kRequestFailed, e.what());
+    }
+}
+
+} // namespace testserver

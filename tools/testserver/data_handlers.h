@@ -1,0 +1,26 @@
+// The data service: the requests that read and write the demo application's
+// tables (data_store.h).
+#pragma once
+
+#include "testserver/request_handlers.h"
+
+#include <string_view>
+
+namespace testserver {
+
+class DataStore;
+class Fixtures;
+
+enum DataRequestCode : uint32_t {
+    kGetDatabaseCaps = 21,
+};
+
+// Whether the data service answers this request code.
+bool isDataRequest(uint32_t code);
+
+// data null: the fixtures have no data; every data request fails as a real
+// server without the database would.
+RequestOutcome answerDataRequest(DataStore* data, const Fixtures& fixtures, const RequestHeader& header,
+                                 std::string_view body);
+
+} // namespace testserver

@@ -1,0 +1,384 @@
+#include "testserver/data_store.h"
+
+#include "testserver/tag_codec.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <sys/stat.h>
+
+namespace testserver {
+
+namespace {
+
+// One prepared statement; the text always comes from this file or from the
+// fixture's meta tables, never from a request.
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql) : _db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &_stmt, nullptr) != SQLITE_OK)
+            throw DataError(std::string("SQL error: ") + sqlite3_errmsg(db) + " in: " + sql);
+    }
+    ~Statement() { sqlite3_finalize(_stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool step()
+    {
+        const int rc = sqlite3_step(_stmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw DataError(std::string("SQL error: ") + sqlite3_errmsg(_db));
+    }
+    bool isNull(int col) const { return sqlite3_column_type(_stmt, col) == SQLITE_NULL; }
+    int64_t integer(int col) const { return sqlite3_column_int64(_stmt, col); }
+    double real(int col) const { return sqlite3_column_double(_stmt, col); }
+    std::string text(int col) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, col));
+        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(_stmt, col))) : std::string();
+    }
+    void bindText(int index, const std::string& value)
+    {
+        sqlite3_bind_text(_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+    }
+
+private:
+    sqlite3* _db;
+    sqlite3_stmt* _stmt = nullptr;
+};
+
+std::string formatId(double id)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", id);
+    return buf;
+}
+
+void exec(sqlite3* db, const std::string& sql, const std::string& what)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
+        std::string text = message ? message : sqlite3_errmsg(db);
+        sqlite3_free(message);
+        throw DataError(what + ": " + text);
+    }
+}
+
+sqlite3* openFile(const std::string& path, int flags)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+        std::string text = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw DataError("cannot open " + path + ": " + text);
+    }
+    return db;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// The column affinity each data type is kept in.
+const char* sqlTypeOf(int32_t dataType)
+{
+    switch (dataType) {
+    case kTypeInteger: case kTypeDirectory: case kTypeBoolean: return "INTEGER";
+    case kTypeFloat: case kTypeDate: case kTypeSpan: case kTypeNode: return "REAL";
+    case kTypeString: case kTypeBigNumber: case kTypeUnicodeString: return "TEXT";
+    case kTypeBlob: case kTypeBlobFile: case kTypeGeometry: return "BLOB";
+    default: return nullptr;
+    }
+}
+
+struct ColumnInfo {
+    std::string type;
+    bool notNull = false;
+    bool primaryKey = false;
+};
+
+} // namespace
+
+int32_t fixtureVersion(std::string_view sqlText)
+{
+    static constexpr std::string_view kPragma = "PRAGMA user_version = ";
+    const size_t at = sqlText.find(kPragma);
+    if (at == std::string_view::npos)
+        return 0;
+    int32_t version = 0;
+    for (size_t i = at + kPragma.size(); i < sqlText.size() && sqlText[i] >= '0' && sqlText[i] <= '9'; ++i)
+        version = version * 10 + (sqlText[i] - '0');
+    return version;
+}
+
+std::string quoteIdentifier(std::string_view name)
+{
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
+
+const DataField* DataTable::findField(int32_t fieldId) const
+{
+    for (const auto& f : fields)
+        if (f.id == fieldId)
+            return &f;
+    return nullptr;
+}
+
+DataStore::DataStore(const std::string& sqlText, const std::string& path, bool reset)
+{
+    try {
+        if (path.empty()) {
+            _db = openFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            exec(_db, sqlText, "the data fixture");
+        } else if (reset || !fileExists(path)) {
+            create(sqlText, path);
+        } else {
+            _db = openFile(path, SQLITE_OPEN_READWRITE);
+            Statement version(_db, "PRAGMA user_version");
+            const int64_t kept = version.step() ? version.integer(0) : 0;
+            if (kept != fixtureVersion(sqlText))
+                throw DataError(path + " holds data of fixture version " + std::to_string(kept) +
+                                ", the fixture is version " + std::to_string(fixtureVersion(sqlText)) +
+                                ": start with --data-reset to make it afresh");
+        }
+        exec(_db, "PRAGMA foreign_keys = ON", "the data file");
+        loadMeta();
+        checkSchema();
+    } catch (...) {
+        sqlite3_close(_db);
+        _db = nullptr;
+        throw;
+    }
+}
+
+DataStore::~DataStore()
+{
+    sqlite3_close(_db);
+}
+
+// Made beside the target and renamed over it once complete, so that a broken
+// fixture never leaves a half-made data file that a later start would keep.
+void DataStore::create(const std::string& sqlText, const std::string& path)
+{
+    const std::string fresh = path + ".new";
+    std::remove(fresh.c_str());
+    sqlite3* db = openFile(fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    try {
+        exec(db, sqlText, "the data fixture");
+    } catch (...) {
+        sqlite3_close(db);
+        std::remove(fresh.c_str());
+        throw;
+    }
+    sqlite3_close(db);
+    if (std::rename(fresh.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        std::remove(fresh.c_str());
+        throw DataError("cannot write " + path + ": " + reason);
+    }
+    _db = openFile(path, SQLITE_OPEN_READWRITE);
+}
+
+void DataStore::loadMeta()
+{
+    {
+        Statement s(_db, "SELECT node_id, name, null_sort FROM meta_databases");
+        while (s.step())
+            _databases[s.real(0)] = DataDatabase{s.real(0), s.text(1), static_cast<int32_t>(s.integer(2))};
+    }
+    {
+        Statement s(_db, "SELECT node_id, database_id, sql_name, caption, key_kind, parent_field FROM meta_tables");
+        while (s.step()) {
+            DataTable t;
+            t.id = s.real(0);
+            t.databaseId = s.real(1);
+            t.sqlName = s.text(2);
+            t.caption = s.text(3);
+            t.keyKind = static_cast<int32_t>(s.integer(4));
+            if (!s.isNull(5))
+                t.parentField = static_cast<int32_t>(s.integer(5));
+            _tables[t.id] = std::move(t);
+        }
+    }
+    {
+        Statement s(_db, "SELECT table_id, field_id, position, column_name, name, caption, data_type, size, "
+                         "format_id, directory, directory_field, generator, required, text_blob, default_text, "
+                         "default_number FROM meta_fields ORDER BY table_id, position");
+        while (s.step()) {
+            auto it = _tables.find(s.real(0));
+            if (it == _tables.end())
+                throw DataError("meta_fields names table " + formatId(s.real(0)) + ", which meta_tables lacks");
+            DataField f;
+            f.id = static_cast<int32_t>(s.integer(1));
+            f.position = static_cast<int32_t>(s.integer(2));
+            f.column = s.text(3);
+            f.name = s.text(4);
+            f.caption = s.text(5);
+            f.dataType = static_cast<int32_t>(s.integer(6));
+            f.size = static_cast<int32_t>(s.integer(7));
+            f.formatId = static_cast<int32_t>(s.integer(8));
+            f.directory = s.real(9);
+            f.directoryField = static_cast<int32_t>(s.integer(10));
+            f.generator = static_cast<int32_t>(s.integer(11));
+            f.required = s.integer(12) != 0;
+            f.textBlob = s.integer(13) != 0;
+            if (!s.isNull(14))
+                f.defaultText = s.text(14);
+            if (!s.isNull(15))
+                f.defaultNumber = s.real(15);
+            it->second.fields.push_back(std::move(f));
+        }
+    }
+    {
+        Statement s(_db, "SELECT table_id, constraint_id, name, field_id FROM meta_unique "
+                         "ORDER BY table_id, constraint_id, position");
+        while (s.step()) {
+            auto it = _tables.find(s.real(0));
+            if (it == _tables.end())
+                throw DataError("meta_unique names table " + formatId(s.real(0)) + ", which meta_tables lacks");
+            auto& uniques = it->second.uniques;
+            const auto id = static_cast<int32_t>(s.integer(1));
+            if (uniques.empty() || uniques.back().id != id)
+                uniques.push_back(DataUnique{id, s.text(2), {}});
+            uniques.back().fieldIds.push_back(static_cast<int32_t>(s.integer(3)));
+        }
+    }
+}
+
+// The metadata must describe the schema as it is: a column the metadata
+// names but the table lacks, or keeps in another type, would only show up
+// later as a failed request far from its cause.
+void DataStore::checkSchema() const
+{
+    for (const auto& [id, t] : _tables) {
+        const std::string where = "table " + formatId(id) + " (" + t.sqlName + ")";
+        if (!_databases.count(t.databaseId))
+            throw DataError(where + ": unknown database " + formatId(t.databaseId));
+        if (t.keyKind != 0)
+            throw DataError(where + ": only tables keyed by the record id are served");
+        std::map<std::string, ColumnInfo> columns;
+        Statement info(_db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
+        info.bindText(1, t.sqlName);
+        while (info.step())
+            columns[info.text(0)] = ColumnInfo{info.text(1), info.integer(2) != 0, info.integer(3) != 0};
+        if (columns.empty())
+            throw DataError(where + ": no such table in the schema");
+        const auto key = columns.find("id");
+        if (key == columns.end() || !key->second.primaryKey || key->second.type != "INTEGER")
+            throw DataError(where + ": the record id needs a column id INTEGER PRIMARY KEY");
+        std::set<int32_t> ids;
+        for (size_t i = 0; i < t.fields.size(); ++i) {
+            const DataField& f = t.fields[i];
+            const std::string fieldWhere = where + ", field " + std::to_string(f.id) + " (" + f.column + ")";
+            if (f.position != static_cast<int32_t>(i))
+                throw DataError(fieldWhere + ": positions must run from 0 without gaps");
+            if (f.id <= 0 || !ids.insert(f.id).second)
+                throw DataError(fieldWhere + ": field ids must be positive and unique");
+            const char* sqlType = sqlTypeOf(f.dataType);
+            if (!sqlType)
+                throw DataError(fieldWhere + ": data type " + std::to_string(f.dataType) + " is not served");
+            const auto c = columns.find(f.column);
+            if (c == columns.end() || f.column == "id")
+                throw DataError(fieldWhere + ": no such column");
+            if (c->second.type != sqlType)
+                throw DataError(fieldWhere + ": the column is " + c->second.type + ", the data type needs " +
+                                sqlType);
+            if (c->second.notNull != f.required)
+                throw DataError(fieldWhere + ": required must match the column's NOT NULL");
+            if (f.dataType == kTypeDirectory) {
+                const auto target = _tables.find(f.directory);
+                if (target == _tables.end())
+                    throw DataError(fieldWhere + ": refers to unknown table " + formatId(f.directory));
+                if (f.directoryField != 0 && !target->second.findField(f.directoryField))
+                    throw DataError(fieldWhere + ": refers to unknown field " + std::to_string(f.directoryField));
+            }
+        }
+        if (t.parentField) {
+            const DataField* parent = t.findField(*t.parentField);
+            if (!parent || parent->dataType != kTypeDirectory || parent->directory != t.id)
+                throw DataError(where + ": the parent field must refer to the table itself");
+        }
+        for (const auto& u : t.uniques)
+            for (int32_t fieldId : u.fieldIds)
+                if (!t.findField(fieldId))
+                    throw DataError(where + ": unique constraint " + std::to_string(u.id) + " names unknown field " +
+                                    std::to_string(fieldId));
+    }
+}
+
+const DataTable* DataStore::findTable(double id) const
+{
+    const auto it = _tables.find(id);
+    return it == _tables.end() ? nullptr : &it->second;
+}
+
+const DataDatabase* DataStore::findDatabase(double id) const
+{
+    const auto it = _databases.find(id);
+    return it == _databases.end() ? nullptr : &it->second;
+}
+
+std::string DataStore::tableMetadata(const DataTable& t) const
+{
+    TagWriter w;
+    w.putWireText(23, t.caption);
+    // Tag 20 announces a typed value: the database id follows as item 151.
+    w.putEmpty(20);
+    w.putF64(151, t.databaseId);
+    w.putI32(27, t.keyKind);
+    for (const DataField& f : t.fields) {
+        w.putI32(10, f.id);
+        w.putWireText(11, f.column);
+        w.putWireText(19, f.name);
+        w.putWireText(13, f.caption);
+        w.putI32(12, f.dataType);
+        if (f.size > 0)
+            w.putI32(14, f.size);
+        if (f.formatId != 0)
+            w.putI32(21, f.formatId);
+        if (f.dataType == kTypeDirectory) {
+            w.putEmpty(16);
+            w.putF64(151, f.directory);
+            w.putI32(17, f.directoryField);
+        }
+        if (f.textBlob)
+            w.putI32(39, 1);
+        if (f.defaultText)
+            w.putWireText(83, *f.defaultText);
+        else if (f.defaultNumber)
+            w.putF64(82, *f.defaultNumber);
+        // A generator is staged for the field started last.
+        if (f.generator != 0)
+            w.putI32(58, f.generator);
+    }
+    if (!t.uniques.empty()) {
+        TagWriter u;
+        for (const auto& c : t.uniques) {
+            u.putI32(1, c.id);
+            u.putWireText(2, c.name);
+            for (int32_t fieldId : c.fieldIds)
+                u.putI32(3, fieldId);
+        }
+        w.putEmpty(52);
+        w.putNested(202, u);
+    }
+    return w.take();
+}
+
+} // namespace testserver

@@ -1,0 +1,118 @@
+// The demo application's tables, kept in SQLite: made at start from the
+// fixture folder's data.sql (readable SQL: the schema, the rows and the
+// meta_* tables describing them) or opened from a kept data file. The meta
+// tables are the only source of table and field names the server puts into
+// SQL; nothing a request carries ever becomes SQL text.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace testserver {
+
+// The data cannot be served: a broken fixture, a data file of another
+// fixture version, metadata that disagrees with the schema.
+class DataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Data type codes of table descriptions.
+enum DataType : int32_t {
+    kTypeInteger = 1, kTypeFloat = 2, kTypeString = 3, kTypeDate = 4, kTypeSpan = 5,
+    kTypeDirectory = 6, kTypeBoolean = 7, kTypeBlob = 8, kTypeBlobFile = 9, kTypeNode = 10,
+    kTypeBigNumber = 12, kTypeUnicodeString = 13, kTypeGeometry = 14,
+};
+
+struct DataField {
+    int32_t id = 0;
+    int32_t position = 0;
+    std::string column;      // the SQL column
+    std::string name;        // the script name
+    std::string caption;
+    int32_t dataType = 0;
+    int32_t size = 0;
+    int32_t formatId = 0;
+    double directory = 0;    // the referenced table of a directory field
+    int32_t directoryField = 0;
+    int32_t generator = 0;
+    bool required = false;
+    bool textBlob = false;
+    std::optional<std::string> defaultText;
+    std::optional<double> defaultNumber;
+};
+
+struct DataUnique {
+    int32_t id = 0;
+    std::string name;
+    std::vector<int32_t> fieldIds;
+};
+
+struct DataTable {
+    double id = 0;
+    double databaseId = 0;
+    std::string sqlName;
+    std::string caption;
+    int32_t keyKind = 0;
+    std::optional<int32_t> parentField;  // a tree table's parent row field
+    std::vector<DataField> fields;       // in position order
+    std::vector<DataUnique> uniques;
+
+    const DataField* findField(int32_t id) const;
+};
+
+struct DataDatabase {
+    double id = 0;
+    std::string name;
+    int32_t nullSort = 0;  // 0 default, 1 nulls first, 2 nulls last
+};
+
+class DataStore {
+public:
+    // The fixture's file in a fixture folder.
+    static constexpr const char* kFixtureFile = "data.sql";
+
+    // path empty: a private copy in memory, gone with the store. Otherwise
+    // the file at path, made from sqlText when it is missing or reset is
+    // set, else opened as it is (and refused when its fixture version is
+    // not sqlText's). Throws DataError.
+    DataStore(const std::string& sqlText, const std::string& path, bool reset);
+    ~DataStore();
+    DataStore(const DataStore&) = delete;
+    DataStore& operator=(const DataStore&) = delete;
+
+    sqlite3* db() const { return _db; }
+    const DataTable* findTable(double id) const;
+    const DataDatabase* findDatabase(double id) const;
+    const std::map<double, DataTable>& tables() const { return _tables; }
+    const std::map<double, DataDatabase>& databases() const { return _databases; }
+
+    // The table's description as the client reads it: the table metadata
+    // tagged stream served as the table node's content.
+    std::string tableMetadata(const DataTable& table) const;
+
+private:
+    void create(const std::string& sqlText, const std::string& path);
+    void loadMeta();
+    void checkSchema() const;
+
+    sqlite3* _db = nullptr;
+    std::map<double, DataTable> _tables;
+    std::map<double, DataDatabase> _databases;
+};
+
+// The number of "PRAGMA user_version = N;" in a fixture's SQL text; 0 when it
+// names none.
+int32_t fixtureVersion(std::string_view sqlText);
+
+// An SQL identifier in double quotes, for the names the meta tables give.
+std::string quoteIdentifier(std::string_view name);
+
+} // namespace testserver
