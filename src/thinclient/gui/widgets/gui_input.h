@@ -11,6 +11,7 @@
 
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
+#include "thinclient/gui/fltk/fl_input_engine.h"
 #include "thinclient/gui/fltk/gui_copyable.h"
 #include "thinclient/gui/widgets/edit_style.h"
 #include "thinclient/gui/widgets/gui_inplace_list.h"
@@ -194,7 +195,7 @@ public:
     static void resetSharedStateForTests();
 
     // Expanded display lines hold at most this many bytes.
-    static constexpr int MAXBUF = 1020;
+    static constexpr int MAXBUF = Fl_Input_Text::MAXBUF;
     static int was_up_down;
     static int up_down_pos;
 
@@ -256,15 +257,12 @@ public:
     bool pastePending = false;
 
 protected:
-    // How a display line ended and where the next one starts.
-    struct LineEnd {
-        const char* end;
-        const char* next;
-        int bytes;
-        // Ended at a line feed: another line follows even at the end.
-        bool newline;
-    };
-    // Copies the display line starting at p into buf (MAXBUF + 4 bytes).
+    using LineEnd = Fl_Input_Text::LineEnd;
+    // The editing engine's views of this field.
+    Fl_Input_Text textView() const;
+    Fl_Input_Edit editor();
+    Fl_Input_Lines displayLines() const;
+    // Copies the display line starting at p into buf (Fl_Input_Text::BUFFER_SIZE bytes).
     LineEnd expandLine(const char* p, char* buf) const;
     const char* expand(const char* p, char* buf) const { return expandLine(p, buf).end; }
     // Pixel width of the display text of p..e; n receives its bytes.
@@ -279,6 +277,8 @@ protected:
     int textMarginRight() const;
 
 private:
+    // The field as the owner of the undo record.
+    const Fl_Widget* editedWidget() const;
     int moveResult() const;
     int deleteSelectionOr(int other);
     int typeNumber(const char* s, int len);
