@@ -8,6 +8,7 @@
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
+#include "thinclient/gui/fltk/fl_input_keys.h"
 #include "thinclient/gui/fltk/fltk_sdl2_mouse.h"
 #include "thinclient/gui/fltk/input_services.h"
 
@@ -143,7 +144,9 @@ void Fl_Input::draw_focus_ex(Fl_Boxtype, int X, int Y, int W, int H) const
 
 // --- Key operations.
 
-int Fl_Input::moveResult() const { return Fl::option(Fl::OPTION_ARROW_FOCUS) ? 0 : 1; }
+Fl_Input_Keys<Fl_Input> Fl_Input::keys() { return Fl_Input_Keys<Fl_Input>(*this, !readonly(), input_type() == FL_MULTILINE_INPUT); }
+
+int Fl_Input::moveResult() const { return Fl_Input_Keys<Fl_Input>::moveResult(); }
 
 int Fl_Input::shift_position(int p) { return position(p, Fl::event_state(FL_SHIFT) ? mark_ : p); }
 
@@ -172,13 +175,7 @@ int Fl_Input::kf_move_sol() { return shift_position(line_start(position_)) + mov
 
 int Fl_Input::kf_move_eol() { return shift_position(line_end(position_, true)) + moveResult(); }
 
-int Fl_Input::kf_move_up_and_sol()
-{
-    int i = line_start(position_);
-    if (i == position_ && i > 0)
-        i = line_start(i - 1);
-    return shift_position(i) + moveResult();
-}
+int Fl_Input::kf_move_up_and_sol() { return shift_position(keys().upAndStartOfLine()) + moveResult(); }
 
 int Fl_Input::kf_move_down_and_eol()
 {
@@ -188,31 +185,9 @@ int Fl_Input::kf_move_down_and_eol()
     return shift_position(i) + moveResult();
 }
 
-int Fl_Input::kf_lines_up(int n)
-{
-    int i = line_start(position_);
-    if (i == 0)
-        return moveResult();
-    while (n-- > 0 && i > 0)
-        i = line_start(i - 1);
-    shift_up_down_position(i);
-    return 1;
-}
+int Fl_Input::kf_lines_up(int n) { return keys().linesUp(n); }
 
-int Fl_Input::kf_lines_down(int n)
-{
-    int i = line_end(position_);
-    if (i >= size_)
-        return moveResult();
-    while (n-- > 0) {
-        i = line_end(i);
-        if (i >= size_)
-            break;
-        ++i;
-    }
-    shift_up_down_position(line_start(i));
-    return 1;
-}
+int Fl_Input::kf_lines_down(int n) { return keys().linesDown(n); }
 
 int Fl_Input::kf_page_up() { return kf_lines_up(linesPerPage()); }
 
@@ -220,58 +195,27 @@ int Fl_Input::kf_page_down() { return kf_lines_down(linesPerPage()); }
 
 int Fl_Input::kf_insert_toggle() { return 1; }
 
-int Fl_Input::kf_move_word_left()
-{
-    shift_position(word_start(position_));
-    return 1;
-}
+int Fl_Input::kf_move_word_left() { return keys().moveTo(word_start(position_)); }
 
-int Fl_Input::kf_move_word_right()
-{
-    shift_position(word_end(position_));
-    return 1;
-}
+int Fl_Input::kf_move_word_right() { return keys().moveTo(word_end(position_)); }
 
-int Fl_Input::kf_top()
-{
-    shift_position(0);
-    return 1;
-}
+int Fl_Input::kf_top() { return keys().moveTo(0); }
 
-int Fl_Input::kf_bottom()
-{
-    shift_position(size_);
-    return 1;
-}
+int Fl_Input::kf_bottom() { return keys().moveTo(size_); }
 
-int Fl_Input::kf_select_all()
-{
-    position(0, size_);
-    return 1;
-}
+int Fl_Input::kf_select_all() { return keys().selectAll(); }
 
-int Fl_Input::deleteSelectionOr(int other)
-{
-    if (readonly())
-        return 1;
-    if (position_ != mark_)
-        cut(position_, mark_);
-    else
-        cut(position_, other);
-    return 1;
-}
+int Fl_Input::kf_delete_char_right() { return keys().deleteSelectionOr(nextCharStart(position_)); }
 
-int Fl_Input::kf_delete_char_right() { return deleteSelectionOr(nextCharStart(position_)); }
+int Fl_Input::kf_delete_char_left() { return keys().deleteSelectionOr(previousCharStart(position_)); }
 
-int Fl_Input::kf_delete_char_left() { return deleteSelectionOr(previousCharStart(position_)); }
+int Fl_Input::kf_delete_word_right() { return keys().deleteSelectionOr(word_end(position_)); }
 
-int Fl_Input::kf_delete_word_right() { return deleteSelectionOr(word_end(position_)); }
+int Fl_Input::kf_delete_word_left() { return keys().deleteSelectionOr(word_start(position_)); }
 
-int Fl_Input::kf_delete_word_left() { return deleteSelectionOr(word_start(position_)); }
+int Fl_Input::kf_delete_sol() { return keys().deleteSelectionOr(line_start(position_)); }
 
-int Fl_Input::kf_delete_sol() { return deleteSelectionOr(line_start(position_)); }
-
-int Fl_Input::kf_delete_eol() { return deleteSelectionOr(line_end(position_)); }
+int Fl_Input::kf_delete_eol() { return keys().deleteSelectionOr(line_end(position_)); }
 
 int Fl_Input::kf_clear_eol()
 {
@@ -287,12 +231,7 @@ int Fl_Input::kf_clear_eol()
     return 1;
 }
 
-int Fl_Input::kf_undo()
-{
-    if (readonly())
-        return 1;
-    return undo();
-}
+int Fl_Input::kf_undo() { return keys().undo(); }
 
 int Fl_Input::kf_redo() { return kf_undo(); }
 
@@ -344,70 +283,10 @@ int Fl_Input::handle_key()
             replace(position_, mark_, &c, 1);
         return 1;
     }
-
-    const int mods = Fl::event_state() & (FL_META | FL_CTRL | FL_ALT);
-    const bool shift = Fl::event_state(FL_SHIFT) != 0;
-    const bool plain = mods == 0;
-    const bool ctrl = mods == FL_CTRL;
-    switch (Fl::event_key()) {
-    case FL_Left:
-        return plain || mods == FL_META ? kf_move_char_left() : ctrl ? kf_move_word_left() : 0;
-    case FL_Right:
-        return plain || mods == FL_META ? kf_move_char_right() : ctrl ? kf_move_word_right() : 0;
-    case FL_Up:
-        return plain ? kf_lines_up(1) : ctrl ? kf_move_up_and_sol() : 0;
-    case FL_Down:
-        return plain ? kf_lines_down(1) : ctrl ? kf_move_down_and_eol() : 0;
-    case FL_Page_Up:
-        return plain || ctrl || mods == FL_ALT ? kf_page_up() : 0;
-    case FL_Page_Down:
-        return plain || ctrl || mods == FL_ALT ? kf_page_down() : 0;
-    case FL_Home:
-        return plain ? kf_move_sol() : ctrl ? kf_top() : 0;
-    case FL_End:
-        return plain ? kf_move_eol() : ctrl ? kf_bottom() : 0;
-    case FL_Insert:
-        if (plain)
-            return shift ? kf_paste() : kf_insert_toggle();
-        return ctrl ? kf_copy() : 0;
-    case FL_Delete:
-        if (plain) {
-            if (shift && position_ != mark_) {
-                if (readonly())
-                    return 1;
-                kf_copy_cut();
-                return 1;
-            }
-            return kf_delete_char_right();
-        }
-        return ctrl ? kf_delete_word_right() : 0;
-    case FL_BackSpace:
-        return plain ? kf_delete_char_left() : ctrl ? kf_delete_word_left() : 0;
-    case FL_Enter:
-    case FL_KP_Enter:
-        if (when() & FL_WHEN_ENTER_KEY) {
-            position(size_, 0);
-            maybe_do_callback();
-            return 1;
-        }
-        if (input_type() == FL_MULTILINE_INPUT && !readonly())
-            return replace(position_, mark_, "\n", 1);
-        return 0;
-    case FL_Tab:
-        return 0;
-    case 'a':
-        return ctrl ? kf_select_all() : 0;
-    case 'c':
-        return ctrl ? kf_copy() : 0;
-    case 'v':
-        return ctrl ? kf_paste() : 0;
-    case 'x':
-        return ctrl ? kf_copy_cut() : 0;
-    case 'z':
-        return ctrl ? kf_undo() : 0;
-    default:
-        return 0;
-    }
+    // Tab passes, so that focus navigation can take it; so does any other
+    // key the table does not hold.
+    const int used = keys().dispatch();
+    return used < 0 ? 0 : used;
 }
 
 // --- Events.

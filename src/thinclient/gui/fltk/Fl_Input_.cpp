@@ -88,14 +88,14 @@ int Fl_Input_::lineHeight() const
 
 const Fl_Widget* Fl_Input_::editedWidget() const { return this; }
 
-Fl_Input_Text Fl_Input_::text() const { return Fl_Input_Text(value_, size_); }
+Fl_Input_Text Fl_Input_::textView() const { return Fl_Input_Text(value_, size_); }
 
-Fl_Input_Edit Fl_Input_::edit()
+Fl_Input_Edit Fl_Input_::editor()
 {
     return Fl_Input_Edit(*this, value_, buffer, size_, bufferSize, position_, mark_, updateFrom, eraseCursorOnly);
 }
 
-Fl_Input_Lines Fl_Input_::lines() const
+Fl_Input_Lines Fl_Input_::displayLines() const
 {
     Fl_Input_Lines l;
     l.secret = input_type() == FL_SECRET_INPUT;
@@ -110,36 +110,36 @@ Fl_Input_Lines Fl_Input_::lines() const
 
 // --- Characters.
 
-int Fl_Input_::nextCharStart(int i) const { return text().nextCharStart(i); }
+int Fl_Input_::nextCharStart(int i) const { return textView().nextCharStart(i); }
 
-int Fl_Input_::previousCharStart(int i) const { return text().previousCharStart(i); }
+int Fl_Input_::previousCharStart(int i) const { return textView().previousCharStart(i); }
 
-Fl_Char Fl_Input_::index(int i) const { return text().index(i); }
+Fl_Char Fl_Input_::index(int i) const { return textView().index(i); }
 
-bool Fl_Input_::isWordChar(int i) const { return text().isWordChar(i); }
+bool Fl_Input_::isWordChar(int i) const { return textView().isWordChar(i); }
 
 // --- Expanding and measuring display lines.
 
 Fl_Input_::LineEnd Fl_Input_::expandLine(const char* p, char* buf, bool crlf) const
 {
-    return text().expandLine(p, buf, lines(), crlf);
+    return textView().expandLine(p, buf, displayLines(), crlf);
 }
 
-bool Fl_Input_::hasNextLine(const LineEnd& l, const char* start) const { return text().hasNextLine(l, start); }
+bool Fl_Input_::hasNextLine(const LineEnd& l, const char* start) const { return textView().hasNextLine(l, start); }
 
 const char* Fl_Input_::expand(const char* p, char* buf, bool crlf) const
 {
-    return text().expandLine(p, buf, lines(), crlf).end;
+    return textView().expandLine(p, buf, displayLines(), crlf).end;
 }
 
 double Fl_Input_::expandpos(const char* p, const char* e, const char* buf, int* n) const
 {
-    return text().expandWidth(p, e, buf, lines(), n);
+    return textView().expandWidth(p, e, buf, displayLines(), n);
 }
 
 double Fl_Input_::expandpos1(const char* p, const char* e, const char* buf, int* n) const
 {
-    return text().expandWidth(p, e, buf, lines(), nullptr, n);
+    return textView().expandWidth(p, e, buf, displayLines(), nullptr, n);
 }
 
 // --- Words and lines.
@@ -151,28 +151,28 @@ int Fl_Input_::word_end(int i) const
     // A position past the text stays where it is, as in FLTK.
     if (i >= size_)
         return i;
-    return text().wordEnd(i);
+    return textView().wordEnd(i);
 }
 
 int Fl_Input_::word_start(int i) const
 {
     if (input_type() == FL_SECRET_INPUT)
         return 0;
-    return text().wordStart(i);
+    return textView().wordStart(i);
 }
 
 int Fl_Input_::line_start(int i) const
 {
     if (input_type() != FL_MULTILINE_INPUT)
         return 0;
-    return text().lineStart(i, lines());
+    return textView().lineStart(i, displayLines());
 }
 
 int Fl_Input_::line_end(int i, bool crlf) const
 {
     if (input_type() != FL_MULTILINE_INPUT)
         return size_;
-    const int result = text().lineEnd(i, lines());
+    const int result = textView().lineEnd(i, displayLines());
     if (crlf && result < size_ && value_[result] == '\n' && result > 0 && value_[result - 1] == '\r')
         return result - 1;
     return result;
@@ -189,10 +189,10 @@ int Fl_Input_::linesPerPage()
 const char* Fl_Input_::lineValue(int line, int& length)
 {
     char buf[Fl_Input_Text::BUFFER_SIZE];
-    const Fl_Input_Text t = text();
+    const Fl_Input_Text t = textView();
     const char* p = value_;
     for (int n = 0;; ++n) {
-        const LineEnd l = t.expandLine(p, buf, lines());
+        const LineEnd l = t.expandLine(p, buf, displayLines());
         if (n == line) {
             length = int(l.end - p);
             return p;
@@ -207,14 +207,14 @@ const char* Fl_Input_::lineValue(int line, int& length)
 
 // --- Cursor and selection.
 
-void Fl_Input_::minimal_update(int p) { edit().minimalUpdate(p); }
+void Fl_Input_::minimal_update(int p) { editor().minimalUpdate(p); }
 
 void Fl_Input_::minimal_update(int p, int q) { minimal_update(std::min(p, q)); }
 
 int Fl_Input_::position(int p, int m)
 {
     was_up_down = 0;
-    if (!edit().position(p, m))
+    if (!editor().position(p, m))
         return 0;
     updateMTextScroll();
     return 1;
@@ -222,7 +222,7 @@ int Fl_Input_::position(int p, int m)
 
 int Fl_Input_::up_down_position(int i, int keepmark)
 {
-    const int j = text().columnPosition(i, up_down_pos, lines());
+    const int j = textView().columnPosition(i, up_down_pos, displayLines());
     const int result = position(j, keepmark ? mark_ : j);
     was_up_down = 1;
     return result;
@@ -230,14 +230,14 @@ int Fl_Input_::up_down_position(int i, int keepmark)
 
 // --- Text.
 
-void Fl_Input_::put_in_buffer(int len) { edit().putInBuffer(len); }
+void Fl_Input_::put_in_buffer(int len) { editor().putInBuffer(len); }
 
 int Fl_Input_::static_value(const char* text, int length)
 {
     clear_changed();
     if (record.undowidget == editedWidget())
         record.undowidget = nullptr;
-    if (!edit().setText(text, length, xscroll, yscroll))
+    if (!editor().setText(text, length, xscroll, yscroll))
         return 0;
     position(readonly() ? 0 : size_);
     calcMTextProps(false);
@@ -263,7 +263,7 @@ int Fl_Input_::replace(int b, int e, const char* text, int ilen)
     const int oldPosition = position_;
     const Fl_Input_Edit::Undo undo =
         input_type() == FL_SECRET_INPUT ? Fl_Input_Edit::RecordNoYank : Fl_Input_Edit::Record;
-    if (!edit().replace(record, b, e, text, ilen, maximumSize, undo, b))
+    if (!editor().replace(record, b, e, text, ilen, maximumSize, undo, b))
         return 0;
     if (wrap()) {
         const bool insertedSpace = text && memchr(text, ' ', size_t(position_ - b));
@@ -282,9 +282,9 @@ int Fl_Input_::undo()
 {
     was_up_down = 0;
     int b = 0;
-    if (!edit().undo(record, input_type() != FL_SECRET_INPUT, b))
+    if (!editor().undo(record, input_type() != FL_SECRET_INPUT, b))
         return 0;
-    minimal_update(text().paragraphStart(b));
+    minimal_update(textView().paragraphStart(b));
     calcMTextProps(false);
     set_changed();
     if (when() & FL_WHEN_CHANGED)
@@ -548,7 +548,7 @@ void Fl_Input_::updateMTextScroll()
     char buf[Fl_Input_Text::BUFFER_SIZE];
     int line = 0;
     LineEnd l{};
-    const char* p = text().lineOf(position_, buf, lines(), line, l);
+    const char* p = textView().lineOf(position_, buf, displayLines(), line, l);
     const int top = line * L;
     const int cursorX = int(expandpos(p, value_ + position_, buf, nullptr) + 0.5);
 
@@ -615,7 +615,7 @@ void Fl_Input_::drawtext(int X, int Y, int W, int H)
     double cursorX = 0;
     {
         LineEnd l{};
-        const char* p = text().lineOf(position_, buf, lines(), cursorLine, l);
+        const char* p = textView().lineOf(position_, buf, displayLines(), cursorLine, l);
         cursorX = expandpos(p, value_ + position_, buf, nullptr);
     }
     if (focused && !was_up_down)
@@ -720,10 +720,10 @@ void Fl_Input_::handle_mouse(int X, int Y, int, int, int drag)
         const int dy = Fl::e_y - Y + yscroll;
         wanted = dy < 0 ? 0 : dy / L;
     }
-    const Fl_Input_Text t = text();
+    const Fl_Input_Text t = textView();
     LineEnd l{};
-    const char* p = t.lineNumbered(wanted, buf, lines(), l);
-    int newpos = t.pointerPosition(p, l, buf, lines(), X - xscroll, Fl::e_x);
+    const char* p = t.lineNumbered(wanted, buf, displayLines(), l);
+    int newpos = t.pointerPosition(p, l, buf, displayLines(), X - xscroll, Fl::e_x);
     if (newpos > 0 && newpos < size_ && value_[newpos] == '\n' && value_[newpos - 1] == '\r')
         --newpos;
 
@@ -801,7 +801,7 @@ int Fl_Input_::handletext(int event, int X, int Y, int W, int H)
         return 1;
     case FL_UNFOCUS:
         inputCursor(this, FL_CURSOR_DEFAULT);
-        edit().unfocusUpdate();
+        editor().unfocusUpdate();
         [[fallthrough]];
     case FL_HIDE:
         fl_reset_spot();

@@ -17,6 +17,7 @@
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/FL/fl_utf8.h"
+#include "thinclient/gui/fltk/fl_input_keys.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_events.h"
 #include "thinclient/gui/fltk/fltk_sdl2_mouse.h"
@@ -1105,9 +1106,9 @@ int Input::handletext(int event, int X, int Y, int W, int H)
 
 // --- Keys.
 
-int Input::moveResult() const
+Fl_Input_Keys<Input> Input::keys()
 {
-    return Fl::option(Fl::OPTION_ARROW_FOCUS) ? 0 : 1;
+    return Fl_Input_Keys<Input>(*this, isEditable(), isMultiline());
 }
 
 bool Input::isPointChar(const char* s, int len)
@@ -1184,69 +1185,17 @@ int Input::handle_key()
         return 1;
     }
 
-    const int mods = Fl::event_state() & (FL_META | FL_CTRL | FL_ALT);
-    const bool shift = Fl::event_state(FL_SHIFT) != 0;
-    const bool plain = mods == 0;
-    const bool ctrl = mods == FL_CTRL;
-    switch (Fl::event_key()) {
-    case FL_Left:
-        return plain || mods == FL_META ? kf_move_char_left() : ctrl ? kf_move_word_left() : 0;
-    case FL_Right:
-        return plain || mods == FL_META ? kf_move_char_right() : ctrl ? kf_move_word_right() : 0;
-    case FL_Up:
-        return plain ? kf_lines_up(1) : ctrl ? kf_move_up_and_sol() : 0;
-    case FL_Down:
-        return plain ? kf_lines_down(1) : ctrl ? kf_move_down_and_eol() : 0;
-    case FL_Page_Up:
-        return !(mods & (FL_ALT | FL_META)) || mods == FL_ALT ? kf_page_up() : 0;
-    case FL_Page_Down:
-        return !(mods & (FL_ALT | FL_META)) || mods == FL_ALT ? kf_page_down() : 0;
-    case FL_Home:
-        return plain ? kf_move_sol() : ctrl ? kf_top() : 0;
-    case FL_End:
-        return plain ? kf_move_eol() : ctrl ? kf_bottom() : 0;
-    case FL_Insert:
-        if (plain)
-            return shift ? kf_paste() : kf_insert_toggle();
-        return ctrl ? kf_copy() : 0;
-    case FL_Delete:
-        if (plain) {
-            if (shift && cursorPos != markPos)
-                return kf_copy_cut();
-            return kf_delete_char_right();
-        }
-        return ctrl ? kf_delete_word_right() : 0;
-    case FL_BackSpace:
-        return plain ? kf_delete_char_left() : ctrl ? kf_delete_word_left() : 0;
-    case FL_Enter:
-    case FL_KP_Enter:
-        if (when() & FL_WHEN_ENTER_KEY) {
-            position(textLength, 0);
-            maybe_do_callback();
-            return 1;
-        }
-        if (isMultiline() && isEditable())
-            return replace(cursorPos, markPos, "\n", 1);
-        return 0;
-    case FL_Tab:
-        if (plain && !shift && isMultiline() && !tabNavigation) {
+    const int used = keys().dispatch();
+    if (used >= 0)
+        return used;
+    const bool plain = (Fl::event_state() & (FL_META | FL_CTRL | FL_ALT)) == 0;
+    if (Fl::event_key() == FL_Tab) {
+        if (plain && !Fl::event_state(FL_SHIFT) && isMultiline() && !tabNavigation) {
             if (!isEditable())
                 return 1;
             return replace(cursorPos, markPos, "\t", 1);
         }
         return 0;
-    case 'a':
-        return ctrl ? kf_select_all() : 0;
-    case 'c':
-        return ctrl ? kf_copy() : 0;
-    case 'v':
-        return ctrl ? kf_paste() : 0;
-    case 'x':
-        return ctrl ? kf_copy_cut() : 0;
-    case 'z':
-        return ctrl ? kf_undo() : 0;
-    default:
-        break;
     }
     if (!plain)
         return 0;
@@ -1298,13 +1247,7 @@ int Input::kf_move_eol()
 
 int Input::kf_move_up_and_sol()
 {
-    int i = 0;
-    if (isMultiline()) {
-        i = line_start(cursorPos);
-        if (i == cursorPos && i > 0)
-            i = line_start(i - 1);
-    }
-    const int moved = shift_position(i);
+    const int moved = shift_position(keys().upAndStartOfLine());
     return Fl::option(Fl::OPTION_ARROW_FOCUS) ? moved : 1;
 }
 
@@ -1322,28 +1265,12 @@ int Input::kf_move_down_and_eol()
 
 int Input::kf_lines_up(int n)
 {
-    int i = line_start(cursorPos);
-    if (!isMultiline() || i == 0)
-        return moveResult();
-    while (n-- > 0 && i > 0)
-        i = line_start(i - 1);
-    shift_up_down_position(i);
-    return 1;
+    return keys().linesUp(n);
 }
 
 int Input::kf_lines_down(int n)
 {
-    int i = line_end(cursorPos);
-    if (!isMultiline() || i >= textLength)
-        return moveResult();
-    while (n-- > 0) {
-        i = line_end(i);
-        if (i >= textLength)
-            break;
-        ++i;
-    }
-    shift_up_down_position(line_start(i));
-    return 1;
+    return keys().linesDown(n);
 }
 
 int Input::kf_page_up()
@@ -1363,73 +1290,57 @@ int Input::kf_insert_toggle()
 
 int Input::kf_move_word_left()
 {
-    shift_position(word_start(cursorPos));
-    return 1;
+    return keys().moveTo(word_start(cursorPos));
 }
 
 int Input::kf_move_word_right()
 {
-    shift_position(word_end(cursorPos));
-    return 1;
+    return keys().moveTo(word_end(cursorPos));
 }
 
 int Input::kf_top()
 {
-    shift_position(0);
-    return 1;
+    return keys().moveTo(0);
 }
 
 int Input::kf_bottom()
 {
-    shift_position(textLength);
-    return 1;
+    return keys().moveTo(textLength);
 }
 
 int Input::kf_select_all()
 {
-    position(0, textLength);
-    return 1;
-}
-
-int Input::deleteSelectionOr(int other)
-{
-    if (!isEditable())
-        return 1;
-    if (cursorPos != markPos)
-        replace(cursorPos, markPos, nullptr, 0);
-    else
-        replace(cursorPos, other, nullptr, 0);
-    return 1;
+    return keys().selectAll();
 }
 
 int Input::kf_delete_char_right()
 {
-    return deleteSelectionOr(nextCharStart(cursorPos));
+    return keys().deleteSelectionOr(nextCharStart(cursorPos));
 }
 
 int Input::kf_delete_char_left()
 {
-    return deleteSelectionOr(previousCharStart(cursorPos));
+    return keys().deleteSelectionOr(previousCharStart(cursorPos));
 }
 
 int Input::kf_delete_word_right()
 {
-    return deleteSelectionOr(word_end(cursorPos));
+    return keys().deleteSelectionOr(word_end(cursorPos));
 }
 
 int Input::kf_delete_word_left()
 {
-    return deleteSelectionOr(word_start(cursorPos));
+    return keys().deleteSelectionOr(word_start(cursorPos));
 }
 
 int Input::kf_delete_sol()
 {
-    return deleteSelectionOr(line_start(cursorPos));
+    return keys().deleteSelectionOr(line_start(cursorPos));
 }
 
 int Input::kf_delete_eol()
 {
-    return deleteSelectionOr(line_end(cursorPos));
+    return keys().deleteSelectionOr(line_end(cursorPos));
 }
 
 int Input::kf_clear_eol()
@@ -1447,9 +1358,7 @@ int Input::kf_clear_eol()
 
 int Input::kf_undo()
 {
-    if (!isEditable())
-        return 1;
-    return undo();
+    return keys().undo();
 }
 
 int Input::kf_redo()

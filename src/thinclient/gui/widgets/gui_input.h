@@ -22,6 +22,9 @@ namespace core {
 class BaseFormat;
 }
 
+template <class Input>
+class Fl_Input_Keys;
+
 namespace gui {
 
 // Characters that start in the first n bytes of s, stopping at a 0 byte.
@@ -277,10 +280,10 @@ protected:
     int textMarginRight() const;
 
 private:
+    friend class Fl_Input_Keys<Input>;
+    Fl_Input_Keys<Input> keys();
     // The field as the owner of the undo record.
     const Fl_Widget* editedWidget() const;
-    int moveResult() const;
-    int deleteSelectionOr(int other);
     int typeNumber(const char* s, int len);
     void pasteStep();
     adt::LongString currentMask() const;

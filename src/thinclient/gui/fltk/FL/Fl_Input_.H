@@ -189,9 +189,9 @@ protected:
 
     using LineEnd = Fl_Input_Text::LineEnd;
     // The editing engine's views of this input.
-    Fl_Input_Text text() const;
-    Fl_Input_Edit edit();
-    Fl_Input_Lines lines() const;
+    Fl_Input_Text textView() const;
+    Fl_Input_Edit editor();
+    Fl_Input_Lines displayLines() const;
     bool hasNextLine(const LineEnd& l, const char* start) const;
     LineEnd expandLine(const char* p, char* buf, bool crlf) const;
     bool isWordChar(int i) const;
