@@ -23,12 +23,6 @@ namespace {
 // The undo record and cut buffer shared by all inputs.
 Fl_Undo_Record record;
 
-bool isSpaceByte(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u < 0x80 && isspace(u);
-}
-
 int margin(int value) { return value < 0 ? 0 : value; }
 
 // The mouse cursor over an input; only an active input in a window shows it.
@@ -267,7 +261,7 @@ int Fl_Input_::replace(int b, int e, const char* text, int ilen)
         return 0;
     if (wrap()) {
         const bool insertedSpace = text && memchr(text, ' ', size_t(position_ - b));
-        while (b > 0 && value_[b] != '\n' && (insertedSpace || !isSpaceByte(value_[b])))
+        while (b > 0 && value_[b] != '\n' && (insertedSpace || !Fl_Input_Text::isSpaceByte(value_[b])))
             --b;
     }
     minimal_update(std::min({b, oldPosition, oldMark}));
@@ -312,61 +306,30 @@ void Fl_Input_::resize(int x, int y, int w, int h)
 
 // --- Clipboard.
 
-int Fl_Input_::copyClipboardData(const char* data, int length)
-{
-    core::globalClipboard.copy(data, size_t(std::max(length, 0)));
-    return 1;
-}
+int Fl_Input_::copyClipboardData(const char* data, int length) { return Fl_Input_Clipboard::copy(data, length); }
 
 int Fl_Input_::copy(int clipboard)
 {
-    if (position_ == mark_)
-        return 0;
-    if (clipboard) {
-        const int b = std::min(position_, mark_);
-        const int e = std::max(position_, mark_);
-        // A secret text never leaves the input.
-        if (input_type() == FL_SECRET_INPUT)
-            copyClipboardData("", 0);
-        else
-            copyClipboardData(value_ + b, e - b);
-    }
-    return 1;
+    return Fl_Input_Clipboard::copySelection(textView(), position_, mark_, input_type() == FL_SECRET_INPUT,
+                                             clipboard != 0);
 }
 
-int Fl_Input_::copy_cuts()
-{
-    if (!record.yankcut || input_type() == FL_SECRET_INPUT)
-        return 0;
-    copyClipboardData(record.undobuffer, record.yankcut);
-    return 1;
-}
+int Fl_Input_::copy_cuts() { return Fl_Input_Clipboard::copyCuts(record, input_type() == FL_SECRET_INPUT); }
 
 void Fl_Input_::beginPasteText(bool keep)
 {
-    core::ProxyClipboard& clipboard = core::globalClipboard;
-    if (!clipboard.readyLoadFromClipboard())
-        return;
-    if (!keep && clipboard.loadState == core::ProxyClipboard::Idle)
-        clipboard.clear();
-    pasteStep(false);
+    if (Fl_Input_Clipboard::beginPaste(keep))
+        pasteStep(false);
 }
 
 void Fl_Input_::pasteStep(bool)
 {
-    core::ProxyClipboard& clipboard = core::globalClipboard;
-    adt::Array<core::Clipboard::Format, true> formats;
-    formats.pushBack(core::Clipboard::Text);
-    core::Clipboard::Format loaded = core::Clipboard::NoFormat;
-    const int answer = clipboard.loadFromClipboard(formats, loaded, false);
-    if (answer == 2) {
+    adt::MemoryBuffer data;
+    const int answer = Fl_Input_Clipboard::loadText(data);
+    if (answer == 2)
         Fl::repeat_timeout(0, beginPasteTextTimeout, this);
-        return;
-    }
-    if (answer == 0 || loaded != core::Clipboard::Text)
-        return;
-    adt::MemoryBuffer data = clipboard.read(core::Clipboard::Text);
-    pasteText(reinterpret_cast<const char*>(data.Data()), data.Size());
+    else if (answer == 1)
+        pasteText(reinterpret_cast<const char*>(data.Data()), data.Size());
 }
 
 void Fl_Input_::beginPasteTextTimeout(void* input)
@@ -381,81 +344,22 @@ void Fl_Input_::prebeginPasteTextTimeout(void* input)
         static_cast<Fl_Input_*>(input)->beginPasteText(false);
 }
 
-namespace {
-
-// Whether s..e is a whole integer: an optional sign, then "0x" and hex
-// digits or decimal digits.
-bool isIntegerText(const char* s, const char* e)
-{
-    if (s < e && (*s == '+' || *s == '-'))
-        ++s;
-    if (e - s >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        s += 2;
-        while (s < e && isxdigit(static_cast<unsigned char>(*s)))
-            ++s;
-    } else {
-        while (s < e && isdigit(static_cast<unsigned char>(*s)))
-            ++s;
-    }
-    return s == e;
-}
-
-// An optional sign, digits and blanks in any mix, then optionally "." with
-// digits and an exponent.
-bool isFloatText(const char* s, const char* e)
-{
-    if (s < e && (*s == '+' || *s == '-'))
-        ++s;
-    while (s < e && (isdigit(static_cast<unsigned char>(*s)) || *s == ' '))
-        ++s;
-    if (s < e && *s == '.') {
-        ++s;
-        while (s < e && isdigit(static_cast<unsigned char>(*s)))
-            ++s;
-        if (s < e && (*s == 'e' || *s == 'E')) {
-            ++s;
-            if (s < e && (*s == '+' || *s == '-'))
-                ++s;
-            while (s < e && isdigit(static_cast<unsigned char>(*s)))
-                ++s;
-        }
-    }
-    return s == e;
-}
-
-} // namespace
-
 int Fl_Input_::pasteText(const char* text, size_t length)
 {
-    if (!text || !length)
-        return 1;
+    Fl_Input_Clipboard::Rules rules;
+    rules.multiline = input_type() == FL_MULTILINE_INPUT;
+    rules.stripLineBreaks = pasteStripsLineBreaks;
+    if (input_type() == FL_INT_INPUT)
+        rules.number = Fl_Input_Clipboard::Rules::Integer;
+    else if (input_type() == FL_FLOAT_INPUT)
+        rules.number = Fl_Input_Clipboard::Rules::Float;
     std::string kept;
-    const bool multiline = input_type() == FL_MULTILINE_INPUT;
-    if (pasteStripsLineBreaks && !multiline) {
-        kept.reserve(length);
-        for (size_t i = 0; i < length; ++i)
-            if (text[i] < 10 || text[i] > 13)
-                kept += text[i];
-    } else {
-        kept.assign(text, length);
-    }
-    if (multiline)
-        return kept.empty() ? 1 : replace(position_, mark_, kept.data(), int(kept.size()));
-    while (!kept.empty() && isSpaceByte(kept.back()))
-        kept.pop_back();
-    if (kept.empty())
+    bool whole = false;
+    if (!Fl_Input_Clipboard::filterPaste(text, length, rules, kept, whole))
         return 1;
-    const char* s = kept.data();
-    const char* e = s + kept.size();
-    const int kind = input_type();
-    if (kind == FL_INT_INPUT || kind == FL_FLOAT_INPUT) {
-        while (s < e && isSpaceByte(*s))
-            ++s;
-        if (!(kind == FL_INT_INPUT ? isIntegerText(s, e) : isFloatText(s, e)))
-            return 1;
-        return replace(0, size_, s, int(e - s));
-    }
-    return replace(position_, mark_, s, int(e - s));
+    if (whole)
+        return replace(0, size_, kept.data(), int(kept.size()));
+    return replace(position_, mark_, kept.data(), int(kept.size()));
 }
 
 // --- Line metrics and scroll offsets.
@@ -662,25 +566,9 @@ void Fl_Input_::drawtext(int X, int Y, int W, int H)
                     fl_pop_clip();
                 }
             }
-            if (drawLine) {
-                const int baseline = top + L - descent;
-                fl_color(textColorNow);
-                fl_draw(buf, l.bytes, lineX, baseline);
-                if (selstart < selend && selstart <= lineEnd && selend > lineStart) {
-                    const int x1 =
-                        selstart > lineStart ? lineX + int(expandpos(p, value_ + selstart, buf, nullptr)) : X;
-                    int x2 = X + W;
-                    int shown = l.bytes;
-                    if (selend <= lineEnd)
-                        x2 = lineX + int(expandpos(p, value_ + selend, buf, &shown));
-                    fl_color(selection_color());
-                    fl_rectf(x1, top, x2 - x1, L);
-                    fl_push_clip(x1, top, x2 - x1, L);
-                    fl_color(FL_WHITE);
-                    fl_draw(buf, shown, lineX, baseline);
-                    fl_pop_clip();
-                }
-            }
+            if (drawLine)
+                textView().drawLine(p, l, buf, displayLines(), X, W, lineX, top, L, top + L - descent, selstart,
+                                    selend, textColorNow, selection_color());
             if (focused && position_ == mark_ && n == cursorLine) {
                 const int offset = int(cursorX + 0.5);
                 caretX = int(lineX + offset + 0.5);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "adt/adt_buffer.h"
+#include "thinclient/core/proxy_clipboard.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Widget.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
@@ -16,15 +18,55 @@ const char emptyText[] = "";
 const char bullet[] = "\xE2\x80\xA2";
 constexpr int bulletBytes = 3;
 
-bool isSpaceByte(char c)
+// Whether s..e is a whole integer: an optional sign, then "0x" and hex
+// digits or decimal digits.
+bool isIntegerText(const char* s, const char* e)
+{
+    if (s < e && (*s == '+' || *s == '-'))
+        ++s;
+    if (e - s >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        s += 2;
+        while (s < e && isxdigit(static_cast<unsigned char>(*s)))
+            ++s;
+    } else {
+        while (s < e && isdigit(static_cast<unsigned char>(*s)))
+            ++s;
+    }
+    return s == e;
+}
+
+// An optional sign, digits and blanks in any mix, then optionally the point
+// with digits and an exponent.
+bool isFloatText(const char* s, const char* e, bool decimalComma)
+{
+    if (s < e && (*s == '+' || *s == '-'))
+        ++s;
+    while (s < e && (isdigit(static_cast<unsigned char>(*s)) || *s == ' '))
+        ++s;
+    if (s < e && (*s == '.' || (decimalComma && *s == ','))) {
+        ++s;
+        while (s < e && isdigit(static_cast<unsigned char>(*s)))
+            ++s;
+        if (s < e && (*s == 'e' || *s == 'E')) {
+            ++s;
+            if (s < e && (*s == '+' || *s == '-'))
+                ++s;
+            while (s < e && isdigit(static_cast<unsigned char>(*s)))
+                ++s;
+        }
+    }
+    return s == e;
+}
+
+} // namespace
+
+bool Fl_Input_Text::isSpaceByte(char c)
 {
     const unsigned char u = static_cast<unsigned char>(c);
     return u < 0x80 && isspace(u);
 }
 
-// Bytes of the character a lead byte starts, for counting characters
-// against the maximum: a stray or invalid byte is a character of its own.
-int leadLength(char c)
+int Fl_Input_Text::leadLength(char c)
 {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u < 0xC0)
@@ -37,8 +79,6 @@ int leadLength(char c)
         return 4;
     return 1;
 }
-
-} // namespace
 
 // --- The undo record.
 
@@ -401,6 +441,29 @@ int Fl_Input_Text::pointerPosition(const char* p, const LineEnd& l, char* buf, c
     return int(q - text_);
 }
 
+void Fl_Input_Text::drawLine(const char* p, const LineEnd& l, const char* buf, const Fl_Input_Lines& lines, int X,
+                             int W, int lineX, int top, int height, int baseline, int selstart, int selend,
+                             Fl_Color textColor, Fl_Color selectionColor) const
+{
+    const int lineStart = int(p - text_);
+    const int lineEnd = int(l.end - text_);
+    fl_color(textColor);
+    fl_draw(buf, l.bytes, lineX, baseline);
+    if (selstart >= selend || selstart > lineEnd || selend <= lineStart)
+        return;
+    const int x1 = selstart > lineStart ? lineX + int(expandWidth(p, text_ + selstart, buf, lines, nullptr)) : X;
+    int x2 = X + W;
+    int shown = l.bytes;
+    if (selend <= lineEnd)
+        x2 = lineX + int(expandWidth(p, text_ + selend, buf, lines, &shown));
+    fl_color(selectionColor);
+    fl_rectf(x1, top, x2 - x1, height);
+    fl_push_clip(x1, top, x2 - x1, height);
+    fl_color(FL_WHITE);
+    fl_draw(buf, shown, lineX, baseline);
+    fl_pop_clip();
+}
+
 // --- Editing.
 
 void Fl_Input_Edit::putInBuffer(int len)
@@ -533,12 +596,12 @@ int Fl_Input_Edit::replace(Fl_Undo_Record& record, int b, int e, const char* s, 
             if (i >= size_)
                 break;
         }
-        i += leadLength(text_[i]);
+        i += Fl_Input_Text::leadLength(text_[i]);
         ++nchars;
     }
     int taken = 0;
     while (taken < ilen && nchars < maxChars) {
-        taken += std::min(leadLength(s[taken]), ilen - taken);
+        taken += std::min(Fl_Input_Text::leadLength(s[taken]), ilen - taken);
         ++nchars;
     }
     ilen = taken;
@@ -642,4 +705,95 @@ void Fl_Input_Edit::unfocusUpdate()
         minimalUpdate(position_);
         eraseCursorOnly_ = true;
     }
+}
+
+// --- Clipboard.
+
+int Fl_Input_Clipboard::copy(const char* data, int length)
+{
+    core::globalClipboard.copy(data, size_t(std::max(length, 0)));
+    return 1;
+}
+
+int Fl_Input_Clipboard::copySelection(const Fl_Input_Text& text, int position, int mark, bool secret,
+                                      bool toClipboard)
+{
+    if (position == mark)
+        return 0;
+    if (toClipboard) {
+        const int b = std::min(position, mark);
+        const int e = std::max(position, mark);
+        if (secret)
+            copy("", 0);
+        else
+            copy(text.text() + b, e - b);
+    }
+    return 1;
+}
+
+int Fl_Input_Clipboard::copyCuts(const Fl_Undo_Record& record, bool secret)
+{
+    if (!record.yankcut || secret)
+        return 0;
+    return copy(record.undobuffer, record.yankcut);
+}
+
+bool Fl_Input_Clipboard::beginPaste(bool keep)
+{
+    core::ProxyClipboard& clipboard = core::globalClipboard;
+    if (!clipboard.readyLoadFromClipboard())
+        return false;
+    if (!keep && clipboard.loadState == core::ProxyClipboard::Idle)
+        clipboard.clear();
+    return true;
+}
+
+int Fl_Input_Clipboard::loadText(adt::MemoryBuffer& data)
+{
+    core::ProxyClipboard& clipboard = core::globalClipboard;
+    adt::Array<core::Clipboard::Format, true> formats;
+    formats.pushBack(core::Clipboard::Text);
+    core::Clipboard::Format loaded = core::Clipboard::NoFormat;
+    const int answer = clipboard.loadFromClipboard(formats, loaded, false);
+    if (answer == 2)
+        return 2;
+    if (answer == 0 || loaded != core::Clipboard::Text)
+        return 0;
+    data = clipboard.read(core::Clipboard::Text);
+    return 1;
+}
+
+bool Fl_Input_Clipboard::filterPaste(const char* data, size_t length, const Rules& rules, std::string& kept,
+                                     bool& whole)
+{
+    whole = false;
+    kept.clear();
+    if (!data || !length)
+        return false;
+    if (rules.stripLineBreaks && !rules.multiline) {
+        kept.reserve(length);
+        for (size_t i = 0; i < length; ++i)
+            if (data[i] < 10 || data[i] > 13)
+                kept += data[i];
+    } else {
+        kept.assign(data, length);
+    }
+    if (rules.multiline)
+        return !kept.empty();
+    while (!kept.empty() && Fl_Input_Text::isSpaceByte(kept.back()))
+        kept.pop_back();
+    if (kept.empty())
+        return false;
+    if (rules.number == Rules::NotNumber)
+        return true;
+    size_t skip = 0;
+    while (skip < kept.size() && Fl_Input_Text::isSpaceByte(kept[skip]))
+        ++skip;
+    const char* s = kept.data() + skip;
+    const char* e = kept.data() + kept.size();
+    if (!(rules.number == Rules::Integer ? isIntegerText(s, e) : isFloatText(s, e, rules.decimalComma)))
+        return false;
+    kept.erase(0, skip);
+    whole = true;
+    return true;
 }

@@ -8,9 +8,16 @@
 // or stays in the input. GUI thread only.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
 #include "thinclient/gui/fltk/FL/Enumerations.H"
 
 class Fl_Widget;
+
+namespace adt {
+class MemoryBuffer;
+}
 
 // The undo record and cut buffer that all inputs of one kind share: the
 // input that owns it, where the recorded edit ends, the removed bytes it
@@ -69,6 +76,12 @@ public:
 
     Fl_Input_Text(const char* text, int size) : text_(text), size_(size) {}
 
+    // A blank of ASCII (the bytes isspace knows below 0x80).
+    static bool isSpaceByte(char c);
+    // Bytes of the character a lead byte starts, for counting characters: a
+    // stray or invalid byte is a character of its own.
+    static int leadLength(char c);
+
     // --- Characters.
     int nextCharStart(int i) const;
     int previousCharStart(int i) const;
@@ -111,6 +124,13 @@ public:
     // originX: the edge of the character nearest to it.
     int pointerPosition(const char* p, const LineEnd& l, char* buf, const Fl_Input_Lines& lines, int originX,
                         int x) const;
+    // Draws the display line p..l.end (expanded in buf) at lineX with its
+    // baseline, and the part of selstart..selend on it white on the
+    // selection colour, up to the right edge X + W where the selection goes
+    // on past the line.
+    void drawLine(const char* p, const LineEnd& l, const char* buf, const Fl_Input_Lines& lines, int X, int W,
+                  int lineX, int top, int height, int baseline, int selstart, int selend, Fl_Color textColor,
+                  Fl_Color selectionColor) const;
 
     const char* text() const { return text_; }
     int size() const { return size_; }
@@ -171,4 +191,38 @@ private:
     int& mark_;
     int& updateFrom_;
     bool& eraseCursorOnly_;
+};
+
+// Copy and paste of both inputs through the program's clipboard proxy.
+struct Fl_Input_Clipboard {
+    // Puts any bytes on the clipboard; 1.
+    static int copy(const char* data, int length);
+    // The selection to the clipboard when `toClipboard` (an empty text for a
+    // secret input, whose text never leaves it); 1 when something is
+    // selected.
+    static int copySelection(const Fl_Input_Text& text, int position, int mark, bool secret, bool toClipboard);
+    // The last cut to the clipboard; 0 when there is none or the input is
+    // secret.
+    static int copyCuts(const Fl_Undo_Record& record, bool secret);
+    // Whether a paste may start now; a new paste (not `keep`) drops what
+    // the proxy held.
+    static bool beginPaste(bool keep);
+    // The clipboard's text: 1 with the text in `data`, 2 when the desktop
+    // has not answered yet (ask again on a later frame), 0 for none.
+    static int loadText(adt::MemoryBuffer& data);
+
+    // What a pasted text becomes in an input.
+    struct Rules {
+        bool multiline = false;
+        // A single-line input drops the bytes 10 to 13.
+        bool stripLineBreaks = false;
+        enum Number { NotNumber, Integer, Float } number = NotNumber;
+        // A float input takes "," for the point too.
+        bool decimalComma = false;
+    };
+    // The bytes of `data` to insert: a single-line input trims trailing
+    // blanks; an integer or float input takes the whole text (leading
+    // blanks dropped) or nothing, and it then replaces the whole value
+    // (`whole`). False when nothing is to be inserted.
+    static bool filterPaste(const char* data, size_t length, const Rules& rules, std::string& kept, bool& whole);
 };

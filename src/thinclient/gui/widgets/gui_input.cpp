@@ -46,28 +46,6 @@ int dnd_save_position = 0;
 int dnd_save_mark = 0;
 bool dndWatched = false;
 
-bool isSpaceByte(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u < 0x80 && isspace(u);
-}
-
-// Bytes of the character a lead byte starts; a stray or invalid byte is a
-// character of its own.
-int leadLength(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0xC0)
-        return 1;
-    if (u < 0xE0)
-        return 2;
-    if (u < 0xF0)
-        return 3;
-    if (u < 0xF8)
-        return 4;
-    return 1;
-}
-
 bool isDigitByte(char c)
 {
     return c >= '0' && c <= '9';
@@ -88,45 +66,6 @@ void inputCursor(Fl_Widget* input, Fl_Cursor c)
         return;
     if (Fl_Window* w = input->window())
         w->cursor(c);
-}
-
-// The whole text is an integer: a sign, then 0x and hex digits or digits.
-bool isIntegerText(const char* s, const char* e)
-{
-    if (s < e && (*s == '+' || *s == '-'))
-        ++s;
-    if (e - s >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        s += 2;
-        while (s < e && isxdigit(static_cast<unsigned char>(*s)))
-            ++s;
-    } else {
-        while (s < e && isDigitByte(*s))
-            ++s;
-    }
-    return s == e;
-}
-
-// A sign, digits and spaces, then optionally a point or comma with digits
-// and an exponent.
-bool isFloatText(const char* s, const char* e)
-{
-    if (s < e && (*s == '+' || *s == '-'))
-        ++s;
-    while (s < e && (isDigitByte(*s) || *s == ' '))
-        ++s;
-    if (s < e && (*s == '.' || *s == ',')) {
-        ++s;
-        while (s < e && isDigitByte(*s))
-            ++s;
-        if (s < e && (*s == 'e' || *s == 'E')) {
-            ++s;
-            if (s < e && (*s == '+' || *s == '-'))
-                ++s;
-            while (s < e && isDigitByte(*s))
-                ++s;
-        }
-    }
-    return s == e;
 }
 
 bool isMaskDigit(char c)
@@ -170,7 +109,7 @@ private:
 int getPositionUtf8(const char* s, int n)
 {
     int count = 0;
-    for (int i = 0; i < n && s[i]; i += leadLength(s[i]))
+    for (int i = 0; i < n && s[i]; i += Fl_Input_Text::leadLength(s[i]))
         ++count;
     return count;
 }
@@ -740,24 +679,9 @@ void Input::drawtext(int X, int Y, int W, int H)
                     fl_pop_clip();
                 }
             }
-            if (drawLine) {
-                const int baseline = top + L - descent;
-                fl_color(colorNow);
-                fl_draw(buf, l.bytes, lineX, baseline);
-                if (selstart < selend && selstart <= lineEnd && selend > lineStart) {
-                    const int x1 = selstart > lineStart ? lineX + int(expandpos(p, text + selstart, buf, nullptr)) : X;
-                    int x2 = X + W;
-                    int shown = l.bytes;
-                    if (selend <= lineEnd)
-                        x2 = lineX + int(expandpos(p, text + selend, buf, &shown));
-                    fl_color(selection_color());
-                    fl_rectf(x1, top, x2 - x1, L);
-                    fl_push_clip(x1, top, x2 - x1, L);
-                    fl_color(FL_WHITE);
-                    fl_draw(buf, shown, lineX, baseline);
-                    fl_pop_clip();
-                }
-            }
+            if (drawLine)
+                textView().drawLine(p, l, buf, displayLines(), X, W, lineX, top, L, top + L - descent, selstart,
+                                    selend, colorNow, selection_color());
             if ((focused || listHostAttached) && cursorPos == markPos && n == cursorLine) {
                 int cx = int(lineX + curx + 0.5);
                 if (cursorPos == lineEnd && lineEnd > lineStart)
@@ -1886,59 +1810,34 @@ int Input::copyAllFormats()
 
 int Input::copyClipboardData(const char* data, int len)
 {
-    core::globalClipboard.copy(data, size_t(std::max(len, 0)));
-    return 1;
+    return Fl_Input_Clipboard::copy(data, len);
 }
 
 int Input::copy(int clipboard)
 {
-    if (cursorPos == markPos)
-        return 0;
-    if (clipboard) {
-        const int b = std::min(cursorPos, markPos);
-        const int e = std::max(cursorPos, markPos);
-        // A secret text never leaves the field.
-        if (inputKind() == Secret)
-            copyClipboardData("", 0);
-        else
-            copyClipboardData(text + b, e - b);
-    }
-    return 1;
+    return Fl_Input_Clipboard::copySelection(textView(), cursorPos, markPos, inputKind() == Secret, clipboard != 0);
 }
 
 int Input::copy_cuts()
 {
-    if (!record.yankcut || inputKind() == Secret)
-        return 0;
-    copyClipboardData(record.undobuffer, record.yankcut);
-    return 1;
+    return Fl_Input_Clipboard::copyCuts(record, inputKind() == Secret);
 }
 
 void Input::beginPasteText(bool keep)
 {
-    core::ProxyClipboard& clipboard = core::globalClipboard;
-    if (!clipboard.readyLoadFromClipboard())
-        return;
-    if (!keep && clipboard.loadState == core::ProxyClipboard::Idle)
-        clipboard.clear();
-    pasteStep();
+    if (Fl_Input_Clipboard::beginPaste(keep))
+        pasteStep();
 }
 
 void Input::pasteStep()
 {
-    core::ProxyClipboard& clipboard = core::globalClipboard;
-    adt::Array<core::Clipboard::Format, true> formats;
-    formats.pushBack(core::Clipboard::Text);
-    core::Clipboard::Format loaded = core::Clipboard::NoFormat;
-    const int answer = clipboard.loadFromClipboard(formats, loaded, false);
+    adt::MemoryBuffer data;
+    const int answer = Fl_Input_Clipboard::loadText(data);
     if (answer == 2) {
         Fl::add_timeout(0, beginPasteTextTimeout, this);
         return;
     }
-    if (answer == 0 || loaded != core::Clipboard::Text)
-        return;
-    adt::MemoryBuffer data = clipboard.read(core::Clipboard::Text);
-    if (data.Size() == 0)
+    if (answer == 0 || data.Size() == 0)
         return;
     pasteText(reinterpret_cast<const char*>(data.Data()), data.Size());
     autoDropDown(true);
@@ -1952,26 +1851,20 @@ void Input::beginPasteTextTimeout(void* field)
 
 int Input::pasteText(const char* data, size_t len)
 {
-    if (!data || !len)
+    Fl_Input_Clipboard::Rules rules;
+    rules.multiline = isMultiline();
+    if (inputKind() == Integer)
+        rules.number = Fl_Input_Clipboard::Rules::Integer;
+    else if (inputKind() == Float)
+        rules.number = Fl_Input_Clipboard::Rules::Float;
+    rules.decimalComma = true;
+    std::string kept;
+    bool whole = false;
+    if (!Fl_Input_Clipboard::filterPaste(data, len, rules, kept, whole))
         return 1;
-    std::string kept(data, len);
-    if (!isMultiline()) {
-        while (!kept.empty() && isSpaceByte(kept.back()))
-            kept.pop_back();
-        if (kept.empty())
-            return 1;
-    }
-    const char* s = kept.data();
-    const char* e = s + kept.size();
-    const int kind = inputKind();
-    if (kind == Integer || kind == Float) {
-        while (s < e && isSpaceByte(*s))
-            ++s;
-        if (!(kind == Integer ? isIntegerText(s, e) : isFloatText(s, e)))
-            return 1;
-        return replace(0, textLength, s, int(e - s));
-    }
-    return replace(cursorPos, markPos, s, int(e - s));
+    if (whole)
+        return replace(0, textLength, kept.data(), int(kept.size()));
+    return replace(cursorPos, markPos, kept.data(), int(kept.size()));
 }
 
 void Input::getPasteInputRect(int& px, int& py, int& pw, int& lineHeightOut, int& caretX, int& caretY)
