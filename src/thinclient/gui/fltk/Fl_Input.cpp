@@ -8,33 +8,15 @@
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
+#include "thinclient/gui/fltk/fl_input_drag.h"
 #include "thinclient/gui/fltk/fl_input_keys.h"
 #include "thinclient/gui/fltk/fltk_sdl2_mouse.h"
 #include "thinclient/gui/fltk/input_services.h"
 
 namespace {
 
-// The offset pressed inside the selection, or -1, and the offset the press
-// test found.
-int drag_start = -1;
-int newpos = 0;
-// The input a text drag started from, and what a drop target saved of the
-// focus, cursor and mark on entering.
-Fl_Widget* dndSource = nullptr;
-Fl_Widget* dnd_save_focus = nullptr;
-int dnd_save_position = 0;
-int dnd_save_mark = 0;
-bool dndWatched = false;
-
-// Both widget pointers become null when their widget is deleted.
-void watchDndPointers()
-{
-    if (dndWatched)
-        return;
-    Fl::watch_widget_pointer(dndSource);
-    Fl::watch_widget_pointer(dnd_save_focus);
-    dndWatched = true;
-}
+// The drag state of the toolkit's inputs.
+Fl_Input_Drag_State dragState;
 
 bool isSet(Fl_Color c) { return c != theme::colorNotSet; }
 
@@ -53,15 +35,7 @@ Fl_Input::Fl_Input(int x, int y, int w, int h, const char* label)
 {
 }
 
-void Fl_Input::reset_event_state()
-{
-    drag_start = -1;
-    newpos = 0;
-    dndSource = nullptr;
-    dnd_save_focus = nullptr;
-    dnd_save_position = dnd_save_mark = 0;
-    dndWatched = false;
-}
+void Fl_Input::reset_event_state() { dragState = Fl_Input_Drag_State(); }
 
 bool Fl_Input::textRect(int& X, int& Y, int& W, int& H) const
 {
@@ -295,6 +269,7 @@ int Fl_Input::handle(int event)
 {
     int X, Y, W, H;
     textRect(X, Y, W, H);
+    Fl_Input_Drag<Fl_Input> drag(*this, dragState);
     switch (event) {
     case FL_PUSH:
         gui::waitDoubleClick();
@@ -303,15 +278,11 @@ int Fl_Input::handle(int event)
             const int oldMark = mark_;
             scrollSuspended = true;
             handle_mouse(X, Y, W, H, 0);
-            newpos = position_;
+            dragState.newpos = position_;
             position(oldPosition, oldMark);
             scrollSuspended = false;
-            if (Fl::focus() == this && !Fl::event_state(FL_SHIFT) && input_type() != FL_SECRET_INPUT &&
-                newpos >= std::min(position_, mark_) && newpos < std::max(position_, mark_)) {
-                drag_start = newpos;
+            if (drag.pressInSelection(input_type() == FL_SECRET_INPUT))
                 return 1;
-            }
-            drag_start = -1;
         }
         if (Fl::focus() != this) {
             Fl::focus(this);
@@ -325,10 +296,10 @@ int Fl_Input::handle(int event)
         }
         if (!Fl::event_is_click()) {
             copy(0);
-        } else if (drag_start >= 0) {
+        } else if (dragState.drag_start >= 0) {
             if (!(Fl::event_state() & FL_BUTTON3)) {
-                position(drag_start, drag_start);
-                drag_start = -1;
+                position(dragState.drag_start, dragState.drag_start);
+                dragState.drag_start = -1;
             } else if (Fl::event_clicks()) {
                 copy(0);
             } else {
@@ -350,94 +321,28 @@ int Fl_Input::handle(int event)
         hover = false;
         break;
     case FL_DRAG:
-        if (Fl::option(Fl::OPTION_DND_TEXT) && drag_start >= 0) {
-            if (Fl::event_is_click())
-                return 1;
-            watchDndPointers();
-            dndSource = this;
-            dnd_save_position = position_;
-            dnd_save_mark = mark_;
-            copy(0);
-            Fl::dnd();
+        if (drag.drag(true) > 0)
             return 1;
-        }
         break;
     case FL_FOCUS:
-        switch (Fl::event_key()) {
-        case FL_Right:
-            position(0);
-            break;
-        case FL_Left:
-            position(size_);
-            break;
-        case FL_Down:
-            up_down_position(0);
-            break;
-        case FL_Up:
-            up_down_position(line_start(size_));
-            break;
-        case FL_Tab:
-            position(size_, 0);
-            break;
-        default:
-            position(position_, mark_);
-            break;
-        }
+        drag.focusByKey();
         break;
     case FL_KEYBOARD:
-        if (Fl::event_key() == FL_Tab && !Fl::event_state(FL_SHIFT) && input_type() == FL_MULTILINE_INPUT &&
-            !tab_nav() && size_ && std::min(position_, mark_) == 0 && std::max(position_, mark_) == size_) {
-            position(size_);
+        if (drag.tabCollapsesSelection(input_type() == FL_MULTILINE_INPUT, tab_nav() != 0))
             return 1;
-        }
-        // Typing hides the mouse pointer until it moves.
-        if (active_r() && window() && Fl::belowmouse() == this)
-            window()->cursor(FL_CURSOR_NONE);
+        drag.hidePointer();
         return handle_key();
     case FL_DND_ENTER:
-        Fl::belowmouse(this);
-        if (dndSource != this) {
-            watchDndPointers();
-            dnd_save_focus = Fl::focus();
-            dnd_save_position = position_;
-            dnd_save_mark = mark_;
-            Fl::focus(this);
-            handle(FL_FOCUS);
-        }
+        drag.dndEnter(dragState.dndSource != this);
         [[fallthrough]];
     case FL_DND_DRAG:
         handle_mouse(X, Y, W, H, 0);
         return 1;
     case FL_DND_LEAVE:
-        position(dnd_save_position, dnd_save_mark);
-        if (dnd_save_focus && dnd_save_focus != this) {
-            Fl::focus(dnd_save_focus);
-            handle(FL_UNFOCUS);
-        }
-        if (Fl_Window* first = Fl::first_window())
-            first->cursor(FL_CURSOR_MOVE);
-        dndSource = nullptr;
-        return 1;
+        return drag.dndLeave(dragState.dndSource);
     case FL_DND_RELEASE:
-        if (dndSource == this) {
-            // A read-only input keeps its text whatever was dragged out of it.
-            if (!readonly()) {
-                const int b = std::min(dnd_save_position, dnd_save_mark);
-                const int e = std::max(dnd_save_position, dnd_save_mark);
-                int keep = position_;
-                if (keep >= e)
-                    keep -= e - b;
-                else if (keep > b)
-                    keep = b;
-                cut(b, e);
-                position(keep);
-            }
-        } else if (dndSource) {
-            dndSource->handle(FL_UNFOCUS);
-        }
-        dndSource = nullptr;
-        take_focus();
-        return 1;
+        // A read-only input keeps its text whatever was dragged out of it.
+        return drag.dndRelease(!readonly(), false);
     default:
         break;
     }

@@ -17,6 +17,7 @@
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/FL/fl_utf8.h"
+#include "thinclient/gui/fltk/fl_input_drag.h"
 #include "thinclient/gui/fltk/fl_input_keys.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_events.h"
@@ -38,26 +39,11 @@ const char emptyString[] = "";
 Fl_Undo_Record record;
 
 // Pointer state of the event dispatcher.
-int drag_start = -1;
-int newpos = 0;
-Fl_Widget* dnd_save_focus = nullptr;
-Fl_Widget* dndSource = nullptr;
-int dnd_save_position = 0;
-int dnd_save_mark = 0;
-bool dndWatched = false;
+Fl_Input_Drag_State dragState;
 
 bool isDigitByte(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-void watchDndPointers()
-{
-    if (dndWatched)
-        return;
-    Fl::watch_widget_pointer(dndSource);
-    Fl::watch_widget_pointer(dnd_save_focus);
-    dndWatched = true;
 }
 
 void inputCursor(Fl_Widget* input, Fl_Cursor c)
@@ -142,11 +128,7 @@ void Input::resetSharedStateForTests()
 {
     record.reset();
     was_up_down = up_down_pos = 0;
-    drag_start = -1;
-    newpos = 0;
-    dnd_save_focus = dndSource = nullptr;
-    dnd_save_position = dnd_save_mark = 0;
-    dndWatched = false;
+    dragState = Fl_Input_Drag_State();
 }
 
 // --- The engine's views.
@@ -796,6 +778,7 @@ int Input::handle(int event)
 {
     int X, Y, W, H;
     pointerArea(X, Y, W, H);
+    Fl_Input_Drag<Input> drag(*this, dragState);
     switch (event) {
     case FL_PUSH:
         if (active_r() && Fl::event_button() == FL_LEFT_MOUSE)
@@ -809,15 +792,11 @@ int Input::handle(int event)
             Fl::e_clicks = 0;
             handle_mouse(X, Y, W, H, 0);
             Fl::e_clicks = oldClicks;
-            newpos = cursorPos;
+            dragState.newpos = cursorPos;
             cursorPos = oldCursor;
             markPos = oldMark;
-            if (Fl::focus() == this && !Fl::event_state(FL_SHIFT) && inputKind() != Secret &&
-                newpos >= std::min(cursorPos, markPos) && newpos < std::max(cursorPos, markPos)) {
-                drag_start = newpos;
+            if (drag.pressInSelection(inputKind() == Secret))
                 return 1;
-            }
-            drag_start = -1;
         }
         if (Fl::focus() != this) {
             Fl::focus(this);
@@ -839,9 +818,9 @@ int Input::handle(int event)
             if ((Fl::event_state() & FL_BUTTON3) && !Fl::event_clicks()) {
                 if (owner)
                     owner->doPopup(Fl::e_x, Fl::e_y);
-            } else if (drag_start >= 0 && !(Fl::event_state() & FL_BUTTON3)) {
-                position(drag_start, drag_start);
-                drag_start = -1;
+            } else if (dragState.drag_start >= 0 && !(Fl::event_state() & FL_BUTTON3)) {
+                position(dragState.drag_start, dragState.drag_start);
+                dragState.drag_start = -1;
             }
         }
         showVirtualKeyboard();
@@ -855,97 +834,31 @@ int Input::handle(int event)
         break;
     case FL_DRAG:
         stopPushTimeout();
-        if (Fl::option(Fl::OPTION_DND_TEXT) && drag_start >= 0) {
-            if (Fl::event_is_click())
-                return 1;
-            watchDndPointers();
-            dndSource = this;
-            dnd_save_position = cursorPos;
-            dnd_save_mark = markPos;
-            Fl::dnd();
+        if (drag.drag(false) > 0)
             return 1;
-        }
         break;
     case FL_FOCUS:
-        switch (Fl::event_key()) {
-        case FL_Right:
-            position(0);
-            break;
-        case FL_Left:
-            position(textLength);
-            break;
-        case FL_Down:
-            up_down_position(0);
-            break;
-        case FL_Up:
-            up_down_position(isMultiline() ? line_start(textLength) : 0);
-            break;
-        case FL_Tab:
-            position(textLength, 0);
-            break;
-        default:
-            position(cursorPos, markPos);
-            break;
-        }
+        drag.focusByKey();
         break;
     case FL_KEYBOARD:
         if (handleKeyListData())
             return 1;
         if (handleKeyFormat())
             return 1;
-        if (Fl::event_key() == FL_Tab && !Fl::event_state(FL_SHIFT) && isMultiline() && !tabNavigation &&
-            textLength && std::min(cursorPos, markPos) == 0 && std::max(cursorPos, markPos) == textLength) {
-            position(textLength);
+        if (drag.tabCollapsesSelection(isMultiline(), tabNavigation != 0))
             return 1;
-        }
-        // Typing hides the pointer until the mouse moves.
-        if (active_r() && window() && Fl::belowmouse() == this)
-            window()->cursor(FL_CURSOR_NONE);
+        drag.hidePointer();
         return handle_key();
     case FL_DND_ENTER:
-        Fl::belowmouse(this);
-        if (dnd_save_focus != this) {
-            watchDndPointers();
-            dnd_save_focus = Fl::focus();
-            dnd_save_position = cursorPos;
-            dnd_save_mark = markPos;
-            Fl::focus(this);
-            handle(FL_FOCUS);
-        }
+        drag.dndEnter(dragState.dnd_save_focus != this);
         [[fallthrough]];
     case FL_DND_DRAG:
         handle_mouse(X, Y, W, H, 0);
         return 1;
     case FL_DND_LEAVE:
-        position(dnd_save_position, dnd_save_mark);
-        if (dnd_save_focus && dnd_save_focus != this) {
-            Fl::focus(dnd_save_focus);
-            handle(FL_UNFOCUS);
-        }
-        if (Fl_Window* first = Fl::first_window())
-            first->cursor(FL_CURSOR_MOVE);
-        dnd_save_focus = nullptr;
-        return 1;
+        return drag.dndLeave(dragState.dnd_save_focus);
     case FL_DND_RELEASE:
-        if (dndSource == this) {
-            if (isEditable()) {
-                const int b = std::min(dnd_save_position, dnd_save_mark);
-                const int e = std::max(dnd_save_position, dnd_save_mark);
-                int keep = cursorPos;
-                if (keep >= e)
-                    keep -= e - b;
-                else if (keep > b)
-                    keep = b;
-                replace(b, e, nullptr, 0);
-                position(keep);
-            }
-        } else if (dndSource) {
-            dndSource->handle(FL_UNFOCUS);
-        }
-        dndSource = nullptr;
-        dnd_save_focus = nullptr;
-        take_focus();
-        return 1;
+        return drag.dndRelease(isEditable(), true);
     default:
         break;
     }

@@ -24,6 +24,8 @@ class BaseFormat;
 
 template <class Input>
 class Fl_Input_Keys;
+template <class Input>
+class Fl_Input_Drag;
 
 namespace gui {
 
@@ -281,6 +283,7 @@ protected:
 
 private:
     friend class Fl_Input_Keys<Input>;
+    friend class Fl_Input_Drag<Input>;
     Fl_Input_Keys<Input> keys();
     // The field as the owner of the undo record.
     const Fl_Widget* editedWidget() const;

@@ -9,6 +9,8 @@
 
 template <class Input>
 class Fl_Input_Keys;
+template <class Input>
+class Fl_Input_Drag;
 
 class Fl_Input : public Fl_Input_, public gui::ICopyable {
 public:
@@ -77,6 +79,7 @@ protected:
 
 private:
     friend class Fl_Input_Keys<Fl_Input>;
+    friend class Fl_Input_Drag<Fl_Input>;
     Fl_Input_Keys<Fl_Input> keys();
     // The result of a cursor move that did not move: 0 lets the arrow-focus
     // navigation take the key.
