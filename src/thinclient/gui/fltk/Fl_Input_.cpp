@@ -1,17 +1,15 @@
 #include "thinclient/gui/fltk/FL/Fl_Input_.H"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "thinclient/core/proxy_clipboard.h"
+#include "adt/adt_buffer.h"
 #include "thinclient/core/toolkit_text.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
-#include "thinclient/gui/fltk/FL/fl_utf8.h"
 #include "thinclient/gui/fltk/fltk_sdl2_events.h"
 #include "thinclient/gui/fltk/input_services.h"
 

@@ -2,10 +2,12 @@
 // (Fl_Input_ and Fl_Input) and the program's own field (gui::Input). Each
 // input keeps its text, cursor and mark in its own fields and hands the
 // engine a view of them; the engine holds the algorithms once: character
-// steps, words, display lines (expansion, measuring, wrapping), positions,
-// the undo record, replace and undo, and the key operations. What the two
-// kinds do differently is passed in (Fl_Input_Lines, Fl_Input_Edit::Undo)
-// or stays in the input. GUI thread only.
+// steps, words, display lines (expansion, measuring, wrapping, drawing a
+// line with its selection), positions, the undo record, replace and undo,
+// and copy and paste. The key table and the drag handling, which call the
+// inputs' own operations, are fl_input_keys.h and fl_input_drag.h. What the
+// two kinds do differently is passed in (Fl_Input_Lines, Fl_Input_Edit::Undo,
+// Fl_Input_Clipboard::Rules) or stays in the input. GUI thread only.
 #pragma once
 
 #include <cstddef>
