@@ -108,8 +108,6 @@ int Fl_Input_::previousCharStart(int i) const { return textView().previousCharSt
 
 Fl_Char Fl_Input_::index(int i) const { return textView().index(i); }
 
-bool Fl_Input_::isWordChar(int i) const { return textView().isWordChar(i); }
-
 // --- Expanding and measuring display lines.
 
 Fl_Input_::LineEnd Fl_Input_::expandLine(const char* p, char* buf, bool crlf) const

@@ -188,11 +188,6 @@ bool Input::textContainsChar(unsigned c) const
     return false;
 }
 
-bool Input::isWordChar(int i) const
-{
-    return textView().isWordChar(i);
-}
-
 // --- Text.
 
 void Input::put_in_buffer(int len)

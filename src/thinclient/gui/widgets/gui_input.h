@@ -273,7 +273,6 @@ protected:
     // Pixel width of the display text of p..e; n receives its bytes.
     double expandpos(const char* p, const char* e, const char* buf, int* n) const;
     bool hasNextLine(const LineEnd& l, const char* start) const;
-    bool isWordChar(int i) const;
     int nextCharStart(int i) const;
     int previousCharStart(int i) const;
     int lineHeight() const;

@@ -194,7 +194,6 @@ protected:
     Fl_Input_Lines displayLines() const;
     bool hasNextLine(const LineEnd& l, const char* start) const;
     LineEnd expandLine(const char* p, char* buf, bool crlf) const;
-    bool isWordChar(int i) const;
     int nextCharStart(int i) const;
     int previousCharStart(int i) const;
     int lineHeight() const;
