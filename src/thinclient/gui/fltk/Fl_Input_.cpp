@@ -538,7 +538,6 @@ void Fl_Input_::drawtext(int X, int Y, int W, int H)
         const LineEnd l = expandLine(p, buf, false);
         const int top = Y - yscroll + n * L;
         const int lineStart = int(p - value_);
-        const int lineEnd = int(l.end - value_);
         if (top >= Y + H)
             break;
         bottom = top + L;
@@ -546,12 +545,9 @@ void Fl_Input_::drawtext(int X, int Y, int W, int H)
         if (top + L > Y) {
             bool drawLine = true;
             if (minimal) {
-                if (lineEnd < updateFrom || (eraseOnly && lineStart > updateFrom)) {
-                    drawLine = false;
-                } else {
-                    double xx = X;
-                    if (lineStart < updateFrom)
-                        xx = lineX + expandpos(p, value_ + updateFrom, buf, nullptr);
+                double xx = X;
+                drawLine = textView().repaintsLine(p, l, buf, displayLines(), updateFrom, eraseOnly, X, lineX, xx);
+                if (drawLine) {
                     double r = X + W;
                     if (eraseOnly)
                         r = (lineStart == updateFrom ? lineX : xx) + 2;

@@ -441,6 +441,16 @@ int Fl_Input_Text::pointerPosition(const char* p, const LineEnd& l, char* buf, c
     return int(q - text_);
 }
 
+bool Fl_Input_Text::repaintsLine(const char* p, const LineEnd& l, const char* buf, const Fl_Input_Lines& lines,
+                                 int from, bool caretOnly, int X, int lineX, double& left) const
+{
+    const int lineStart = int(p - text_);
+    if (int(l.end - text_) < from || (caretOnly && lineStart > from))
+        return false;
+    left = lineStart < from ? lineX + expandWidth(p, text_ + from, buf, lines, nullptr) : X;
+    return true;
+}
+
 void Fl_Input_Text::drawLine(const char* p, const LineEnd& l, const char* buf, const Fl_Input_Lines& lines, int X,
                              int W, int lineX, int top, int height, int baseline, int selstart, int selend,
                              Fl_Color textColor, Fl_Color selectionColor) const

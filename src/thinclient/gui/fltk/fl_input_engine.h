@@ -126,6 +126,12 @@ public:
     // originX: the edge of the character nearest to it.
     int pointerPosition(const char* p, const LineEnd& l, char* buf, const Fl_Input_Lines& lines, int originX,
                         int x) const;
+    // A partial repaint from byte `from` on the display line p..l.end drawn
+    // at lineX: false when the line is untouched (it ends before `from`, or
+    // starts after it when only the caret is erased); otherwise `left` is
+    // where the repaint begins on the line (X when it covers the line).
+    bool repaintsLine(const char* p, const LineEnd& l, const char* buf, const Fl_Input_Lines& lines, int from,
+                      bool caretOnly, int X, int lineX, double& left) const;
     // Draws the display line p..l.end (expanded in buf) at lineX with its
     // baseline, and the part of selstart..selend on it white on the
     // selection colour, up to the right edge X + W where the selection goes

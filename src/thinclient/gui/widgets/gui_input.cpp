@@ -640,12 +640,10 @@ void Input::drawtext(int X, int Y, int W, int H)
         if (top + L > Y) {
             bool drawLine = true;
             if (minimal) {
-                if (lineEnd < redrawFrom || (eraseCursorOnly && lineStart > redrawFrom)) {
-                    drawLine = false;
-                } else {
-                    double left = X;
-                    if (lineStart < redrawFrom)
-                        left = lineX + expandpos(p, text + redrawFrom, buf, nullptr);
+                double left = X;
+                drawLine =
+                    textView().repaintsLine(p, l, buf, displayLines(), redrawFrom, eraseCursorOnly, X, lineX, left);
+                if (drawLine) {
                     double right = X + W;
                     if (eraseCursorOnly)
                         right = left + cursorBar + 2;
