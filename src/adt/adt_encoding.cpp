@@ -78,9 +78,30 @@ inline Byte* encode(Byte* out, char32_t cp)
     return out;
 }
 
-inline size_t unitUtf8Size(unsigned short u)
+constexpr char32_t kReplacementCharacter = 0xFFFD;
+
+// What a decoded code point becomes in UTF-16: a surrogate standing alone in
+// the UTF-8 text, or a value beyond U+10FFFF, has no UTF-16 form of its own.
+inline char32_t utf16Representable(char32_t cp)
 {
-    return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+    if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return kReplacementCharacter;
+    return cp;
+}
+
+// The code point at src[i]: a high surrogate followed by a low one is one
+// character of two units; a surrogate without its partner is U+FFFD.
+inline char32_t utf16CodePointAt(const unsigned short* src, size_t srcUnits, size_t i, size_t& used)
+{
+    const char32_t u = src[i];
+    used = 1;
+    if (u < 0xD800 || u > 0xDFFF)
+        return u;
+    if (u <= 0xDBFF && i + 1 < srcUnits && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF) {
+        used = 2;
+        return 0x10000 + ((u - 0xD800) << 10) + (char32_t(src[i + 1]) - 0xDC00);
+    }
+    return kReplacementCharacter;
 }
 
 // The UTF-8 form of each byte 0x80..0xFF of Windows-1251, ready to copy.
@@ -190,12 +211,40 @@ size_t utf8ToUtf16Buffer(const char* src, size_t srcLen, unsigned short* dst, si
     const Byte* end = p + srcLen;
     size_t n = 0;
     while (p < end && n < dstUnits) {
+        const Byte* const start = p;
         char32_t cp;
         if (!decodeNext(p, end, cp))
             break;
-        dst[n++] = static_cast<unsigned short>(cp);
+        const char32_t unit = utf16Representable(cp);
+        if (unit < 0x10000) {
+            dst[n++] = static_cast<unsigned short>(unit);
+            continue;
+        }
+        // A pair that does not fit whole is not begun.
+        if (dstUnits - n < 2) {
+            p = start;
+            break;
+        }
+        dst[n++] = static_cast<unsigned short>(0xD800 + ((unit - 0x10000) >> 10));
+        dst[n++] = static_cast<unsigned short>(0xDC00 + ((unit - 0x10000) & 0x3FF));
     }
     return n;
+}
+
+size_t utf8ToUtf16Units(const char* src, size_t srcLen)
+{
+    if (!src)
+        return 0;
+    const Byte* p = bytes(src);
+    const Byte* end = p + srcLen;
+    size_t units = 0;
+    while (p < end) {
+        char32_t cp;
+        if (!decodeNext(p, end, cp))
+            break;
+        units += utf16Representable(cp) < 0x10000 ? 1 : 2;
+    }
+    return units;
 }
 
 size_t utf16ToUtf8Buffer(const unsigned short* src, size_t srcUnits, char* dst, size_t dstLen)
@@ -204,11 +253,13 @@ size_t utf16ToUtf8Buffer(const unsigned short* src, size_t srcUnits, char* dst, 
         return 0;
     Byte* out = reinterpret_cast<Byte*>(dst);
     Byte* const outEnd = out + dstLen;
-    for (size_t i = 0; i < srcUnits; ++i) {
-        const unsigned short u = src[i];
-        if (size_t(outEnd - out) < unitUtf8Size(u))
+    for (size_t i = 0; i < srcUnits;) {
+        size_t used = 0;
+        const char32_t cp = utf16CodePointAt(src, srcUnits, i, used);
+        if (size_t(outEnd - out) < utf8CodePointSize(cp))
             break;
-        out = encode(out, u);
+        out = encode(out, cp);
+        i += used;
     }
     return out - reinterpret_cast<Byte*>(dst);
 }
@@ -218,8 +269,11 @@ size_t utf16ToUtf8BufferSize(const unsigned short* src, size_t srcUnits)
     if (!src)
         return 0;
     size_t size = 0;
-    for (size_t i = 0; i < srcUnits; ++i)
-        size += unitUtf8Size(src[i]);
+    for (size_t i = 0; i < srcUnits;) {
+        size_t used = 0;
+        size += utf8CodePointSize(utf16CodePointAt(src, srcUnits, i, used));
+        i += used;
+    }
     return size;
 }
 
@@ -545,6 +599,25 @@ bool IsBomUtf8(const char* text)
     return text && text[0] == kBomUtf8[0] && text[1] == kBomUtf8[1];
 }
 
+namespace {
+
+// Windows-1251 bytes that a reader would take for the UTF-8 marker.
+bool readsAsMarked(const LongString& ansi)
+{
+    return ansi.Length() >= int(sizeof kBomUtf8) && IsBomUtf8(ansi.c_str());
+}
+
+void putMarked(const LongString& utf8, LongString& out)
+{
+    LongString marked;
+    marked.SetLength(checkedLength(sizeof kBomUtf8 + size_t(utf8.Length())));
+    std::memcpy(marked.Data(), kBomUtf8, sizeof kBomUtf8);
+    std::memcpy(marked.Data() + sizeof kBomUtf8, utf8.c_str(), size_t(utf8.Length()));
+    out = marked;
+}
+
+} // namespace
+
 void ConvertToBomUtf8(const LongString& utf8, LongString& out)
 {
     if (utf8.Length() == 0) {
@@ -557,15 +630,23 @@ void ConvertToBomUtf8(const LongString& utf8, LongString& out)
     AnsiLongStringToUtf8LongString(ansi, back);
     // The whole texts are compared, zero bytes included, so that nothing
     // after a zero byte can be lost to the code page unnoticed.
-    if (back.Length() == utf8.Length() && std::memcmp(back.c_str(), utf8.c_str(), size_t(utf8.Length())) == 0) {
+    if (back.Length() == utf8.Length() && std::memcmp(back.c_str(), utf8.c_str(), size_t(utf8.Length())) == 0 &&
+        !readsAsMarked(ansi)) {
         out = ansi;
         return;
     }
-    LongString marked;
-    marked.SetLength(checkedLength(sizeof kBomUtf8 + size_t(utf8.Length())));
-    std::memcpy(marked.Data(), kBomUtf8, sizeof kBomUtf8);
-    std::memcpy(marked.Data() + sizeof kBomUtf8, utf8.c_str(), size_t(utf8.Length()));
-    out = marked;
+    putMarked(utf8, out);
+}
+
+void ConvertToAnsiOrBomUtf8(const LongString& utf8, LongString& out)
+{
+    LongString ansi;
+    Utf8LongStringToAnsiLongString(utf8, ansi);
+    if (!readsAsMarked(ansi)) {
+        out = ansi;
+        return;
+    }
+    putMarked(utf8, out);
 }
 
 void GetBomUtf8(StringView in, LongString& utf8)

@@ -6,9 +6,9 @@
 // any validation: a continuation byte or a byte 0xF8..0xFF standing alone is
 // a character of its own value, the bytes after a lead byte are not checked,
 // overlong forms are accepted, and a sequence cut off by the end of the input
-// ends the text. UTF-16 here means one 16-bit unit per character: surrogate
-// pairs are never formed or combined, and characters above U+FFFF keep only
-// their low 16 bits.
+// ends the text. UTF-16 is the standard form: a character above U+FFFF is a
+// surrogate pair, and a surrogate without its partner (in either direction)
+// becomes U+FFFD, so that no character is silently turned into another.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +39,12 @@ char32_t utf8SeqRead(const char* p, size_t byteLen);
 size_t utf8CodePointCount(const char* p, size_t byteLen);
 
 // Buffer converters: convert until the source ends or the next character does
-// not fit whole, and return the bytes or units written.
+// not fit whole (a surrogate pair is never begun without room for both units),
+// and return the bytes or units written.
 size_t utf8ToUtf16Buffer(const char* src, size_t srcLen, unsigned short* dst, size_t dstUnits);
+// The UTF-16 units utf8ToUtf16Buffer writes for the whole text: what a buffer
+// for it is sized by, since a character above U+FFFF takes two.
+size_t utf8ToUtf16Units(const char* src, size_t srcLen);
 size_t utf16ToUtf8Buffer(const unsigned short* src, size_t srcUnits, char* dst, size_t dstLen);
 size_t utf16ToUtf8BufferSize(const unsigned short* src, size_t srcUnits);
 
@@ -80,8 +84,13 @@ void AnsiCharsToUtf8LongString(const char* ansi, LongString& utf8);
 
 // Stored and transmitted text is Windows-1251 when the text survives the trip
 // through that code page, else the UTF-8 marker 0x07 0x0B and the UTF-8 text.
+// A text that starts with U+0007 U+000B would read back as marked without
+// those two characters, so it is always written in the marked form.
 bool IsBomUtf8(const char* text);
 void ConvertToBomUtf8(const LongString& utf8, LongString& out);
+// The Windows-1251 form (characters outside the code page become "?"), or the
+// marked form where the Windows-1251 bytes would begin with the marker.
+void ConvertToAnsiOrBomUtf8(const LongString& utf8, LongString& out);
 void GetBomUtf8(StringView in, LongString& utf8);
 
 } // namespace adt

@@ -183,11 +183,10 @@ void TaggedWriter::PutUnicode(Tag tag, const UnicodeString& text)
 void TaggedWriter::PutUnicodeUtf8(Tag tag, const LongString& utf8)
 {
     const size_t len = static_cast<size_t>(utf8.Length());
-    const size_t units = utf8CodePointCount(utf8.c_str(), len);
+    const size_t units = utf8ToUtf16Units(utf8.c_str(), len);
     TempBuffer utf16;
     utf16.SetSize(units * 2);
     auto* dst = reinterpret_cast<unsigned short*>(utf16.Data());
-    // A cut final sequence is counted but not converted.
     const size_t written = utf8ToUtf16Buffer(utf8.c_str(), len, dst, units);
     PutRaw(tag, dst, written * 2);
 }

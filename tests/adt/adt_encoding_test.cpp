@@ -218,9 +218,45 @@ TEST(Utf8CodePointCount, CountsSequencesIncludingACutLastOne)
 TEST(Utf8ToUtf16Buffer, ConvertsText)
 {
     EXPECT_EQ(kHelloUtf16, utf8ToUtf16(kHelloUtf8, 100));
-    // U+20AC, U+FFFF, U+1F600 (low 16 bits only), then the lone 0x80 and 0xFF
-    EXPECT_EQ((Units{0x20AC, 0xFFFF, 0xF600, 0x80, 0xFF, 0x41}),
+    // U+20AC, U+FFFF, U+1F600 as a surrogate pair, then the lone 0x80 and 0xFF
+    EXPECT_EQ((Units{0x20AC, 0xFFFF, 0xD83D, 0xDE00, 0x80, 0xFF, 0x41}),
               utf8ToUtf16("\xE2\x82\xAC\xEF\xBF\xBF\xF0\x9F\x98\x80\x80\xFF" "A", 100));
+}
+
+// Units from python3's 'utf-16-le' codec; a lone surrogate in UTF-8 is its
+// 'surrogatepass' form.
+TEST(Utf8ToUtf16Buffer, CodePointsAtTheBoundaries)
+{
+    struct Row {
+        const char* name;
+        std::string utf8;
+        Units units;
+    } rows[] = {
+        {"U+FFFF", "\xEF\xBF\xBF", {0xFFFF}},
+        {"U+10000", "\xF0\x90\x80\x80", {0xD800, 0xDC00}},
+        {"U+1F600", "\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", {0xFFFD}},
+        {"lone high surrogate", "\xED\xA0\xBD" "a", {0xFFFD, 0x61}},
+        {"lone low surrogate", "\xED\xB8\x80", {0xFFFD}},
+        {"two lone halves stay two", "\xED\xA0\xBD\xED\xB8\x80", {0xFFFD, 0xFFFD}},
+        {"Cyrillic and emoji", "\xD0\xAF\xF0\x9F\x98\x80" "1", {0x42F, 0xD83D, 0xDE00, 0x31}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.units, utf8ToUtf16(row.utf8, 10)) << row.name;
+        EXPECT_EQ(row.units.size(), adt::utf8ToUtf16Units(row.utf8.data(), row.utf8.size())) << row.name;
+    }
+}
+
+TEST(Utf8ToUtf16Buffer, PairCutAtTheEndOfTheBufferIsNotBegun)
+{
+    const std::string text = "\xD0\xAF\xF0\x9F\x98\x80" "1";  // Я 😀 1
+    EXPECT_EQ((Units{0x42F}), utf8ToUtf16(text, 2));
+    EXPECT_EQ((Units{0x42F, 0xD83D, 0xDE00}), utf8ToUtf16(text, 3));
+    EXPECT_EQ(Units{}, utf8ToUtf16("\xF0\x9F\x98\x80", 1));
+    // A sequence cut off by the end of the text is not counted.
+    EXPECT_EQ(2u, adt::utf8ToUtf16Units("ab\xF0\x9F", 4));
+    EXPECT_EQ(0u, adt::utf8ToUtf16Units(nullptr, 4));
 }
 
 TEST(Utf8ToUtf16Buffer, StopsAtCutSequenceAndFullDestination)
@@ -234,13 +270,37 @@ TEST(Utf8ToUtf16Buffer, StopsAtCutSequenceAndFullDestination)
     EXPECT_EQ(7, dst[0]);
 }
 
-TEST(Utf16ToUtf8Buffer, EncodesEachUnitOnItsOwn)
+TEST(Utf16ToUtf8Buffer, EncodesUnitsAndPairs)
 {
     EXPECT_BYTES(kHelloUtf8, utf16ToUtf8(kHelloUtf16, 100));
-    // A surrogate pair stays two 3-byte sequences.
-    EXPECT_BYTES("\xED\xA0\xBD\xED\xB8\x80", utf16ToUtf8({0xD83D, 0xDE00}, 100));
     EXPECT_BYTES(std::string("\0\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF", 12),
                  utf16ToUtf8({0, 0x7F, 0x80, 0x7FF, 0x800, 0xFFFF}, 100));
+}
+
+TEST(Utf16ToUtf8Buffer, CodePointsAtTheBoundaries)
+{
+    struct Row {
+        const char* name;
+        Units units;
+        std::string utf8;
+    } rows[] = {
+        {"U+FFFF", {0xFFFF}, "\xEF\xBF\xBF"},
+        {"U+10000", {0xD800, 0xDC00}, "\xF0\x90\x80\x80"},
+        {"U+1F600", {0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
+        {"U+10FFFF", {0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},
+        {"lone high surrogate", {0xD83D, 0x61}, "\xEF\xBF\xBD" "a"},
+        {"lone low surrogate", {0x61, 0xDE00}, "a\xEF\xBF\xBD"},
+        {"low before high", {0xDE00, 0xD83D}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"two highs, then the low", {0xD83D, 0xD83D, 0xDE00}, "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
+        {"pair cut at the end of the buffer", {0x42F, 0xD83D}, "\xD0\xAF\xEF\xBF\xBD"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_BYTES(row.utf8, utf16ToUtf8(row.units, 20)) << row.name;
+        EXPECT_EQ(row.utf8.size(), adt::utf16ToUtf8BufferSize(row.units.data(), row.units.size())) << row.name;
+    }
+    // A pair is written whole or not at all.
+    EXPECT_BYTES("a", utf16ToUtf8({0x61, 0xD83D, 0xDE00}, 4));
+    EXPECT_BYTES("a\xF0\x9F\x98\x80", utf16ToUtf8({0x61, 0xD83D, 0xDE00}, 5));
 }
 
 TEST(Utf16ToUtf8Buffer, WritesWholeCharactersOnly)
@@ -254,6 +314,7 @@ TEST(Utf16ToUtf8Buffer, WritesWholeCharactersOnly)
     EXPECT_EQ(6u, adt::utf16ToUtf8BufferSize(text.data(), text.size()));
     EXPECT_EQ(0u, adt::utf16ToUtf8BufferSize(text.data(), 0));
     const Units sizes = {0x7F, 0x80, 0x7FF, 0x800, 0xD800, 0xFFFF};
+    // The lone surrogate is U+FFFD, three bytes.
     EXPECT_EQ(1u + 2 + 2 + 3 + 3 + 3, adt::utf16ToUtf8BufferSize(sizes.data(), sizes.size()));
 }
 
@@ -667,6 +728,13 @@ TEST(BomUtf8, ConvertToStoredForm)
         {"ab\xD0", "\x07\x0B" "ab\xD0"},
         // what follows a zero byte counts too
         {std::string("a\0\xE4\xB8\xAD", 5), std::string("\x07\x0B" "a\0\xE4\xB8\xAD", 7)},
+        // U+0007 U+000B first: the Windows-1251 form would read as the marker
+        {"\x07\x0B" "AB", "\x07\x0B\x07\x0B" "AB"},
+        {"\x07\x0B", "\x07\x0B\x07\x0B"},
+        // either alone, or the two in the other order, is no marker
+        {"\x07" "AB", "\x07" "AB"},
+        {"\x0B\x07", "\x0B\x07"},
+        {"A\x07\x0B", "A\x07\x0B"},
     };
     for (const Case& c : cases) {
         adt::LongString out("old");
@@ -706,12 +774,40 @@ TEST(BomUtf8, GetFromStoredForm)
 TEST(BomUtf8, StoredFormRoundTrips)
 {
     for (const std::string& text : {std::string(kHelloUtf8), std::string("a\xE4\xB8\xAD"), std::string(kCp1251HighUtf8),
-                                   std::string("\xEF\xBF\xBD")}) {
+                                   std::string("\xEF\xBF\xBD"), std::string("\x07\x0B" "AB")}) {
         adt::LongString stored, back;
         adt::ConvertToBomUtf8(longString(text), stored);
         adt::GetBomUtf8(stored, back);
         EXPECT_BYTES(text, bytesOf(back));
     }
+}
+
+TEST(BomUtf8, AnsiFormMarksOnlyWhatWouldReadAsMarked)
+{
+    struct Case {
+        std::string utf8;
+        std::string stored;
+    } cases[] = {
+        {"", ""},
+        {"\xD0\x9F\xD1\x80", "\xCF\xF0"},                        // Пр
+        {"a\xE4\xB8\xAD", "a?"},                                  // 中 is not in the code page
+        {"\x07\x0B" "AB", "\x07\x0B\x07\x0B" "AB"},
+        {"\x07\x0B\xD0\x9F", "\x07\x0B\x07\x0B\xD0\x9F"},
+        {"\x07" "A", "\x07" "A"},
+    };
+    for (const Case& c : cases) {
+        adt::LongString out("old");
+        adt::ConvertToAnsiOrBomUtf8(longString(c.utf8), out);
+        EXPECT_BYTES(c.stored, bytesOf(out)) << hexOf(c.utf8);
+        adt::LongString back;
+        adt::GetBomUtf8(out, back);
+        if (c.utf8 != "a\xE4\xB8\xAD") {
+            EXPECT_BYTES(c.utf8, bytesOf(back)) << hexOf(c.utf8);
+        }
+    }
+    adt::LongString same = longString("\x07\x0B" "x");
+    adt::ConvertToAnsiOrBomUtf8(same, same);
+    EXPECT_BYTES("\x07\x0B\x07\x0B" "x", bytesOf(same));
 }
 
 TEST(LongStringWide, AssignGivesWindows1251)

@@ -846,7 +846,8 @@ TEST(TaggedText, Utf16)
     w.PutUnicodeUtf8(2, adt::LongString("Пa😀"));
     w.PutUnicode(3, adt::UnicodeString());
     const Bytes bytes = Contents(w);
-    EXPECT_EQ(B({0x01, 0x04, 0x1F, 0x04, 0x61, 0x00}) + B({0x02, 0x06, 0x1F, 0x04, 0x61, 0x00, 0x00, 0xF6})
+    // U+1F600 is the surrogate pair D83D DE00.
+    EXPECT_EQ(B({0x01, 0x04, 0x1F, 0x04, 0x61, 0x00}) + B({0x02, 0x08, 0x1F, 0x04, 0x61, 0x00, 0x3D, 0xD8, 0x00, 0xDE})
                   + B({0x03, 0x00}),
               bytes);
 
@@ -856,13 +857,50 @@ TEST(TaggedText, Utf16)
     EXPECT_EQ("Пa", Str(utf8));
     adt::UnicodeString wide;
     r.GetUnicode(wide);
-    ASSERT_EQ(3, wide.Length());
+    ASSERT_EQ(4, wide.Length());
     EXPECT_EQ(wchar_t(0x041F), wide[0]);
     EXPECT_EQ(wchar_t(0x61), wide[1]);
-    EXPECT_EQ(wchar_t(0xF600), wide[2]);
+    EXPECT_EQ(wchar_t(0xD83D), wide[2]);
+    EXPECT_EQ(wchar_t(0xDE00), wide[3]);
     r.GetUnicodeAsUtf8(utf8);
     EXPECT_EQ("", Str(utf8));
     EXPECT_EQ(0, r.NextTag());
+}
+
+TEST(TaggedText, CyrillicWithEmojiRoundTripsInBothTextForms)
+{
+    const adt::LongString text("Привет, мир 😀!");
+    adt::MemoryTaggedWriter w;
+    w.PutUtf8(1, text);
+    w.PutUnicodeUtf8(2, text);
+    // UTF-16 units written by hand: П р и в е т , space м и р space, the
+    // pair D83D DE00, !
+    const Bytes utf16 = B({0x1F, 0x04, 0x40, 0x04, 0x38, 0x04, 0x32, 0x04, 0x35, 0x04, 0x42, 0x04, 0x2C, 0x00,
+                           0x20, 0x00, 0x3C, 0x04, 0x38, 0x04, 0x40, 0x04, 0x20, 0x00, 0x3D, 0xD8, 0x00, 0xDE,
+                           0x21, 0x00});
+    const Bytes bytes = Contents(w);
+    const Bytes expected = B({0x01, 0x1C, 0x07, 0x0B}) + Bytes(text.c_str(), text.c_str() + text.Length())
+                           + B({0x02, 0x1E}) + utf16;
+    EXPECT_EQ(expected, bytes);
+
+    adt::TaggedBufferReader r(bytes.data(), bytes.size());
+    adt::LongString wire, units;
+    r.GetUtf8(1, wire);
+    r.GetUnicodeAsUtf8(2, units);
+    EXPECT_EQ(Str(text), Str(wire));
+    EXPECT_EQ(Str(text), Str(units));
+}
+
+TEST(TaggedText, WireTextStartingWithTheMarkerCharacters)
+{
+    adt::MemoryTaggedWriter w;
+    w.PutUtf8(1, adt::LongString("\x07\x0B" "AB"));
+    const Bytes bytes = Contents(w);
+    EXPECT_EQ(B({0x01, 0x06, 0x07, 0x0B, 0x07, 0x0B, 'A', 'B'}), bytes);
+    adt::TaggedBufferReader r(bytes.data(), bytes.size());
+    adt::LongString back;
+    r.GetUtf8(1, back);
+    EXPECT_EQ("\x07\x0B" "AB", Str(back));
 }
 
 TEST(TaggedText, Utf16OddSize)

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "adt/adt_buffer.h"
+#include "adt/adt_encoding.h"
 #include "adt/adt_exception.h"
 #include "adt/adt_string.h"
 #include "adt/adt_string_buffer.h"
@@ -76,7 +77,7 @@ public:
         case SV_NULL: _w.PutFlag(TAG_NULL); return true;
         case SV_BOOL: _w.PutBool(TAG_BOOL, v.number != 0); return true;
         case SV_NUMBER: _w.PutDouble(TAG_NUMBER, v.number); return true;
-        case SV_STRING: _w.PutAnsiUtf8(TAG_STRING, v.text); return true;
+        case SV_STRING: putText(TAG_STRING, v.text); return true;
         case SV_LIGHTFUNC: return false;
         case SV_DATE: _w.PutDouble(TAG_DATE, v.number); return true;
         case SV_OBJECT:
@@ -126,11 +127,20 @@ private:
             duk_size_t n = 0;
             const char* key = duk_to_lstring(_ctx, -2, &n);
             if (n > 0 && value(-1))
-                _w.PutAnsiUtf8(TAG_NAME, adt::LongString(key, int(n)));
+                putText(TAG_NAME, adt::LongString(key, int(n)));
             duk_pop_2(_ctx);
         }
         duk_pop(_ctx);
         _w.PutFlag(TAG_CLOSE);
+    }
+
+    // The Windows-1251 form, except for a text that form would make read back
+    // as marked UTF-8 (one starting U+0007 U+000B).
+    void putText(adt::Tag tag, const adt::LongString& utf8)
+    {
+        adt::LongString wire;
+        adt::ConvertToAnsiOrBomUtf8(utf8, wire);
+        _w.PutRaw(tag, wire.c_str(), size_t(wire.Length()));
     }
 
     duk_context* _ctx;

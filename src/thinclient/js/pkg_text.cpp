@@ -62,9 +62,9 @@ void encode(const adt::LongString& text, int codePage, adt::MemoryBuffer& out)
         out.Assign(text.c_str(), static_cast<size_t>(text.Length()));
         return;
     case 1200: {
-        const size_t points = adt::utf8CodePointCount(text.c_str(), static_cast<size_t>(text.Length()));
-        std::vector<unsigned short> units(points);
-        const size_t n = adt::utf8ToUtf16Buffer(text.c_str(), static_cast<size_t>(text.Length()), units.data(), points);
+        const size_t count = adt::utf8ToUtf16Units(text.c_str(), static_cast<size_t>(text.Length()));
+        std::vector<unsigned short> units(count);
+        const size_t n = adt::utf8ToUtf16Buffer(text.c_str(), static_cast<size_t>(text.Length()), units.data(), count);
         out.SetSize(0);
         for (size_t i = 0; i < n; ++i) {
             const uint8_t le[2] = {static_cast<uint8_t>(units[i] & 0xFF), static_cast<uint8_t>(units[i] >> 8)};

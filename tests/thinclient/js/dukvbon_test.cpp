@@ -69,6 +69,56 @@ TEST_F(VbonTest, WritesTheTagTable)
     }
 }
 
+// A text starting U+0007 U+000B: its Windows-1251 form would begin with the
+// bytes the reader takes for the UTF-8 marker, so it is written marked.
+TEST_F(VbonTest, TextStartingWithTheMarkerCharactersIsWrittenMarked)
+{
+    struct Row {
+        const char* expr;
+        const char* bytes;
+        const char* check;
+    } rows[] = {
+        {"'\\x07\\x0bAB'", "06 01 01 0b 06 07 0b 07 0b 41 42", "v === '\\x07\\x0bAB'"},
+        {"'\\x07\\x0b'", "06 01 01 0b 04 07 0b 07 0b", "v === '\\x07\\x0b'"},
+        {"'\\x07A'", "06 01 01 0b 02 07 41", "v === '\\x07A'"},
+        {"({'\\x07\\x0b': 1})", "06 01 01 0f 01 01 0c 08 00 00 00 00 00 00 f0 3f 11 04 07 0b 07 0b 10 00",
+         "v['\\x07\\x0b'] === 1 && Object.keys(v).length === 1"},
+    };
+    for (const Row& r : rows) {
+        ASSERT_TRUE(eval((std::string("(") + r.expr + ")").c_str())) << r.expr;
+        adt::MemoryBuffer out;
+        dukSerializeObject(ctx, out, -1);
+        duk_pop(ctx);
+        EXPECT_EQ(hex(out), r.bytes) << r.expr;
+        ASSERT_TRUE(dukDeserializeObject(ctx, out)) << r.expr;
+        duk_put_global_string(ctx, "v");
+        EXPECT_EQ(run(r.check), "Да") << r.expr;
+    }
+}
+
+// Inputs the fuzz target found: once written, a value reads back and writes
+// to the same bytes.
+TEST_F(VbonTest, MarkerCharacterInputsWriteTheSameBytesTwice)
+{
+    const char* inputs[] = {
+        // a string whose marked UTF-8 text starts U+0007 U+000B
+        "06 01 01  0b 06  07 0b 07 0b 41 42",
+        // the same in a longer string, with bytes after the value
+        "06 01 01  0b 0b  07 0b 07 0b 07 0b 0b 0b 0b cf cf  cf cf cb cf cf cf 0b 0b 0b f4 80 6f 10 00",
+    };
+    for (const char* input : inputs) {
+        ASSERT_TRUE(dukDeserializeObject(ctx, bytesOf(input))) << input;
+        adt::MemoryBuffer first;
+        dukSerializeObject(ctx, first, -1);
+        duk_pop(ctx);
+        ASSERT_TRUE(dukDeserializeObject(ctx, first)) << input;
+        adt::MemoryBuffer second;
+        dukSerializeObject(ctx, second, -1);
+        duk_pop(ctx);
+        EXPECT_EQ(hex(first), hex(second)) << input;
+    }
+}
+
 TEST_F(VbonTest, ReferenceNumbersGrowWithTheirCount)
 {
     // 300 empty arrays, then the 257th again: its number needs two bytes.

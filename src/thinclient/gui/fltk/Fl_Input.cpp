@@ -8,32 +8,15 @@
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
+#include "thinclient/gui/fltk/fl_input_drag.h"
+#include "thinclient/gui/fltk/fl_input_keys.h"
 #include "thinclient/gui/fltk/fltk_sdl2_mouse.h"
 #include "thinclient/gui/fltk/input_services.h"
 
 namespace {
 
-// The offset pressed inside the selection, or -1, and the offset the press
-// test found.
-int drag_start = -1;
-int newpos = 0;
-// The input a text drag started from, and what a drop target saved of the
-// focus, cursor and mark on entering.
-Fl_Widget* dndSource = nullptr;
-Fl_Widget* dnd_save_focus = nullptr;
-int dnd_save_position = 0;
-int dnd_save_mark = 0;
-bool dndWatched = false;
-
-// Both widget pointers become null when their widget is deleted.
-void watchDndPointers()
-{
-    if (dndWatched)
-        return;
-    Fl::watch_widget_pointer(dndSource);
-    Fl::watch_widget_pointer(dnd_save_focus);
-    dndWatched = true;
-}
+// The drag state of the toolkit's inputs.
+Fl_Input_Drag_State dragState;
 
 bool isSet(Fl_Color c) { return c != theme::colorNotSet; }
 
@@ -52,15 +35,7 @@ Fl_Input::Fl_Input(int x, int y, int w, int h, const char* label)
 {
 }
 
-void Fl_Input::reset_event_state()
-{
-    drag_start = -1;
-    newpos = 0;
-    dndSource = nullptr;
-    dnd_save_focus = nullptr;
-    dnd_save_position = dnd_save_mark = 0;
-    dndWatched = false;
-}
+void Fl_Input::reset_event_state() { dragState = Fl_Input_Drag_State(); }
 
 bool Fl_Input::textRect(int& X, int& Y, int& W, int& H) const
 {
@@ -143,7 +118,9 @@ void Fl_Input::draw_focus_ex(Fl_Boxtype, int X, int Y, int W, int H) const
 
 // --- Key operations.
 
-int Fl_Input::moveResult() const { return Fl::option(Fl::OPTION_ARROW_FOCUS) ? 0 : 1; }
+Fl_Input_Keys<Fl_Input> Fl_Input::keys() { return Fl_Input_Keys<Fl_Input>(*this, !readonly(), input_type() == FL_MULTILINE_INPUT); }
+
+int Fl_Input::moveResult() const { return Fl_Input_Keys<Fl_Input>::moveResult(); }
 
 int Fl_Input::shift_position(int p) { return position(p, Fl::event_state(FL_SHIFT) ? mark_ : p); }
 
@@ -172,13 +149,7 @@ int Fl_Input::kf_move_sol() { return shift_position(line_start(position_)) + mov
 
 int Fl_Input::kf_move_eol() { return shift_position(line_end(position_, true)) + moveResult(); }
 
-int Fl_Input::kf_move_up_and_sol()
-{
-    int i = line_start(position_);
-    if (i == position_ && i > 0)
-        i = line_start(i - 1);
-    return shift_position(i) + moveResult();
-}
+int Fl_Input::kf_move_up_and_sol() { return shift_position(keys().upAndStartOfLine()) + moveResult(); }
 
 int Fl_Input::kf_move_down_and_eol()
 {
@@ -188,31 +159,9 @@ int Fl_Input::kf_move_down_and_eol()
     return shift_position(i) + moveResult();
 }
 
-int Fl_Input::kf_lines_up(int n)
-{
-    int i = line_start(position_);
-    if (i == 0)
-        return moveResult();
-    while (n-- > 0 && i > 0)
-        i = line_start(i - 1);
-    shift_up_down_position(i);
-    return 1;
-}
+int Fl_Input::kf_lines_up(int n) { return keys().linesUp(n); }
 
-int Fl_Input::kf_lines_down(int n)
-{
-    int i = line_end(position_);
-    if (i >= size_)
-        return moveResult();
-    while (n-- > 0) {
-        i = line_end(i);
-        if (i >= size_)
-            break;
-        ++i;
-    }
-    shift_up_down_position(line_start(i));
-    return 1;
-}
+int Fl_Input::kf_lines_down(int n) { return keys().linesDown(n); }
 
 int Fl_Input::kf_page_up() { return kf_lines_up(linesPerPage()); }
 
@@ -220,58 +169,27 @@ int Fl_Input::kf_page_down() { return kf_lines_down(linesPerPage()); }
 
 int Fl_Input::kf_insert_toggle() { return 1; }
 
-int Fl_Input::kf_move_word_left()
-{
-    shift_position(word_start(position_));
-    return 1;
-}
+int Fl_Input::kf_move_word_left() { return keys().moveTo(word_start(position_)); }
 
-int Fl_Input::kf_move_word_right()
-{
-    shift_position(word_end(position_));
-    return 1;
-}
+int Fl_Input::kf_move_word_right() { return keys().moveTo(word_end(position_)); }
 
-int Fl_Input::kf_top()
-{
-    shift_position(0);
-    return 1;
-}
+int Fl_Input::kf_top() { return keys().moveTo(0); }
 
-int Fl_Input::kf_bottom()
-{
-    shift_position(size_);
-    return 1;
-}
+int Fl_Input::kf_bottom() { return keys().moveTo(size_); }
 
-int Fl_Input::kf_select_all()
-{
-    position(0, size_);
-    return 1;
-}
+int Fl_Input::kf_select_all() { return keys().selectAll(); }
 
-int Fl_Input::deleteSelectionOr(int other)
-{
-    if (readonly())
-        return 1;
-    if (position_ != mark_)
-        cut(position_, mark_);
-    else
-        cut(position_, other);
-    return 1;
-}
+int Fl_Input::kf_delete_char_right() { return keys().deleteSelectionOr(nextCharStart(position_)); }
 
-int Fl_Input::kf_delete_char_right() { return deleteSelectionOr(nextCharStart(position_)); }
+int Fl_Input::kf_delete_char_left() { return keys().deleteSelectionOr(previousCharStart(position_)); }
 
-int Fl_Input::kf_delete_char_left() { return deleteSelectionOr(previousCharStart(position_)); }
+int Fl_Input::kf_delete_word_right() { return keys().deleteSelectionOr(word_end(position_)); }
 
-int Fl_Input::kf_delete_word_right() { return deleteSelectionOr(word_end(position_)); }
+int Fl_Input::kf_delete_word_left() { return keys().deleteSelectionOr(word_start(position_)); }
 
-int Fl_Input::kf_delete_word_left() { return deleteSelectionOr(word_start(position_)); }
+int Fl_Input::kf_delete_sol() { return keys().deleteSelectionOr(line_start(position_)); }
 
-int Fl_Input::kf_delete_sol() { return deleteSelectionOr(line_start(position_)); }
-
-int Fl_Input::kf_delete_eol() { return deleteSelectionOr(line_end(position_)); }
+int Fl_Input::kf_delete_eol() { return keys().deleteSelectionOr(line_end(position_)); }
 
 int Fl_Input::kf_clear_eol()
 {
@@ -287,12 +205,7 @@ int Fl_Input::kf_clear_eol()
     return 1;
 }
 
-int Fl_Input::kf_undo()
-{
-    if (readonly())
-        return 1;
-    return undo();
-}
+int Fl_Input::kf_undo() { return keys().undo(); }
 
 int Fl_Input::kf_redo() { return kf_undo(); }
 
@@ -344,70 +257,10 @@ int Fl_Input::handle_key()
             replace(position_, mark_, &c, 1);
         return 1;
     }
-
-    const int mods = Fl::event_state() & (FL_META | FL_CTRL | FL_ALT);
-    const bool shift = Fl::event_state(FL_SHIFT) != 0;
-    const bool plain = mods == 0;
-    const bool ctrl = mods == FL_CTRL;
-    switch (Fl::event_key()) {
-    case FL_Left:
-        return plain || mods == FL_META ? kf_move_char_left() : ctrl ? kf_move_word_left() : 0;
-    case FL_Right:
-        return plain || mods == FL_META ? kf_move_char_right() : ctrl ? kf_move_word_right() : 0;
-    case FL_Up:
-        return plain ? kf_lines_up(1) : ctrl ? kf_move_up_and_sol() : 0;
-    case FL_Down:
-        return plain ? kf_lines_down(1) : ctrl ? kf_move_down_and_eol() : 0;
-    case FL_Page_Up:
-        return plain || ctrl || mods == FL_ALT ? kf_page_up() : 0;
-    case FL_Page_Down:
-        return plain || ctrl || mods == FL_ALT ? kf_page_down() : 0;
-    case FL_Home:
-        return plain ? kf_move_sol() : ctrl ? kf_top() : 0;
-    case FL_End:
-        return plain ? kf_move_eol() : ctrl ? kf_bottom() : 0;
-    case FL_Insert:
-        if (plain)
-            return shift ? kf_paste() : kf_insert_toggle();
-        return ctrl ? kf_copy() : 0;
-    case FL_Delete:
-        if (plain) {
-            if (shift && position_ != mark_) {
-                if (readonly())
-                    return 1;
-                kf_copy_cut();
-                return 1;
-            }
-            return kf_delete_char_right();
-        }
-        return ctrl ? kf_delete_word_right() : 0;
-    case FL_BackSpace:
-        return plain ? kf_delete_char_left() : ctrl ? kf_delete_word_left() : 0;
-    case FL_Enter:
-    case FL_KP_Enter:
-        if (when() & FL_WHEN_ENTER_KEY) {
-            position(size_, 0);
-            maybe_do_callback();
-            return 1;
-        }
-        if (input_type() == FL_MULTILINE_INPUT && !readonly())
-            return replace(position_, mark_, "\n", 1);
-        return 0;
-    case FL_Tab:
-        return 0;
-    case 'a':
-        return ctrl ? kf_select_all() : 0;
-    case 'c':
-        return ctrl ? kf_copy() : 0;
-    case 'v':
-        return ctrl ? kf_paste() : 0;
-    case 'x':
-        return ctrl ? kf_copy_cut() : 0;
-    case 'z':
-        return ctrl ? kf_undo() : 0;
-    default:
-        return 0;
-    }
+    // Tab passes, so that focus navigation can take it; so does any other
+    // key the table does not hold.
+    const int used = keys().dispatch();
+    return used < 0 ? 0 : used;
 }
 
 // --- Events.
@@ -416,6 +269,7 @@ int Fl_Input::handle(int event)
 {
     int X, Y, W, H;
     textRect(X, Y, W, H);
+    Fl_Input_Drag<Fl_Input> drag(*this, dragState);
     switch (event) {
     case FL_PUSH:
         gui::waitDoubleClick();
@@ -424,15 +278,11 @@ int Fl_Input::handle(int event)
             const int oldMark = mark_;
             scrollSuspended = true;
             handle_mouse(X, Y, W, H, 0);
-            newpos = position_;
+            dragState.newpos = position_;
             position(oldPosition, oldMark);
             scrollSuspended = false;
-            if (Fl::focus() == this && !Fl::event_state(FL_SHIFT) && input_type() != FL_SECRET_INPUT &&
-                newpos >= std::min(position_, mark_) && newpos < std::max(position_, mark_)) {
-                drag_start = newpos;
+            if (drag.pressInSelection(input_type() == FL_SECRET_INPUT))
                 return 1;
-            }
-            drag_start = -1;
         }
         if (Fl::focus() != this) {
             Fl::focus(this);
@@ -446,10 +296,10 @@ int Fl_Input::handle(int event)
         }
         if (!Fl::event_is_click()) {
             copy(0);
-        } else if (drag_start >= 0) {
+        } else if (dragState.drag_start >= 0) {
             if (!(Fl::event_state() & FL_BUTTON3)) {
-                position(drag_start, drag_start);
-                drag_start = -1;
+                position(dragState.drag_start, dragState.drag_start);
+                dragState.drag_start = -1;
             } else if (Fl::event_clicks()) {
                 copy(0);
             } else {
@@ -471,94 +321,28 @@ int Fl_Input::handle(int event)
         hover = false;
         break;
     case FL_DRAG:
-        if (Fl::option(Fl::OPTION_DND_TEXT) && drag_start >= 0) {
-            if (Fl::event_is_click())
-                return 1;
-            watchDndPointers();
-            dndSource = this;
-            dnd_save_position = position_;
-            dnd_save_mark = mark_;
-            copy(0);
-            Fl::dnd();
+        if (drag.drag(true) > 0)
             return 1;
-        }
         break;
     case FL_FOCUS:
-        switch (Fl::event_key()) {
-        case FL_Right:
-            position(0);
-            break;
-        case FL_Left:
-            position(size_);
-            break;
-        case FL_Down:
-            up_down_position(0);
-            break;
-        case FL_Up:
-            up_down_position(line_start(size_));
-            break;
-        case FL_Tab:
-            position(size_, 0);
-            break;
-        default:
-            position(position_, mark_);
-            break;
-        }
+        drag.focusByKey();
         break;
     case FL_KEYBOARD:
-        if (Fl::event_key() == FL_Tab && !Fl::event_state(FL_SHIFT) && input_type() == FL_MULTILINE_INPUT &&
-            !tab_nav() && size_ && std::min(position_, mark_) == 0 && std::max(position_, mark_) == size_) {
-            position(size_);
+        if (drag.tabCollapsesSelection(input_type() == FL_MULTILINE_INPUT, tab_nav() != 0))
             return 1;
-        }
-        // Typing hides the mouse pointer until it moves.
-        if (active_r() && window() && Fl::belowmouse() == this)
-            window()->cursor(FL_CURSOR_NONE);
+        drag.hidePointer();
         return handle_key();
     case FL_DND_ENTER:
-        Fl::belowmouse(this);
-        if (dndSource != this) {
-            watchDndPointers();
-            dnd_save_focus = Fl::focus();
-            dnd_save_position = position_;
-            dnd_save_mark = mark_;
-            Fl::focus(this);
-            handle(FL_FOCUS);
-        }
+        drag.dndEnter(dragState.dndSource != this);
         [[fallthrough]];
     case FL_DND_DRAG:
         handle_mouse(X, Y, W, H, 0);
         return 1;
     case FL_DND_LEAVE:
-        position(dnd_save_position, dnd_save_mark);
-        if (dnd_save_focus && dnd_save_focus != this) {
-            Fl::focus(dnd_save_focus);
-            handle(FL_UNFOCUS);
-        }
-        if (Fl_Window* first = Fl::first_window())
-            first->cursor(FL_CURSOR_MOVE);
-        dndSource = nullptr;
-        return 1;
+        return drag.dndLeave(dragState.dndSource);
     case FL_DND_RELEASE:
-        if (dndSource == this) {
-            // A read-only input keeps its text whatever was dragged out of it.
-            if (!readonly()) {
-                const int b = std::min(dnd_save_position, dnd_save_mark);
-                const int e = std::max(dnd_save_position, dnd_save_mark);
-                int keep = position_;
-                if (keep >= e)
-                    keep -= e - b;
-                else if (keep > b)
-                    keep = b;
-                cut(b, e);
-                position(keep);
-            }
-        } else if (dndSource) {
-            dndSource->handle(FL_UNFOCUS);
-        }
-        dndSource = nullptr;
-        take_focus();
-        return 1;
+        // A read-only input keeps its text whatever was dragged out of it.
+        return drag.dndRelease(!readonly(), false);
     default:
         break;
     }

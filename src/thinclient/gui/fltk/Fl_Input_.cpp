@@ -1,17 +1,15 @@
 #include "thinclient/gui/fltk/FL/Fl_Input_.H"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "thinclient/core/proxy_clipboard.h"
+#include "adt/adt_buffer.h"
 #include "thinclient/core/toolkit_text.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
-#include "thinclient/gui/fltk/FL/fl_utf8.h"
 #include "thinclient/gui/fltk/fltk_sdl2_events.h"
 #include "thinclient/gui/fltk/input_services.h"
 
@@ -21,38 +19,7 @@ int Fl_Input_::up_down_pos = 0;
 namespace {
 
 // The undo record and cut buffer shared by all inputs.
-Fl_Input_* undowidget = nullptr;
-int undoat = 0;
-int undocut = 0;
-int undoinsert = 0;
-char* undobuffer = nullptr;
-int undobufferlength = 0;
-int yankcut = 0;
-// Bytes of the masking character of secret inputs.
-int l_secret = 3;
-
-const char bullet[] = "\xE2\x80\xA2";
-
-void undobuffersize(int n)
-{
-    if (n <= undobufferlength)
-        return;
-    if (undobufferlength == 0) {
-        undobufferlength = n + 9;
-        undobuffer = static_cast<char*>(malloc(size_t(undobufferlength)));
-        return;
-    }
-    do
-        undobufferlength *= 2;
-    while (undobufferlength < n);
-    undobuffer = static_cast<char*>(realloc(undobuffer, size_t(undobufferlength)));
-}
-
-bool isSpaceByte(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u < 0x80 && isspace(u);
-}
+Fl_Undo_Record record;
 
 int margin(int value) { return value < 0 ? 0 : value; }
 
@@ -82,21 +49,16 @@ Fl_Input_::~Fl_Input_()
     Fl::remove_timeout(beginPasteTextTimeout, this);
     Fl::remove_timeout(prebeginPasteTextTimeout, this);
     gui::endInputMethod(this);
-    if (undowidget == this)
-        undowidget = nullptr;
+    if (record.undowidget == editedWidget())
+        record.undowidget = nullptr;
     free(buffer);
 }
 
 void Fl_Input_::reset_shared_state()
 {
-    undowidget = nullptr;
-    undoat = undocut = undoinsert = yankcut = 0;
-    free(undobuffer);
-    undobuffer = nullptr;
-    undobufferlength = 0;
+    record.reset();
     was_up_down = 0;
     up_down_pos = 0;
-    l_secret = 3;
 }
 
 int Fl_Input_::drawSpell(int, int, int, int) { return 0; }
@@ -114,182 +76,60 @@ int Fl_Input_::lineHeight() const
     return fl_height();
 }
 
+// --- The engine's views.
+
+const Fl_Widget* Fl_Input_::editedWidget() const { return this; }
+
+Fl_Input_Text Fl_Input_::textView() const { return Fl_Input_Text(value_, size_); }
+
+Fl_Input_Edit Fl_Input_::editor()
+{
+    return Fl_Input_Edit(*this, value_, buffer, size_, bufferSize, position_, mark_, updateFrom, eraseCursorOnly);
+}
+
+Fl_Input_Lines Fl_Input_::displayLines() const
+{
+    Fl_Input_Lines l;
+    l.secret = input_type() == FL_SECRET_INPUT;
+    l.multiline = input_type() == FL_MULTILINE_INPUT;
+    l.wrap = l.multiline && wrap();
+    if (l.wrap)
+        l.wrapWidth = w() - Fl::box_dw(box()) - vScrollbarW - marginLeft() - marginRight();
+    l.font = textFont;
+    l.size = textSize;
+    return l;
+}
+
 // --- Characters.
 
-int Fl_Input_::nextCharStart(int i) const
-{
-    if (i >= size_)
-        return size_;
-    int len = 1;
-    fl_utf8decode(value_ + i, value_ + size_, &len);
-    return std::min(size_, i + std::max(len, 1));
-}
+int Fl_Input_::nextCharStart(int i) const { return textView().nextCharStart(i); }
 
-int Fl_Input_::previousCharStart(int i) const
-{
-    if (i <= 0)
-        return 0;
-    return int(fl_utf8back(value_ + i - 1, value_, value_ + size_) - value_);
-}
+int Fl_Input_::previousCharStart(int i) const { return textView().previousCharStart(i); }
 
-Fl_Char Fl_Input_::index(int i) const
-{
-    if (i < 0 || i >= size_)
-        return 0;
-    int len = 1;
-    return fl_utf8decode(value_ + i, value_ + size_, &len);
-}
-
-bool Fl_Input_::isWordChar(int i) const
-{
-    const unsigned char c = static_cast<unsigned char>(value_[i]);
-    if (c < 0x80)
-        return isalnum(c) || (c && strchr("#%-@_~", c));
-    int len = 1;
-    const unsigned ucs = fl_utf8decode(value_ + i, value_ + size_, &len);
-    if (len != 2)
-        return false;
-    return ucs == 0x401 || ucs == 0x451 || (ucs >= 0x410 && ucs <= 0x44F);
-}
+Fl_Char Fl_Input_::index(int i) const { return textView().index(i); }
 
 // --- Expanding and measuring display lines.
 
 Fl_Input_::LineEnd Fl_Input_::expandLine(const char* p, char* buf, bool crlf) const
 {
-    const char* const end = value_ + size_;
-    const bool multiline = input_type() == FL_MULTILINE_INPUT;
-    int o = 0;
-    if (input_type() == FL_SECRET_INPUT) {
-        const char* q = p;
-        for (; q < end; ++q) {
-            if (fl_utf8len(*q) < 1)
-                continue;
-            if (o + 3 > MAXBUF)
-                break;
-            memcpy(buf + o, bullet, 3);
-            o += 3;
-            l_secret = 3;
-        }
-        buf[o] = 0;
-        return LineEnd{q, q, o, false};
-    }
-
-    const bool wrapping = multiline && wrap();
-    double wrapWidth = 0;
-    if (wrapping) {
-        setfont();
-        wrapWidth = w() - Fl::box_dw(box()) - vScrollbarW - marginLeft() - marginRight();
-    }
-    // The line start counts as a point just before its first byte, so that
-    // a first word of one byte is a word too.
-    const char* lastPoint = p;
-    ptrdiff_t sinceLastPoint = 1;
-    int lastOut = 0;
-    double running = 0;
-    bool wordSeen = false;
-
-    const char* q = p;
-    for (;; ++q, ++sinceLastPoint) {
-        if (wrapping && (q == end || isSpaceByte(*q))) {
-            running = fl_width(buf, o);
-            if (sinceLastPoint > 1) {
-                if (wordSeen && running > wrapWidth && lastPoint > p) {
-                    buf[lastOut] = 0;
-                    return LineEnd{lastPoint, lastPoint + 1, lastOut, false};
-                }
-                wordSeen = true;
-            }
-            lastPoint = q;
-            sinceLastPoint = 0;
-            lastOut = o;
-        }
-        if (q >= end)
-            break;
-        const unsigned char c = static_cast<unsigned char>(*q);
-        if (c == '\n' && multiline) {
-            buf[o] = 0;
-            const char* lineEnd = (crlf && q > p && q[-1] == '\r') ? q - 1 : q;
-            return LineEnd{lineEnd, q + 1, o, true};
-        }
-        if (c == '\n' || c == '\r')
-            continue;
-        if (c == '\t' && multiline) {
-            const int chars = fl_utf_nb_char(reinterpret_cast<const unsigned char*>(buf), o);
-            const int spaces = 8 - chars % 8;
-            if (o + spaces > MAXBUF)
-                break;
-            memset(buf + o, ' ', size_t(spaces));
-            o += spaces;
-            continue;
-        }
-        if (c < 0x20 || c == 0x7F) {
-            if (o + 2 > MAXBUF)
-                break;
-            buf[o++] = '^';
-            buf[o++] = char(c ^ 0x40);
-            continue;
-        }
-        if (o + 1 > MAXBUF)
-            break;
-        buf[o++] = char(c);
-    }
-    buf[o] = 0;
-    return LineEnd{q, q, o, false};
+    return textView().expandLine(p, buf, displayLines(), crlf);
 }
 
-const char* Fl_Input_::expand(const char* p, char* buf, bool crlf) const { return expandLine(p, buf, crlf).end; }
+bool Fl_Input_::hasNextLine(const LineEnd& l, const char* start) const { return textView().hasNextLine(l, start); }
 
-double Fl_Input_::expandWidth(const char* p, const char* e, const char* buf, int* bytes, int* chars) const
+const char* Fl_Input_::expand(const char* p, char* buf, bool crlf) const
 {
-    const bool multiline = input_type() == FL_MULTILINE_INPUT;
-    int n = 0;
-    int count = 0;
-    if (input_type() == FL_SECRET_INPUT) {
-        while (p < e) {
-            const int len = fl_utf8len(*p);
-            if (len < 1) {
-                ++p;
-                continue;
-            }
-            n += l_secret;
-            ++count;
-            p += len;
-        }
-    } else {
-        for (; p < e; ++p) {
-            const unsigned char c = static_cast<unsigned char>(*p);
-            if (c == '\r' || (c == '\n' && !multiline))
-                continue;
-            if (c == '\t' && multiline) {
-                const int spaces = 8 - fl_utf_nb_char(reinterpret_cast<const unsigned char*>(buf), n) % 8;
-                n += spaces;
-                count += spaces;
-            } else if (c < 0x20 || c == 0x7F) {
-                n += 2;
-                count += 2;
-            } else {
-                ++n;
-                if (fl_utf8len(char(c)) >= 1)
-                    ++count;
-            }
-        }
-    }
-    if (bytes)
-        *bytes = n;
-    if (chars)
-        *chars = count;
-    setfont();
-    return fl_width(buf, n);
+    return textView().expandLine(p, buf, displayLines(), crlf).end;
 }
 
 double Fl_Input_::expandpos(const char* p, const char* e, const char* buf, int* n) const
 {
-    return expandWidth(p, e, buf, n, nullptr);
+    return textView().expandWidth(p, e, buf, displayLines(), n);
 }
 
 double Fl_Input_::expandpos1(const char* p, const char* e, const char* buf, int* n) const
 {
-    return expandWidth(p, e, buf, nullptr, n);
+    return textView().expandWidth(p, e, buf, displayLines(), nullptr, n);
 }
 
 // --- Words and lines.
@@ -298,73 +138,31 @@ int Fl_Input_::word_end(int i) const
 {
     if (input_type() == FL_SECRET_INPUT)
         return size_;
+    // A position past the text stays where it is, as in FLTK.
     if (i >= size_)
         return i;
-    i = std::max(i, 0);
-    while (i < size_ && isWordChar(i))
-        i = nextCharStart(i);
-    while (i < size_ && !isWordChar(i))
-        i = nextCharStart(i);
-    return i;
+    return textView().wordEnd(i);
 }
 
 int Fl_Input_::word_start(int i) const
 {
     if (input_type() == FL_SECRET_INPUT)
         return 0;
-    i = std::clamp(i, 0, size_);
-    while (i > 0 && !isWordChar(previousCharStart(i)))
-        i = previousCharStart(i);
-    while (i > 0 && isWordChar(previousCharStart(i)))
-        i = previousCharStart(i);
-    return i;
+    return textView().wordStart(i);
 }
 
 int Fl_Input_::line_start(int i) const
 {
     if (input_type() != FL_MULTILINE_INPUT)
         return 0;
-    i = std::clamp(i, 0, size_);
-    int j = i;
-    while (j > 0 && value_[j - 1] != '\n')
-        --j;
-    if (!wrap())
-        return j;
-    char buf[MAXBUF + 1];
-    const char* p = value_ + j;
-    for (;;) {
-        const LineEnd l = expandLine(p, buf, false);
-        if (l.end >= value_ + i || !hasNextLine(l, p))
-            return int(p - value_);
-        p = l.next;
-    }
+    return textView().lineStart(i, displayLines());
 }
 
 int Fl_Input_::line_end(int i, bool crlf) const
 {
     if (input_type() != FL_MULTILINE_INPUT)
         return size_;
-    i = std::clamp(i, 0, size_);
-    int result;
-    if (!wrap()) {
-        result = i;
-        while (result < size_ && value_[result] != '\n')
-            ++result;
-    } else {
-        int j = i;
-        while (j > 0 && value_[j - 1] != '\n')
-            --j;
-        char buf[MAXBUF + 1];
-        const char* p = value_ + j;
-        for (;;) {
-            const LineEnd l = expandLine(p, buf, false);
-            if (l.end >= value_ + i || !hasNextLine(l, p)) {
-                result = int(l.end - value_);
-                break;
-            }
-            p = l.next;
-        }
-    }
+    const int result = textView().lineEnd(i, displayLines());
     if (crlf && result < size_ && value_[result] == '\n' && result > 0 && value_[result - 1] == '\r')
         return result - 1;
     return result;
@@ -378,24 +176,18 @@ int Fl_Input_::linesPerPage()
     return std::max(1, l > 0 ? h() / l : 1);
 }
 
-bool Fl_Input_::hasNextLine(const LineEnd& l, const char* start) const
-{
-    if (l.next == start && !l.newline)
-        return false;
-    return l.next < value_ + size_ || l.newline;
-}
-
 const char* Fl_Input_::lineValue(int line, int& length)
 {
-    char buf[MAXBUF + 1];
+    char buf[Fl_Input_Text::BUFFER_SIZE];
+    const Fl_Input_Text t = textView();
     const char* p = value_;
     for (int n = 0;; ++n) {
-        const LineEnd l = expandLine(p, buf, false);
+        const LineEnd l = t.expandLine(p, buf, displayLines());
         if (n == line) {
             length = int(l.end - p);
             return p;
         }
-        if (!hasNextLine(l, p))
+        if (!t.hasNextLine(l, p))
             break;
         p = l.next;
     }
@@ -405,80 +197,22 @@ const char* Fl_Input_::lineValue(int line, int& length)
 
 // --- Cursor and selection.
 
-void Fl_Input_::minimal_update(int p)
-{
-    if (damage() & FL_DAMAGE_ALL)
-        return;
-    if (damage() & FL_DAMAGE_EXPOSE) {
-        if (p < updateFrom)
-            updateFrom = p;
-    } else {
-        updateFrom = p;
-    }
-    damage(FL_DAMAGE_EXPOSE);
-    eraseCursorOnly = false;
-}
+void Fl_Input_::minimal_update(int p) { editor().minimalUpdate(p); }
 
 void Fl_Input_::minimal_update(int p, int q) { minimal_update(std::min(p, q)); }
 
 int Fl_Input_::position(int p, int m)
 {
     was_up_down = 0;
-    p = std::clamp(p, 0, size_);
-    m = std::clamp(m, 0, size_);
-    const bool same = p == m;
-    if (p < position_)
-        p = int(fl_utf8back(value_ + p, value_, value_ + size_) - value_);
-    else if (p > position_)
-        p = int(fl_utf8fwd(value_ + p, value_, value_ + size_) - value_);
-    if (m < mark_)
-        m = int(fl_utf8back(value_ + m, value_, value_ + size_) - value_);
-    else if (m > mark_)
-        m = int(fl_utf8fwd(value_ + m, value_, value_ + size_) - value_);
-    if (same)
-        m = p;
-    if (p == position_ && m == mark_)
+    if (!editor().position(p, m))
         return 0;
-    if (p != m) {
-        if (p != position_)
-            minimal_update(position_, p);
-        if (m != mark_)
-            minimal_update(mark_, m);
-    } else if (position_ == mark_) {
-        if (Fl::focus() == this && !(damage() & FL_DAMAGE_EXPOSE)) {
-            minimal_update(position_);
-            eraseCursorOnly = true;
-        }
-    } else {
-        minimal_update(position_, mark_);
-    }
-    position_ = p;
-    mark_ = m;
     updateMTextScroll();
     return 1;
 }
 
 int Fl_Input_::up_down_position(int i, int keepmark)
 {
-    char buf[MAXBUF + 1];
-    const char* p = value_ + std::clamp(i, 0, size_);
-    const char* e = expand(p, buf, true);
-    // The character starts of the line; widths grow along them.
-    int starts[MAXBUF + 2];
-    int count = 0;
-    for (const char* q = p; q < e && count < MAXBUF + 1; q = value_ + nextCharStart(int(q - value_)))
-        starts[count++] = int(q - value_);
-    starts[count++] = int(e - value_);
-    int lo = 0;
-    int hi = count - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (expandpos(p, value_ + starts[mid], buf, nullptr) <= up_down_pos)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    const int j = starts[lo];
+    const int j = textView().columnPosition(i, up_down_pos, displayLines());
     const int result = position(j, keepmark ? mark_ : j);
     was_up_down = 1;
     return result;
@@ -486,67 +220,15 @@ int Fl_Input_::up_down_position(int i, int keepmark)
 
 // --- Text.
 
-void Fl_Input_::put_in_buffer(int len)
-{
-    if (value_ == buffer && bufferSize > len) {
-        buffer[size_] = 0;
-        return;
-    }
-    if (!bufferSize) {
-        if (len > size_)
-            len += 9;
-        bufferSize = len + 1;
-        buffer = static_cast<char*>(malloc(size_t(bufferSize)));
-    } else if (bufferSize <= len) {
-        const bool inside = value_ >= buffer && value_ < buffer + bufferSize;
-        if (len > size_) {
-            do
-                bufferSize *= 2;
-            while (bufferSize <= len);
-        } else {
-            bufferSize = len + 1;
-        }
-        char* moved = static_cast<char*>(realloc(buffer, size_t(bufferSize)));
-        if (inside)
-            value_ = moved + (value_ - buffer);
-        buffer = moved;
-    }
-    memmove(buffer, value_, size_t(size_));
-    buffer[size_] = 0;
-    value_ = buffer;
-}
+void Fl_Input_::put_in_buffer(int len) { editor().putInBuffer(len); }
 
 int Fl_Input_::static_value(const char* text, int length)
 {
     clear_changed();
-    if (undowidget == this)
-        undowidget = nullptr;
-    if (text == value_ && length == size_)
+    if (record.undowidget == editedWidget())
+        record.undowidget = nullptr;
+    if (!editor().setText(text, length, xscroll, yscroll))
         return 0;
-    if (length > 0) {
-        if (xscroll || yscroll) {
-            xscroll = yscroll = 0;
-            minimal_update(0);
-        } else {
-            int i = 0;
-            // The first byte that differs.
-            for (; i < size_ && i < length; ++i)
-                if (text[i] != value_[i])
-                    break;
-            if (i == size_ && i == length)
-                return 0;
-            minimal_update(i);
-        }
-        value_ = text;
-        size_ = length;
-    } else {
-        if (!size_)
-            return 0;
-        xscroll = yscroll = 0;
-        size_ = 0;
-        value_ = "";
-        minimal_update(0);
-    }
     position(readonly() ? 0 : size_);
     calcMTextProps(false);
     return 1;
@@ -567,84 +249,15 @@ int Fl_Input_::value(const char* text) { return value(text, text ? int(strlen(te
 int Fl_Input_::replace(int b, int e, const char* text, int ilen)
 {
     was_up_down = 0;
-    b = std::clamp(b, 0, size_);
-    e = std::clamp(e, 0, size_);
-    if (e < b)
-        std::swap(b, e);
-    if (b != e)
-        b = int(fl_utf8back(value_ + b, value_, value_ + size_) - value_);
-    e = int(fl_utf8fwd(value_ + e, value_, value_ + size_) - value_);
-    if (text && !ilen)
-        ilen = int(strlen(text));
-    if (!text)
-        ilen = 0;
-    if (e <= b && !ilen)
-        return 0;
-
-    // Whole characters of the new text while the count stays below the maximum.
-    int nchars = 0;
-    for (int i = 0; i < size_;) {
-        if (i == b) {
-            i = e;
-            if (i >= size_)
-                break;
-        }
-        i += std::max(fl_utf8len(value_[i]), 1);
-        ++nchars;
-    }
-    int taken = 0;
-    while (taken < ilen && nchars < maximumSize) {
-        const int ul = std::min(std::max(fl_utf8len(text[taken]), 1), ilen - taken);
-        taken += ul;
-        ++nchars;
-    }
-    ilen = taken;
-
-    put_in_buffer(size_ + ilen);
-    if (e > b) {
-        const int cut = e - b;
-        if (undowidget == this && b == undoat) {
-            undobuffersize(undocut + cut);
-            memcpy(undobuffer + undocut, value_ + b, size_t(cut));
-            undocut += cut;
-        } else if (undowidget == this && e == undoat && !undoinsert) {
-            undobuffersize(undocut + cut);
-            memmove(undobuffer + cut, undobuffer, size_t(undocut));
-            memcpy(undobuffer, value_ + b, size_t(cut));
-            undocut += cut;
-        } else if (undowidget == this && e == undoat && cut < undoinsert) {
-            undoinsert -= cut;
-        } else {
-            undobuffersize(cut);
-            memcpy(undobuffer, value_ + b, size_t(cut));
-            undocut = cut;
-            undoinsert = 0;
-        }
-        memmove(buffer + b, buffer + e, size_t(size_ - e + 1));
-        size_ -= cut;
-        undowidget = this;
-        undoat = b;
-        yankcut = input_type() == FL_SECRET_INPUT ? 0 : undocut;
-    }
-    if (ilen) {
-        if (undowidget == this && b == undoat) {
-            undoinsert += ilen;
-        } else {
-            undocut = 0;
-            undoinsert = ilen;
-        }
-        memmove(buffer + b + ilen, buffer + b, size_t(size_ - b + 1));
-        memcpy(buffer + b, text, size_t(ilen));
-        size_ += ilen;
-    }
-    undowidget = this;
     const int oldMark = mark_;
     const int oldPosition = position_;
-    mark_ = position_ = undoat = b + ilen;
-
+    const Fl_Input_Edit::Undo undo =
+        input_type() == FL_SECRET_INPUT ? Fl_Input_Edit::RecordNoYank : Fl_Input_Edit::Record;
+    if (!editor().replace(record, b, e, text, ilen, maximumSize, undo, b))
+        return 0;
     if (wrap()) {
-        const bool insertedSpace = text && memchr(text, ' ', size_t(ilen));
-        while (b > 0 && value_[b] != '\n' && (insertedSpace || !isSpaceByte(value_[b])))
+        const bool insertedSpace = text && memchr(text, ' ', size_t(position_ - b));
+        while (b > 0 && value_[b] != '\n' && (insertedSpace || !Fl_Input_Text::isSpaceByte(value_[b])))
             --b;
     }
     minimal_update(std::min({b, oldPosition, oldMark}));
@@ -658,34 +271,10 @@ int Fl_Input_::replace(int b, int e, const char* text, int ilen)
 int Fl_Input_::undo()
 {
     was_up_down = 0;
-    if (undowidget != this || (!undocut && !undoinsert))
+    int b = 0;
+    if (!editor().undo(record, input_type() != FL_SECRET_INPUT, b))
         return 0;
-    const int ilen = undocut;
-    const int xlen = undoinsert;
-    int b = undoat - xlen;
-    int b1 = b;
-    put_in_buffer(size_ + ilen);
-    if (ilen) {
-        memmove(buffer + b + ilen, buffer + b, size_t(size_ - b + 1));
-        memcpy(buffer + b, undobuffer, size_t(ilen));
-        size_ += ilen;
-        b += ilen;
-    }
-    if (xlen) {
-        undobuffersize(xlen);
-        memcpy(undobuffer, buffer + b, size_t(xlen));
-        memmove(buffer + b, buffer + b + xlen, size_t(size_ - xlen - b + 1));
-        size_ -= xlen;
-    }
-    undocut = xlen;
-    if (xlen)
-        yankcut = input_type() == FL_SECRET_INPUT ? 0 : xlen;
-    undoinsert = ilen;
-    undoat = b;
-    mark_ = position_ = b;
-    while (b1 > 0 && value_[b1 - 1] != '\n')
-        --b1;
-    minimal_update(b1);
+    minimal_update(textView().paragraphStart(b));
     calcMTextProps(false);
     set_changed();
     if (when() & FL_WHEN_CHANGED)
@@ -693,7 +282,7 @@ int Fl_Input_::undo()
     return 1;
 }
 
-bool Fl_Input_::canUndo() { return undowidget == this && (undocut || undoinsert); }
+bool Fl_Input_::canUndo() { return record.canUndo(editedWidget()); }
 
 void Fl_Input_::maybe_do_callback()
 {
@@ -713,61 +302,30 @@ void Fl_Input_::resize(int x, int y, int w, int h)
 
 // --- Clipboard.
 
-int Fl_Input_::copyClipboardData(const char* data, int length)
-{
-    core::globalClipboard.copy(data, size_t(std::max(length, 0)));
-    return 1;
-}
+int Fl_Input_::copyClipboardData(const char* data, int length) { return Fl_Input_Clipboard::copy(data, length); }
 
 int Fl_Input_::copy(int clipboard)
 {
-    if (position_ == mark_)
-        return 0;
-    if (clipboard) {
-        const int b = std::min(position_, mark_);
-        const int e = std::max(position_, mark_);
-        // A secret text never leaves the input.
-        if (input_type() == FL_SECRET_INPUT)
-            copyClipboardData("", 0);
-        else
-            copyClipboardData(value_ + b, e - b);
-    }
-    return 1;
+    return Fl_Input_Clipboard::copySelection(textView(), position_, mark_, input_type() == FL_SECRET_INPUT,
+                                             clipboard != 0);
 }
 
-int Fl_Input_::copy_cuts()
-{
-    if (!yankcut || input_type() == FL_SECRET_INPUT)
-        return 0;
-    copyClipboardData(undobuffer, yankcut);
-    return 1;
-}
+int Fl_Input_::copy_cuts() { return Fl_Input_Clipboard::copyCuts(record, input_type() == FL_SECRET_INPUT); }
 
 void Fl_Input_::beginPasteText(bool keep)
 {
-    core::ProxyClipboard& clipboard = core::globalClipboard;
-    if (!clipboard.readyLoadFromClipboard())
-        return;
-    if (!keep && clipboard.loadState == core::ProxyClipboard::Idle)
-        clipboard.clear();
-    pasteStep(false);
+    if (Fl_Input_Clipboard::beginPaste(keep))
+        pasteStep(false);
 }
 
 void Fl_Input_::pasteStep(bool)
 {
-    core::ProxyClipboard& clipboard = core::globalClipboard;
-    adt::Array<core::Clipboard::Format, true> formats;
-    formats.pushBack(core::Clipboard::Text);
-    core::Clipboard::Format loaded = core::Clipboard::NoFormat;
-    const int answer = clipboard.loadFromClipboard(formats, loaded, false);
-    if (answer == 2) {
+    adt::MemoryBuffer data;
+    const int answer = Fl_Input_Clipboard::loadText(data);
+    if (answer == 2)
         Fl::repeat_timeout(0, beginPasteTextTimeout, this);
-        return;
-    }
-    if (answer == 0 || loaded != core::Clipboard::Text)
-        return;
-    adt::MemoryBuffer data = clipboard.read(core::Clipboard::Text);
-    pasteText(reinterpret_cast<const char*>(data.Data()), data.Size());
+    else if (answer == 1)
+        pasteText(reinterpret_cast<const char*>(data.Data()), data.Size());
 }
 
 void Fl_Input_::beginPasteTextTimeout(void* input)
@@ -782,81 +340,22 @@ void Fl_Input_::prebeginPasteTextTimeout(void* input)
         static_cast<Fl_Input_*>(input)->beginPasteText(false);
 }
 
-namespace {
-
-// Whether s..e is a whole integer: an optional sign, then "0x" and hex
-// digits or decimal digits.
-bool isIntegerText(const char* s, const char* e)
-{
-    if (s < e && (*s == '+' || *s == '-'))
-        ++s;
-    if (e - s >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        s += 2;
-        while (s < e && isxdigit(static_cast<unsigned char>(*s)))
-            ++s;
-    } else {
-        while (s < e && isdigit(static_cast<unsigned char>(*s)))
-            ++s;
-    }
-    return s == e;
-}
-
-// An optional sign, digits and blanks in any mix, then optionally "." with
-// digits and an exponent.
-bool isFloatText(const char* s, const char* e)
-{
-    if (s < e && (*s == '+' || *s == '-'))
-        ++s;
-    while (s < e && (isdigit(static_cast<unsigned char>(*s)) || *s == ' '))
-        ++s;
-    if (s < e && *s == '.') {
-        ++s;
-        while (s < e && isdigit(static_cast<unsigned char>(*s)))
-            ++s;
-        if (s < e && (*s == 'e' || *s == 'E')) {
-            ++s;
-            if (s < e && (*s == '+' || *s == '-'))
-                ++s;
-            while (s < e && isdigit(static_cast<unsigned char>(*s)))
-                ++s;
-        }
-    }
-    return s == e;
-}
-
-} // namespace
-
 int Fl_Input_::pasteText(const char* text, size_t length)
 {
-    if (!text || !length)
-        return 1;
+    Fl_Input_Clipboard::Rules rules;
+    rules.multiline = input_type() == FL_MULTILINE_INPUT;
+    rules.stripLineBreaks = pasteStripsLineBreaks;
+    if (input_type() == FL_INT_INPUT)
+        rules.number = Fl_Input_Clipboard::Rules::Integer;
+    else if (input_type() == FL_FLOAT_INPUT)
+        rules.number = Fl_Input_Clipboard::Rules::Float;
     std::string kept;
-    const bool multiline = input_type() == FL_MULTILINE_INPUT;
-    if (pasteStripsLineBreaks && !multiline) {
-        kept.reserve(length);
-        for (size_t i = 0; i < length; ++i)
-            if (text[i] < 10 || text[i] > 13)
-                kept += text[i];
-    } else {
-        kept.assign(text, length);
-    }
-    if (multiline)
-        return kept.empty() ? 1 : replace(position_, mark_, kept.data(), int(kept.size()));
-    while (!kept.empty() && isSpaceByte(kept.back()))
-        kept.pop_back();
-    if (kept.empty())
+    bool whole = false;
+    if (!Fl_Input_Clipboard::filterPaste(text, length, rules, kept, whole))
         return 1;
-    const char* s = kept.data();
-    const char* e = s + kept.size();
-    const int kind = input_type();
-    if (kind == FL_INT_INPUT || kind == FL_FLOAT_INPUT) {
-        while (s < e && isSpaceByte(*s))
-            ++s;
-        if (!(kind == FL_INT_INPUT ? isIntegerText(s, e) : isFloatText(s, e)))
-            return 1;
-        return replace(0, size_, s, int(e - s));
-    }
-    return replace(position_, mark_, s, int(e - s));
+    if (whole)
+        return replace(0, size_, kept.data(), int(kept.size()));
+    return replace(position_, mark_, kept.data(), int(kept.size()));
 }
 
 // --- Line metrics and scroll offsets.
@@ -869,7 +368,7 @@ void Fl_Input_::calcMTextProps(bool again)
     avgCharWidth = 0;
     if (!again)
         vScrollbarW = 0;
-    char buf[MAXBUF + 1];
+    char buf[Fl_Input_Text::BUFFER_SIZE];
     const char* p = value_;
     for (;;) {
         const LineEnd l = expandLine(p, buf, false);
@@ -946,17 +445,10 @@ void Fl_Input_::updateMTextScroll()
     if (hScrollRange <= 0 && vScrollRange <= 0)
         return;
 
-    char buf[MAXBUF + 1];
-    const char* p = value_;
+    char buf[Fl_Input_Text::BUFFER_SIZE];
     int line = 0;
     LineEnd l{};
-    for (;;) {
-        l = expandLine(p, buf, false);
-        if (value_ + position_ <= l.end || !hasNextLine(l, p))
-            break;
-        p = l.next;
-        ++line;
-    }
+    const char* p = textView().lineOf(position_, buf, displayLines(), line, l);
     const int top = line * L;
     const int cursorX = int(expandpos(p, value_ + position_, buf, nullptr) + 0.5);
 
@@ -1016,22 +508,15 @@ void Fl_Input_::drawtext(int X, int Y, int W, int H)
     setfont();
     const int L = fl_height();
     const int descent = fl_descent();
-    char buf[MAXBUF + 1];
+    char buf[Fl_Input_Text::BUFFER_SIZE];
 
     // The cursor's line and x.
     int cursorLine = 0;
     double cursorX = 0;
     {
-        const char* p = value_;
-        for (int n = 0;; ++n) {
-            const LineEnd l = expandLine(p, buf, false);
-            if (value_ + position_ <= l.end || !hasNextLine(l, p)) {
-                cursorLine = n;
-                cursorX = expandpos(p, value_ + position_, buf, nullptr);
-                break;
-            }
-            p = l.next;
-        }
+        LineEnd l{};
+        const char* p = textView().lineOf(position_, buf, displayLines(), cursorLine, l);
+        cursorX = expandpos(p, value_ + position_, buf, nullptr);
     }
     if (focused && !was_up_down)
         up_down_pos = int(cursorX + 0.5);
@@ -1053,7 +538,6 @@ void Fl_Input_::drawtext(int X, int Y, int W, int H)
         const LineEnd l = expandLine(p, buf, false);
         const int top = Y - yscroll + n * L;
         const int lineStart = int(p - value_);
-        const int lineEnd = int(l.end - value_);
         if (top >= Y + H)
             break;
         bottom = top + L;
@@ -1061,12 +545,9 @@ void Fl_Input_::drawtext(int X, int Y, int W, int H)
         if (top + L > Y) {
             bool drawLine = true;
             if (minimal) {
-                if (lineEnd < updateFrom || (eraseOnly && lineStart > updateFrom)) {
-                    drawLine = false;
-                } else {
-                    double xx = X;
-                    if (lineStart < updateFrom)
-                        xx = lineX + expandpos(p, value_ + updateFrom, buf, nullptr);
+                double xx = X;
+                drawLine = textView().repaintsLine(p, l, buf, displayLines(), updateFrom, eraseOnly, X, lineX, xx);
+                if (drawLine) {
                     double r = X + W;
                     if (eraseOnly)
                         r = (lineStart == updateFrom ? lineX : xx) + 2;
@@ -1077,25 +558,9 @@ void Fl_Input_::drawtext(int X, int Y, int W, int H)
                     fl_pop_clip();
                 }
             }
-            if (drawLine) {
-                const int baseline = top + L - descent;
-                fl_color(textColorNow);
-                fl_draw(buf, l.bytes, lineX, baseline);
-                if (selstart < selend && selstart <= lineEnd && selend > lineStart) {
-                    const int x1 =
-                        selstart > lineStart ? lineX + int(expandpos(p, value_ + selstart, buf, nullptr)) : X;
-                    int x2 = X + W;
-                    int shown = l.bytes;
-                    if (selend <= lineEnd)
-                        x2 = lineX + int(expandpos(p, value_ + selend, buf, &shown));
-                    fl_color(selection_color());
-                    fl_rectf(x1, top, x2 - x1, L);
-                    fl_push_clip(x1, top, x2 - x1, L);
-                    fl_color(FL_WHITE);
-                    fl_draw(buf, shown, lineX, baseline);
-                    fl_pop_clip();
-                }
-            }
+            if (drawLine)
+                textView().drawLine(p, l, buf, displayLines(), X, W, lineX, top, L, top + L - descent, selstart,
+                                    selend, textColorNow, selection_color());
             if (focused && position_ == mark_ && n == cursorLine) {
                 const int offset = int(cursorX + 0.5);
                 caretX = int(lineX + offset + 0.5);
@@ -1129,36 +594,16 @@ void Fl_Input_::handle_mouse(int X, int Y, int, int, int drag)
         return;
     setfont();
     const int L = fl_height();
-    char buf[MAXBUF + 1];
+    char buf[Fl_Input_Text::BUFFER_SIZE];
     int wanted = 0;
     if (input_type() == FL_MULTILINE_INPUT && L > 0) {
         const int dy = Fl::e_y - Y + yscroll;
         wanted = dy < 0 ? 0 : dy / L;
     }
-    const char* p = value_;
+    const Fl_Input_Text t = textView();
     LineEnd l{};
-    for (int n = 0;; ++n) {
-        l = expandLine(p, buf, false);
-        if (n == wanted || !hasNextLine(l, p))
-            break;
-        p = l.next;
-    }
-    const char* q = p;
-    while (q < l.end) {
-        const char* next = value_ + nextCharStart(int(q - value_));
-        if (next > l.end)
-            next = l.end;
-        const double right = X - xscroll + expandpos(p, next, buf, nullptr);
-        if (right <= Fl::e_x) {
-            q = next;
-            continue;
-        }
-        const double left = X - xscroll + expandpos(p, q, buf, nullptr);
-        if (right - Fl::e_x < Fl::e_x - left)
-            q = next;
-        break;
-    }
-    int newpos = int(q - value_);
+    const char* p = t.lineNumbered(wanted, buf, displayLines(), l);
+    int newpos = t.pointerPosition(p, l, buf, displayLines(), X - xscroll, Fl::e_x);
     if (newpos > 0 && newpos < size_ && value_[newpos] == '\n' && value_[newpos - 1] == '\r')
         --newpos;
 
@@ -1168,19 +613,7 @@ void Fl_Input_::handle_mouse(int X, int Y, int, int, int drag)
             position(size_, 0);
             return;
         }
-        if (newpos < newmark) {
-            while (newpos > 0 && isWordChar(previousCharStart(newpos)))
-                newpos = previousCharStart(newpos);
-            while (newmark < size_ && isWordChar(newmark))
-                newmark = nextCharStart(newmark);
-        } else {
-            const int from = newmark;
-            while (newpos < size_ && isWordChar(newpos))
-                newpos = nextCharStart(newpos);
-            newmark = from;
-            while (newmark > 0 && isWordChar(previousCharStart(newmark)))
-                newmark = previousCharStart(newmark);
-        }
+        t.selectWords(newpos, newmark);
     } else if (Fl::e_clicks >= 2) {
         if (input_type() != FL_MULTILINE_INPUT) {
             if (newpos < newmark)
@@ -1248,14 +681,7 @@ int Fl_Input_::handletext(int event, int X, int Y, int W, int H)
         return 1;
     case FL_UNFOCUS:
         inputCursor(this, FL_CURSOR_DEFAULT);
-        if (mark_ == position_) {
-            if (!(damage() & FL_DAMAGE_EXPOSE)) {
-                minimal_update(position_);
-                eraseCursorOnly = true;
-            }
-        } else {
-            minimal_update(mark_, position_);
-        }
+        editor().unfocusUpdate();
         [[fallthrough]];
     case FL_HIDE:
         fl_reset_spot();

@@ -17,6 +17,8 @@
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/FL/fl_utf8.h"
+#include "thinclient/gui/fltk/fl_input_drag.h"
+#include "thinclient/gui/fltk/fl_input_keys.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_events.h"
 #include "thinclient/gui/fltk/fltk_sdl2_mouse.h"
@@ -32,97 +34,16 @@ int Input::up_down_pos = 0;
 namespace {
 
 const char emptyString[] = "";
-const char bullet[] = "\xE2\x80\xA2";
-constexpr int bulletBytes = 3;
-// Room behind MAXBUF for the widest single write (a tab's spaces are cut to
-// fit, a bullet or a caret pair never passes MAXBUF).
-constexpr int expandBufferSize = 1024;
 
 // The one undo record of the program, and the length of the last cut.
-Input* undowidget = nullptr;
-char* undobuffer = nullptr;
-int undobufferlength = 0;
-int undoat = 0;
-int undocut = 0;
-int undoinsert = 0;
-int yankcut = 0;
+Fl_Undo_Record record;
 
 // Pointer state of the event dispatcher.
-int drag_start = -1;
-int newpos = 0;
-Fl_Widget* dnd_save_focus = nullptr;
-Fl_Widget* dndSource = nullptr;
-int dnd_save_position = 0;
-int dnd_save_mark = 0;
-bool dndWatched = false;
-
-void undobuffersize(int n)
-{
-    if (n <= undobufferlength)
-        return;
-    if (undobufferlength == 0) {
-        undobufferlength = n + 9;
-        undobuffer = static_cast<char*>(malloc(size_t(undobufferlength)));
-        return;
-    }
-    int grown = undobufferlength;
-    do
-        grown *= 2;
-    while (grown < n);
-    if (char* moved = static_cast<char*>(realloc(undobuffer, size_t(grown)))) {
-        undobuffer = moved;
-        undobufferlength = grown;
-        return;
-    }
-    char* fresh = static_cast<char*>(malloc(size_t(n + 9)));
-    memcpy(fresh, undobuffer, size_t(undobufferlength));
-    free(undobuffer);
-    undobuffer = fresh;
-    undobufferlength = n + 9;
-}
-
-// Secret text must not linger in the shared buffer.
-void wipeUndoBuffer()
-{
-    if (undobuffer)
-        memset(undobuffer, 0, size_t(undobufferlength));
-    undocut = undoinsert = yankcut = 0;
-}
-
-bool isSpaceByte(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    return u < 0x80 && isspace(u);
-}
-
-// Bytes of the character a lead byte starts; a stray or invalid byte is a
-// character of its own.
-int leadLength(char c)
-{
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0xC0)
-        return 1;
-    if (u < 0xE0)
-        return 2;
-    if (u < 0xF0)
-        return 3;
-    if (u < 0xF8)
-        return 4;
-    return 1;
-}
+Fl_Input_Drag_State dragState;
 
 bool isDigitByte(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-void watchDndPointers()
-{
-    if (dndWatched)
-        return;
-    Fl::watch_widget_pointer(dndSource);
-    Fl::watch_widget_pointer(dnd_save_focus);
-    dndWatched = true;
 }
 
 void inputCursor(Fl_Widget* input, Fl_Cursor c)
@@ -131,45 +52,6 @@ void inputCursor(Fl_Widget* input, Fl_Cursor c)
         return;
     if (Fl_Window* w = input->window())
         w->cursor(c);
-}
-
-// The whole text is an integer: a sign, then 0x and hex digits or digits.
-bool isIntegerText(const char* s, const char* e)
-{
-    if (s < e && (*s == '+' || *s == '-'))
-        ++s;
-    if (e - s >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        s += 2;
-        while (s < e && isxdigit(static_cast<unsigned char>(*s)))
-            ++s;
-    } else {
-        while (s < e && isDigitByte(*s))
-            ++s;
-    }
-    return s == e;
-}
-
-// A sign, digits and spaces, then optionally a point or comma with digits
-// and an exponent.
-bool isFloatText(const char* s, const char* e)
-{
-    if (s < e && (*s == '+' || *s == '-'))
-        ++s;
-    while (s < e && (isDigitByte(*s) || *s == ' '))
-        ++s;
-    if (s < e && (*s == '.' || *s == ',')) {
-        ++s;
-        while (s < e && isDigitByte(*s))
-            ++s;
-        if (s < e && (*s == 'e' || *s == 'E')) {
-            ++s;
-            if (s < e && (*s == '+' || *s == '-'))
-                ++s;
-            while (s < e && isDigitByte(*s))
-                ++s;
-        }
-    }
-    return s == e;
 }
 
 bool isMaskDigit(char c)
@@ -213,7 +95,7 @@ private:
 int getPositionUtf8(const char* s, int n)
 {
     int count = 0;
-    for (int i = 0; i < n && s[i]; i += leadLength(s[i]))
+    for (int i = 0; i < n && s[i]; i += Fl_Input_Text::leadLength(s[i]))
         ++count;
     return count;
 }
@@ -233,10 +115,10 @@ Input::~Input()
 {
     Fl::remove_timeout(nullptr, this);
     endInputMethod(this);
-    if (inputKind() == Secret && (undowidget == this || undowidget == nullptr))
-        wipeUndoBuffer();
-    if (undowidget == this)
-        undowidget = nullptr;
+    if (inputKind() == Secret && (record.undowidget == editedWidget() || record.undowidget == nullptr))
+        record.wipe();
+    if (record.undowidget == editedWidget())
+        record.undowidget = nullptr;
     free(ownBuffer);
     if (ownsPlaceholder)
         free(placeholderText);
@@ -244,42 +126,58 @@ Input::~Input()
 
 void Input::resetSharedStateForTests()
 {
-    undowidget = nullptr;
-    free(undobuffer);
-    undobuffer = nullptr;
-    undobufferlength = undoat = undocut = undoinsert = yankcut = 0;
+    record.reset();
     was_up_down = up_down_pos = 0;
-    drag_start = -1;
-    newpos = 0;
-    dnd_save_focus = dndSource = nullptr;
-    dnd_save_position = dnd_save_mark = 0;
-    dndWatched = false;
+    dragState = Fl_Input_Drag_State();
+}
+
+// --- The engine's views.
+
+const Fl_Widget* Input::editedWidget() const
+{
+    return this;
+}
+
+Fl_Input_Text Input::textView() const
+{
+    return Fl_Input_Text(text, textLength);
+}
+
+Fl_Input_Edit Input::editor()
+{
+    return Fl_Input_Edit(*this, text, ownBuffer, textLength, bufferSize, cursorPos, markPos, redrawFrom,
+                         eraseCursorOnly);
+}
+
+Fl_Input_Lines Input::displayLines() const
+{
+    Fl_Input_Lines l;
+    l.secret = inputKind() == Secret;
+    l.multiline = isMultiline();
+    l.wrap = l.multiline && isWrapped();
+    if (l.wrap)
+        l.wrapWidth = wrapWidth();
+    l.bulletStrayBytes = true;
+    l.font = textFont;
+    l.size = textSize;
+    return l;
 }
 
 // --- Characters.
 
 int Input::nextCharStart(int i) const
 {
-    if (i >= textLength)
-        return textLength;
-    int len = 1;
-    fl_utf8decode(text + i, text + textLength, &len);
-    return std::min(textLength, i + std::max(len, 1));
+    return textView().nextCharStart(i);
 }
 
 int Input::previousCharStart(int i) const
 {
-    if (i <= 0)
-        return 0;
-    return int(fl_utf8back(text + i - 1, text, text + textLength) - text);
+    return textView().previousCharStart(i);
 }
 
 unsigned Input::index(int i) const
 {
-    if (i < 0 || i >= textLength)
-        return 0;
-    int len = 1;
-    return fl_utf8decode(text + i, text + textLength, &len);
+    return textView().index(i);
 }
 
 bool Input::textContainsChar(unsigned c) const
@@ -290,88 +188,30 @@ bool Input::textContainsChar(unsigned c) const
     return false;
 }
 
-bool Input::isWordChar(int i) const
-{
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80)
-        return isalnum(c) || (c && strchr("#%-@_~", c));
-    int len = 1;
-    const unsigned ucs = fl_utf8decode(text + i, text + textLength, &len);
-    if (len != 2)
-        return false;
-    return ucs == 0x401 || ucs == 0x451 || (ucs >= 0x410 && ucs <= 0x44F);
-}
-
 // --- Text.
 
 void Input::put_in_buffer(int len)
 {
-    if (text == ownBuffer && bufferSize > len) {
-        ownBuffer[textLength] = 0;
-        return;
-    }
-    if (!bufferSize) {
-        bufferSize = len + 1 + (len > textLength ? 9 : 0);
-        ownBuffer = static_cast<char*>(malloc(size_t(bufferSize)));
-    } else if (bufferSize <= len) {
-        const bool inside = text >= ownBuffer && text < ownBuffer + bufferSize;
-        if (len > textLength) {
-            do
-                bufferSize *= 2;
-            while (bufferSize <= len);
-        } else {
-            bufferSize = len + 1;
-        }
-        char* moved = static_cast<char*>(realloc(ownBuffer, size_t(bufferSize)));
-        if (inside)
-            text = moved + (text - ownBuffer);
-        ownBuffer = moved;
-    }
-    memmove(ownBuffer, text, size_t(textLength));
-    ownBuffer[textLength] = 0;
-    text = ownBuffer;
+    editor().putInBuffer(len);
 }
 
 // Also for rewrites that bypass replace: the record would no longer match
 // the text, and undoing it would splice old bytes into the new value.
 void Input::dropUndoRecord()
 {
-    if (undowidget != this)
+    if (record.undowidget != editedWidget())
         return;
-    undowidget = nullptr;
+    record.undowidget = nullptr;
     if (inputKind() == Secret)
-        wipeUndoBuffer();
+        record.wipe();
 }
 
 int Input::static_value(const char* s, int n)
 {
     clear_changed();
     dropUndoRecord();
-    if (s == text && n == textLength)
+    if (!editor().setText(s, n, scrollX, scrollY))
         return 0;
-    if (s && n > 0) {
-        if (scrollX || scrollY) {
-            scrollX = scrollY = 0;
-            minimal_update(0);
-        } else {
-            int i = 0;
-            for (; i < textLength && i < n; ++i)
-                if (s[i] != text[i])
-                    break;
-            if (i == textLength && i == n)
-                return 0;
-            minimal_update(i);
-        }
-        text = s;
-        textLength = n;
-    } else {
-        if (!textLength)
-            return 0;
-        textLength = 0;
-        text = emptyString;
-        scrollX = scrollY = 0;
-        minimal_update(0);
-    }
     const int p = isReadOnly() && !listHostAttached ? 0 : textLength;
     cursorPos = markPos = p;
     return 1;
@@ -402,14 +242,7 @@ int Input::value(const char* s, bool repaintViewport)
 
 void Input::minimal_update(int p)
 {
-    if (damage() & FL_DAMAGE_ALL)
-        return;
-    if (damage() & FL_DAMAGE_EXPOSE)
-        redrawFrom = std::min(redrawFrom, p);
-    else
-        redrawFrom = p;
-    damage(FL_DAMAGE_EXPOSE);
-    eraseCursorOnly = false;
+    editor().minimalUpdate(p);
 }
 
 void Input::minimal_update(int p, int q)
@@ -420,34 +253,7 @@ void Input::minimal_update(int p, int q)
 int Input::position(int p, int m)
 {
     was_up_down = 0;
-    p = std::clamp(p, 0, textLength);
-    m = std::clamp(m, 0, textLength);
-    if (p < cursorPos)
-        p = int(fl_utf8back(text + p, text, text + textLength) - text);
-    else if (p > cursorPos)
-        p = int(fl_utf8fwd(text + p, text, text + textLength) - text);
-    if (m < markPos)
-        m = int(fl_utf8back(text + m, text, text + textLength) - text);
-    else if (m > markPos)
-        m = int(fl_utf8fwd(text + m, text, text + textLength) - text);
-    if (p == cursorPos && m == markPos)
-        return 0;
-    if (p != m) {
-        if (p != cursorPos)
-            minimal_update(cursorPos, p);
-        if (m != markPos)
-            minimal_update(markPos, m);
-    } else if (cursorPos == markPos) {
-        if (Fl::focus() == this && !(damage() & FL_DAMAGE_EXPOSE)) {
-            minimal_update(cursorPos);
-            eraseCursorOnly = true;
-        }
-    } else {
-        minimal_update(cursorPos, markPos);
-    }
-    cursorPos = p;
-    markPos = m;
-    return 1;
+    return editor().position(p, m);
 }
 
 int Input::shift_position(int p)
@@ -462,17 +268,7 @@ int Input::shift_up_down_position(int p)
 
 int Input::up_down_position(int i, int keepMark)
 {
-    char buf[expandBufferSize];
-    const char* p = text + std::clamp(i, 0, textLength);
-    const char* e = expand(p, buf);
-    // The last character start whose x is at most the remembered column.
-    int best = int(p - text);
-    for (int q = best; q < int(e - text);) {
-        const int next = std::min(nextCharStart(q), int(e - text));
-        if (expandpos(p, text + next, buf, nullptr) > up_down_pos)
-            break;
-        best = q = next;
-    }
+    const int best = textView().columnPosition(i, up_down_pos, displayLines());
     const int result = position(best, keepMark ? markPos : best);
     was_up_down = 1;
     return result;
@@ -483,112 +279,18 @@ int Input::up_down_position(int i, int keepMark)
 int Input::replace(int b, int e, const char* s, int ilen, bool doCallback)
 {
     was_up_down = 0;
-    b = std::clamp(b, 0, textLength);
-    e = std::clamp(e, 0, textLength);
-    if (e < b)
-        std::swap(b, e);
-    // An empty range inside a character snaps forward as a whole, so that
-    // it never cuts the character in two.
-    const bool emptyRange = b == e;
-    while (b != e && b > 0 && b < textLength && (text[b] & 0xC0) == 0x80)
-        --b;
-    while (e > 0 && e < textLength && (text[e] & 0xC0) == 0x80)
-        ++e;
-    if (emptyRange)
-        b = e;
-    if (!s)
-        ilen = 0;
-    else if (!ilen)
-        ilen = int(strlen(s));
-    if (e <= b && !ilen)
-        return 0;
-
-    int nchars = 0;
-    for (int i = 0; i < textLength;) {
-        if (i == b) {
-            i = e;
-            if (i >= textLength)
-                break;
-        }
-        i += leadLength(text[i]);
-        ++nchars;
-    }
-    int taken = 0;
-    while (taken < ilen && nchars < maxChars) {
-        taken += std::min(leadLength(s[taken]), ilen - taken);
-        ++nchars;
-    }
-    ilen = taken;
-    if (e <= b && !ilen)
-        return 0;
-
-    const bool secret = inputKind() == Secret;
-    if (secret && undowidget) {
-        // A secret field records nothing, and its edit ends whatever record
-        // another field held.
-        undowidget = nullptr;
-        wipeUndoBuffer();
-    }
-    put_in_buffer(textLength + ilen);
-    if (e > b) {
-        const int removed = e - b;
-        if (!secret) {
-            if (undowidget == this && b == undoat) {
-                undobuffersize(undocut + removed);
-                memcpy(undobuffer + undocut, text + b, size_t(removed));
-                undocut += removed;
-            } else if (undowidget == this && e == undoat && !undoinsert) {
-                undobuffersize(undocut + removed);
-                memmove(undobuffer + removed, undobuffer, size_t(undocut));
-                memcpy(undobuffer, text + b, size_t(removed));
-                undocut += removed;
-            } else if (undowidget == this && e == undoat && removed < undoinsert) {
-                undoinsert -= removed;
-            } else {
-                undobuffersize(removed);
-                memcpy(undobuffer, text + b, size_t(removed));
-                undocut = removed;
-                undoinsert = 0;
-            }
-        }
-        memmove(ownBuffer + b, ownBuffer + e, size_t(textLength - e + 1));
-        textLength -= removed;
-        if (!secret) {
-            undowidget = this;
-            undoat = b;
-            yankcut = undocut;
-        }
-    }
-    if (ilen) {
-        if (!secret) {
-            if (undowidget == this && b == undoat) {
-                undoinsert += ilen;
-            } else {
-                undocut = 0;
-                undoinsert = ilen;
-            }
-        }
-        memmove(ownBuffer + b + ilen, ownBuffer + b, size_t(textLength - b + 1));
-        memcpy(ownBuffer + b, s, size_t(ilen));
-        textLength += ilen;
-    }
     const int oldMark = markPos;
     const int oldCursor = cursorPos;
-    cursorPos = markPos = b + ilen;
-    if (!secret) {
-        undowidget = this;
-        undoat = b + ilen;
-    }
-
+    const Fl_Input_Edit::Undo undo = inputKind() == Secret ? Fl_Input_Edit::Forget : Fl_Input_Edit::Record;
+    if (!editor().replace(record, b, e, s, ilen, maxChars, undo, b))
+        return 0;
+    const int inserted = cursorPos - b;
     int from = b;
-    if (isWrapped() && ilen) {
-        const bool hasSpace = memchr(s, ' ', size_t(ilen)) != nullptr;
-        if (hasSpace) {
-            while (from > 0 && text[from - 1] != '\n')
-                --from;
-        } else {
+    if (isWrapped() && inserted) {
+        if (memchr(s, ' ', size_t(inserted)))
+            from = textView().paragraphStart(from);
+        else
             from = word_start(from);
-        }
     }
     minimal_update(std::min({from, oldCursor, oldMark}));
     set_changed();
@@ -600,33 +302,11 @@ int Input::replace(int b, int e, const char* s, int ilen, bool doCallback)
 int Input::undo()
 {
     was_up_down = 0;
-    if (undowidget != this || (!undocut && !undoinsert))
+    int start = 0;
+    if (!editor().undo(record, true, start))
         return 0;
-    const int ilen = undocut;
-    const int xlen = undoinsert;
-    int b = undoat - xlen;
-    int start = b;
-    put_in_buffer(textLength + ilen);
-    if (ilen) {
-        memmove(ownBuffer + b + ilen, ownBuffer + b, size_t(textLength - b + 1));
-        memcpy(ownBuffer + b, undobuffer, size_t(ilen));
-        textLength += ilen;
-        b += ilen;
-    }
-    if (xlen > 0) {
-        undobuffersize(xlen);
-        memcpy(undobuffer, ownBuffer + b, size_t(xlen));
-        memmove(ownBuffer + b, ownBuffer + b + xlen, size_t(textLength - xlen - b + 1));
-        textLength -= xlen;
-        yankcut = xlen;
-    }
-    undocut = xlen;
-    undoinsert = ilen;
-    undoat = b;
-    cursorPos = markPos = b;
     if (isWrapped())
-        while (start > 0 && text[start - 1] != '\n')
-            --start;
+        start = textView().paragraphStart(start);
     minimal_update(start);
     set_changed();
     if (when() & FL_WHEN_CHANGED)
@@ -636,7 +316,7 @@ int Input::undo()
 
 bool Input::canUndo() const
 {
-    return undowidget == this && (undocut || undoinsert);
+    return record.canUndo(editedWidget());
 }
 
 void Input::notifyChanged()
@@ -657,67 +337,28 @@ int Input::word_start(int i) const
 {
     if (inputKind() == Secret)
         return 0;
-    i = std::clamp(i, 0, textLength);
-    while (i > 0 && !isWordChar(previousCharStart(i)))
-        i = previousCharStart(i);
-    while (i > 0 && isWordChar(previousCharStart(i)))
-        i = previousCharStart(i);
-    return i;
+    return textView().wordStart(i);
 }
 
 int Input::word_end(int i) const
 {
     if (inputKind() == Secret)
         return textLength;
-    i = std::clamp(i, 0, textLength);
-    while (i < textLength && isWordChar(i))
-        i = nextCharStart(i);
-    while (i < textLength && !isWordChar(i))
-        i = nextCharStart(i);
-    return i;
+    return textView().wordEnd(i);
 }
 
 int Input::line_start(int i) const
 {
     if (!isMultiline())
         return 0;
-    i = std::clamp(i, 0, textLength);
-    int j = i;
-    while (j > 0 && text[j - 1] != '\n')
-        --j;
-    if (!isWrapped())
-        return j;
-    char buf[expandBufferSize];
-    const char* p = text + j;
-    for (;;) {
-        const LineEnd l = expandLine(p, buf);
-        if (l.end >= text + i || !hasNextLine(l, p))
-            return int(p - text);
-        p = l.next;
-    }
+    return textView().lineStart(i, displayLines());
 }
 
 int Input::line_end(int i) const
 {
     if (!isMultiline())
         return textLength;
-    i = std::clamp(i, 0, textLength);
-    if (!isWrapped()) {
-        while (i < textLength && text[i] != '\n')
-            ++i;
-        return i;
-    }
-    int j = i;
-    while (j > 0 && text[j - 1] != '\n')
-        --j;
-    char buf[expandBufferSize];
-    const char* p = text + j;
-    for (;;) {
-        const LineEnd l = expandLine(p, buf);
-        if (l.end >= text + i || !hasNextLine(l, p))
-            return int(l.end - text);
-        p = l.next;
-    }
+    return textView().lineEnd(i, displayLines());
 }
 
 int Input::linesPerPage()
@@ -730,9 +371,7 @@ int Input::linesPerPage()
 
 bool Input::hasNextLine(const LineEnd& l, const char* start) const
 {
-    if (l.next == start && !l.newline)
-        return false;
-    return l.next < text + textLength || l.newline;
+    return textView().hasNextLine(l, start);
 }
 
 // --- Display lines.
@@ -776,105 +415,12 @@ int Input::wrapWidth() const
 
 Input::LineEnd Input::expandLine(const char* p, char* buf) const
 {
-    const char* const end = text + textLength;
-    const bool multiline = isMultiline();
-    int o = 0;
-    if (inputKind() == Secret) {
-        const char* q = p;
-        while (q < end && o + bulletBytes <= MAXBUF) {
-            memcpy(buf + o, bullet, bulletBytes);
-            o += bulletBytes;
-            q = text + nextCharStart(int(q - text));
-        }
-        buf[o] = 0;
-        return LineEnd{q, q, o, false};
-    }
-
-    const bool wrapping = multiline && isWrapped();
-    const double limit = wrapping ? wrapWidth() : 0;
-    if (wrapping)
-        setfont();
-    // The last white space seen, and what had been written before it.
-    const char* lastSpace = nullptr;
-    int lastOut = 0;
-    bool wordSeen = false;
-    const char* q = p;
-    for (;; ++q) {
-        if (wrapping && (q == end || isSpaceByte(*q))) {
-            if (o > lastOut || q == p) {
-                if (wordSeen && fl_width(buf, o) > limit && lastSpace) {
-                    buf[lastOut] = 0;
-                    return LineEnd{lastSpace, lastSpace + 1, lastOut, false};
-                }
-                wordSeen = wordSeen || o > lastOut;
-            }
-            if (q < end) {
-                lastSpace = q;
-                lastOut = o;
-            }
-        }
-        if (q >= end)
-            break;
-        const unsigned char c = static_cast<unsigned char>(*q);
-        if (c == '\n' && multiline) {
-            buf[o] = 0;
-            return LineEnd{q, q + 1, o, true};
-        }
-        if (c == '\n' || c == '\r')
-            continue;
-        if (c == '\t') {
-            if (multiline) {
-                const int chars = getPositionUtf8(buf, o);
-                const int spaces = std::min(8 - chars % 8, MAXBUF - o);
-                if (spaces <= 0)
-                    break;
-                memset(buf + o, ' ', size_t(spaces));
-                o += spaces;
-                continue;
-            }
-        }
-        if (c < 0x20 || c == 0x7F) {
-            if (o + 2 > MAXBUF)
-                break;
-            buf[o++] = '^';
-            buf[o++] = char(c ^ 0x40);
-            continue;
-        }
-        if (o + 1 > MAXBUF)
-            break;
-        buf[o++] = char(c);
-    }
-    buf[o] = 0;
-    return LineEnd{q, q, o, false};
+    return textView().expandLine(p, buf, displayLines());
 }
 
 double Input::expandpos(const char* p, const char* e, const char* buf, int* n) const
 {
-    const bool multiline = isMultiline();
-    int out = 0;
-    if (inputKind() == Secret) {
-        while (p < e) {
-            out += bulletBytes;
-            p = text + nextCharStart(int(p - text));
-        }
-    } else {
-        for (; p < e; ++p) {
-            const unsigned char c = static_cast<unsigned char>(*p);
-            if (c == '\r' || (c == '\n' && !multiline))
-                continue;
-            if (c == '\t' && multiline)
-                out += 8 - getPositionUtf8(buf, out) % 8;
-            else if (c < 0x20 || c == 0x7F)
-                out += 2;
-            else
-                ++out;
-        }
-    }
-    out = std::min(out, MAXBUF);
-    if (n)
-        *n = out;
-    setfont();
-    return fl_width(buf, out);
+    return textView().expandWidth(p, e, buf, displayLines(), n);
 }
 
 // --- Areas.
@@ -1041,23 +587,16 @@ void Input::drawtext(int X, int Y, int W, int H)
     setfont();
     const int L = fl_height();
     const int descent = fl_descent();
-    char buf[expandBufferSize];
+    char buf[Fl_Input_Text::BUFFER_SIZE];
 
     int cursorLine = 0;
     int curx = 0;
     int cursorLineWidth = 0;
     {
-        const char* p = text;
-        for (int n = 0;; ++n) {
-            const LineEnd l = expandLine(p, buf);
-            if (text + cursorPos <= l.end || !hasNextLine(l, p)) {
-                cursorLine = n;
-                curx = int(expandpos(p, text + cursorPos, buf, nullptr) + 0.5);
-                cursorLineWidth = int(fl_width(buf, l.bytes));
-                break;
-            }
-            p = l.next;
-        }
+        LineEnd l{};
+        const char* p = textView().lineOf(cursorPos, buf, displayLines(), cursorLine, l);
+        curx = int(expandpos(p, text + cursorPos, buf, nullptr) + 0.5);
+        cursorLineWidth = int(fl_width(buf, l.bytes));
     }
     if (focused && !was_up_down)
         up_down_pos = curx;
@@ -1101,12 +640,10 @@ void Input::drawtext(int X, int Y, int W, int H)
         if (top + L > Y) {
             bool drawLine = true;
             if (minimal) {
-                if (lineEnd < redrawFrom || (eraseCursorOnly && lineStart > redrawFrom)) {
-                    drawLine = false;
-                } else {
-                    double left = X;
-                    if (lineStart < redrawFrom)
-                        left = lineX + expandpos(p, text + redrawFrom, buf, nullptr);
+                double left = X;
+                drawLine =
+                    textView().repaintsLine(p, l, buf, displayLines(), redrawFrom, eraseCursorOnly, X, lineX, left);
+                if (drawLine) {
                     double right = X + W;
                     if (eraseCursorOnly)
                         right = left + cursorBar + 2;
@@ -1117,24 +654,9 @@ void Input::drawtext(int X, int Y, int W, int H)
                     fl_pop_clip();
                 }
             }
-            if (drawLine) {
-                const int baseline = top + L - descent;
-                fl_color(colorNow);
-                fl_draw(buf, l.bytes, lineX, baseline);
-                if (selstart < selend && selstart <= lineEnd && selend > lineStart) {
-                    const int x1 = selstart > lineStart ? lineX + int(expandpos(p, text + selstart, buf, nullptr)) : X;
-                    int x2 = X + W;
-                    int shown = l.bytes;
-                    if (selend <= lineEnd)
-                        x2 = lineX + int(expandpos(p, text + selend, buf, &shown));
-                    fl_color(selection_color());
-                    fl_rectf(x1, top, x2 - x1, L);
-                    fl_push_clip(x1, top, x2 - x1, L);
-                    fl_color(FL_WHITE);
-                    fl_draw(buf, shown, lineX, baseline);
-                    fl_pop_clip();
-                }
-            }
+            if (drawLine)
+                textView().drawLine(p, l, buf, displayLines(), X, W, lineX, top, L, top + L - descent, selstart,
+                                    selend, colorNow, selection_color());
             if ((focused || listHostAttached) && cursorPos == markPos && n == cursorLine) {
                 int cx = int(lineX + curx + 0.5);
                 if (cursorPos == lineEnd && lineEnd > lineStart)
@@ -1187,54 +709,26 @@ void Input::handle_mouse(int X, int Y, int W, int, int drag)
         return;
     setfont();
     const int L = fl_height();
-    char buf[expandBufferSize];
+    char buf[Fl_Input_Text::BUFFER_SIZE];
     int wanted = 0;
     if (isMultiline() && L > 0) {
         const int dy = Fl::e_y + scrollY - Y;
         wanted = dy < 0 ? 0 : dy / L;
     }
-    const char* p = text;
+    const Fl_Input_Text t = textView();
     LineEnd l{};
-    for (int n = 0;; ++n) {
-        l = expandLine(p, buf);
-        if (n == wanted || !hasNextLine(l, p))
-            break;
-        p = l.next;
-    }
+    const char* p = t.lineNumbered(wanted, buf, displayLines(), l);
     int originX = X - scrollX;
     if (!isMultiline() && (textAlign == 2 || textAlign == 3))
         originX += calcTextMargin(W, text);
-    const char* q = p;
-    while (q < l.end) {
-        const char* next = std::min(text + nextCharStart(int(q - text)), l.end);
-        const double left = originX + expandpos(p, q, buf, nullptr);
-        const double right = originX + expandpos(p, next, buf, nullptr);
-        if (Fl::e_x >= right) {
-            q = next;
-            continue;
-        }
-        if (Fl::e_x > (left + right) / 2)
-            q = next;
-        break;
-    }
-    int pos = int(q - text);
+    int pos = t.pointerPosition(p, l, buf, displayLines(), originX, Fl::e_x);
     int newmark = drag ? markPos : pos;
     if (Fl::e_clicks == 1) {
         if (inputKind() == Secret) {
             position(textLength, 0);
             return;
         }
-        if (pos < newmark) {
-            while (pos > 0 && isWordChar(previousCharStart(pos)))
-                pos = previousCharStart(pos);
-            while (newmark < textLength && isWordChar(newmark))
-                newmark = nextCharStart(newmark);
-        } else {
-            while (pos < textLength && isWordChar(pos))
-                pos = nextCharStart(pos);
-            while (newmark > 0 && isWordChar(previousCharStart(newmark)))
-                newmark = previousCharStart(newmark);
-        }
+        t.selectWords(pos, newmark);
     } else if (Fl::e_clicks >= 2) {
         if (!isMultiline()) {
             if (pos < newmark) {
@@ -1277,6 +771,7 @@ int Input::handle(int event)
 {
     int X, Y, W, H;
     pointerArea(X, Y, W, H);
+    Fl_Input_Drag<Input> drag(*this, dragState);
     switch (event) {
     case FL_PUSH:
         if (active_r() && Fl::event_button() == FL_LEFT_MOUSE)
@@ -1290,15 +785,11 @@ int Input::handle(int event)
             Fl::e_clicks = 0;
             handle_mouse(X, Y, W, H, 0);
             Fl::e_clicks = oldClicks;
-            newpos = cursorPos;
+            dragState.newpos = cursorPos;
             cursorPos = oldCursor;
             markPos = oldMark;
-            if (Fl::focus() == this && !Fl::event_state(FL_SHIFT) && inputKind() != Secret &&
-                newpos >= std::min(cursorPos, markPos) && newpos < std::max(cursorPos, markPos)) {
-                drag_start = newpos;
+            if (drag.pressInSelection(inputKind() == Secret))
                 return 1;
-            }
-            drag_start = -1;
         }
         if (Fl::focus() != this) {
             Fl::focus(this);
@@ -1320,9 +811,9 @@ int Input::handle(int event)
             if ((Fl::event_state() & FL_BUTTON3) && !Fl::event_clicks()) {
                 if (owner)
                     owner->doPopup(Fl::e_x, Fl::e_y);
-            } else if (drag_start >= 0 && !(Fl::event_state() & FL_BUTTON3)) {
-                position(drag_start, drag_start);
-                drag_start = -1;
+            } else if (dragState.drag_start >= 0 && !(Fl::event_state() & FL_BUTTON3)) {
+                position(dragState.drag_start, dragState.drag_start);
+                dragState.drag_start = -1;
             }
         }
         showVirtualKeyboard();
@@ -1336,97 +827,31 @@ int Input::handle(int event)
         break;
     case FL_DRAG:
         stopPushTimeout();
-        if (Fl::option(Fl::OPTION_DND_TEXT) && drag_start >= 0) {
-            if (Fl::event_is_click())
-                return 1;
-            watchDndPointers();
-            dndSource = this;
-            dnd_save_position = cursorPos;
-            dnd_save_mark = markPos;
-            Fl::dnd();
+        if (drag.drag(false) > 0)
             return 1;
-        }
         break;
     case FL_FOCUS:
-        switch (Fl::event_key()) {
-        case FL_Right:
-            position(0);
-            break;
-        case FL_Left:
-            position(textLength);
-            break;
-        case FL_Down:
-            up_down_position(0);
-            break;
-        case FL_Up:
-            up_down_position(isMultiline() ? line_start(textLength) : 0);
-            break;
-        case FL_Tab:
-            position(textLength, 0);
-            break;
-        default:
-            position(cursorPos, markPos);
-            break;
-        }
+        drag.focusByKey();
         break;
     case FL_KEYBOARD:
         if (handleKeyListData())
             return 1;
         if (handleKeyFormat())
             return 1;
-        if (Fl::event_key() == FL_Tab && !Fl::event_state(FL_SHIFT) && isMultiline() && !tabNavigation &&
-            textLength && std::min(cursorPos, markPos) == 0 && std::max(cursorPos, markPos) == textLength) {
-            position(textLength);
+        if (drag.tabCollapsesSelection(isMultiline(), tabNavigation != 0))
             return 1;
-        }
-        // Typing hides the pointer until the mouse moves.
-        if (active_r() && window() && Fl::belowmouse() == this)
-            window()->cursor(FL_CURSOR_NONE);
+        drag.hidePointer();
         return handle_key();
     case FL_DND_ENTER:
-        Fl::belowmouse(this);
-        if (dnd_save_focus != this) {
-            watchDndPointers();
-            dnd_save_focus = Fl::focus();
-            dnd_save_position = cursorPos;
-            dnd_save_mark = markPos;
-            Fl::focus(this);
-            handle(FL_FOCUS);
-        }
+        drag.dndEnter(dragState.dnd_save_focus != this);
         [[fallthrough]];
     case FL_DND_DRAG:
         handle_mouse(X, Y, W, H, 0);
         return 1;
     case FL_DND_LEAVE:
-        position(dnd_save_position, dnd_save_mark);
-        if (dnd_save_focus && dnd_save_focus != this) {
-            Fl::focus(dnd_save_focus);
-            handle(FL_UNFOCUS);
-        }
-        if (Fl_Window* first = Fl::first_window())
-            first->cursor(FL_CURSOR_MOVE);
-        dnd_save_focus = nullptr;
-        return 1;
+        return drag.dndLeave(dragState.dnd_save_focus);
     case FL_DND_RELEASE:
-        if (dndSource == this) {
-            if (isEditable()) {
-                const int b = std::min(dnd_save_position, dnd_save_mark);
-                const int e = std::max(dnd_save_position, dnd_save_mark);
-                int keep = cursorPos;
-                if (keep >= e)
-                    keep -= e - b;
-                else if (keep > b)
-                    keep = b;
-                replace(b, e, nullptr, 0);
-                position(keep);
-            }
-        } else if (dndSource) {
-            dndSource->handle(FL_UNFOCUS);
-        }
-        dndSource = nullptr;
-        dnd_save_focus = nullptr;
-        take_focus();
-        return 1;
+        return drag.dndRelease(isEditable(), true);
     default:
         break;
     }
@@ -1473,14 +898,7 @@ int Input::handletext(int event, int X, int Y, int W, int H)
         return 1;
     case FL_UNFOCUS:
         inputCursor(this, FL_CURSOR_DEFAULT);
-        if (markPos == cursorPos) {
-            if (!(damage() & FL_DAMAGE_EXPOSE)) {
-                minimal_update(cursorPos);
-                eraseCursorOnly = true;
-            }
-        } else {
-            minimal_update(markPos, cursorPos);
-        }
+        editor().unfocusUpdate();
         if (owner)
             owner->inputUnfocused();
         searchText.Clear();
@@ -1518,9 +936,9 @@ int Input::handletext(int event, int X, int Y, int W, int H)
 
 // --- Keys.
 
-int Input::moveResult() const
+Fl_Input_Keys<Input> Input::keys()
 {
-    return Fl::option(Fl::OPTION_ARROW_FOCUS) ? 0 : 1;
+    return Fl_Input_Keys<Input>(*this, isEditable(), isMultiline());
 }
 
 bool Input::isPointChar(const char* s, int len)
@@ -1597,69 +1015,17 @@ int Input::handle_key()
         return 1;
     }
 
-    const int mods = Fl::event_state() & (FL_META | FL_CTRL | FL_ALT);
-    const bool shift = Fl::event_state(FL_SHIFT) != 0;
-    const bool plain = mods == 0;
-    const bool ctrl = mods == FL_CTRL;
-    switch (Fl::event_key()) {
-    case FL_Left:
-        return plain || mods == FL_META ? kf_move_char_left() : ctrl ? kf_move_word_left() : 0;
-    case FL_Right:
-        return plain || mods == FL_META ? kf_move_char_right() : ctrl ? kf_move_word_right() : 0;
-    case FL_Up:
-        return plain ? kf_lines_up(1) : ctrl ? kf_move_up_and_sol() : 0;
-    case FL_Down:
-        return plain ? kf_lines_down(1) : ctrl ? kf_move_down_and_eol() : 0;
-    case FL_Page_Up:
-        return !(mods & (FL_ALT | FL_META)) || mods == FL_ALT ? kf_page_up() : 0;
-    case FL_Page_Down:
-        return !(mods & (FL_ALT | FL_META)) || mods == FL_ALT ? kf_page_down() : 0;
-    case FL_Home:
-        return plain ? kf_move_sol() : ctrl ? kf_top() : 0;
-    case FL_End:
-        return plain ? kf_move_eol() : ctrl ? kf_bottom() : 0;
-    case FL_Insert:
-        if (plain)
-            return shift ? kf_paste() : kf_insert_toggle();
-        return ctrl ? kf_copy() : 0;
-    case FL_Delete:
-        if (plain) {
-            if (shift && cursorPos != markPos)
-                return kf_copy_cut();
-            return kf_delete_char_right();
-        }
-        return ctrl ? kf_delete_word_right() : 0;
-    case FL_BackSpace:
-        return plain ? kf_delete_char_left() : ctrl ? kf_delete_word_left() : 0;
-    case FL_Enter:
-    case FL_KP_Enter:
-        if (when() & FL_WHEN_ENTER_KEY) {
-            position(textLength, 0);
-            maybe_do_callback();
-            return 1;
-        }
-        if (isMultiline() && isEditable())
-            return replace(cursorPos, markPos, "\n", 1);
-        return 0;
-    case FL_Tab:
-        if (plain && !shift && isMultiline() && !tabNavigation) {
+    const int used = keys().dispatch();
+    if (used >= 0)
+        return used;
+    const bool plain = (Fl::event_state() & (FL_META | FL_CTRL | FL_ALT)) == 0;
+    if (Fl::event_key() == FL_Tab) {
+        if (plain && !Fl::event_state(FL_SHIFT) && isMultiline() && !tabNavigation) {
             if (!isEditable())
                 return 1;
             return replace(cursorPos, markPos, "\t", 1);
         }
         return 0;
-    case 'a':
-        return ctrl ? kf_select_all() : 0;
-    case 'c':
-        return ctrl ? kf_copy() : 0;
-    case 'v':
-        return ctrl ? kf_paste() : 0;
-    case 'x':
-        return ctrl ? kf_copy_cut() : 0;
-    case 'z':
-        return ctrl ? kf_undo() : 0;
-    default:
-        break;
     }
     if (!plain)
         return 0;
@@ -1711,13 +1077,7 @@ int Input::kf_move_eol()
 
 int Input::kf_move_up_and_sol()
 {
-    int i = 0;
-    if (isMultiline()) {
-        i = line_start(cursorPos);
-        if (i == cursorPos && i > 0)
-            i = line_start(i - 1);
-    }
-    const int moved = shift_position(i);
+    const int moved = shift_position(keys().upAndStartOfLine());
     return Fl::option(Fl::OPTION_ARROW_FOCUS) ? moved : 1;
 }
 
@@ -1735,28 +1095,12 @@ int Input::kf_move_down_and_eol()
 
 int Input::kf_lines_up(int n)
 {
-    int i = line_start(cursorPos);
-    if (!isMultiline() || i == 0)
-        return moveResult();
-    while (n-- > 0 && i > 0)
-        i = line_start(i - 1);
-    shift_up_down_position(i);
-    return 1;
+    return keys().linesUp(n);
 }
 
 int Input::kf_lines_down(int n)
 {
-    int i = line_end(cursorPos);
-    if (!isMultiline() || i >= textLength)
-        return moveResult();
-    while (n-- > 0) {
-        i = line_end(i);
-        if (i >= textLength)
-            break;
-        ++i;
-    }
-    shift_up_down_position(line_start(i));
-    return 1;
+    return keys().linesDown(n);
 }
 
 int Input::kf_page_up()
@@ -1776,73 +1120,57 @@ int Input::kf_insert_toggle()
 
 int Input::kf_move_word_left()
 {
-    shift_position(word_start(cursorPos));
-    return 1;
+    return keys().moveTo(word_start(cursorPos));
 }
 
 int Input::kf_move_word_right()
 {
-    shift_position(word_end(cursorPos));
-    return 1;
+    return keys().moveTo(word_end(cursorPos));
 }
 
 int Input::kf_top()
 {
-    shift_position(0);
-    return 1;
+    return keys().moveTo(0);
 }
 
 int Input::kf_bottom()
 {
-    shift_position(textLength);
-    return 1;
+    return keys().moveTo(textLength);
 }
 
 int Input::kf_select_all()
 {
-    position(0, textLength);
-    return 1;
-}
-
-int Input::deleteSelectionOr(int other)
-{
-    if (!isEditable())
-        return 1;
-    if (cursorPos != markPos)
-        replace(cursorPos, markPos, nullptr, 0);
-    else
-        replace(cursorPos, other, nullptr, 0);
-    return 1;
+    return keys().selectAll();
 }
 
 int Input::kf_delete_char_right()
 {
-    return deleteSelectionOr(nextCharStart(cursorPos));
+    return keys().deleteSelectionOr(nextCharStart(cursorPos));
 }
 
 int Input::kf_delete_char_left()
 {
-    return deleteSelectionOr(previousCharStart(cursorPos));
+    return keys().deleteSelectionOr(previousCharStart(cursorPos));
 }
 
 int Input::kf_delete_word_right()
 {
-    return deleteSelectionOr(word_end(cursorPos));
+    return keys().deleteSelectionOr(word_end(cursorPos));
 }
 
 int Input::kf_delete_word_left()
 {
-    return deleteSelectionOr(word_start(cursorPos));
+    return keys().deleteSelectionOr(word_start(cursorPos));
 }
 
 int Input::kf_delete_sol()
 {
-    return deleteSelectionOr(line_start(cursorPos));
+    return keys().deleteSelectionOr(line_start(cursorPos));
 }
 
 int Input::kf_delete_eol()
 {
-    return deleteSelectionOr(line_end(cursorPos));
+    return keys().deleteSelectionOr(line_end(cursorPos));
 }
 
 int Input::kf_clear_eol()
@@ -1860,9 +1188,7 @@ int Input::kf_clear_eol()
 
 int Input::kf_undo()
 {
-    if (!isEditable())
-        return 1;
-    return undo();
+    return keys().undo();
 }
 
 int Input::kf_redo()
@@ -2390,59 +1716,34 @@ int Input::copyAllFormats()
 
 int Input::copyClipboardData(const char* data, int len)
 {
-    core::globalClipboard.copy(data, size_t(std::max(len, 0)));
-    return 1;
+    return Fl_Input_Clipboard::copy(data, len);
 }
 
 int Input::copy(int clipboard)
 {
-    if (cursorPos == markPos)
-        return 0;
-    if (clipboard) {
-        const int b = std::min(cursorPos, markPos);
-        const int e = std::max(cursorPos, markPos);
-        // A secret text never leaves the field.
-        if (inputKind() == Secret)
-            copyClipboardData("", 0);
-        else
-            copyClipboardData(text + b, e - b);
-    }
-    return 1;
+    return Fl_Input_Clipboard::copySelection(textView(), cursorPos, markPos, inputKind() == Secret, clipboard != 0);
 }
 
 int Input::copy_cuts()
 {
-    if (!yankcut || inputKind() == Secret)
-        return 0;
-    copyClipboardData(undobuffer, yankcut);
-    return 1;
+    return Fl_Input_Clipboard::copyCuts(record, inputKind() == Secret);
 }
 
 void Input::beginPasteText(bool keep)
 {
-    core::ProxyClipboard& clipboard = core::globalClipboard;
-    if (!clipboard.readyLoadFromClipboard())
-        return;
-    if (!keep && clipboard.loadState == core::ProxyClipboard::Idle)
-        clipboard.clear();
-    pasteStep();
+    if (Fl_Input_Clipboard::beginPaste(keep))
+        pasteStep();
 }
 
 void Input::pasteStep()
 {
-    core::ProxyClipboard& clipboard = core::globalClipboard;
-    adt::Array<core::Clipboard::Format, true> formats;
-    formats.pushBack(core::Clipboard::Text);
-    core::Clipboard::Format loaded = core::Clipboard::NoFormat;
-    const int answer = clipboard.loadFromClipboard(formats, loaded, false);
+    adt::MemoryBuffer data;
+    const int answer = Fl_Input_Clipboard::loadText(data);
     if (answer == 2) {
         Fl::add_timeout(0, beginPasteTextTimeout, this);
         return;
     }
-    if (answer == 0 || loaded != core::Clipboard::Text)
-        return;
-    adt::MemoryBuffer data = clipboard.read(core::Clipboard::Text);
-    if (data.Size() == 0)
+    if (answer == 0 || data.Size() == 0)
         return;
     pasteText(reinterpret_cast<const char*>(data.Data()), data.Size());
     autoDropDown(true);
@@ -2456,26 +1757,20 @@ void Input::beginPasteTextTimeout(void* field)
 
 int Input::pasteText(const char* data, size_t len)
 {
-    if (!data || !len)
+    Fl_Input_Clipboard::Rules rules;
+    rules.multiline = isMultiline();
+    if (inputKind() == Integer)
+        rules.number = Fl_Input_Clipboard::Rules::Integer;
+    else if (inputKind() == Float)
+        rules.number = Fl_Input_Clipboard::Rules::Float;
+    rules.decimalComma = true;
+    std::string kept;
+    bool whole = false;
+    if (!Fl_Input_Clipboard::filterPaste(data, len, rules, kept, whole))
         return 1;
-    std::string kept(data, len);
-    if (!isMultiline()) {
-        while (!kept.empty() && isSpaceByte(kept.back()))
-            kept.pop_back();
-        if (kept.empty())
-            return 1;
-    }
-    const char* s = kept.data();
-    const char* e = s + kept.size();
-    const int kind = inputKind();
-    if (kind == Integer || kind == Float) {
-        while (s < e && isSpaceByte(*s))
-            ++s;
-        if (!(kind == Integer ? isIntegerText(s, e) : isFloatText(s, e)))
-            return 1;
-        return replace(0, textLength, s, int(e - s));
-    }
-    return replace(cursorPos, markPos, s, int(e - s));
+    if (whole)
+        return replace(0, textLength, kept.data(), int(kept.size()));
+    return replace(cursorPos, markPos, kept.data(), int(kept.size()));
 }
 
 void Input::getPasteInputRect(int& px, int& py, int& pw, int& lineHeightOut, int& caretX, int& caretY)
@@ -2484,7 +1779,7 @@ void Input::getPasteInputRect(int& px, int& py, int& pw, int& lineHeightOut, int
     py = y();
     pw = w();
     lineHeightOut = lineHeight() + 4;
-    char buf[expandBufferSize];
+    char buf[Fl_Input_Text::BUFFER_SIZE];
     const char* p = text + line_start(cursorPos);
     expand(p, buf);
     caretX = int(expandpos(p, text + cursorPos, buf, nullptr)) - scrollX;

@@ -11,6 +11,7 @@
 
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
+#include "thinclient/gui/fltk/fl_input_engine.h"
 #include "thinclient/gui/fltk/gui_copyable.h"
 #include "thinclient/gui/widgets/edit_style.h"
 #include "thinclient/gui/widgets/gui_inplace_list.h"
@@ -20,6 +21,11 @@
 namespace core {
 class BaseFormat;
 }
+
+template <class Input>
+class Fl_Input_Keys;
+template <class Input>
+class Fl_Input_Drag;
 
 namespace gui {
 
@@ -194,7 +200,7 @@ public:
     static void resetSharedStateForTests();
 
     // Expanded display lines hold at most this many bytes.
-    static constexpr int MAXBUF = 1020;
+    static constexpr int MAXBUF = Fl_Input_Text::MAXBUF;
     static int was_up_down;
     static int up_down_pos;
 
@@ -256,21 +262,17 @@ public:
     bool pastePending = false;
 
 protected:
-    // How a display line ended and where the next one starts.
-    struct LineEnd {
-        const char* end;
-        const char* next;
-        int bytes;
-        // Ended at a line feed: another line follows even at the end.
-        bool newline;
-    };
-    // Copies the display line starting at p into buf (MAXBUF + 4 bytes).
+    using LineEnd = Fl_Input_Text::LineEnd;
+    // The editing engine's views of this field.
+    Fl_Input_Text textView() const;
+    Fl_Input_Edit editor();
+    Fl_Input_Lines displayLines() const;
+    // Copies the display line starting at p into buf (Fl_Input_Text::BUFFER_SIZE bytes).
     LineEnd expandLine(const char* p, char* buf) const;
     const char* expand(const char* p, char* buf) const { return expandLine(p, buf).end; }
     // Pixel width of the display text of p..e; n receives its bytes.
     double expandpos(const char* p, const char* e, const char* buf, int* n) const;
     bool hasNextLine(const LineEnd& l, const char* start) const;
-    bool isWordChar(int i) const;
     int nextCharStart(int i) const;
     int previousCharStart(int i) const;
     int lineHeight() const;
@@ -279,8 +281,11 @@ protected:
     int textMarginRight() const;
 
 private:
-    int moveResult() const;
-    int deleteSelectionOr(int other);
+    friend class Fl_Input_Keys<Input>;
+    friend class Fl_Input_Drag<Input>;
+    Fl_Input_Keys<Input> keys();
+    // The field as the owner of the undo record.
+    const Fl_Widget* editedWidget() const;
     int typeNumber(const char* s, int len);
     void pasteStep();
     adt::LongString currentMask() const;

@@ -189,6 +189,37 @@ TEST_F(InputCoreTest, InsertionsStopAtTheMaximumSizeInWholeCharacters)
     EXPECT_EQ(in.text(), "\xD1\x8F\xD1\x8E");
 }
 
+// Faults the program's own field had mended and the toolkit's input kept,
+// until both came to share one engine.
+TEST_F(InputCoreTest, EditsInsideCharactersAndAtTheMaximumKeepTextAndRecordWhole)
+{
+    // A full input refuses typing elsewhere without moving the record: the
+    // undo then takes back the typing where it was done (it used to read
+    // before the buffer).
+    TestInput full(0, 0, 200, 24);
+    full.maximum_size(2);
+    full.insert("ab");
+    full.position(0);
+    EXPECT_EQ(full.insert("c"), 0);
+    EXPECT_EQ(full.text(), "ab");
+    EXPECT_EQ(full.undo(), 1);
+    EXPECT_EQ(full.text(), "");
+
+    // An empty range inside a character inserts after the whole character
+    // (it used to cut off its last byte).
+    TestInput in(0, 0, 200, 24);
+    in.value("\xD1\x8F" "b");  // я b
+    EXPECT_EQ(in.replace(1, 1, "x"), 1);
+    EXPECT_EQ(in.text(), "\xD1\x8F" "xb");
+
+    // A collapsed cursor and mark inside a character stay collapsed, even
+    // when they came from different sides.
+    in.value("a\xD1\x8F" "b");  // a я b
+    in.position(0, 4);
+    EXPECT_EQ(in.position(2, 2), 1);
+    EXPECT_EQ(in.position(), in.mark());
+}
+
 TEST_F(InputCoreTest, UndoTakesBackTypingAndDeletionsAndRedoesOnTheSecondCall)
 {
     TestInput in(0, 0, 200, 24);

@@ -7,6 +7,11 @@
 #include "thinclient/gui/fltk/FL/Fl_Input_.H"
 #include "thinclient/gui/fltk/gui_copyable.h"
 
+template <class Input>
+class Fl_Input_Keys;
+template <class Input>
+class Fl_Input_Drag;
+
 class Fl_Input : public Fl_Input_, public gui::ICopyable {
 public:
     Fl_Input(int x, int y, int w, int h, const char* label = nullptr);
@@ -73,9 +78,11 @@ protected:
     int handle_key();
 
 private:
+    friend class Fl_Input_Keys<Fl_Input>;
+    friend class Fl_Input_Drag<Fl_Input>;
+    Fl_Input_Keys<Fl_Input> keys();
     // The result of a cursor move that did not move: 0 lets the arrow-focus
     // navigation take the key.
     int moveResult() const;
-    int deleteSelectionOr(int other);
     bool textRect(int& x, int& y, int& w, int& h) const;
 };

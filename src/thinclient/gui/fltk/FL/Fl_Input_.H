@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "thinclient/gui/fltk/FL/Fl_Widget.H"
+#include "thinclient/gui/fltk/fl_input_engine.h"
 
 // Input types: the low three bits give the kind.
 #define FL_NORMAL_INPUT 0
@@ -141,7 +142,7 @@ public:
     static void reset_shared_state();
 
     // Expanded display lines hold at most this many bytes.
-    static constexpr int MAXBUF = 1020;
+    static constexpr int MAXBUF = Fl_Input_Text::MAXBUF;
 
     // --- Line metrics, scroll offsets and scroll bars, read and set by the
     // owning widgets.
@@ -186,17 +187,13 @@ protected:
     void put_in_buffer(int length);
     void setfont() const;
 
-    // How a display line ended, and where the next one starts.
-    struct LineEnd {
-        const char* end;
-        const char* next;
-        int bytes;
-        // Ended at a line feed, so another line follows even at the end.
-        bool newline;
-    };
+    using LineEnd = Fl_Input_Text::LineEnd;
+    // The editing engine's views of this input.
+    Fl_Input_Text textView() const;
+    Fl_Input_Edit editor();
+    Fl_Input_Lines displayLines() const;
     bool hasNextLine(const LineEnd& l, const char* start) const;
     LineEnd expandLine(const char* p, char* buf, bool crlf) const;
-    bool isWordChar(int i) const;
     int nextCharStart(int i) const;
     int previousCharStart(int i) const;
     int lineHeight() const;
@@ -218,6 +215,7 @@ protected:
     Fl_Color cursorColor = FL_FOREGROUND_COLOR;
 
 private:
-    double expandWidth(const char* p, const char* e, const char* buf, int* bytes, int* chars) const;
+    // The input as the owner of the undo record.
+    const Fl_Widget* editedWidget() const;
     void pasteStep(bool clear);
 };
