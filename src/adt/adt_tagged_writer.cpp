@@ -177,7 +177,7 @@ void TaggedWriter::PutUnicode(Tag tag, const UnicodeString& text)
         throw TaggedWriterException("Tag size too long");
     Vector<unsigned short> utf16;
     UnicodeStringToUtf16(text.c_str(), static_cast<int>(units), utf16);
-    PutRaw(tag, utf16.Data(), units * 2);
+    PutRaw(tag, utf16.Data(), static_cast<size_t>(utf16.Count()) * 2);
 }
 
 void TaggedWriter::PutUnicodeUtf8(Tag tag, const LongString& utf8)

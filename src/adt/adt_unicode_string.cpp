@@ -272,8 +272,11 @@ void UnicodeString::AssignUtf8(const char* utf8)
         if (size_t(end - p) < len)
             break;
         // utf8SeqRead refuses the bytes 0xF8..0xFF; as text they stand for themselves.
-        const char32_t cp = lead >= 0xF8 ? lead : utf8SeqRead(p, len);
-        block[written++] = wchar_t(cp & 0xFFFF);
+        char32_t cp = lead >= 0xF8 ? lead : utf8SeqRead(p, len);
+        // A surrogate is half of a UTF-16 pair, never a character of its own.
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+            cp = 0xFFFD;
+        block[written++] = wchar_t(cp);
         p += len;
     }
     if (size_t(written) < count)
@@ -342,8 +345,18 @@ void Utf16ToUnicodeString(const unsigned short* src, int n, UnicodeString& dst)
     dst.Clear();
     dst.SetLength(n);
     wchar_t* out = dst.Data();
-    for (int i = 0; i < n; ++i)
-        out[i] = src[i];
+    int written = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned unit = src[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < n && src[i + 1] >= 0xDC00 && src[i + 1] <= 0xDFFF) {
+            out[written++] = wchar_t(0x10000 + ((unit - 0xD800) << 10) + (src[i + 1] - 0xDC00u));
+            ++i;
+        } else {
+            out[written++] = (unit >= 0xD800 && unit <= 0xDFFF) ? wchar_t(0xFFFD) : wchar_t(unit);
+        }
+    }
+    if (written < n)
+        dst.SetLength(written);
 }
 
 void UnicodeStringToUtf16(const wchar_t* src, int n, Vector<unsigned short>& dst)
@@ -351,10 +364,26 @@ void UnicodeStringToUtf16(const wchar_t* src, int n, Vector<unsigned short>& dst
     ADT_ASSERT(src != nullptr || n <= 0);
     if (!src && n > 0)
         n = 0;
-    dst.SetCount(n);
-    unsigned short* out = dst.Data();
+    if (n < 0) {
+        dst.SetCount(n);  // fails its assertion, as any negative count does
+        return;
+    }
+    int units = 0;
     for (int i = 0; i < n; ++i)
-        out[i] = static_cast<unsigned short>(src[i]);
+        units += (src[i] > 0xFFFF && src[i] <= 0x10FFFF) ? 2 : 1;
+    dst.SetCount(units);
+    unsigned short* out = dst.Data();
+    for (int i = 0, at = 0; i < n; ++i) {
+        const char32_t c = char32_t(src[i]);
+        if (c > 0xFFFF && c <= 0x10FFFF) {
+            out[at++] = static_cast<unsigned short>(0xD800 + ((c - 0x10000) >> 10));
+            out[at++] = static_cast<unsigned short>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else if (c > 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            out[at++] = 0xFFFD;
+        } else {
+            out[at++] = static_cast<unsigned short>(c);
+        }
+    }
 }
 
 } // namespace adt

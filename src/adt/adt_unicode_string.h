@@ -55,8 +55,8 @@ public:
     void LowerCase();
     void UpperCase();
 
-    // One character per UTF-8 sequence, holding its low 16 bits; a sequence
-    // cut off by the end of the text is dropped.
+    // One character per UTF-8 sequence; a surrogate or a value past U+10FFFF
+    // reads as U+FFFD; a sequence cut off by the end of the text is dropped.
     void AssignUtf8(const char* utf8);
     void ToUtf8(LongString& out) const;
     // One Windows-1251 byte per character.
@@ -90,10 +90,11 @@ struct Utf16String {
     static unsigned short* reallocString(unsigned short* units, size_t len);
 };
 
-// n units, one wide character each.
+// n units; a surrogate pair becomes one character, a lone surrogate U+FFFD.
 void Utf16ToUnicodeString(const unsigned short* src, int n, UnicodeString& dst);
-// n characters, one unit each holding the character's low 16 bits; the
-// vector's count becomes n.
+// n characters; one beyond U+FFFF becomes a surrogate pair, a lone surrogate
+// or a value past U+10FFFF the unit U+FFFD. The vector's count becomes the
+// number of units.
 void UnicodeStringToUtf16(const wchar_t* src, int n, Vector<unsigned short>& dst);
 
 } // namespace adt

@@ -845,10 +845,11 @@ TEST(TaggedText, Utf16)
     w.PutUnicode(1, adt::UnicodeString(L"Пa"));
     w.PutUnicodeUtf8(2, adt::LongString("Пa😀"));
     w.PutUnicode(3, adt::UnicodeString());
+    w.PutUnicode(4, adt::UnicodeString(L"\x1F600"));
     const Bytes bytes = Contents(w);
     // U+1F600 is the surrogate pair D83D DE00.
     EXPECT_EQ(B({0x01, 0x04, 0x1F, 0x04, 0x61, 0x00}) + B({0x02, 0x08, 0x1F, 0x04, 0x61, 0x00, 0x3D, 0xD8, 0x00, 0xDE})
-                  + B({0x03, 0x00}),
+                  + B({0x03, 0x00}) + B({0x04, 0x04, 0x3D, 0xD8, 0x00, 0xDE}),
               bytes);
 
     adt::TaggedBufferReader r(bytes.data(), bytes.size());
@@ -857,13 +858,15 @@ TEST(TaggedText, Utf16)
     EXPECT_EQ("Пa", Str(utf8));
     adt::UnicodeString wide;
     r.GetUnicode(wide);
-    ASSERT_EQ(4, wide.Length());
+    ASSERT_EQ(3, wide.Length());
     EXPECT_EQ(wchar_t(0x041F), wide[0]);
     EXPECT_EQ(wchar_t(0x61), wide[1]);
-    EXPECT_EQ(wchar_t(0xD83D), wide[2]);
-    EXPECT_EQ(wchar_t(0xDE00), wide[3]);
+    EXPECT_EQ(wchar_t(0x1F600), wide[2]);
     r.GetUnicodeAsUtf8(utf8);
     EXPECT_EQ("", Str(utf8));
+    r.GetUnicode(wide);
+    ASSERT_EQ(1, wide.Length());
+    EXPECT_EQ(wchar_t(0x1F600), wide[0]);
     EXPECT_EQ(0, r.NextTag());
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -192,7 +193,10 @@ TEST(UnicodeString, AssignUtf8)
         {"", L""},
         {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", L"Привет"},
         {"a\xE2\x82\xAC", L"a\x20AC"},
-        {"\xF0\x9F\x98\x80!", L"\xF600!"},              // U+1F600 keeps its low 16 bits
+        {"\xF0\x9F\x98\x80!", L"\x1F600!"},             // beyond U+FFFF kept whole
+        {"\xF4\x8F\xBF\xBF", L"\x10FFFF"},
+        {"\xED\xA0\xBD\xED\xB8\x80", L"\xFFFD\xFFFD"},  // surrogates written as UTF-8
+        {"\xF4\x90\x80\x80", L"\xFFFD"},                // past U+10FFFF
         {"\x80\xFF\xF8" "A", L"\x80\xFF\xF8" L"A"},      // lone bytes stand for themselves
         {"\xC1\x81", L"A"},                             // overlong form accepted
         {"ab\xE2\x82", L"ab"},                          // cut sequence dropped
@@ -254,7 +258,10 @@ TEST(UnicodeString, Utf8RoundTripOfTheBasicPlane)
     adt::UnicodeString back;
     back.AssignUtf8(utf8.c_str());
     ASSERT_EQ(s.Length(), back.Length());
-    EXPECT_EQ(0, std::memcmp(s.c_str(), back.c_str(), sizeof(wchar_t) * 0xFFFF));
+    // Surrogates are halves of UTF-16 pairs, not characters: they come back as U+FFFD.
+    for (int i = 0; i < 0xFFFF; ++i)
+        if (back[i] != ((s[i] >= 0xD800 && s[i] <= 0xDFFF) ? wchar_t(0xFFFD) : s[i]))
+            FAIL() << "character " << i + 1;
 }
 
 TEST(UnicodeString, FailedChecksThatReturnLeaveThingsSafe)
@@ -325,29 +332,43 @@ TEST(Utf16String, ZeroLengthFailsAssertionAndHugeLengthIsAllocationFailure)
     EXPECT_THROW(adt::Utf16String::allocString(size_t(UINT32_MAX) + 1), std::bad_alloc);
 }
 
-TEST(Utf16ToUnicodeString, OneCharacterPerUnit)
+TEST(Utf16ToUnicodeString, PairsBecomeOneCharacter)
 {
     const unsigned short units[] = {0x41F, 0x440, 0xD83D, 0xDE00, 0x41};
     adt::UnicodeString s(L"old");
     adt::UnicodeString shared(s);
     adt::Utf16ToUnicodeString(units, 5, s);
-    EXPECT_EQ(std::wstring(L"Пр\xD83D\xDE00" L"A"), text(s));
+    EXPECT_EQ(std::wstring(L"Пр\x1F600" L"A"), text(s));
+    EXPECT_EQ(std::wstring(L"old"), text(shared));
+
+    struct Case { std::vector<unsigned short> units; std::wstring expected; } cases[] = {
+        {{0xFFFF}, L"\xFFFF"},
+        {{0xD800, 0xDC00}, L"\x10000"},
+        {{0xDBFF, 0xDFFF}, L"\x10FFFF"},
+        {{0xD83D}, L"\xFFFD"},                    // a pair cut at the end
+        {{0xDE00, 0xD83D}, L"\xFFFD\xFFFD"},      // low before high
+        {{0xD83D, 0x41}, L"\xFFFD" L"A"},
+    };
+    for (const Case& c : cases) {
+        adt::Utf16ToUnicodeString(c.units.data(), int(c.units.size()), s);
+        EXPECT_EQ(c.expected, text(s));
+        EXPECT_EQ(L'\0', s.c_str()[s.Length()]);
+    }
     EXPECT_EQ(std::wstring(L"old"), text(shared));
     adt::Utf16ToUnicodeString(units, 0, s);
     EXPECT_EQ(0, s.Length());
 }
 
-TEST(UnicodeStringToUtf16, LowSixteenBitsOfEachCharacter)
+TEST(UnicodeStringToUtf16, CharactersBeyondTheBasicPlaneBecomePairs)
 {
-    const wchar_t chars[] = {L'П', 0x1F600, 0x41, 0x10FFFF, 0};
+    const wchar_t chars[] = {L'П', 0x1F600, 0x41, 0x10FFFF, 0xFFFF, 0xD800, 0x110000, 0};
     adt::Vector<unsigned short> v;
     v.SetCount(10);
-    adt::UnicodeStringToUtf16(chars, 4, v);
-    ASSERT_EQ(4, v.Count());
-    EXPECT_EQ(0x41F, v[0]);
-    EXPECT_EQ(0xF600, v[1]);
-    EXPECT_EQ(0x41, v[2]);
-    EXPECT_EQ(0xFFFF, v[3]);
+    adt::UnicodeStringToUtf16(chars, 7, v);
+    const std::vector<unsigned short> expected = {0x41F, 0xD83D, 0xDE00, 0x41, 0xDBFF, 0xDFFF, 0xFFFF, 0xFFFD, 0xFFFD};
+    ASSERT_EQ(int(expected.size()), v.Count());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i], v[int(i)]) << i;
 
     adt::UnicodeStringToUtf16(chars, 0, v);
     EXPECT_EQ(0, v.Count());
