@@ -1009,3 +1009,46 @@ TEST_F(ClientProgram, NavigatorTabIsCaptionedWithTheAgentNameAndLaunchesANodeByK
     keys.tap(XK_Return);
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
+
+// A client with nothing to do rests between frames, waiting for the window's
+// events: a key typed into a field wakes it and is on the screen at once.
+TEST_F(ClientProgram, AKeyTypedIntoAFieldOfTheRestingClientIsOnScreen)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0;
+    const auto screenUntil = [&](const char* step, const std::function<bool()>& check) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            client.waitExit(std::chrono::milliseconds(50));
+            frame = screenFrame();
+            windowOrigin(frame, wx, wy);
+            if (check())
+                return true;
+        }
+        const std::string path = fltk_test::failedFramePath(step);
+        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+        return false;
+    };
+    ASSERT_TRUE(screenUntil("resting-tree", [&] { return darkIn(frame, wx, wy, 400, 300) > 300; }));
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    // The navigator's go-to popup: its field takes the typed id.
+    const int centre = darkIn(frame, wx + 300, wy + 250, 400, 250);
+    keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });
+    ASSERT_TRUE(screenUntil("resting-goto", [&] { return darkIn(frame, wx + 300, wy + 250, 400, 250) > centre + 100; }));
+    // Left alone, the client has gone to rest; each digit typed then shows.
+    client.waitExit(std::chrono::milliseconds(500));
+    int shown = darkIn(screenFrame(), wx + 300, wy + 250, 400, 250);
+    for (KeySym k : {XK_4, XK_8}) {
+        keys.tap(k);
+        ASSERT_TRUE(screenUntil("resting-typed", [&] { return darkIn(frame, wx + 300, wy + 250, 400, 250) > shown + 10; }));
+        shown = darkIn(frame, wx + 300, wy + 250, 400, 250);
+        client.waitExit(std::chrono::milliseconds(500));
+    }
+    keys.tap(XK_Escape);
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+}
