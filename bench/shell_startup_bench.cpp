@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -148,43 +149,54 @@ void BM_ClientLoggedIn(benchmark::State& state)
 }
 BENCHMARK(BM_ClientLoggedIn)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// User plus system CPU of a process, in seconds.
+// The CPU time of a process, in seconds: the nanoseconds on a CPU of all its
+// threads from the scheduler's statistics, since an idle program's time is
+// far below the clock ticks of the process's own statistics.
 double cpuSeconds(pid_t pid)
 {
-    std::string stat = readAll("/proc/" + std::to_string(pid) + "/stat");
-    const size_t close = stat.rfind(')');
-    std::istringstream fields(stat.substr(close + 2));
-    std::string f;
-    unsigned long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> f; ++i) {
-        if (i == 14)
-            utime = std::stoul(f);
-        if (i == 15)
-            stime = std::stoul(f);
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    uint64_t ns = 0;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::istringstream fields(readAll(task.path().string() + "/schedstat"));
+        uint64_t onCpu = 0;
+        if (fields >> onCpu)
+            ns += onCpu;
     }
-    return double(utime + stime) / double(::sysconf(_SC_CLK_TCK));
+    return double(ns) / 1e9;
 }
 
-// The logged-in client left alone for 10 s: its CPU time as a share of one core.
+// The logged-in client left alone for 10 s: its CPU time as a share of one
+// core, beside the minimal SDL2 + GLES2 program waiting for events over the
+// same 10 s, which is what resting costs at the least.
 void BM_IdleFrameLoopCpu(benchmark::State& state)
 {
     bench::InProcessServer server(VURO_TESTSERVER_DEMO);
     for (auto _ : state) {
         Home home;
+        Home minimalHome;
         const pid_t pid = spawn(home.path, clientArgs(server.port()));
+        const pid_t minimal = spawn(minimalHome.path, {VURO_MINIMAL_WINDOW_EXE});
         const auto start = Clock::now();
         while (home.log().find("connectToServer: client v") == std::string::npos &&
                Clock::now() - start < std::chrono::seconds(30))
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const double before = cpuSeconds(pid);
+        const double minimalBefore = cpuSeconds(minimal);
         const auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(10));
         const double used = cpuSeconds(pid) - before;
+        const double minimalUsed = cpuSeconds(minimal) - minimalBefore;
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         stop(pid);
+        stop(minimal);
         state.SetIterationTime(wall);
         state.counters["core_share_percent"] = 100.0 * used / wall;
+        state.counters["minimal_core_share_percent"] = 100.0 * minimalUsed / wall;
+        // A program that never wakes has no ratio.
+        if (minimalUsed > 0)
+            state.counters["ratio_to_minimal"] = used / minimalUsed;
     }
 }
 BENCHMARK(BM_IdleFrameLoopCpu)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);

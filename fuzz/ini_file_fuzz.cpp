@@ -1,6 +1,7 @@
-// Arbitrary bytes as an ini file, read with and without "//" comments. The
-// reader's views must stay inside the text and every pair must come from one
-// line; the parser stores only into the variables its table names.
+// Arbitrary bytes as an ini file, read with and without "//" comments and
+// with the theme's colours. The reader's views must stay inside the text and
+// every pair must come from one line; the parser stores only into the
+// variables its table names.
 
 #include <cstdint>
 #include <cstdlib>
@@ -62,5 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* text = reinterpret_cast<const char*>(data);
     walk(text, size, {'=', false});
     walk(text, size, {'=', true});
+    // The theme's reading: colours by its own rule.
+    walk(text, size, {'=', true, true});
     return 0;
 }

@@ -90,6 +90,23 @@ bool parseColor(adt::StringView text, uint32_t& out)
     return true;
 }
 
+// The theme's reading of a colour: after optional spaces and "#", the hex
+// digits as far as they go, as a number whose low 24 bits are RRGGBB; no
+// digit at all reads as 0.
+uint32_t themeColor(adt::StringView text)
+{
+    const char* p = text.begin();
+    const char* e = text.end();
+    while (p != e && *p == ' ')
+        ++p;
+    if (p != e && *p == '#')
+        ++p;
+    uint32_t rgb = 0;
+    for (; p != e && hexValue(*p) >= 0; ++p)
+        rgb = rgb << 4 | uint32_t(hexValue(*p));
+    return (rgb & 0xFFFFFFu) << 8;
+}
+
 const IniSection* findSection(const std::vector<IniSection>& sections, adt::StringView name)
 {
     for (const IniSection& s : sections)
@@ -248,7 +265,9 @@ void IniFile::store(const IniParam& param)
             parseBool(text, *param.intTarget);
         break;
     case IniColor:
-        if (param.colorTarget)
+        if (param.colorTarget && options.themeColors)
+            *param.colorTarget = themeColor(text);
+        else if (param.colorTarget)
             parseColor(text, *param.colorTarget);
         break;
     case IniString:

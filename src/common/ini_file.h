@@ -15,6 +15,11 @@ struct IniOptions {
     char separator = '=';
     // "//" starts a comment too (theme and font configurations).
     bool allowSlashComments = false;
+    // Colours by the theme's rule: the text is a hexadecimal number of any
+    // length, of which the low 24 bits count, and text that is not
+    // hexadecimal gives black. Otherwise a colour of more than six digits
+    // or without digits leaves the variable as it was.
+    bool themeColors = false;
 };
 
 enum IniKind : int32_t {

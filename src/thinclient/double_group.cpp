@@ -31,13 +31,16 @@ int DoubleGroup::handle(int)
 
 void DoubleGroup::paint()
 {
-    damage(FL_DAMAGE_ALL | FL_DAMAGE_CHILD);
+    // Drawn whole by the window's repaint, without asking for another one:
+    // damage through damage() would reach the window and repaint every frame.
+    clear_damage(FL_DAMAGE_ALL | FL_DAMAGE_CHILD);
     paint::OffScreenDraw scope(_offScreen, *this);
     scope.setInplaceText();
     gui::set_full_color(0, 0, 0, 0);
     fl_rectf(x(), y(), w(), h());
     gui::Group::draw();
     scope.flush();
+    clear_damage();
 }
 
 bool DoubleGroup::topHandle(int event)

@@ -20,6 +20,7 @@
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
+#include "thinclient/js/script_context.h"
 #include "thinclient/js/script_events.h"
 #include "thinclient/main_window.h"
 #include "thinclient/net/loggable_tagged_stream.h"
@@ -41,6 +42,9 @@ constexpr uint32_t NETWORK_PRIORITY_MS = 174;
 // A network step this slow never ends the frame early.
 constexpr uint32_t NETWORK_STEP_LIMIT_MS = 2000;
 constexpr uint32_t IDLE_SLEEP_MS = 3;
+// The longest rest of an idle frame: what the frame steps poll by the clock
+// (reconnection, pings, the wait cursor) is late by at most this much.
+constexpr uint32_t IDLE_WAIT_MS = 100;
 
 // The frame loop's tick is the program's replaceable clock, the same one the
 // toolkit's timers read.
@@ -103,6 +107,30 @@ bool noWaitWindow()
 bool networkStepWasQuick()
 {
     return tick() - core::frameTick < NETWORK_STEP_LIMIT_MS;
+}
+
+// The rest of a frame that did nothing: until an event, data from the
+// server or a due timeout wakes it. Work that is polled every frame (tasks,
+// script jobs, a connection being made) keeps the short sleep.
+void restIdle()
+{
+    uint32_t ms = IDLE_WAIT_MS;
+    int fd = -1;
+    if (!core::globalATQ.IsEmpty() || dukHasAnyAsyncJobs())
+        ms = IDLE_SLEEP_MS;
+    if (serverConnection) {
+        const int state = serverConnection->getConnectionState();
+        ClientSocketStream& stream = serverConnection->_stream;
+        if (state == CS_CONNECTED && stream.IsOpen()) {
+            // Bytes a secure session has already decrypted wake no poll.
+            if (stream.Available() > 0)
+                return;
+            fd = stream.handle;
+        } else if (state != CS_CONNECTED && state != CS_CLOSED && state != CS_ERROR && state != CS_ERROR_CLOSED) {
+            ms = IDLE_SLEEP_MS;
+        }
+    }
+    GuiMainLoopWait(fd, ms);
 }
 
 void appendSlow(std::string& line, const char* name, uint32_t ms)
@@ -199,7 +227,7 @@ void runFrame()
         loop.times.net[3] = lap();
     }
     if (!active && !skipSleep && !core::RequestQueue::hasActivity())
-        adt::Sleep(IDLE_SLEEP_MS);
+        restIdle();
 
     MAIN_LOOP_STAGE = "Process gui window size";
     if (!windowHandledEvents)

@@ -344,6 +344,12 @@ private:
     gui::Label* _pidLabel = nullptr;
     gui::Label* _serverInfoLabel = nullptr;
     gui::Label* _serverLabel = nullptr;
+    // The frame rates the bar shows and the frame tick when they were taken.
+    bool _frameRatesShown = false;
+    uint32_t _frameRatesTick = 0;
+    uint32_t _shownPaintRate = 0;
+    uint32_t _shownFrameRate = 0;
+    adt::LongString _shownMemory;
     char _frameRateText[32] = {};
     char _trafficText[160] = {};
     char _requestText[32] = {};
@@ -366,6 +372,8 @@ private:
     // The window's own keys (layout lines); true when taken.
     bool handleWindowKeys(int event);
     void fitStatusBar();
+    static bool setStatusLabelText(Fl_Widget* label, char* buffer, size_t size, const char* text);
+    static void setStatusLabelColor(Fl_Widget* label, Fl_Color color);
     Fl_Cursor effectiveCursor() const;
     // A child of the window.
     Fl_Group* _navigator = nullptr;

@@ -12,6 +12,7 @@
 #include "common/product_descriptor.h"
 #include "common/session_data.h"
 #include "thinclient/core/login_screen_services.h"
+#include "thinclient/core/shell_services.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/core/request_queue.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr int STATUS_BAR_HEIGHT = 20;
 constexpr uint32_t COLOR_IDLE = 47;
 constexpr const char* FRAME_RATE_SAMPLE = "0000/0000 |";
+constexpr uint32_t FRAME_RATE_REFRESH_MS = 1000;
 
 gui::Label* statusLabel(const char* text, Fl_Align textAlign, unsigned side, bool autoSize)
 {
@@ -161,38 +163,72 @@ void MainWindow::fitStatusBar()
     _statusBar.relayout();
 }
 
+// A label takes a new text into its buffer and is marked for the next
+// repaint; the same text marks nothing. Answers whether it changed.
+bool MainWindow::setStatusLabelText(Fl_Widget* label, char* buffer, size_t size, const char* text)
+{
+    if (label->label() == buffer && std::strcmp(buffer, text) == 0)
+        return false;
+    std::snprintf(buffer, size, "%s", text);
+    label->label(buffer);
+    label->redraw();
+    return true;
+}
+
+void MainWindow::setStatusLabelColor(Fl_Widget* label, Fl_Color color)
+{
+    if (label->labelcolor() == color)
+        return;
+    label->labelcolor(color);
+    label->redraw();
+}
+
 void MainWindow::refreshStatusBar()
 {
+    // The rates move a little in every frame: the shown figures follow them
+    // once a second, so that they do not repaint the window by themselves.
+    // The memory figure too: asking the allocator walks its whole heap.
+    if (!_frameRatesShown || core::frameTick - _frameRatesTick >= FRAME_RATE_REFRESH_MS) {
+        _frameRatesShown = true;
+        _frameRatesTick = core::frameTick;
+        _shownPaintRate = framePaintRate;
+        _shownFrameRate = frameRate;
+        tools::dbgmallocDescription(_shownMemory);
+    }
+    char text[sizeof _trafficText];
+    // The console has no traffic column after the rates.
+    std::snprintf(text, sizeof text, core::agentManagerConsoleMode ? "%.4d/%.4d " : "%.4d/%.4d |",
+                  int(_shownPaintRate), int(_shownFrameRate));
+    setStatusLabelText(_frameRateLabel, _frameRateText, sizeof _frameRateText, text);
+    std::snprintf(text, sizeof text, "|  %lu Kb/%luKb | mem: %s |%s", static_cast<unsigned long>(trafficOut / 1024),
+                  static_cast<unsigned long>(trafficIn / 1024), _shownMemory.c_str(),
+                  dukHasAnyAsyncJobs() ? " js |" : "");
     // Only a text that changed its length can move the other widgets.
     const size_t trafficLength = std::strlen(_trafficText);
-    // The console has no traffic column after the rates.
-    std::snprintf(_frameRateText, sizeof _frameRateText, core::agentManagerConsoleMode ? "%.4d/%.4d " : "%.4d/%.4d |",
-                  int(framePaintRate), int(frameRate));
-    adt::LongString memory;
-    tools::dbgmallocDescription(memory);
-    std::snprintf(_trafficText, sizeof _trafficText, "|  %lu Kb/%luKb | mem: %s |%s",
-                  static_cast<unsigned long>(trafficOut / 1024), static_cast<unsigned long>(trafficIn / 1024),
-                  memory.c_str(), dukHasAnyAsyncJobs() ? " js |" : "");
-    std::snprintf(_requestText, sizeof _requestText, "%d/%d", int(core::processed_requests.total),
+    setStatusLabelText(_trafficLabel, _trafficText, sizeof _trafficText, text);
+    bool moved = std::strlen(_trafficText) != trafficLength;
+    std::snprintf(text, sizeof text, "%d/%d", int(core::processed_requests.total),
                   core::requests_to_send.getCount() + core::requests_to_recive.getCount());
+    // Measuring the button's text costs a font lookup: only a new text or
+    // size is measured.
+    bool measure = setStatusLabelText(_requestsButton, _requestText, sizeof _requestText, text);
 
     if (FL_NORMAL_SIZE != labelsize()) {
+        measure = true;
         labelsize(FL_NORMAL_SIZE);
         _requestsButton->labelsize(FL_NORMAL_SIZE);
         for (gui::Label* label : {_frameRateLabel, _statusTextLabel, _userLabel, _versionLabel, _productLabel,
                                   _pidLabel, _serverInfoLabel, _serverLabel})
             label->labelsize(FL_NORMAL_SIZE);
         fitStatusBar();
+        _statusBar.redraw();
     }
-    _requestsButton->label(_requestText);
-    const int buttonW = _requestsButton->calc_w();
+    const int buttonW = measure ? _requestsButton->calc_w() : _requestsButton->w();
     if (buttonW != _requestsButton->w())
         _requestsButton->size(buttonW, _requestsButton->h());
-    _frameRateLabel->label(_frameRateText);
-    _trafficLabel->label(_trafficText);
-    bool moved = std::strlen(_trafficText) != trafficLength;
     if (std::string(_statusText.c_str()) != (_statusTextLabel->label() ? _statusTextLabel->label() : "")) {
         _statusTextLabel->copy_label(_statusText.c_str());
+        _statusTextLabel->redraw();
         moved = true;
     }
 
@@ -201,14 +237,15 @@ void MainWindow::refreshStatusBar()
     const bool active = connectionShowsActivity();
     if (active)
         _requestsButton->activate();
-    else
+    else if (_requestsButton->active())
         _requestsButton->deactivate();
-    _requestsButton->labelcolor(active ? textColor(_statusTextColor) : FL_BLACK);
-    _statusTextLabel->labelcolor(textColor(_statusTextColor));
-    _frameRateLabel->labelcolor(textColor(_statusTextColor));
-    if (moved)
+    setStatusLabelColor(_requestsButton, active ? textColor(_statusTextColor) : FL_BLACK);
+    setStatusLabelColor(_statusTextLabel, textColor(_statusTextColor));
+    setStatusLabelColor(_frameRateLabel, textColor(_statusTextColor));
+    if (moved) {
         _statusBar.relayout();
-    _statusBar.redraw();
+        _statusBar.redraw();
+    }
 }
 
 void MainWindow::showLoginInfo()

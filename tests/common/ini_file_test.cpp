@@ -177,6 +177,23 @@ TEST(IniFileParse, ColorsAreShiftedIntoTheToolkitForm)
         EXPECT_EQ(row.stored, parsed(("[server]\ncolor=" + std::string(row.value)).c_str()).color) << row.value;
 }
 
+// The theme reads colours by its own rule; the same rows above stay as they
+// are for every other reader.
+TEST(IniFileParse, ColorsByTheThemesRuleWhenAsked)
+{
+    static const struct {
+        const char* value;
+        uint32_t stored;
+    } rows[] = {
+        {"#FF8000", 0xFF800000}, {"#0000ff # blue", 0x0000FF00}, {"default", 0x11223300},
+        {"#GG0000", 0x00000000}, {"#FF800000", 0x80000000},     {"abc", 0x000ABC00},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.stored,
+                  parsed(("[server]\ncolor=" + std::string(row.value)).c_str(), IniOptions{'=', false, true}).color)
+            << row.value;
+}
+
 TEST(IniFileParse, NamesMatchWithoutCaseAndStringsKeepOrTakeComments)
 {
     Settings s = parsed("[SERVER]\nNAME = main # the first\nRaw = a // b # c\n", IniOptions{'=', true});

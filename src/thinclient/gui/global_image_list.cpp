@@ -15,6 +15,7 @@
 #include "adt/adt_log.h"
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
+#include "thinclient/core/images_for_load.h"
 #include "thinclient/core/request_task_catalogue.h"
 #include "thinclient/core/tools_services.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
@@ -516,6 +517,11 @@ void installImageServices()
     paint.clearStandardImageCache = clearImages;
     paint.updateStandardImageCache = ageImages;
     paint::installToolkitPaintServices(&paint);
+    // The frame loop asks the image list for the icons still missing.
+    static const core::ImagesForLoadServices imagesForLoad{
+        .checkImagesForLoad = [] { globalImageList.getIconsFromServer(); },
+    };
+    core::installImagesForLoadServices(&imagesForLoad);
 }
 
 } // namespace gui
@@ -905,8 +911,11 @@ void ImageList::requestComplete(core::RequestCallbackTask* task)
     ++changeNo;
     adt::TaggedBufferReader reader;
     task->getResultReader(reader);
-    if (readIconsReply(reader))
+    // The icons that came are drawn where they were missing.
+    if (readIconsReply(reader)) {
         gui::standardImageCache.clear();
+        gui::damage_viewport();
+    }
     for (int sent : sentIds)
         pendingIds.erase(sent);
     requestRunning = false;

@@ -182,7 +182,8 @@ uint64_t imageListChangeNo();
 // pixels; pixels also receives them. Empty on failure.
 adt::SharedPtr<SdlSurface> decodeIconSurface(const adt::MemoryBuffer& data, adt::MemoryBuffer& pixels, int size);
 
-// Installs the icon decoder and the image cache operations into the toolkit.
+// Installs the icon decoder and the image cache operations into the toolkit,
+// and the fetch of missing icons behind core::checkImagesForLoad.
 void installImageServices();
 
 } // namespace gui

@@ -16,6 +16,7 @@
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/gui_window.h"
+#include "thinclient/js/pkg_types.h"
 
 namespace {
 
@@ -244,6 +245,20 @@ bool boxStep(duk_context* ctx, BoxSlot& slot, int& r, adt::LongString* promptTex
     return true;
 }
 
+// The request trace's label for the box of each kind.
+const char* traceTag(BoxKind kind)
+{
+    switch (kind) {
+    case BoxKind::Alert:
+        return "[ALERT]";
+    case BoxKind::Confirm:
+        return "[CONFIRM]";
+    case BoxKind::MessageBox:
+        break;
+    }
+    return "[MESSAGEBOX]";
+}
+
 duk_ret_t messageBoxFunction(duk_context* ctx, BoxKind kind, const adt::LongString& text,
                              const adt::LongString& caption, unsigned flags)
 {
@@ -252,6 +267,8 @@ duk_ret_t messageBoxFunction(duk_context* ctx, BoxKind kind, const adt::LongStri
     if (!boxStep(ctx, globalMessageBoxWindow, r, nullptr))
         return 0;
     if (!hadBox) {
+        // A recorded trace shows which script code asked the user.
+        writeScriptCallstackToRql(ctx, traceTag(kind), text.c_str());
         gui::Window* box = services().createMessageBox(caption.c_str(), text.c_str(), flags, true);
         if (box) {
             globalMessageBoxWindow = {box, ctx};

@@ -15,10 +15,13 @@
 #include "recording_painter.h"
 #include "support/temp_dir.h"
 #include "tools/testserver/testserver_harness.h"
+#include "thinclient/core/images_for_load.h"
 #include "thinclient/core/tools_services.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/global_image_list.h"
+
+#include "thinclient/core/images_for_load.h"
 #include "thinclient/gui/gui_surface.h"
 #include "thinclient/net/server_connection.h"
 
@@ -331,6 +334,24 @@ TEST_F(ServerIconsTest, MissingIdsAreFetchedOnceAndDrawnFromTheAnswer)
     // The unanswered id is not asked again.
     list.getIconsFromServer();
     EXPECT_FALSE(list.requestRunning);
+    EXPECT_EQ(net_test::countLines(net_test::receiveLog(*server), "code=563"), 1);
+}
+
+// The frame loop's check reaches the program's image list only once the
+// image services are installed, as the program does at start-up; the icons
+// that came are then repainted.
+TEST_F(ServerIconsTest, TheFrameLoopsCheckFetchesTheMissingIconsOnceInstalled)
+{
+    globalImageList.pendingIds = {700001};
+    core::checkImagesForLoad();
+    EXPECT_FALSE(globalImageList.requestRunning);
+    gui::installImageServices();
+    core::checkImagesForLoad();
+    ASSERT_TRUE(globalImageList.requestRunning);
+    fl_viewport_damage = false;
+    ASSERT_TRUE(pump([&] { return !globalImageList.requestRunning; })) << log.text();
+    EXPECT_TRUE(theme::CollectionIcons::instance()->isExist(700001));
+    EXPECT_TRUE(gui::viewport_damage());
     EXPECT_EQ(net_test::countLines(net_test::receiveLog(*server), "code=563"), 1);
 }
 

@@ -11,6 +11,7 @@
 #include "support/assert_text.h"
 #include "support/fake_clock.h"
 #include "thinclient/core/dialog_services.h"
+#include "thinclient/core/request_inspector.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/js/pkg_system.h"
 #include "thinclient/js/script_utils.h"
@@ -297,6 +298,18 @@ TEST_F(PkgSystemTest, MessageBoxAnswersFromTheModalResult)
     EXPECT_EQ(boxes[11].flags, 292u);
     EXPECT_EQ(boxes[13].text, "1 true x");
     EXPECT_EQ(boxes[13].flags, 64u);
+    // Each box left a label in the request trace: its kind, its text, then
+    // the script's call stack.
+    std::vector<std::string> labels;
+    for (core::RequestInspectingItem* item = core::requestInspector.ready.Tail(); item;
+         item = core::requestInspector.ready.Prev(item))
+        labels.push_back(item->note.c_str());
+    ASSERT_EQ(labels.size(), std::size(rows));
+    EXPECT_EQ(labels[0].rfind("[MESSAGEBOX]t", 0), 0u) << labels[0];
+    EXPECT_EQ(labels[10].rfind("[MESSAGEBOX]t", 0), 0u) << labels[10];
+    EXPECT_EQ(labels[11].rfind("[CONFIRM]Удалить?", 0), 0u) << labels[11];
+    EXPECT_EQ(labels[13].rfind("[ALERT]1 true x", 0), 0u) << labels[13];
+    EXPECT_NE(labels[13].find("event"), std::string::npos) << "the call stack names the script: " << labels[13];
 }
 
 TEST_F(PkgSystemTest, PromptGivesTheTypedTextOnOk)

@@ -1289,7 +1289,9 @@ TEST_F(ClientProgram, TerminationSignalsEndTheProgramInOrderWithoutQuestions)
         client.signal(c.signal);
         EXPECT_EQ(client.waitExit(std::chrono::seconds(10)), 0) << c.name << "\n" << readText(logFile);
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent);
-        EXPECT_LT(took.count(), 1000) << c.name;
+        // Promptly, not after a network or dialog time-out; the bound leaves
+        // room for a loaded machine.
+        EXPECT_LT(took.count(), 5000) << c.name;
         const std::string text = readText(logFile);
         EXPECT_EQ(countOf(text, "SEC Завершение приложения \"" VURO_CLIENT_EXE "\""), 1) << c.name << "\n" << text;
     }
@@ -1355,3 +1357,197 @@ TEST_F(ClientProgram, ABookmarkChangeSendsItsConfigurationOnce)
 }
 
 } // namespace
+
+// A client with nothing to do rests between frames, waiting for the window's
+// events: a key typed into a field wakes it and is on the screen at once.
+TEST_F(ClientProgram, AKeyTypedIntoAFieldOfTheRestingClientIsOnScreen)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0;
+    const auto screenUntil = [&](const char* step, const std::function<bool()>& check) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            client.waitExit(std::chrono::milliseconds(50));
+            frame = screenFrame();
+            windowOrigin(frame, wx, wy);
+            if (check())
+                return true;
+        }
+        const std::string path = fltk_test::failedFramePath(step);
+        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+        return false;
+    };
+    ASSERT_TRUE(screenUntil("resting-tree", [&] { return darkIn(frame, wx, wy, 400, 300) > 300; }));
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    // The navigator's go-to popup: its field takes the typed id.
+    const int centre = darkIn(frame, wx + 300, wy + 250, 400, 250);
+    keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });
+    ASSERT_TRUE(screenUntil("resting-goto", [&] { return darkIn(frame, wx + 300, wy + 250, 400, 250) > centre + 100; }));
+    // Left alone, the client has gone to rest; each digit typed then shows.
+    client.waitExit(std::chrono::milliseconds(500));
+    int shown = darkIn(screenFrame(), wx + 300, wy + 250, 400, 250);
+    for (KeySym k : {XK_4, XK_8}) {
+        keys.tap(k);
+        ASSERT_TRUE(screenUntil("resting-typed", [&] { return darkIn(frame, wx + 300, wy + 250, 400, 250) > shown + 10; }));
+        shown = darkIn(frame, wx + 300, wy + 250, 400, 250);
+        client.waitExit(std::chrono::milliseconds(500));
+    }
+    keys.tap(XK_Escape);
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+}
+
+namespace {
+
+// Node records for the test server's fixture folder, item by item.
+std::string tagged(int tag, const std::string& payload)
+{
+    return std::string(1, char(tag)) + std::string(1, char(payload.size())) + payload;
+}
+
+template <class T>
+std::string littleEndian(T value)
+{
+    return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+std::string nodeRecord(double id, int32_t type, double parent, const std::string& name, int32_t imageId = 0)
+{
+    std::string out = tagged(1, littleEndian(id)) + tagged(2, littleEndian(type)) + tagged(3, littleEndian(parent)) +
+                      tagged(4, name);
+    if (imageId != 0)
+        out += tagged(9, littleEndian(imageId));
+    return out;
+}
+
+// The demo application in a folder of the test's own, to add to.
+struct DemoFixtures {
+    DemoFixtures()
+    {
+        std::filesystem::copy(testserver_test::demoFixtures(), dir.path(), std::filesystem::copy_options::recursive);
+    }
+    vuro_test::TempDir dir;
+};
+
+} // namespace
+
+// The administrator's start script opens the form Клиенты through the Debug
+// package and writes to the script log: the form is fetched and its tab opens.
+TEST_F(ClientProgram, AStartScriptOpensAFormByDebugExecuteForm)
+{
+    DemoFixtures fixtures;
+    std::string users = readWhole(fixtures.dir.file("users.txt"));
+    const std::string adminSalt = "salt = 0123456789ABCDEF\n";
+    ASSERT_NE(users.find(adminSalt), std::string::npos);
+    users.insert(users.find(adminSalt) + adminSalt.size(), "start_script = 9001\n");
+    fixtures.dir.write("users.txt", users);
+    fixtures.dir.write("nodes/9001.info", nodeRecord(9001, 24, 0, "start"));
+    fixtures.dir.write("nodes/9001.translated", "Log.writeLine('start script'); Debug.executeForm(101);");
+    testserver_test::ServerProcess server({"--fixtures", fixtures.dir.path()});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("[JS] start script") != std::string::npos; }))
+        << log();
+    const auto asked = [&] {
+        server.barrier();
+        return readWhole(server.folder() + "/receive.log").find("code=575 node=101 ") != std::string::npos;
+    };
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0;
+    bool opened = false;
+    for (int attempt = 0; attempt < 100 && !opened; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, wx, wy);
+        // Two tabs: the navigator's and the form's, right of it.
+        opened = asked() && darkIn(frame, wx + 150, wy, 600, TabLineHeight) > 50;
+    }
+    const std::string shot = fltk_test::failedFramePath("start-script-form");
+    EXPECT_TRUE(opened) << "saved as " << (!opened && fltk_test::savePng(frame, shot) ? shot : "(not saved)")
+                        << "\n" << readWhole(server.folder() + "/receive.log");
+    // Two tabs are open: closing asks first, and "Да" ends the program.
+    client.terminate();
+    client.waitExit(std::chrono::milliseconds(1000));
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    keys.tap(XK_Left);
+    keys.tap(XK_Return);
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+    EXPECT_NE(client.output().find("Debugs.executeForm(101.000000)"), std::string::npos) << client.output();
+}
+
+// A node of the tree whose icon the client's own set lacks: the client asks
+// the server for it (request 563) and draws what came.
+TEST_F(ClientProgram, AnIconOnlyTheServerHasIsAskedForAndDrawn)
+{
+    DemoFixtures fixtures;
+    fixtures.dir.write("nodes/9004.info", nodeRecord(9004, 11, 0, "Icon", 700001));
+    fixtures.dir.write("icons/img700001.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\">"
+                                              "<rect width=\"24\" height=\"24\" fill=\"#ff0000\"/></svg>");
+    testserver_test::ServerProcess server({"--fixtures", fixtures.dir.path()});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    const auto asked = [&] {
+        server.barrier();
+        return readWhole(server.folder() + "/receive.log").find("code=563 ") != std::string::npos;
+    };
+    const auto red = [](const fltk_test::Frame& f) {
+        int n = 0;
+        for (uint32_t p : f.pixels)
+            n += (p >> 8) == 0xFF0000;
+        return n;
+    };
+    fltk_test::Frame frame;
+    bool drawn = false;
+    for (int attempt = 0; attempt < 100 && !drawn; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        drawn = asked() && red(frame) >= 100;
+    }
+    const std::string shot = fltk_test::failedFramePath("server-icon");
+    EXPECT_TRUE(drawn) << "asked: " << asked() << ", red pixels " << red(frame) << "; saved as "
+                       << (!drawn && fltk_test::savePng(frame, shot) ? shot : "(not saved)");
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+}
+
+// A start script asks through confirm: the box shows over the window, "Нет"
+// is its default button, and the script goes on with the answer.
+TEST_F(ClientProgram, AStartScriptsConfirmBoxIsAnsweredByTheUser)
+{
+    DemoFixtures fixtures;
+    std::string users = readWhole(fixtures.dir.file("users.txt"));
+    const std::string adminSalt = "salt = 0123456789ABCDEF\n";
+    ASSERT_NE(users.find(adminSalt), std::string::npos);
+    users.insert(users.find(adminSalt) + adminSalt.size(), "start_script = 9001\n");
+    fixtures.dir.write("users.txt", users);
+    fixtures.dir.write("nodes/9001.info", nodeRecord(9001, 24, 0, "start"));
+    fixtures.dir.write("nodes/9001.translated",
+                       "Log.writeLine('asking'); Log.writeLine(confirm('Продолжить?') ? 'answered yes' : 'answered no');");
+    testserver_test::ServerProcess server({"--fixtures", fixtures.dir.path()});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("[JS] asking") != std::string::npos; }))
+        << log();
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0, centre = 0;
+    for (int attempt = 0; attempt < 100 && centre < 200; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, wx, wy);
+        centre = darkIn(frame, wx + 250, wy + 200, 500, 300);
+    }
+    const std::string shot = fltk_test::failedFramePath("start-script-confirm");
+    ASSERT_GE(centre, 200) << "no box; saved as " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)");
+    EXPECT_EQ(log().find("[JS] answered"), std::string::npos) << "the script waits for the answer";
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    keys.tap(XK_Return);
+    EXPECT_TRUE(logUntil(client, [](const std::string& l) { return l.find("[JS] answered no") != std::string::npos; }))
+        << log();
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+}

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <string>
 
 #include "adt/adt_exception.h"
@@ -16,7 +17,9 @@
 #include "thinclient/core/dialog_services.h"
 #include "thinclient/core/login_services.h"
 #include "thinclient/core/shell_services.h"
+#include "frame_capture.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
+#include "thinclient/gui/fltk/FL/Fl_Input.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/main_window.h"
 #include "thinclient/termination_signals.h"
@@ -191,3 +194,66 @@ TEST_F(FrameLoopTest, EscapeThatNothingTakesLeavesTheWindowAndACloseRequestAsksT
 }
 
 } // namespace
+
+namespace {
+
+// Runs frames, one millisecond of the test's clock apart, until one paints
+// nothing; answers whether that happened within the limit.
+bool settle(vuro_test::FakeClock& clock, int limit = 200)
+{
+    for (int i = 0; i < limit; ++i) {
+        clock.advance(1);
+        main_loop();
+        if (!mainWindow->painted())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A window with nothing to do rests: its frames paint nothing, however many
+// run; a key typed into a field is on the screen in the very next frame.
+TEST_F(FrameLoopTest, AnIdleWindowPaintsNothingAndATypedKeyShowsInTheNextFrame)
+{
+    main_loop();
+    ASSERT_NE(mainWindow, nullptr);
+    ASSERT_TRUE(fltk_test::keepWindowPixels());
+    auto* field = new Fl_Input(20, 60, 200, 24);
+    mainWindow->add(field);
+    field->take_focus();
+    ASSERT_TRUE(settle(clock));
+    // The status bar's figures are taken again only after a second.
+    for (int i = 0; i < 10; ++i) {
+        clock.advance(1);
+        main_loop();
+        ASSERT_FALSE(mainWindow->painted()) << "frame " << i;
+    }
+    const int before = fltk_test::dark(fltk_test::readPresentedFrame(), 20, 60, 200, 24);
+
+    // The key as SDL gives it: the key going down, then its text.
+    SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
+    Fl::focus(field);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = SDL_GetWindowID(fl_window);
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.sym = SDLK_w;
+    key.key.keysym.scancode = SDL_SCANCODE_W;
+    ASSERT_EQ(SDL_PushEvent(&key), 1);
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.windowID = key.key.windowID;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "W");
+    ASSERT_EQ(SDL_PushEvent(&text), 1);
+    clock.advance(1);
+    main_loop();
+    EXPECT_STREQ(field->value(), "W");
+    EXPECT_TRUE(mainWindow->painted());
+    // Nothing but that one frame ran: what the screen shows is its picture.
+    const fltk_test::Frame shown = fltk_test::readPresentedFrameWhen(
+        [&](const fltk_test::Frame& f) { return fltk_test::dark(f, 20, 60, 200, 24) > before + 20; });
+    EXPECT_GT(fltk_test::dark(shown, 20, 60, 200, 24), before + 20);
+    mainWindow->remove(field);
+    delete field;
+}

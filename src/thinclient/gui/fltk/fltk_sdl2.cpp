@@ -12,6 +12,7 @@
 #include "adt/adt_log.h"
 #include "adt/adt_string.h"
 #include "adt/adt_string_buffer.h"
+#include "adt/adt_thread.h"
 #include "thinclient/core/main_window_startup.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/startup_modes.h"
@@ -25,6 +26,7 @@
 #include "thinclient/gui/fltk/fltk_sdl2_font.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 #include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
+#include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/fltk/test_services.h"
 
@@ -71,9 +73,12 @@ int largestSurfaceEdge = 0;
 bool frameStepStarted = false;
 uint32_t lastRepaintTick = 0;
 
-// Without a repaint for this long the viewport is repainted anyway, so that
-// widget damage nobody announced still shows.
+// Without a repaint for this long the viewport is repainted when a widget
+// is damaged, so that damage nobody announced still shows; an undamaged
+// window is not repainted at all, so an idle client rests.
 constexpr uint32_t IDLE_REPAINT_MS = 500;
+// The rest of an idle frame where the display connection cannot be waited on.
+constexpr uint32_t SHORT_SLEEP_MS = 3;
 
 // The frame step draws the root of the window tree, Fl_Window::current().
 // Sizes it to the logical viewport (w, h) when it differs, damages all of it
@@ -687,9 +692,25 @@ bool GuiMainLoop(bool& painted, bool& eventsHandled)
         paintViewport(painted);
         return mainLoopActive;
     }
-    if (core::frameTick - lastRepaintTick > IDLE_REPAINT_MS)
+    if (Fl::damage() && core::frameTick - lastRepaintTick > IDLE_REPAINT_MS)
         ++paintCount;
     return true;
+}
+
+void GuiMainLoopWait(int fd, uint32_t maxMs)
+{
+    if (paintCount != 0 || fl_viewport_damage)
+        return;
+    const uint32_t now = currentTick();
+    uint32_t ms = std::min(maxMs, nextTimeoutDelay(now));
+    if (Fl::damage()) {
+        const uint32_t due = lastRepaintTick + IDLE_REPAINT_MS + 1;
+        ms = std::min(ms, int32_t(due - now) > 0 ? due - now : 0);
+    }
+    if (ms == 0)
+        return;
+    if (!gui::wait_display_or(fd, ms))
+        adt::Sleep(std::min(ms, SHORT_SLEEP_MS));
 }
 
 bool GuiMainLoopActive()

@@ -122,6 +122,12 @@ bool GuiMainLoop(bool& painted, bool& eventsHandled);
 // The event step: turns the pending SDL events into toolkit events and
 // schedules the repaints they ask for. Answers whether a widget handled any.
 bool GuiMainLoopProcessEvents();
+// The frame loop's rest after a frame that did nothing: waits until an event
+// reaches the window, fd (when not negative) has data, the frame step has
+// work of its own (a pending repaint, a due timeout, the idle repaint of a
+// damaged widget), or at most maxMs. Away from an X11 display it sleeps the
+// short idle sleep of 3 ms instead.
+void GuiMainLoopWait(int fd, uint32_t maxMs);
 void DeactivateMainLoop();
 bool GuiMainLoopActive();
 
@@ -165,6 +171,11 @@ int caretBlinkTime();
 bool is_flush_draw_state();
 // Drops the pending mouse button presses and releases from the SDL queue.
 void skipClicks();
+// Waits up to ms until the window's X display connection has an event to
+// read or fd (when not negative) has data, an error or a hang-up, or a
+// signal interrupts the wait. False at once, without waiting, when the
+// window is not on an X11 display.
+bool wait_display_or(int fd, uint32_t ms);
 
 // Where and how the main window opens, from the saved geometry and the
 // bounds of the displays.

@@ -1,6 +1,8 @@
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "thinclient/core/shell_services.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
@@ -177,6 +179,20 @@ void GuiMainLoopProcessTimers()
     lastTimeTick = tick;
     const size_t freeCount = fireDueTimers(tick);
     mergeNewTimers(freeCount);
+}
+
+uint32_t nextTimeoutDelay(uint32_t tick)
+{
+    uint32_t next = UINT32_MAX;
+    for (const adt::Array<SDLTimer, true>* list : {&timers, &newTimers}) {
+        for (const SDLTimer& t : *list) {
+            if (!t.callback)
+                continue;
+            const uint32_t elapsed = tick - t.start;
+            next = std::min(next, elapsed >= t.delay ? 0 : t.delay - elapsed);
+        }
+    }
+    return next;
 }
 
 namespace gui {

@@ -29,6 +29,10 @@ extern uint32_t lastTimeTick;
 // armed meanwhile active. Runs at most once per distinct frame tick.
 void GuiMainLoopProcessTimers();
 
+// Milliseconds from tick until the earliest armed timeout is due: 0 when one
+// is due already, UINT32_MAX when none is armed.
+uint32_t nextTimeoutDelay(uint32_t tick);
+
 namespace gui {
 
 // For tests: no timeout, armed or pending, and no step taken yet.

@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 
@@ -72,6 +73,25 @@ void raise_app()
     if (!SDL_GetWindowWMInfo(fl_window, &info) || info.subsystem != SDL_SYSWM_X11)
         return;
     x11_raise_app(info.info.x11.display, info.info.x11.window);
+}
+
+bool wait_display_or(int fd, uint32_t ms)
+{
+    if (!fl_window)
+        return false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(fl_window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return false;
+    // Events Xlib has already read off the connection would not wake the
+    // poll: they are taken into the SDL queue first, and a queued event ends
+    // the wait before it starts.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        return true;
+    pollfd fds[2] = {{ConnectionNumber(info.info.x11.display), POLLIN, 0}, {fd, POLLIN, 0}};
+    ::poll(fds, fd >= 0 ? 2 : 1, int(ms));
+    return true;
 }
 
 } // namespace gui

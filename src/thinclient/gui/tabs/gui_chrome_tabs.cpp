@@ -1458,13 +1458,21 @@ void ChromeNotifyButton::updateTimeoutImpl()
         if (parent())
             parent()->relayout();
     }
+    // A blink repaints at its own rate; a steady button only when what it
+    // shows changed.
+    int id = 0;
+    const bool unread = centre.existNonReadedNotifications(id);
+    const bool changed = blink != blinking || unread != shownUnread || id != shownImageId;
     blinking = blink;
+    shownUnread = unread;
+    shownImageId = id;
     if (blinking) {
         blink_phase = !blink_phase;
         if (blink_phase && ++image_index >= images.count())
             image_index = 0;
     }
-    redraw();
+    if (blinking || changed)
+        redraw();
 }
 
 int ChromeNotifyButton::handle(int event)
@@ -1520,10 +1528,14 @@ void ChromeLogButton::updateTimeout(void* button)
 
 void ChromeLogButton::updateTimeoutImpl()
 {
-    blinking = DebugLogWindow::instance()->isBlink();
+    const bool blink = DebugLogWindow::instance()->isBlink();
+    const bool changed = blink != blinking;
+    blinking = blink;
     if (blinking)
         blink_phase = !blink_phase;
-    redraw();
+    // A blink repaints at its own rate; the steady button stays as drawn.
+    if (blinking || changed)
+        redraw();
 }
 
 int ChromeLogButton::handle(int event)

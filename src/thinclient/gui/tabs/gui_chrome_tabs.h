@@ -132,6 +132,9 @@ public:
     bool blink_phase = false;
     uint64_t image_index = 0;
     adt::Array<int> images;
+    // What the steady button showed when last marked for repaint.
+    bool shownUnread = false;
+    int shownImageId = 0;
 
 private:
     adt::LongString _hint;

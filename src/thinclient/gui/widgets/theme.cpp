@@ -467,7 +467,7 @@ void retryLater()
 
 void parseIniContent(const char* text)
 {
-    common::IniFile reader(adt::StringView(text ? text : ""), common::IniOptions{'=', true});
+    common::IniFile reader(adt::StringView(text ? text : ""), common::IniOptions{'=', true, true});
     reader.parse(THEME_INI_SECTIONS);
     keepSizesInRange();
     if (defaultFontStyleString.Length() != 0)

@@ -5,10 +5,12 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "fake_text_services.h"
 #include "frame_capture.h"
@@ -303,22 +305,93 @@ TEST_F(FrameStepTest, DamageDuringTheFlushPaintsOneMoreFrame)
     EXPECT_FALSE(frame());
 }
 
-TEST_F(FrameStepTest, IdleViewportIsRepaintedInTheFrameAfterHalfASecond)
+TEST_F(FrameStepTest, UndamagedIdleViewportIsNeverRepainted)
 {
     ASSERT_NO_FATAL_FAILURE(open());
     settleQuietly();
+    const int flushes = _root->flushes;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(frame(300)) << i;
+    EXPECT_EQ(_root->flushes, flushes);
+}
+
+TEST_F(FrameStepTest, IdleViewportWithWidgetDamageIsRepaintedInTheFrameAfterHalfASecond)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    settleQuietly();
+    // Damage of a widget alone, announced to nobody.
+    _root->redraw();
     // settle() ended with one frame that did not paint, 1 ms after the last paint.
     EXPECT_FALSE(frame(250));
     EXPECT_FALSE(frame(249)); // 500 ms since the last repaint: not yet more than 500
     EXPECT_FALSE(frame(1));   // 501: a repaint is due...
     EXPECT_TRUE(frame(1));    // ...and done in the next frame
+    _root->redraw();
     EXPECT_FALSE(frame(500));
     EXPECT_FALSE(frame(1));
     EXPECT_TRUE(frame(1));
     // A long pause adds one repaint, not one per half second.
+    _root->redraw();
     EXPECT_FALSE(frame(5000));
     EXPECT_TRUE(frame(1));
     EXPECT_FALSE(frame(1));
+    // Once drawn, the damage is gone: no more repaints.
+    EXPECT_FALSE(frame(600));
+    EXPECT_FALSE(frame(1));
+}
+
+void noTimeout(void*) {}
+
+// The idle frame loop's wait ends at the first thing the frame would do.
+// Each row would otherwise wait the whole minute it is given: the guard only
+// turns such a hang into a failure.
+TEST_F(FrameStepTest, IdleWaitEndsAtTheFirstThingToDo)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const struct {
+        const char* what;
+        std::function<int()> arrange; // answers the descriptor to wait on
+    } rows[] = {
+        {"data to read on the descriptor",
+         [&] {
+             EXPECT_EQ(::write(pipeEnds[1], "x", 1), 1);
+             return pipeEnds[0];
+         }},
+        {"an event already in the SDL queue",
+         [] {
+             SDL_Event e{};
+             e.type = SDL_USEREVENT;
+             EXPECT_EQ(push(e), 1);
+             return -1;
+         }},
+        {"a timeout that is due",
+         [] {
+             Fl::add_timeout(0, noTimeout);
+             return -1;
+         }},
+        {"a damaged viewport",
+         [] {
+             gui::damage_viewport();
+             return -1;
+         }},
+    };
+    for (const auto& row : rows) {
+        settleQuietly();
+        const int fd = row.arrange();
+        const auto start = std::chrono::steady_clock::now();
+        GuiMainLoopWait(fd, 60000);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << row.what;
+        char drained;
+        if (fd >= 0) {
+            EXPECT_EQ(::read(fd, &drained, 1), 1);
+        }
+        Fl::remove_timeout(noTimeout);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
 }
 
 TEST_F(FrameStepTest, KeyEventsAskForFourPaintsUntilTheNextPoll)

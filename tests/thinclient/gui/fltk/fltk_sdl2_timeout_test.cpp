@@ -397,3 +397,25 @@ TEST_F(TimeoutTest, TickWrapAroundIsHarmless)
 }
 
 } // namespace
+
+// What the idle frame loop waits for: the earliest armed timeout, pending
+// or active, measured from the tick asked about.
+TEST_F(TimeoutTest, NextTimeoutDelayIsTheEarliestArmedOne)
+{
+    clock.setMillis(5000);
+    startFrame();
+    EXPECT_EQ(nextTimeoutDelay(tick()), UINT32_MAX);
+    Fl::add_timeout(0.5, record, A);
+    EXPECT_EQ(nextTimeoutDelay(tick()), 500u); // still pending
+    GuiMainLoopProcessTimers();
+    Fl::add_timeout(0.2, record, B);
+    EXPECT_EQ(nextTimeoutDelay(tick()), 200u);
+    EXPECT_EQ(nextTimeoutDelay(tick() + 150), 50u);
+    EXPECT_EQ(nextTimeoutDelay(tick() + 200), 0u);
+    EXPECT_EQ(nextTimeoutDelay(tick() + 900), 0u); // overdue
+    Fl::remove_timeout(record, B);
+    EXPECT_EQ(nextTimeoutDelay(tick() + 150), 350u);
+    frameAfter(500);
+    EXPECT_EQ(fired, Names{"a"});
+    EXPECT_EQ(nextTimeoutDelay(tick()), UINT32_MAX);
+}

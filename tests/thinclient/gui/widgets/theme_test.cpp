@@ -74,6 +74,14 @@ TEST_F(ThemeTest, TextOverlaysTheKeysItNames)
         {"[nosuch]\ncolor = 123456\n[panel]\n", [] { return theme::panelColor; }, 0xFFFFFF1Fu},
         {"[panel]\ncolor = 123456\n[grid\n[panel]\ncolor = 654321\n", [] { return theme::panelColor; },
          0x12345600u},
+        // Colours by the theme's own rule: not hexadecimal is black, more
+        // than six digits keep the low 24 bits, the digits go as far as they reach.
+        {"[panel]\ncolor = green\n", [] { return theme::panelColor; }, 0x00000000u},
+        {"[panel]\ncolor = #zz\n", [] { return theme::panelColor; }, 0x00000000u},
+        {"[panel]\ncolor = 12345678\n", [] { return theme::panelColor; }, 0x34567800u},
+        {"[panel]\ncolor = #FFAABBCCDDEE\n", [] { return theme::panelColor; }, 0xCCDDEE00u},
+        {"[panel]\ncolor = 12zz\n", [] { return theme::panelColor; }, 0x00001200u},
+        {"[panel]\ncolor =   #abcdef\n", [] { return theme::panelColor; }, 0xABCDEF00u},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
