@@ -422,12 +422,15 @@ bool ReceivingThread::awaitsData() const
 void ReceivingThread::pullIncoming(uint32_t now)
 {
     ServerConnection& c = *_connection;
-    if (incoming.pull(c._stream) || !awaitsData())
-        quietSince = now;
+    const bool came = incoming.pull(c._stream);
     if (incoming.peerClosed())
         incoming.releaseAll();
     else
         incoming.release(IncomingFrames::REPLIES);
+    // Whole units that came earlier (with LoginOK) are released only now:
+    // they are no unit still arriving.
+    if (came || !awaitsData())
+        quietSince = now;
     if (incoming.peerClosed() || !awaitsData() || now - quietSince < replyTimeoutMs)
         return;
     adt::StringBuffer text;

@@ -391,10 +391,10 @@ void ServerConnection::handleStepException(const std::exception& e)
         text.Append(e.what());
     // Every reconnection attempt of a long outage fails the same way: the
     // stack is told once, the attempts a line each.
-    if (!_failureStackLogged) {
+    if (!_lastFailureText.Equals(e.what())) {
+        _lastFailureText = e.what();
         text.Append("\n");
         adt::Exception::dumpStackTrace(e, text, "Callstack:");
-        _failureStackLogged = true;
     }
     adt::WriteLog(adt::LogError, text.c_str());
     if (_stepVars.get())

@@ -218,9 +218,10 @@ public:
     int32_t _failedLogins = 0;
     int32_t _loginCount = 0;
 
-    // The call stack of a failed step has been logged since the last login;
-    // the next failures are logged in one line each.
-    bool _failureStackLogged = false;
+    // The text of the last failed step since the last login: a failure
+    // that repeats it (a reconnection attempt of a long outage) is logged
+    // in one line, without the call stack told the first time.
+    adt::LongString _lastFailureText;
 
 private:
     void startConnectSequence();

@@ -121,7 +121,9 @@ void loginOK(ServerConnection& c, adt::TaggedReader& reader)
     c._stepVars.Free();
     ++c._loginCount;
     c._failedLogins = 0;
-    c._failureStackLogged = false;
+    c._lastFailureText.Clear();
+    // Replies are awaited from now on; the silence counts from here.
+    c._receivingTask.quietSince = now();
 
     if (takeFirstLoginOfRun()) {
         if (core::NetTask* task = core::newGetUserUiSettingsRequest())

@@ -267,6 +267,21 @@ TEST_F(StallingServer, AStalledReplyLeavesTheFramesRunningAndTheTimeOutMakesTheC
     }
 }
 
+// Items that came with LoginOK wait in the incoming bytes for the first
+// receiving step; a request sent at once is not answered in the next frame.
+// Neither is a silence.
+TEST_F(StallingServer, ARequestRightAfterTheLoginIsNotTakenForASilence)
+{
+    server = startServer({"im"});
+    logInTo(*server);
+    auto request = makeRequest(1, 100);
+    ASSERT_TRUE(complete(*request));
+    EXPECT_EQ(request->state, core::Request::COMPLETE_RESULT) << log.text();
+    EXPECT_EQ(connection()._loginCount, 1);
+    EXPECT_FALSE(log.contains("Сервер не отвечает")) << log.text();
+    EXPECT_FALSE(connection()._imMessages.IsEmpty());
+}
+
 TEST_F(StallingServer, ALoginPreludeStoppingInsideAnItemWaitsWithoutHoldingTheFrameThenFails)
 {
     server = startServer({"stall-login"});
