@@ -267,6 +267,24 @@ TEST_F(StallingServer, AStalledReplyLeavesTheFramesRunningAndTheTimeOutMakesTheC
     }
 }
 
+// A request the server works on for minutes: the connection pings after
+// half a minute without data, and the pongs are data.
+TEST_F(StallingServer, ALongRequestOfALiveServerIsNoSilence)
+{
+    loggedIn({"hold"});
+    auto request = makeRequest(1, 100);
+    request->asyncSend();
+    frame();
+    for (int i = 1; i <= 4; ++i) {
+        clock.advance(ServerConnection::PING_INTERVAL + 5000);
+        frame();
+        ASSERT_TRUE(pump([&] { return countOf(log.text(), "ReceivingThread::PONG") == i; }, 200)) << i;
+        ASSERT_EQ(connection().getConnectionState(), CS_CONNECTED) << i;
+    }
+    EXPECT_EQ(request->state, core::Request::SENT);
+    EXPECT_EQ(connection()._loginCount, 1);
+}
+
 // Items that came with LoginOK wait in the incoming bytes for the first
 // receiving step; a request sent at once is not answered in the next frame.
 // Neither is a silence.

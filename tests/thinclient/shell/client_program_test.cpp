@@ -1126,3 +1126,22 @@ TEST_F(ClientProgram, ALoginThatStallsPaintsAndIsCancelled)
     EXPECT_EQ(client.waitExit(std::chrono::seconds(20)), 0) << log();
     EXPECT_EQ(log().find("connectToServer: LoginOK"), std::string::npos);
 }
+
+// The first reply after the login stops inside its data item and the server
+// falls silent: the program still ends on SIGTERM, well before the reply's
+// time-out.
+TEST_F(ClientProgram, SigtermEndsTheProgramWhileAReplyStalls)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "stall-item=1"});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    const std::string receiveLog = server.folder() + "/receive.log";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (readText(receiveLog).find("event stall-item") == std::string::npos && std::chrono::steady_clock::now() < end)
+        if (client.waitExit(std::chrono::milliseconds(50)) != -1)
+            break;
+    ASSERT_NE(readText(receiveLog).find("event stall-item"), std::string::npos) << readText(receiveLog) << log();
+    client.waitExit(std::chrono::milliseconds(500));
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+    EXPECT_EQ(log().find("Сервер не отвечает"), std::string::npos) << log();
+}
