@@ -24,6 +24,8 @@ const uint32_t RESULT_NO_DATA = 1;
 const uint32_t RESULT_HAS_INFO = 4;
 
 const unsigned PULL_PIECE = 65536;
+// Storage kept between replies.
+const size_t KEEP_LIMIT = 4 * PULL_PIECE;
 
 uint32_t loadU32(const uint8_t* p)
 {
@@ -197,6 +199,9 @@ bool IncomingFrames::pull(ClientSocketStream& stream)
         _released -= _served;
         _served = 0;
     }
+    // A long reply's storage goes once it has been read.
+    if (_data.Size() == 0 && _data.AllocSize() > KEEP_LIMIT)
+        _data.Clear();
     bool came = false;
     while (!_closed && stream.IsOpen()) {
         const size_t at = _data.Size();
