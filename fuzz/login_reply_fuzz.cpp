@@ -70,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ServerConnection::ConnectionStepVars* vars = connection._stepVars.get();
             if (!vars || vars->step != 6 || connection.getConnectionState() != CS_AUTHORIZING)
                 break;
-            if (!vars->reader.HasNextData())
+            // Bytes left: in the reader, taken off the socket, or in it.
+            if (!vars->reader.HasNextData() && !connection._receivingTask.incoming.holdsPartialUnit() &&
+                connection._stream.Available() == 0)
                 break;
             try {
                 connection.receiveLoginReply();

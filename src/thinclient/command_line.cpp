@@ -65,6 +65,8 @@ const HelpRow commandLineHelp[] = {
     {"--authorized-key=имя_ключа", "задает ключ авторизации для подключения"},
     {"--net-activity= 0 | 1 | 2", "сетевая активность"},
     {"--nagle-off", "отключить алгоритм Нейгла"},
+    {"--reply-timeout=СЕКУНДЫ",
+     "сколько секунд ждать данных от сервера, пока не получен ответ, прежде чем переподключиться (по умолчанию 60)"},
     {"--debug-has-own-property", "Включение режима логирования скриптовой функции hasOwnProperty"},
     {"--no-time-zone", "задает режим клиента без часового пояса (будет использоваться часовой пояс сервера)"},
     {"--install", "создает ярлык(десктоп файл) данного приложения и регистрирует протокол vuro:// на него"},
@@ -369,6 +371,9 @@ void parseLongOption(const char* opt)
         const char* eq = std::strchr(opt, '=');
         if (eq && eq[1] && std::strspn(eq + 1, "0123456789") == std::strlen(eq + 1))
             core::netActivityCmdOption = std::atoi(eq + 1);
+    } else if (startsWith(opt, "reply-timeout=")) {
+        if (readLong(opt + 14, number) && number >= 1 && number <= 86400)
+            replyTimeoutMs = uint32_t(number) * 1000;
     } else if (std::strcmp(opt, "nagle-off") == 0) {
         core::nagleOffCmdOption = true;
     } else if (std::strcmp(opt, "tls") == 0) {

@@ -399,14 +399,28 @@ void Connection::readInput()
     }
 }
 
+void Connection::goSilent(size_t keep, const std::string& reason)
+{
+    _ctx.log.event(_number, reason);
+    _silent = true;
+    _stillToSend = std::min(keep, _out.size());
+}
+
 void Connection::flushOutput()
 {
+    if (_silent) {
+        if (_out.size() > _stillToSend)
+            _out.resize(_stillToSend);
+        _stillToSend = _out.size();
+    }
     while (!_out.empty() && _phase != Phase::Closed) {
         if (_ssl) {
             ERR_clear_error();
             const int n = SSL_write(_ssl, _out.data(), static_cast<int>(_out.size()));
             if (n > 0) {
                 _out.erase(0, n);
+                if (_silent)
+                    _stillToSend = _out.size();
                 continue;
             }
             const int err = SSL_get_error(_ssl, n);
@@ -423,6 +437,8 @@ void Connection::flushOutput()
         const ssize_t n = ::send(_fd, _out.data(), _out.size(), MSG_NOSIGNAL);
         if (n > 0) {
             _out.erase(0, n);
+            if (_silent)
+                _stillToSend = _out.size();
             continue;
         }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -598,6 +614,10 @@ void Connection::handlePreludeItem(const TagItem& item)
         w.putSignature();
         w.putU32(tagProtocolVersion, _ctx.scenarios.protocolVersion.value_or(kProtocolVersion));
         send(w);
+        if (_ctx.scenarios.stallLogin) {
+            // Item 7 is six bytes: three of them go.
+            goSilent(_out.size() - 3, "stall-login");
+        }
         if (_clientVersion != kProtocolVersion) {
             sendLoginError(std::nullopt, "Несовпадение версий протокола взаимодействия клиента("
                                              + std::to_string(_clientVersion) + ") и сервера("
@@ -1008,6 +1028,8 @@ void Connection::onRequest(std::string body)
         closeNow();
         return;
     }
+    if (_ctx.scenarios.silentAt == ordinal)
+        goSilent(_out.size(), "silent pending=" + std::to_string(_pending.size() + 1));
     if (_header.id == 0)
         throw ProtocolError("request id 0");
     if (_pending.count(_header.id))
@@ -1165,6 +1187,10 @@ void Connection::reply(uint32_t id, const RequestOutcome& outcome)
     else if (s.killAt == p.ordinal)
         then = Then::KillItem;
 
+    if (s.stallItemAt == p.ordinal || s.stallGapAt == p.ordinal) {
+        stallReply(id, early + rest, s.stallItemAt == p.ordinal);
+        return;
+    }
     _out += early;
     if (s.hold) {
         // The reply stays with the server until the client cancels it.
@@ -1177,6 +1203,27 @@ void Connection::reply(uint32_t id, const RequestOutcome& outcome)
         return;
     }
     emit(id, rest, then);
+}
+
+// The reply goes out up to the end of its first item (gap), or half-way
+// into its second one (or its first, when it has but one).
+void Connection::stallReply(uint32_t id, const std::string& bytes, bool insideItem)
+{
+    auto itemEnd = [&](size_t at) {
+        ItemHeader h;
+        if (at >= bytes.size() || !peekItemHeader(std::string_view(bytes).substr(at), h))
+            return bytes.size();
+        return std::min(bytes.size(), at + h.headerSize + h.size);
+    };
+    const size_t first = itemEnd(0);
+    size_t cut = first;
+    if (insideItem)
+        cut = first < bytes.size() ? first + (itemEnd(first) - first) / 2 : first / 2;
+    _out += bytes;
+    _pending.erase(id);
+    goSilent(_out.size() - bytes.size() + cut,
+             std::string(insideItem ? "stall-item" : "stall-gap") + " id=" + std::to_string(id) + " sent "
+                 + std::to_string(cut) + " of " + std::to_string(bytes.size()));
 }
 
 void Connection::emit(uint32_t id, const std::string& bytes, Then then)

@@ -75,6 +75,9 @@ private:
     void beginDrain(const std::string& reason);
     void closeNow();
     void send(const TagWriter& w);
+    // Only the next `keep` bytes of the output go out; everything queued
+    // after them is dropped, the connection staying open.
+    void goSilent(size_t keep, const std::string& reason);
 
     // Items.
     void processInput();
@@ -105,6 +108,7 @@ private:
     void onUploadEnd();
     void reply(uint32_t id, const RequestOutcome& outcome);
     void emit(uint32_t id, const std::string& bytes, Then then);
+    void stallReply(uint32_t id, const std::string& bytes, bool insideItem);
     void cancel(uint32_t id);
     void fireTimers();
     std::string resultHeader(uint8_t tag, const Pending& p, uint32_t flags) const;
@@ -122,6 +126,8 @@ private:
     bool _itemLogged = false;
     std::string _ioError;
     bool _shutdownSent = false;
+    bool _silent = false;
+    size_t _stillToSend = 0;
     Clock::time_point _drainDeadline;
 
     // Prelude and login.

@@ -145,6 +145,15 @@ void applyOne(const std::string& name, const std::optional<std::string>& value, 
         s.killAt = countOrOne();
     } else if (name == "drop") {
         s.dropAt = countOrOne();
+    } else if (name == "stall-login") {
+        noValue();
+        s.stallLogin = true;
+    } else if (name == "stall-item") {
+        s.stallItemAt = countOrOne();
+    } else if (name == "stall-gap") {
+        s.stallGapAt = countOrOne();
+    } else if (name == "silent") {
+        s.silentAt = countOrOne();
     } else {
         throw std::invalid_argument("unknown scenario " + name);
     }

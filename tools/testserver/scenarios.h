@@ -55,6 +55,12 @@ struct Scenarios {
     uint32_t closeAt = 0;                     // close[=N]: item 16 after the reply to request N
     uint32_t killAt = 0;                      // kill[=N]: item 72 after the reply to request N
     uint32_t dropAt = 0;                      // drop[=N]: the link is cut when request N arrives
+    // Stalls: the server stops sending on the connection (pings go
+    // unanswered too) and keeps it open.
+    bool stallLogin = false;                  // stall-login: the agent prelude stops inside item 7
+    uint32_t stallItemAt = 0;                 // stall-item[=N]: the reply to request N stops inside its data item
+    uint32_t stallGapAt = 0;                  // stall-gap[=N]: the reply to request N stops after its item 2
+    uint32_t silentAt = 0;                    // silent[=N]: nothing more is sent once request N arrives
 };
 
 // Adds the comma-separated switches of `list`; throws std::invalid_argument

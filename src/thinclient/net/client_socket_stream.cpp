@@ -1,8 +1,12 @@
 #include "thinclient/net/client_socket_stream.h"
 
+#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/socket.h>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -231,6 +235,59 @@ unsigned ClientSocketStream::Read(void* buffer, unsigned length)
     if (n <= 0)
         throwTlsError("Ошибка чтения TLS (", SSL_get_error(_tls->ssl, n));
     return unsigned(n);
+}
+
+unsigned ClientSocketStream::readAvailable(void* buffer, unsigned length, bool& ended)
+{
+    if (!_tls) {
+        for (;;) {
+            const ssize_t n = ::recv(handle, buffer, length, MSG_DONTWAIT);
+            if (n > 0)
+                return unsigned(n);
+            if (n == 0) {
+                ended = true;
+                return 0;
+            }
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return 0;
+            if (errno != EINTR)
+                adt::ThrowLastSocketError("recv");
+        }
+    }
+    // OpenSSL reads the socket itself: it must not wait on it either, also
+    // when only a part of a record has come.
+    const int flags = ::fcntl(handle, F_GETFL);
+    if (flags == -1 || ::fcntl(handle, F_SETFL, flags | O_NONBLOCK) == -1)
+        adt::ThrowLastSocketError("fcntl");
+    int n;
+    int error;
+    {
+        SigPipeGuard guard;
+        ERR_clear_error();
+        n = SSL_read(_tls->ssl, buffer, int(length));
+        error = n > 0 ? SSL_ERROR_NONE : SSL_get_error(_tls->ssl, n);
+    }
+    ::fcntl(handle, F_SETFL, flags);
+    if (n > 0)
+        return unsigned(n);
+    switch (error) {
+    case SSL_ERROR_WANT_READ:
+    case SSL_ERROR_WANT_WRITE:
+        return 0;
+    case SSL_ERROR_ZERO_RETURN:
+        ended = true;
+        return 0;
+    case SSL_ERROR_SYSCALL:
+        // The peer went without closing the session.
+        if (ERR_peek_error() == 0) {
+            ended = true;
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    throwTlsError("Ошибка чтения TLS (", error);
 }
 
 unsigned ClientSocketStream::Available()

@@ -44,6 +44,10 @@ public:
     bool hasTls() const { return static_cast<bool>(_tls); }
 
     unsigned Read(void* buffer, unsigned length) override;
+    // What has arrived, up to length bytes, without waiting: 0 when nothing
+    // has; `ended` is set when the peer has closed the stream. A broken
+    // connection throws.
+    unsigned readAvailable(void* buffer, unsigned length, bool& ended);
     // With TLS, the bytes already decrypted count as well: they can be read
     // although the socket itself has nothing pending.
     unsigned Available() override;

@@ -6,6 +6,7 @@
 #include "adt/adt_date.h"
 #include "adt/adt_log.h"
 #include "adt/adt_rc.h"
+#include "adt/adt_socket.h"
 #include "adt/adt_stream.h"
 #include "adt/adt_string_buffer.h"
 #include "adt/adt_tagged_reader.h"
@@ -370,7 +371,7 @@ ReceivingThread::ReceivingThread() : ConnectionIOThread(RECEIVING), reader(nullp
 void ReceivingThread::initialize()
 {
     if (_connection)
-        reader.SetStream(&_connection->_stream);
+        reader.SetStream(&incoming);
     ConnectionIOThread::initialize();
 }
 
@@ -413,10 +414,36 @@ void ReceivingThread::iterationStep()
     }
 }
 
+bool ReceivingThread::awaitsData() const
+{
+    return core::requests_to_recive.isValid() || incoming.holdsPartialUnit();
+}
+
+void ReceivingThread::pullIncoming(uint32_t now)
+{
+    ServerConnection& c = *_connection;
+    const bool came = incoming.pull(c._stream);
+    if (incoming.peerClosed())
+        incoming.releaseAll();
+    else
+        incoming.release(IncomingFrames::REPLIES);
+    // Whole units that came earlier (with LoginOK) are released only now:
+    // they are no unit still arriving.
+    if (came || !awaitsData())
+        quietSince = now;
+    if (incoming.peerClosed() || !awaitsData() || now - quietSince < replyTimeoutMs)
+        return;
+    adt::StringBuffer text;
+    text.Append("Сервер не отвечает: данные не поступали ") << (replyTimeoutMs / 1000);
+    text.Append(" с");
+    throw adt::SocketException(text.c_str());
+}
+
 void ReceivingThread::receive()
 {
     ServerConnection& c = *_connection;
     setOperation(OP_RECEIVE_STARTED);
+    pullIncoming(clockMs());
     bool first = true;
     uint32_t firstItemAt = 0;
     int serverStates = 0;
@@ -501,7 +528,7 @@ void ReceivingThread::receive()
     }
     if (buffer.AllocSize() > BUFFER_KEEP_LIMIT)
         buffer.Clear();
-    if (c._stream.Eof())
+    if (incoming.peerClosed() && !reader.HasNextData())
         throw CloseConnectionException();
 }
 

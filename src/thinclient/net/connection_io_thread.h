@@ -10,6 +10,7 @@
 #include "adt/adt_list.h"
 #include "adt/adt_tagged.h"
 #include "thinclient/core/main_loop_iteration.h"
+#include "thinclient/net/incoming_frames.h"
 #include "thinclient/net/loggable_tagged_stream.h"
 
 namespace adt {
@@ -130,13 +131,23 @@ public:
     void receive();
     void applyChangeNotification(adt::TaggedReader& reader);
     bool isWorking() const { return working; }
+    // A reply is awaited, or a unit has begun to arrive.
+    bool awaitsData() const;
 
+    // What the server sent, shared with the login dialogue's reader; the
+    // reader below reads the whole units of it.
+    IncomingFrames incoming;
     LoggableStreamTaggedReader reader;
+    // When a byte last came, or the wait for one began (adt::Clock ms).
+    uint32_t quietSince = 0;
     adt::MemoryBuffer buffer;
     bool working = false;
     uint32_t yieldTick = 0;
 
 private:
+    // Takes what has arrived; a silence longer than the reply time-out while
+    // data is awaited throws: the link is taken for lost.
+    void pullIncoming(uint32_t now);
     void receiveData(const uint8_t* header);
     // Reads the data item into buffer; false when damaged data broke the
     // request off.

@@ -25,6 +25,7 @@ adt::UniquePtr<ServerConnection> serverConnectionHolder;
 uint32_t connectionStateChangeNo = 0;
 uint32_t connectToServerCount = 0;
 bool useTlsOverTcp = false;
+uint32_t replyTimeoutMs = ServerConnection::DEFAULT_REPLY_TIMEOUT;
 bool isHeavyConnection = false;
 adt::SocketAddress agent_address;
 adt::SocketAddress client_address;
@@ -158,6 +159,7 @@ void resetServerConnectionGlobals()
     trafficIn = 0;
     trafficOut = 0;
     sendedRequestCount = 0;
+    replyTimeoutMs = ServerConnection::DEFAULT_REPLY_TIMEOUT;
     __builtin_memset(connectionThreadResultHeader, 0, sizeof connectionThreadResultHeader);
     nextAttemptTick = 0;
 }
@@ -165,7 +167,7 @@ void resetServerConnectionGlobals()
 // ---------------------------------------------------------------------------
 
 ServerConnection::ConnectionStepVars::ConnectionStepVars(ServerConnection& connection)
-    : reader(&connection._stream), writer(&connection._stream, WRITE_BUFFER_SIZE), _connection(connection)
+    : reader(&connection._receivingTask.incoming), writer(&connection._stream, WRITE_BUFFER_SIZE), _connection(connection)
 {
 }
 
@@ -387,8 +389,13 @@ void ServerConnection::handleStepException(const std::exception& e)
         text.Append(NO_MEMORY);
     else
         text.Append(e.what());
-    text.Append("\n");
-    adt::Exception::dumpStackTrace(e, text, "Callstack:");
+    // Every reconnection attempt of a long outage fails the same way: the
+    // stack is told once, the attempts a line each.
+    if (!_lastFailureText.Equals(e.what())) {
+        _lastFailureText = e.what();
+        text.Append("\n");
+        adt::Exception::dumpStackTrace(e, text, "Callstack:");
+    }
     adt::WriteLog(adt::LogError, text.c_str());
     if (_stepVars.get())
         setError(adt::LongString(text), adt::LongString(), CONNECTION_ERROR_OTHER);
@@ -462,6 +469,7 @@ void ServerConnection::startConnectSequence()
     // Nothing of the previous socket may reach the new one, nor be read as
     // its replies.
     _receivingTask.reader.Reset();
+    _receivingTask.incoming.clear();
     _sendingTask.writer.Reset();
     _stepVars = new ConnectionStepVars(*this);
 }
@@ -578,6 +586,7 @@ void ServerConnection::restartAttempt(const char* reason, bool keepState)
         setConnectionState(CS_RESOLVING);
     _stream.create();
     sv.reader.Reset();
+    _receivingTask.incoming.clear();
     sv.writer.Reset();
     if (reason)
         LogConnectionTime(reason, clockMs() - sv.attemptStart);

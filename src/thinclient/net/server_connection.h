@@ -78,6 +78,9 @@ public:
         adt::SocketAddress address;
         uint32_t attemptStart = 0;
         uint32_t connectTime = 0;
+        // When a byte of the server last came, or the wait for its answer
+        // began (adt::Clock ms).
+        uint32_t lastArrival = 0;
         LoggableStreamTaggedReader reader;
         LoggableStreamTaggedWriter writer;
         adt::StringBuffer addressText;
@@ -99,6 +102,8 @@ public:
     static constexpr int32_t MAX_CONNECT_ATTEMPTS = 5;
     static constexpr uint32_t CONNECT_TIMEOUT = 10000;
     static constexpr uint32_t LOGIN_READ_TIMEOUT = 90000;
+    // The default of replyTimeoutMs.
+    static constexpr uint32_t DEFAULT_REPLY_TIMEOUT = 60000;
     static constexpr uint16_t DEFAULT_PROXY_PORT = 3128;
 
     // Registers itself as the global serverConnection and starts the two IO
@@ -163,6 +168,11 @@ public:
     void sendClientPrelude();
     void receiveAgentPrelude();
     void receiveLoginReply();
+    // Takes what the server sent without waiting; true when the next unit of
+    // the dialogue can be read whole (or the stream has ended, which the
+    // reader then meets). A silence longer than the socket's read time-out
+    // throws.
+    bool loginUnitArrived(IncomingFrames::Grouping grouping);
     // The three forms of a failed login: the standard text; the server's
     // text; the standard text with the exception's dump as its detail.
     void processFailedLogin();
@@ -208,6 +218,11 @@ public:
     int32_t _failedLogins = 0;
     int32_t _loginCount = 0;
 
+    // The text of the last failed step since the last login: a failure
+    // that repeats it (a reconnection attempt of a long outage) is logged
+    // in one line, without the call stack told the first time.
+    adt::LongString _lastFailureText;
+
 private:
     void startConnectSequence();
     void connectStep();
@@ -237,6 +252,10 @@ extern adt::SocketAddress agent_address;
 extern adt::SocketAddress client_address;
 // Requests sent since start-up.
 extern uint32_t sendedRequestCount;
+// "--reply-timeout=": how long the server may stay silent, in milliseconds,
+// while a reply is awaited or arriving, before the connection counts as lost
+// and is made again.
+extern uint32_t replyTimeoutMs;
 // The last result header read, for diagnostics.
 extern uint8_t connectionThreadResultHeader[44];
 

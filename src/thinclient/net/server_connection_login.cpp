@@ -121,6 +121,9 @@ void loginOK(ServerConnection& c, adt::TaggedReader& reader)
     c._stepVars.Free();
     ++c._loginCount;
     c._failedLogins = 0;
+    c._lastFailureText.Clear();
+    // Replies are awaited from now on; the silence counts from here.
+    c._receivingTask.quietSince = now();
 
     if (takeFirstLoginOfRun()) {
         if (core::NetTask* task = core::newGetUserUiSettingsRequest())
@@ -335,13 +338,35 @@ void ServerConnection::sendClientPrelude()
     serverAuthenticationType = 0;
     adt::WriteLog(adt::LogInfo, "connectToServer: Sending client prelude");
     writeClientPrelude(vars.writer, _info, _serverLoginNumber, _sessionId, core::heavy_requests.isValid());
+    vars.lastArrival = now();
     vars.step = 5;
+}
+
+bool ServerConnection::loginUnitArrived(IncomingFrames::Grouping grouping)
+{
+    ConnectionStepVars& vars = *_stepVars;
+    IncomingFrames& incoming = _receivingTask.incoming;
+    const uint32_t at = now();
+    if (incoming.pull(_stream))
+        vars.lastArrival = at;
+    if (vars.reader.HasNextData() || incoming.release(grouping))
+        return true;
+    if (incoming.peerClosed()) {
+        incoming.releaseAll();
+        return true;
+    }
+    if (at - vars.lastArrival < _stream.readTimeout)
+        return false;
+    adt::StringBuffer text;
+    text.Append("Сервер не отвечает: данные не поступали ") << (_stream.readTimeout / 1000);
+    text.Append(" с");
+    throw adt::SocketException(text.c_str());
 }
 
 void ServerConnection::receiveAgentPrelude()
 {
     ConnectionStepVars& vars = *_stepVars;
-    if (!vars.reader.HasNextData() && !_stream.WaitForRead(200))
+    if (!loginUnitArrived(IncomingFrames::AGENT_PRELUDE))
         return;
     adt::WriteLog(adt::LogInfo, "connectToServer: Receiving agent prelude");
     vars.adLoginText.Clear();
@@ -381,7 +406,7 @@ void ServerConnection::receiveAgentPrelude()
 void ServerConnection::receiveLoginReply()
 {
     ConnectionStepVars& vars = *_stepVars;
-    if (!vars.reader.HasNextData() && !_stream.WaitForRead(200))
+    if (!loginUnitArrived(IncomingFrames::LOGIN_REPLY))
         return;
     adt::TaggedReader& reader = vars.reader;
     const adt::Tag tag = reader.NextTag();

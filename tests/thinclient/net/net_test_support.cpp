@@ -259,8 +259,11 @@ bool ConnectionFixture::pump(const std::function<bool()>& done, int maxFrames)
         frame();
         if (done())
             return true;
-        if (serverConnection && serverConnection->getConnectionState() == CS_CONNECTED &&
-            serverConnection->_stream.IsOpen())
+        // The connection never waits on the socket itself: while it waits
+        // for the server, the test gives the server's process some real time.
+        if (serverConnection && serverConnection->_stream.IsOpen() &&
+            (serverConnection->getConnectionState() == CS_CONNECTED ||
+             serverConnection->getConnectionState() == CS_AUTHORIZING))
             serverConnection->_stream.WaitForRead(20);
     }
     return done();

@@ -91,8 +91,8 @@ protected:
     // One frame: the clock moves on by frameMs, the frame tick follows it,
     // the connection and the deferred queues are stepped.
     void frame();
-    // Frames until done() answers true; false after maxFrames. While logged
-    // in, a frame with nothing to read waits for the socket a little (real
+    // Frames until done() answers true; false after maxFrames. While logging
+    // in or logged in, a frame with nothing to read waits for the socket a little (real
     // time: the peer is another process or thread), never for a rule of time.
     bool pump(const std::function<bool()>& done, int maxFrames = 1500);
     bool pumpUntilState(int state, int maxFrames = 1500);

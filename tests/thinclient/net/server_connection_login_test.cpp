@@ -177,11 +177,18 @@ protected:
         step();
         ASSERT_EQ(vars().step, 6);
     }
+    // Bytes of the server not yet read: in the reader, taken off the socket,
+    // or still in the socket.
+    bool serverDataWaiting()
+    {
+        return vars().reader.HasNextData() || connection->_receivingTask.incoming.holdsPartialUnit() ||
+               connection->_stream.Available() != 0;
+    }
     // Steps while the server's items are being read, up to limit steps.
     void stepWhileReading(int limit = 64)
     {
         for (int i = 0; i < limit && inSequence() && vars().step == 6 && state() == CS_AUTHORIZING; ++i) {
-            if (!vars().reader.HasNextData())
+            if (!serverDataWaiting())
                 return;
             step();
         }
@@ -739,7 +746,7 @@ TEST_F(LoginSteps, UnknownItemsAreSkipped)
     serverSends(item(2, "??") + item(200, "") + bytes({0xFF, 0x63, 0x03, 0x00, 0x00, 0x00}) + "abc" + item(9, "x")
                 + item(8, "y") + item(77, "z") + item(97, bytes({0, 0, 0, 0, 0, 0, 0x20, 0x40})));
     int steps = 0;
-    while (vars().reader.HasNextData() && steps < 20) {
+    while (serverDataWaiting() && steps < 20) {
         step();
         ++steps;
     }

@@ -336,6 +336,8 @@ TEST_F(ClientProgram, HelpPrintsTheOptionTableAndExitsWithZero)
         "\t--authorized-key=имя_ключа\tзадает ключ авторизации для подключения\n"
         "\t--net-activity= 0 | 1 | 2\tсетевая активность\n"
         "\t--nagle-off\tотключить алгоритм Нейгла\n"
+        "\t--reply-timeout=СЕКУНДЫ\tсколько секунд ждать данных от сервера, пока не получен ответ, прежде чем "
+        "переподключиться (по умолчанию 60)\n"
         "\t--debug-has-own-property\tВключение режима логирования скриптовой функции hasOwnProperty\n"
         "\t--no-time-zone\tзадает режим клиента без часового пояса (будет использоваться часовой пояс сервера)\n"
         "\t--install\tсоздает ярлык(десктоп файл) данного приложения и регистрирует протокол vuro:// на него\n"
@@ -1550,4 +1552,138 @@ TEST_F(ClientProgram, AStartScriptsConfirmBoxIsAnsweredByTheUser)
         << log();
     client.terminate();
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+}
+
+// The demo's start-up asks 14 requests before the tree shows; the 15th, the
+// children of "Справочники" opened by keys, stops after its result header
+// and the server then says nothing more on that connection.
+TEST_F(ClientProgram, WhileAReplyStallsTheWindowPaintsTakesKeysAndTheTimeOutReconnects)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "stall-gap=15"});
+    std::vector<std::string> args = loginArgs(server.port());
+    args.push_back("--reply-timeout=8");
+    ClientProcess client(home.path(), args);
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0;
+    const auto screenUntil = [&](const char* step, int x, int y, int w, int h, const std::function<bool(int)>& check) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            client.waitExit(std::chrono::milliseconds(50));
+            frame = screenFrame();
+            windowOrigin(frame, wx, wy);
+            if (check(darkIn(frame, wx + x, wy + y, w, h)))
+                return true;
+        }
+        const std::string path = fltk_test::failedFramePath(step);
+        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+        return false;
+    };
+    ASSERT_TRUE(screenUntil("stall-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; }));
+    const std::string receiveLog = server.folder() + "/receive.log";
+    ASSERT_EQ(countOf(readText(receiveLog), " request id="), 14) << readText(receiveLog);
+    const int collapsed = darkIn(frame, wx, wy, 400, 400);
+
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    for (int i = 0; i < 4; ++i)
+        keys.tap(XK_Down);
+    keys.tap(XK_Right);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (readText(receiveLog).find("event stall-gap") == std::string::npos && std::chrono::steady_clock::now() < end)
+        client.waitExit(std::chrono::milliseconds(50));
+    ASSERT_NE(readText(receiveLog).find("event stall-gap"), std::string::npos) << readText(receiveLog);
+
+    // The reply waits for its data; the window answers the keys meanwhile:
+    // the go-to popup opens and draws the digits typed into it.
+    keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });
+    const int centreBefore = darkIn(frame, wx + 300, wy + 250, 400, 250);
+    ASSERT_TRUE(screenUntil("stall-goto", 300, 250, 400, 250, [&](int dark) { return dark > centreBefore + 100; }));
+    const int withPopup = darkIn(frame, wx + 300, wy + 250, 400, 250);
+    for (KeySym k : {XK_1, XK_0, XK_5})
+        keys.tap(k);
+    EXPECT_TRUE(screenUntil("stall-typed", 300, 250, 400, 250, [&](int dark) { return dark > withPopup + 20; }));
+    EXPECT_EQ(log().find("Сервер не отвечает"), std::string::npos) << "the keys came after the time-out";
+    keys.tap(XK_Escape);
+
+    // Eight seconds of silence: the connection counts as lost and is made
+    // again; the server stalls once, so the second login works and the
+    // children asked for again open "Справочники".
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return countOf(l, "connectToServer: LoginOK") >= 2; }))
+        << log();
+    EXPECT_NE(log().find("Сервер не отвечает: данные не поступали 8 с"), std::string::npos) << log();
+    EXPECT_TRUE(screenUntil("stall-expanded", 0, 0, 400, 400,
+                            [&](int dark) { return dark > collapsed + collapsed / 5; }));
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+}
+
+// The agent prelude stops inside an item: the state window keeps saying
+// "Авторизация" and the login window's cancel (Escape) ends the program at
+// once, long before the login's read time-out.
+TEST_F(ClientProgram, ALoginThatStallsPaintsAndIsCancelled)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "stall-login"});
+    ClientProcess client(home.path(), {"--old-launch-panel", "--login-dialog",
+                                       "-s127.0.0.1:" + std::to_string(server.port()), "-ndemo", "-uadmin"});
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    fltk_test::Frame frame;
+    int x = 0, y = 0;
+    bool shown = false;
+    for (int attempt = 0, last = -1; attempt < 100 && !shown; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        const int dark = darkIn(frame, x + 200, y + 100, 600, 400);
+        // Settled: the same picture twice in a row.
+        shown = dark > 400 && dark == last;
+        last = dark;
+    }
+    ASSERT_TRUE(shown) << log();
+    keys.tap(XK_Tab);
+    for (char c : std::string("admin"))
+        keys.tap(XK_a + (c - 'a'));
+    client.waitExit(std::chrono::milliseconds(200));
+    keys.tap(XK_Return);
+    const std::string receiveLog = server.folder() + "/receive.log";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (readText(receiveLog).find("event stall-login") == std::string::npos && std::chrono::steady_clock::now() < end)
+        client.waitExit(std::chrono::milliseconds(50));
+    ASSERT_NE(readText(receiveLog).find("event stall-login"), std::string::npos) << readText(receiveLog);
+
+    // The state window, top left, shows its text while the login stalls.
+    bool painted = false;
+    for (int attempt = 0; attempt < 50 && !painted; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        painted = darkIn(frame, x + 100, y + 70, 300, 60) > 50;
+    }
+    if (!painted) {
+        const std::string shot = fltk_test::failedFramePath("stalled-login");
+        ADD_FAILURE() << "no state window; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)");
+    }
+    keys.tap(XK_Escape);
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(20)), 0) << log();
+    EXPECT_EQ(log().find("connectToServer: LoginOK"), std::string::npos);
+}
+
+// The first reply after the login stops inside its data item and the server
+// falls silent: the program still ends on SIGTERM, well before the reply's
+// time-out.
+TEST_F(ClientProgram, SigtermEndsTheProgramWhileAReplyStalls)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "stall-item=1"});
+    ClientProcess client(home.path(), loginArgs(server.port()));
+    const std::string receiveLog = server.folder() + "/receive.log";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (readText(receiveLog).find("event stall-item") == std::string::npos && std::chrono::steady_clock::now() < end)
+        if (client.waitExit(std::chrono::milliseconds(50)) != -1)
+            break;
+    ASSERT_NE(readText(receiveLog).find("event stall-item"), std::string::npos) << readText(receiveLog) << log();
+    client.waitExit(std::chrono::milliseconds(500));
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+    EXPECT_EQ(log().find("Сервер не отвечает"), std::string::npos) << log();
 }

@@ -18,6 +18,7 @@
 #include "thinclient/core/startup_vars.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/main_window.h"
+#include "thinclient/net/server_connection.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/login_screen_services.h"
 
@@ -88,6 +89,9 @@ TEST(CommandLine, OptionsSetTheirSettings)
         {{"--net-activity=0"}, [] { return std::to_string(core::netActivityCmdOption); }, "0"},
         {{"--net-activity=1x"}, [] { return std::to_string(core::netActivityCmdOption); }, "2"},
         {{"--net-activity="}, [] { return std::to_string(core::netActivityCmdOption); }, "2"},
+        {{"--reply-timeout=5"}, [] { return std::to_string(replyTimeoutMs); }, "5000"},
+        {{"--reply-timeout=0"}, [] { return std::to_string(replyTimeoutMs); }, "60000"},
+        {{"--reply-timeout=x"}, [] { return std::to_string(replyTimeoutMs); }, "60000"},
         {{"--test-record=5"}, [] { return std::to_string(test::testRecord) + " " + std::to_string(test::testRecordMode); },
          "1 0"},
         {{"--test-record3"}, [] { return std::to_string(test::testRecord) + " " + std::to_string(test::testRecordMode); },

@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -408,6 +409,29 @@ bool WireClient::fill()
         ADD_FAILURE() << "no answer from the server within " << kTimeoutMs << " ms";
     _eof = true;
     return false;
+}
+
+std::string WireClient::takeArrived(int ms, bool& ended)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!_eof) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{_fd, POLLIN, 0};
+        if (poll(&p, 1, int(left.count())) <= 0)
+            break;
+        char buf[65536];
+        const ssize_t n = ::recv(_fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0)
+            _buffer.append(buf, size_t(n));
+        else if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            _eof = true;
+    }
+    ended = _eof;
+    std::string out;
+    out.swap(_buffer);
+    return out;
 }
 
 std::string WireClient::readBytes(size_t n)

@@ -127,6 +127,10 @@ public:
     // True when the server closed the connection (after any unread items
     // were drained into `rest`).
     bool atEof(std::vector<Item>* rest = nullptr);
+    // Unread bytes and whatever else comes within ms (plain TCP only), for
+    // a server that is meant to fall silent; `ended` tells whether it
+    // closed meanwhile.
+    std::string takeArrived(int ms, bool& ended);
 
 private:
     bool fill();

@@ -54,6 +54,7 @@ TEST(TestServerScenarioParsing, SwitchesAndValues)
     testserver::parseScenarios("redirect-port=5002,tls,tls-flag,nocompress,delay=250,hold,partial", s);
     testserver::parseScenarios("chunked=100,progress=4,zreply,upload=500,upload=501,notify,notify-all,im", s);
     testserver::parseScenarios("close,kill=3,drop=2", s);
+    testserver::parseScenarios("stall-login,stall-item=4,stall-gap,silent=6", s);
     testserver::parseScenarios("kerberos=vuro/host@R,kerberos-no-reply,http-port=8080", s);
     EXPECT_EQ(s.agentList, testserver::Scenarios::AgentList::Ansi);
     testserver::parseScenarios("agents=bad-signature", s);
@@ -81,6 +82,10 @@ TEST(TestServerScenarioParsing, SwitchesAndValues)
     EXPECT_EQ(s.closeAt, 1u);
     EXPECT_EQ(s.killAt, 3u);
     EXPECT_EQ(s.dropAt, 2u);
+    EXPECT_TRUE(s.stallLogin);
+    EXPECT_EQ(s.stallItemAt, 4u);
+    EXPECT_EQ(s.stallGapAt, 1u);
+    EXPECT_EQ(s.silentAt, 6u);
     EXPECT_EQ(s.kerberos, "vuro/host@R");
     EXPECT_TRUE(s.kerberosNoReply);
     EXPECT_EQ(s.httpPort, 8080u);
@@ -506,6 +511,61 @@ TEST_F(TestServerReplyScenarios, DropCountsRequestsOfTheWholeRun)
     loginOk(*client);
     client->send(requestFrame(3, 10, 101));
     EXPECT_EQ(readReply(*client).data, fixtureFile("101.content")) << "the link is cut once";
+}
+
+// The stalls stop a reply at a chosen byte and then send nothing more, pongs
+// included, keeping the connection open; a new connection is served. (The
+// silence is watched for a moment of real time.)
+TEST_F(TestServerReplyScenarios, StallsStopTheReplyAndKeepTheLinkOpen)
+{
+    const std::string data = fixtureFile("101.content");
+    ASSERT_LE(data.size(), 240u) << "the fixture's data item must have a short header";
+    const size_t header = 46;
+    const size_t dataItem = 2 + data.size();
+    struct Row {
+        const char* scenario;
+        size_t sent;
+        const char* event;
+    } rows[] = {
+        {"stall-gap", header, "event stall-gap id=1 sent 46 of "},
+        {"stall-item", header + dataItem / 2, "event stall-item id=1 sent "},
+        {"silent", 0, "event silent pending=1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.scenario);
+        start(row.scenario);
+        client->send(requestFrame(1, 10, 101) + hex("06 00"));
+        bool ended = false;
+        const std::string got = client->takeArrived(300, ended);
+        EXPECT_FALSE(ended);
+        ASSERT_EQ(got.size(), row.sent);
+        if (row.sent != 0) {
+            EXPECT_EQ(got.substr(0, 2), hex("02 2C"));
+            EXPECT_EQ(got.substr(header), (hex("03") + char(data.size()) + data).substr(0, row.sent - header));
+        }
+        WireClient again(server->port());
+        loginOk(again);
+        again.send(requestFrame(2, 10, 101));
+        EXPECT_EQ(readReply(again).data, data) << "the stall acts once";
+        const auto log = server->logLinesOf(1);
+        bool told = false;
+        for (const std::string& line : log)
+            told = told || line.rfind(row.event, 0) == 0;
+        EXPECT_TRUE(told) << row.event;
+    }
+}
+
+TEST(TestServerScenarios, StallLoginStopsTheAgentPreludeInsideItsVersion)
+{
+    auto server = startWith("stall-login");
+    WireClient c(server->port());
+    c.send(clientPrelude());
+    bool ended = false;
+    const std::string got = c.takeArrived(300, ended);
+    EXPECT_FALSE(ended);
+    // The signature whole, then three bytes of item 7 (07 04 0A 00 00 00).
+    EXPECT_EQ(got, hex("C9 06 74 69 6F 00 01 00 07 04 0A"));
+    EXPECT_TRUE(contains(server->logLinesOf(1), "event stall-login"));
 }
 
 TEST_F(TestServerReplyScenarios, UploadIsAnsweredWithItsReceipt)
