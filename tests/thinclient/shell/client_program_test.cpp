@@ -1554,12 +1554,15 @@ TEST_F(ClientProgram, AStartScriptsConfirmBoxIsAnsweredByTheUser)
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
-// The demo's start-up asks 14 requests before the tree shows; the 15th, the
-// children of "Справочники" opened by keys, stops after its result header
-// and the server then says nothing more on that connection.
+// The children of "Справочники", opened by keys once the tree shows, stop
+// after their result header and the server then says nothing more on that
+// connection.
 TEST_F(ClientProgram, WhileAReplyStallsTheWindowPaintsTakesKeysAndTheTimeOutReconnects)
 {
-    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "stall-gap=15"});
+    // The first request about "Справочники" (node 100): its children, asked
+    // when the user opens it by keys.
+    testserver_test::ServerProcess server(
+        {"--fixtures", testserver_test::demoFixtures(), "--scenario", "stall-gap=1,stall-node=100"});
     std::vector<std::string> args = loginArgs(server.port());
     args.push_back("--reply-timeout=8");
     ClientProcess client(home.path(), args);
@@ -1581,7 +1584,7 @@ TEST_F(ClientProgram, WhileAReplyStallsTheWindowPaintsTakesKeysAndTheTimeOutReco
     };
     ASSERT_TRUE(screenUntil("stall-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; }));
     const std::string receiveLog = server.folder() + "/receive.log";
-    ASSERT_EQ(countOf(readText(receiveLog), " request id="), 14) << readText(receiveLog);
+    ASSERT_EQ(readText(receiveLog).find("node=100 "), std::string::npos) << readText(receiveLog);
     const int collapsed = darkIn(frame, wx, wy, 400, 400);
 
     Keyboard keys;
