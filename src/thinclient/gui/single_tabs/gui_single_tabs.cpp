@@ -39,13 +39,6 @@ SingleTabButton* asTab(Fl_Widget* w)
 
 } // namespace
 
-void displayTabLineBox(Group* line, bool show, bool noRelayout)
-{
-    line->inset_y = show ? 0 : 2;
-    if (!noRelayout)
-        line->relayout();
-}
-
 // ---------------------------------------------------------------------------
 // The tab set
 

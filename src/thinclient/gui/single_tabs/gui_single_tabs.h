@@ -31,10 +31,6 @@ namespace gui {
 class SingleTabs;
 class SingleTabLine;
 
-// Vertical margin 0 when shown, 2 otherwise; noRelayout leaves the line's
-// layout marks alone.
-void displayTabLineBox(Group* line, bool show, bool noRelayout);
-
 class SingleTabButton : public TextWidget<Fl_Group> {
 public:
     SingleTabButton(Fl_Group* parent, const char* caption, WidgetSize size);

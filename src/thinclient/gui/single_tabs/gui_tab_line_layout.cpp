@@ -5,6 +5,7 @@
 #include "thinclient/gui/fltk/FL/Fl_Widget.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/gui_control_glyphs.h"
+#include "thinclient/gui/widgets/gui_group.h"
 
 namespace gui {
 
@@ -44,6 +45,15 @@ const TabLineRules& singleTabsLineRules()
         /*dragVisibleOnly*/ false,
     };
     return r;
+}
+
+void displayTabLineBox(Group* line, bool show, bool noRelayout)
+{
+    if (!line)
+        return;
+    line->inset_y = show ? 0 : 2;
+    if (!noRelayout)
+        line->relayout();
 }
 
 // Wrapped lines ----------------------------------------------------------------

@@ -14,6 +14,12 @@ class Fl_Widget;
 
 namespace gui {
 
+class Group;
+
+// Vertical margin 0 when shown, 2 otherwise; noRelayout leaves the line's
+// layout marks alone. Nothing for a null line.
+void displayTabLineBox(Group* line, bool show, bool noRelayout);
+
 // One child of a tab line as the layouts see it.
 struct TabSlot {
     int x = 0;
