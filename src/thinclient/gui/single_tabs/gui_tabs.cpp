@@ -63,6 +63,22 @@ size_t utf8Prefix(const char* s, int count)
     return i;
 }
 
+// A dragged or displaced tab moves with only its x marked: the toolkit's
+// resize would ask the whole line to lay out again, which puts every tab
+// back in its slot in the middle of the drag.
+void moveX(Fl_Widget& w, int x)
+{
+    if (w.x() == x)
+        return;
+    Fl_Group* p = w.parent();
+    const uchar kept = p ? p->layoutFlags : 0;
+    w.resize(x, w.y(), w.w(), w.h());
+    if (p) {
+        p->layoutFlags = uchar(kept | Fl_Widget::LAYOUT_CHILD);
+        p->redraw();
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -1544,8 +1560,7 @@ void TabButton::onEnterHandler()
 
 void TabButton::position_ex(int nx, bool displace)
 {
-    if (nx != x())
-        position(nx, y());
+    moveX(*this, nx);
     if (displace)
         displace_tab(nx);
 }
@@ -1554,8 +1569,7 @@ void TabButton::set_drag()
 {
     dragging = 1;
     const int nx = Fl::event_x() - grabOffset;
-    if (nx != x())
-        position(nx, y());
+    moveX(*this, nx);
     displace_tab(nx);
 }
 
@@ -1572,8 +1586,7 @@ void TabButton::displace_tab(int nx)
     if (c < 0)
         return;
     TabButton* n = asTabButton(l->child(c));
-    if (n->x() != slots[size_t(c)].x)
-        n->position(slots[size_t(c)].x, n->y());
+    moveX(*n, slots[size_t(c)].x);
     displaced = n;
 }
 
