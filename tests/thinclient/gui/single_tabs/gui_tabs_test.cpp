@@ -795,3 +795,52 @@ TEST_F(TabsTest, TheFlatLookSetsTheLineInset)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TabsTest, ForwardScrollsUntilTheActiveTabMovesAndNeverTakesFocus)
+{
+    tabs->set_scrollable_layout();
+    addPages({"Alpha1", "Alpha2", "Alpha3", "Alpha4", "Alpha5", "Alpha6"});
+    layoutAt(200);
+    gui::TabLine& line = tabs->tabLine;
+    ASSERT_TRUE(line.forwardButton->visible());
+    EXPECT_EQ(line.forwardButton->handle(FL_FOCUS), 0);
+    const int before = tabs->tab_button(0)->x();
+    mouse(FL_PUSH, line.forwardButton->x() + 3, line.forwardButton->y() + 3);
+    EXPECT_LT(tabs->tab_button(0)->x(), before) << "the active first tab scrolled out to the left";
+    for (int i = 0; i < 10; ++i)
+        mouse(FL_PUSH, line.forwardButton->x() + 3, line.forwardButton->y() + 3);
+    EXPECT_LE(line.scrollAnchor, line.children() - 1);
+    EXPECT_EQ(activeName(), "Alpha1") << "scrolling activates nothing";
+}
+
+TEST_F(TabsTest, ALineWithoutVisibleTabsIsZeroHigh)
+{
+    auto p = addPages({"A"});
+    layoutAt(400);
+    EXPECT_EQ(tabs->tabLine.h(), 23);
+    tabs->tab_button(0)->clear_visible();
+    layoutAt(400);
+    EXPECT_EQ(tabs->tabLine.h(), 0);
+    EXPECT_EQ(bounds(p[0]), "0,0 400x200") << "the page takes the whole set";
+}
+
+TEST_F(TabsTest, APressOnASlidingSetIsKeptForASwipe)
+{
+    auto p = addPages({"A", "B"});
+    layoutAt(400);
+    settle();
+    Fl::e_x = Fl::e_x_root = 200;
+    Fl::e_y = Fl::e_y_root = 150;
+    Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
+    Fl::e_state = FL_BUTTON1;
+    EXPECT_EQ(tabs->handle(FL_PUSH), p[0]->handle(FL_PUSH)) << "without the slider: the page's answer";
+    tabs->set_slide_layout();
+    EXPECT_EQ(tabs->handle(FL_PUSH), 1);
+    Fl::e_state = 0;
+    tabs->handle(FL_RELEASE);
+    tabs->clear_slide_layout();
+}
+
+} // namespace
