@@ -1318,15 +1318,7 @@ void SingleTabButton::draw()
         s.drawPagesTabButton(r, tabButtonState(is_active(), l->tabs_top, is_hilight(), l->line_index(this) == 0),
                              tab_color);
     } else if (is_hilight() && !is_active()) {
-        const int yy = is_bottom() ? y() - 1 : y();
-        if (isSet(s.headerColor)) {
-            fl_color(s.headerColor);
-            fl_rectf(x(), yy, w(), E);
-        }
-        fl_color(isSet(s.activePageEdgeColor) ? s.activePageEdgeColor
-                 : isSet(s.lineColor)         ? unsigned(49)
-                                              : unsigned(15));
-        fl_rect(x(), yy, w(), E - 1);
+        drawSlideHoverTab(x(), is_bottom() ? y() - 1 : y(), w(), E, s, singleTabsLineRules());
     }
     int inset = Fl::box_dw(Fl_Boxtype(64)) / 2;
     if (icon) {

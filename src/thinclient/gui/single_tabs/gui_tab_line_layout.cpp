@@ -5,7 +5,9 @@
 #include "thinclient/gui/fltk/FL/Fl_Widget.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/gui_control_glyphs.h"
+#include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/widgets/gui_group.h"
+#include "thinclient/gui/widgets/pages_style.h"
 
 namespace gui {
 
@@ -24,6 +26,8 @@ const TabLineRules& tabsLineRules()
         /*clampPaddings*/ true,
         /*dragReach*/ 0.7,
         /*dragVisibleOnly*/ true,
+        /*slideFillUnset*/ true,
+        /*slideOutlineDarkened*/ true,
     };
     return r;
 }
@@ -43,6 +47,8 @@ const TabLineRules& singleTabsLineRules()
         /*clampPaddings*/ false,
         /*dragReach*/ 0.4,
         /*dragVisibleOnly*/ false,
+        /*slideFillUnset*/ false,
+        /*slideOutlineDarkened*/ false,
     };
     return r;
 }
@@ -501,6 +507,23 @@ int displacedTab(std::vector<TabSlot>& slots, int self, int x, int& homeX, const
         homeX = s.x + s.w;
     }
     return c;
+}
+
+void drawSlideHoverTab(int x, int y, int w, int h, const PagesStyle& s, const TabLineRules& rules)
+{
+    const bool hasHeader = s.headerColor != Colors::clNone;
+    if (hasHeader || rules.slideFillUnset) {
+        fl_color(hasHeader ? s.headerColor : unsigned(FL_WHITE));
+        fl_rectf(x, y, w, h);
+    }
+    unsigned edge = FL_SELECTION_COLOR;
+    if (s.activePageEdgeColor != Colors::clNone)
+        edge = s.activePageEdgeColor;
+    else if (s.lineColor != Colors::clNone)
+        edge = rules.slideOutlineDarkened ? fl_color_average(FL_BLACK, FL_BACKGROUND_COLOR, 0.3f)
+                                          : unsigned(FL_BACKGROUND_COLOR);
+    fl_color(edge);
+    fl_rect(x, y, w, h - 1);
 }
 
 void drawTabNaviButton(const Fl_Widget& b, bool hover, int direction)

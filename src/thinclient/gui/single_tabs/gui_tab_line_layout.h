@@ -15,6 +15,7 @@ class Fl_Widget;
 namespace gui {
 
 class Group;
+class PagesStyle;
 
 // Vertical margin 0 when shown, 2 otherwise; noRelayout leaves the line's
 // layout marks alone. Nothing for a null line.
@@ -71,6 +72,13 @@ struct TabLineRules {
     double dragReach;
     // Drag: hidden tabs are never pushed aside.
     bool dragVisibleOnly;
+    // Slide look, hovered tab: filled white when the style has no header
+    // colour (else left unfilled).
+    bool slideFillUnset;
+    // Slide look, hovered tab without an edge colour: outlined in the
+    // darkened background (else the background) when the style has a line
+    // colour.
+    bool slideOutlineDarkened;
 };
 
 // gui::Tabs.
@@ -197,6 +205,9 @@ unsigned tabButtonState(bool active, bool tabsTop, bool hovered, bool nextToPage
 // Drag: the neighbour the tab at index self, now at x, pushes into the home
 // slot; homeX follows. Returns its index, or -1 when none moves.
 int displacedTab(std::vector<TabSlot>& slots, int self, int x, int& homeX, const TabLineRules& rules);
+
+// Slide look: a hovered inactive tab's fill and outline (one pixel shorter).
+void drawSlideHoverTab(int x, int y, int w, int h, const PagesStyle& s, const TabLineRules& rules);
 
 // Face of a navigation button: grey fill and the arrow (1 back, 2 forward,
 // 3 up, 4 down).

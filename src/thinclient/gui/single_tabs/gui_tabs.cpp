@@ -1727,14 +1727,7 @@ void TabButton::draw()
     if (lookFlags & SlideLook) {
         if (!active && (lookFlags & Hovered)) {
             const int yy = (lookFlags & BottomMark) && !(lookFlags & TopMark) ? y() - 1 : y();
-            fl_color(isSet(s.headerColor) ? s.headerColor : FL_WHITE);
-            fl_rectf(x(), yy, w(), v);
-            if (isSet(s.activePageEdgeColor))
-                fl_color(s.activePageEdgeColor);
-            else
-                Fl::set_box_color(isSet(s.lineColor) ? fl_color_average(FL_BLACK, FL_BACKGROUND_COLOR, 0.3f)
-                                                     : FL_SELECTION_COLOR);
-            fl_rect(x(), yy, w(), v - 1);
+            drawSlideHoverTab(x(), yy, w(), v, s, tabsLineRules());
         }
     } else if (flat) {
         bool framed = true;

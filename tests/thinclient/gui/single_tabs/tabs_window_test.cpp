@@ -125,11 +125,14 @@ TEST_F(TabsScreenTest, TheSlideLookMarksTheActiveTab)
     for (int i = 0; i < t.tab_count(); ++i)
         t.tab_button(i)->set_slide_button();
     t.tab_index(1);
+    t.tab_button(3)->lookFlags |= gui::TabButton::Hovered;
     show(t, 10, 10, 600, 200);
     const fltk_test::Frame f = frame();
     expectCaptions(f, t, t.x() + t.w());
     const gui::TabButton* active = t.tab_button(1);
     const gui::TabButton* other = t.tab_button(3);
+    EXPECT_NE(rgb(f, other->x(), other->y() + 5), 0xFFFFFFu) << "the hovered tab's outline";
+    EXPECT_EQ(rgb(f, t.tab_button(2)->x(), t.tab_button(2)->y() + 5), 0xFFFFFFu) << "none on the others";
     const int y = t.tabLine.y() + t.tabLine.h() - 2;
     EXPECT_EQ(rgb(f, active->x() + active->w() / 2, y), 0xC1DCFCu) << "the indicator";
     EXPECT_NE(rgb(f, other->x() + other->w() / 2, y), 0xC1DCFCu);
