@@ -2,6 +2,7 @@
 
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/menus/gui_toolbar.h"
 #include "thinclient/gui/menus/menus_reset.h"
 #include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/gui/widgets/gui_widget_utils.h"
@@ -362,6 +363,7 @@ void installMenuServices()
 
 void menusResetForTests()
 {
+    installToolbarServices(nullptr);
     installWindowMenuServices(nullptr);
     installImageMenuServices(nullptr);
     installNavigatorMenuServices(nullptr);
