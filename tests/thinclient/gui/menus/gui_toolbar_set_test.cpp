@@ -9,6 +9,7 @@
 #include "menus_test_support.h"
 #include "support/assert_text.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/menus/gui_toolbar.h"
 
 namespace menus_test {
@@ -245,6 +246,38 @@ TEST_F(ToolbarSetTest, MenuChoiceRunsTheChosenItem)
     EXPECT_EQ(log.lines, (std::vector<std::string>{"cmd 32"}));
     EXPECT_EQ(set->command(), 32);
     EXPECT_EQ(std::string(set->caption().c_str()), "Кисть");
+}
+
+TEST_F(ToolbarSetTest, ChevronOffersTheEntriesOfACutOffSet)
+{
+    gui::installMenuServices();
+    MenuItem plain = tool(5, "Обычная", 23);
+    group->newButton(&plain, 0);
+    gui::DynamicMenuItem entries[] = {{&pen, nullptr}, {&gone, nullptr}, {&brush, nullptr}, {&off, nullptr}};
+    gui::ToolbarSet* set = makeSet(entries, 4, false);
+    group->addChevronButton();
+    bar->update();
+    settle();
+    set->overflowed(true);
+    group->chevronPopup();
+    auto* list = dynamic_cast<gui::NavigatorChevronMenu*>(group->chevronList());
+    ASSERT_NE(list, nullptr);
+    std::vector<std::string> rows;
+    for (const MenuItem& m : list->items())
+        if (m.caption)
+            rows.push_back(std::to_string(m.id) + "/" + std::to_string(m.tag) + ":" + m.caption + ":" +
+                           std::to_string(int(m.flags)));
+    EXPECT_EQ(rows, (std::vector<std::string>{"1/0:Перо:0", "1/2:Кисть:0", "1/3:Ластик:1"}))
+        << "the entries of the cut-off set, hidden ones left out";
+
+    gui::MenuWindow* w = list->menu().window();
+    ASSERT_NE(w, nullptr);
+    settle();
+    int x, y, cw, h;
+    w->group().itemRect(1, x, y, cw, h);
+    clickAt(x + 5, y + h / 2);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"cmd 32", "click 0"}));
+    EXPECT_EQ(set->current, &brush);
 }
 
 } // namespace
