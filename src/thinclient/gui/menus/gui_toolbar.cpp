@@ -1064,16 +1064,14 @@ int MenuToolbarButton::handle(int event)
 
 void MenuToolbarButton::draw()
 {
+    // The pressed look of the toolkit button comes from its pressed mark,
+    // not from its value; setting the mark for this drawing only asks for
+    // no further redraw, so an open menu does not keep the frame loop busy.
     Fl::option(Fl::OPTION_VISIBLE_FOCUS, false);
-    const char saved = value();
-    const char open = activePopup() ? 1 : 0;
-    // Setting the value marks the title for a redraw; only an open menu's
-    // title differs, and only while its menu is open.
-    if (open != saved)
-        value(open);
+    const unsigned char saved = pressed;
+    pressed = activePopup() ? 1 : 0;
     Button::draw();
-    if (open != saved)
-        value(saved);
+    pressed = saved;
     Fl::option(Fl::OPTION_VISIBLE_FOCUS, true);
 }
 
