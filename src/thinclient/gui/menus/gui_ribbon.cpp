@@ -581,8 +581,10 @@ void SplitButton::necessaryForToggleButtonPart(State s)
         redraw();
         return;
     case MainHover:
-    case DropHover:
-        throw adt::Exception(("Something else was intended in " + place(__PRETTY_FUNCTION__, __FILE__, __LINE__)).c_str());
+    case DropHover: {
+        const std::string text = "Something else was intended in " + place(__PRETTY_FUNCTION__, __FILE__, __LINE__);
+        throw adt::Exception(text.c_str());
+    }
     default:
         ADT_UNHANDLED_SWITCH(s);
     }

@@ -160,6 +160,10 @@ void ToolbarButton::changeState(bool& changed, bool enabledNow, bool checked, bo
     if (any) {
         changed = true;
         bumpChangeCount();
+        // The owner never invalidates the toolbar: the change asks for the
+        // frame that repaints its image.
+        if (toolbar)
+            toolbar->redraw();
     }
 }
 
@@ -431,6 +435,7 @@ void Toolbar::update()
     }
     size(w(), height);
     ++changeCount;
+    redraw();
 }
 
 void Toolbar::visibleChanged(int id)

@@ -19,9 +19,12 @@ using gui::MenuItem;
 
 struct Log : core::CallbackReceiver {
     std::vector<std::string> lines;
-    static void command(core::Signal& s) { static_cast<Log*>(s.receiver)->lines.push_back("cmd " + std::to_string(s.intData)); }
-    static void click(core::Signal& s) { static_cast<Log*>(s.receiver)->lines.push_back("click " + std::to_string(s.intData)); }
-    static void before(core::Signal&) {}
+    static void command(core::Signal& s) { add(s, "cmd "); }
+    static void click(core::Signal& s) { add(s, "click "); }
+    static void add(core::Signal& s, const char* what)
+    {
+        static_cast<Log*>(s.receiver)->lines.push_back(what + std::to_string(s.intData));
+    }
 };
 
 MenuItem tool(int id, const char* caption, int image, uint8_t flags = 0, const char* hint = nullptr)
