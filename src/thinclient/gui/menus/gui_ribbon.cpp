@@ -6,6 +6,7 @@
 #include <string>
 
 #include "adt/adt_exception.h"
+#include "common/svg_renderer.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
@@ -626,6 +627,39 @@ void SplitButton::doCallback()
     do_callback();
 }
 
+SvgParameters SplitButton::iconParameters(const ButtonStyle& S) const
+{
+    SvgParameters params;
+    // A split button tones its icon by the main part only: the drop-down
+    // part's hover and press leave the icon as it is at rest.
+    switch (_state) {
+    case Idle:
+        params.state = SvgParameters::Normal;
+        break;
+    case MainHover:
+        params.state = SvgParameters::Hover;
+        break;
+    case MainPushed:
+        params.state = SvgParameters::Push;
+        break;
+    case DropHover:
+        params.state = monolithButton() ? SvgParameters::Hover : SvgParameters::Normal;
+        break;
+    case DropPushed:
+        params.state = monolithButton() ? SvgParameters::Push : SvgParameters::Normal;
+        break;
+    default:
+        ADT_UNHANDLED_SWITCH(_state);
+    }
+    uint32_t* slots[3] = {&params.color, &params.hover_color, &params.push_color};
+    for (int i = 0; i < 3; ++i)
+        if (S.svgColors[i] != NoEdge) {
+            *slots[i] = S.svgColors[i];
+            params.set |= uint8_t(1u << i);
+        }
+    return params;
+}
+
 bool SplitButton::drawEdges() const
 {
     return _state != Idle;
@@ -811,8 +845,13 @@ void SplitButton::draw()
             paint::draw->image(_imageSurface, sp.left + (boxW(sp) - iw) / 2, sp.top + (boxH(sp) - ih) / 2, iw, ih);
         } else {
             const int edgePx = imageSizeEdge(_imageSize);
-            draw_image(_imageId, _imageSize, sp.left + (boxW(sp) - edgePx) / 2, sp.top + (boxH(sp) - edgePx) / 2,
-                       !activeNow);
+            const int ix = sp.left + (boxW(sp) - edgePx) / 2, iy = sp.top + (boxH(sp) - edgePx) / 2;
+            if (S.flags & ButtonStyle::SvgIcon) {
+                const SvgParameters params = iconParameters(S);
+                draw_image(_imageId, _imageSize, ix, iy, !activeNow, &params);
+            } else {
+                draw_image(_imageId, _imageSize, ix, iy, !activeNow);
+            }
         }
         fl_pop_clip();
     }

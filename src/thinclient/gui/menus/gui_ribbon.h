@@ -25,6 +25,8 @@
 #include "thinclient/gui/widgets/gui_layout.h"
 #include "thinclient/gui/widgets/gui_text_widget.h"
 
+struct SvgParameters;
+
 namespace gui {
 
 // Throws "Result undefined in <signature> at <path>:<line>": a function
@@ -83,6 +85,9 @@ public:
     const char* actualTooltip() const;
     void doCallback();
     bool drawEdges() const;
+    // The icon's tone by state and the style's icon colours that are set,
+    // for a style that colours icons.
+    SvgParameters iconParameters(const ButtonStyle& style) const;
     bool monolithButton() const { return _dropDownCallback == nullptr; }
 
     // Configuration.
@@ -125,6 +130,7 @@ private:
     bool inBox(const core::Rect& box, int x, int y) const;
     void handleDrag();
     void setState(State s);
+
 
     int32_t _imageId = 0;
     ImageSize _imageSize = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "menus_test_support.h"
+#include "common/svg_renderer.h"
 #include "support/assert_text.h"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 
@@ -313,6 +314,42 @@ TEST_F(SplitButtonTest, MonolithLightsUpAsAWhole)
     EXPECT_TRUE(b->togglePartPushed());
     EXPECT_EQ(vuro_test::assertText([&] { b->necessaryForToggleButtonPart(SplitButton::MainPushed); }),
               "ASSERT: !monolithButton()");
+}
+
+TEST_F(SplitButtonTest, IconToneFollowsTheMainPart)
+{
+    Calls calls;
+    SplitButton* split = make(SplitButton::Horizontal, Image | Caption | Arrow, true);
+    split->dropDownCallback(&Calls::drop, &calls);
+    SplitButton* mono = make(SplitButton::Horizontal, Image | Caption | Arrow, true);
+    mono->position(100, 200);
+    gui::ButtonStyle style;
+    style.flags |= gui::ButtonStyle::SvgIcon;
+    style.svgColors[0] = 0x11223300;
+    style.svgColors[1] = unsigned(-225);
+    style.svgColors[2] = 0x44556600;
+    settle();
+    enum Where { OnImage, OnArrow, Away };
+    struct Row {
+        int event;
+        Where where;
+        int splitTone, monoTone;
+    } rows[] = {
+        {FL_MOVE, OnImage, 103, 103}, {FL_PUSH, OnImage, 235, 235}, {FL_RELEASE, Away, 76, 76},
+        {FL_MOVE, OnArrow, 76, 103},  {FL_PUSH, OnArrow, 76, 235},  {FL_RELEASE, Away, 76, 76},
+    };
+    // One button at a time: a press belongs to the button that took it.
+    for (SplitButton* b : {split, mono})
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::to_string(r.event) + " where " + std::to_string(r.where));
+            const int x = r.where == OnImage ? b->x() + 3 : r.where == OnArrow ? b->x() + b->w() - 3 : 5;
+            mouse(r.event, x, b->y() + 5);
+            const SvgParameters p = b->iconParameters(style);
+            EXPECT_EQ(int(p.state), b == split ? r.splitTone : r.monoTone) << (b == split ? "split" : "monolith");
+            EXPECT_EQ(int(p.set), 0x05) << "only the colours that are set";
+            EXPECT_EQ(p.color, 0x11223300u);
+            EXPECT_EQ(p.push_color, 0x44556600u);
+        }
 }
 
 TEST(ResultUndefined, NamesTheSignatureAndThePlace)

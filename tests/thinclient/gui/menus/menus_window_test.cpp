@@ -319,6 +319,23 @@ TEST_F(MenusScreenTest, SplitButtonsLightTheirParts)
         << "the arrow";
 }
 
+TEST_F(MenusScreenTest, GripBarSquares)
+{
+    whiteOut();
+    gui::ToolbarItem group(nullptr);
+    group.resize(30, 250, 100, 24);
+    group.setDrawBar();
+    group.draw();
+    const fltk_test::Frame f = frame();
+    // Squares of 2 at x 32, from y 255 every 5 pixels while they end above 272.
+    for (int y : {255, 260, 265})
+        for (int dy : {0, 1})
+            for (int dx : {0, 1})
+                EXPECT_EQ(rgb(f.at(32 + dx, y + dy)), 0xB9B9B9u) << "square at " << y;
+    EXPECT_NE(rgb(f.at(32, 270)), 0xB9B9B9u) << "no square past the bottom inset";
+    EXPECT_NE(rgb(f.at(32, 257)), 0xB9B9B9u) << "a gap between squares";
+}
+
 TEST_F(MenusScreenTest, DelimiterBars)
 {
     whiteOut();
