@@ -28,6 +28,7 @@
 #include "thinclient/syswin/navigator_services.h"
 #include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/process_login.h"
+#include "thinclient/tools/scripting/runnable_process_script.h"
 #include "thinclient/tools/unique_identifiers.h"
 
 namespace {
@@ -42,11 +43,13 @@ const core::ShellServices shellServices{
     .writeLogLine = writeScriptLogLine,
 };
 
-// The script package System asks its questions through the common dialogs.
+// The script package System asks its questions through the common dialogs
+// and runs programs through the tools' process objects.
 const SystemPackageServices systemPackageServices{
     .createMessageBox = gui::createMessageBox,
     .createPrompt = gui::createPrompt,
     .getPromptBuffer = gui::getPromptBuffer,
+    .createProcess = tools::newRunnableProcessScript,
 };
 
 // The main window's navigator tab: a new panel with its tree made and

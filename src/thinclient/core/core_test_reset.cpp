@@ -8,6 +8,7 @@
 #include "thinclient/core/configuration_storage.h"
 #include "thinclient/core/configurations.h"
 #include "thinclient/core/connection_services.h"
+#include "thinclient/core/core_babysitter_unix.h"
 #include "thinclient/core/core_intf.h"
 #include "thinclient/core/core_locks.h"
 #include "thinclient/core/data_filter_services.h"
@@ -97,6 +98,7 @@ void resetForTests()
     showWaitWindowMode = true;
     forgetMetadata();
     globalATQ.resetForTests();
+    resetChildProcessWaiterForTests();
     globalAsyncErrors.resetForTests();
     async_error_list.resetForTests();
     modalActionStack.resetForTests();
