@@ -24,6 +24,7 @@
 #include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/process_login.h"
+#include "thinclient/tools/scripting/runnable_process_script.h"
 #include "thinclient/tools/unique_identifiers.h"
 
 namespace {
@@ -40,12 +41,14 @@ adt::LongString formCaption(ScriptableObject* root)
     return form ? form->caption() : adt::LongString();
 }
 
-// The script package System asks its questions through the common dialogs.
+// The script package System asks its questions through the common dialogs
+// and runs programs through the tools' process objects.
 const SystemPackageServices systemPackageServices{
     .createMessageBox = gui::createMessageBox,
     .createPrompt = gui::createPrompt,
     .getPromptBuffer = gui::getPromptBuffer,
     .formCaption = formCaption,
+    .createProcess = tools::newRunnableProcessScript,
 };
 
 // The main window's navigator tab: a new panel with its tree made and

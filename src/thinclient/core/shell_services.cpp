@@ -5,6 +5,7 @@
 #include "adt/adt_log.h"
 #include "adt/adt_services.h"
 #include "adt/adt_string_buffer.h"
+#include "thinclient/core/web_unix.h"
 
 namespace core {
 
@@ -16,15 +17,10 @@ adt::ServiceSlot<ShellServices> shell;
 
 void ShellServices::noBatchRun(ExitCodes) {}
 
-void ShellServices::logUrlOnly(const char* url)
+void ShellServices::openInDefaultBrowser(const char* url)
 {
-    adt::StringBuffer line;
-    line.Append("webOpenUrl: no desktop integration to open ");
-    if (const char* query = std::strchr(url, '?'))
-        line.Append(url, size_t(query - url)).Append("?***");
-    else
-        line.Append(url);
-    adt::WriteLog(adt::LogWarning, line.c_str());
+    const adt::LongString target = nextWebTarget();
+    core::webOpenUrl(url, target.c_str());
 }
 
 void ShellServices::logScriptLine(const char* text, bool)

@@ -40,9 +40,9 @@ extern adt::LongString explicitAuthorizedKey;
 extern double applicationStartDateTime;
 extern uint32_t applicationStartClock;
 
-// Opens the URL in the user's web browser. Until the desktop integration
-// installs its handler, the URL is only logged (with what follows "?"
-// masked: addresses may carry one-time keys).
+// Opens the URL in the user's default web browser (WebBrowser::openUrl,
+// web_unix.h), with the next target window name; tests install a table that
+// records the URL instead.
 void webOpenUrl(const char* url);
 
 // For tests: every value as at start-up.
@@ -61,13 +61,12 @@ namespace core {
 // The shell's operations behind the forwarders above.
 struct ShellServices {
     void (*setApplicationExitCode)(ExitCodes code) = noBatchRun;
-    void (*webOpenUrl)(const char* url) = logUrlOnly;
+    void (*webOpenUrl)(const char* url) = openInDefaultBrowser;
     void (*writeLogLine)(const char* text, bool silent) = logScriptLine;
 
     static void noBatchRun(ExitCodes code);
-    // Logs the URL with what follows "?" masked: addresses may carry
-    // one-time keys.
-    static void logUrlOnly(const char* url);
+    // webOpenUrl(url, nextWebTarget()).
+    static void openInDefaultBrowser(const char* url);
     // Writes "[JS] " and the text to the log at information level.
     static void logScriptLine(const char* text, bool silent);
 };
