@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
@@ -14,6 +15,7 @@
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/tabs/gui_chrome_tabs.h"
+#include "thinclient/gui/widgets/gui_widget_utils.h"
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
 #include "thinclient/gui/widgets/gui_over_frame.h"
 #include "thinclient/gui/widgets/theme.h"
@@ -37,9 +39,36 @@ void showFatal(const char* text)
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "VURO Client", text, nullptr);
 }
 
+// Activation links reach the main window through these.
+bool hasMainWindow()
+{
+    return mainWindow != nullptr;
+}
+
+bool mainWindowRunning()
+{
+    return mainWindow && mainWindow->running();
+}
+
+bool nodeActivationBusy()
+{
+    return mainWindow && mainWindow->checkNodeActivationReadiness();
+}
+
+void activateNodeByUrl(NodeActivation&& activation)
+{
+    if (mainWindow)
+        mainWindow->activateNodeByUrl(std::move(activation));
+}
+
 const core::ShellServices shellServices{
     .setApplicationExitCode = MainWindow::setApplicationExitCode,
     .writeLogLine = writeScriptLogLine,
+    .isShiftKey = gui::is_shift_key,
+    .hasMainWindow = hasMainWindow,
+    .mainWindowRunning = mainWindowRunning,
+    .checkNodeActivationReadiness = nodeActivationBusy,
+    .activateNodeByUrl = activateNodeByUrl,
 };
 
 // The script package System asks its questions through the common dialogs.

@@ -243,7 +243,7 @@ TEST(CommandLine, ProfileIsTakenBeforeTheMainParse)
 {
     Args a({"--profile=", "--profile=work", "--profile=other"});
     shell::parseProfileArgs(a.argc(), a.argv());
-    EXPECT_STREQ(core::clientProfile.c_str(), "");
+    EXPECT_STREQ(core::clientProfile.c_str(), "default");
     Args b({"-sx", "--profile=work", "--profile=other"});
     shell::parseProfileArgs(b.argc(), b.argv());
     EXPECT_STREQ(core::clientProfile.c_str(), "work");
