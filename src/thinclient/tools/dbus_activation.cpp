@@ -266,6 +266,7 @@ void activateUrlActivation(ActivationURL url)
             bus->member = activationMember(settings.serviceName);
             bus->busName = name;
             rootDBus = std::move(bus);
+            adt::WriteLog(adt::LogInfo, "activation link: this client takes the links of its server");
             if (!dbusTask)
                 core::globalATQ.PushBack(new DBusTask());
         }

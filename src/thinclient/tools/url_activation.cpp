@@ -92,6 +92,8 @@ void applyStartupLogin(const core::ActivationSettings& settings, const core::Act
         serverActiveDirectoryLogin = false;
         forceLoginDialog = true;
         showLoginDialog = true;
+        adt::WriteLog(adt::LogInfo,
+                      "activation link: the server is named by no redirect; the login screen waits for the user");
         return;
     }
     if (result.sso == 1) {
