@@ -66,40 +66,15 @@ void readStartupFile()
     while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() < MAX_STARTUP_FILE)
         bytes.append(chunk, n);
     std::fclose(f);
-    // Read whole into a copy first: a damaged file leaves the default
-    // geometry instead of ending the start.
     tools::MainWindowStartup s = tools::mainWindowStartup;
     try {
-        adt::MemoryTaggedReader reader;
-        if (!bytes.empty()) {
-            uint8_t* to = reader.AllocBuffer(unsigned(bytes.size()));
-            std::memcpy(to, bytes.data(), bytes.size());
-        }
-        for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag()) {
-            int32_t value = 0;
-            switch (tag) {
-            case TagDisplay: reader.GetInt32(tag, s.displayIndex); break;
-            case TagX: reader.GetInt32(tag, s.x); break;
-            case TagY: reader.GetInt32(tag, s.y); break;
-            case TagWidth: reader.GetInt32(tag, s.width); break;
-            case TagHeight: reader.GetInt32(tag, s.height); break;
-            case TagPlacement:
-                reader.GetInt32(tag, value);
-                s.state = uint32_t(value) <= 2 ? value : 0;
-                break;
-            default: break;
-            }
-        }
+        readStartupRecord(bytes.data(), bytes.size(), s);
     } catch (const std::exception& e) {
+        // A damaged file leaves the default geometry instead of ending the
+        // start.
         adt::WriteLog(adt::LogError, (std::string("startup file ignored: ") + e.what()).c_str());
         return;
     }
-    // The size before a move or a resize is the stored one: maximising
-    // right after the start must give back this size, not the built-in one.
-    s.previousX = s.x;
-    s.previousY = s.y;
-    s.previousWidth = s.width;
-    s.previousHeight = s.height;
     tools::mainWindowStartup = s;
 }
 
@@ -171,6 +146,49 @@ adt::LongString trimmed(const std::string& text)
 
 } // namespace
 
+void readStartupRecord(const void* data, size_t size, tools::MainWindowStartup& s)
+{
+    adt::MemoryTaggedReader reader;
+    if (size != 0) {
+        uint8_t* to = reader.AllocBuffer(unsigned(size));
+        std::memcpy(to, data, size);
+    }
+    for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag()) {
+        int32_t value = 0;
+        switch (tag) {
+        case TagDisplay: reader.GetInt32(tag, s.displayIndex); break;
+        case TagX: reader.GetInt32(tag, s.x); break;
+        case TagY: reader.GetInt32(tag, s.y); break;
+        case TagWidth: reader.GetInt32(tag, s.width); break;
+        case TagHeight: reader.GetInt32(tag, s.height); break;
+        case TagPlacement:
+            reader.GetInt32(tag, value);
+            s.state = uint32_t(value) <= 2 ? value : 0;
+            break;
+        default: break;
+        }
+    }
+    // The size before a move or a resize is the stored one: maximising
+    // right after the start must give back this size, not the built-in one.
+    s.previousX = s.x;
+    s.previousY = s.y;
+    s.previousWidth = s.width;
+    s.previousHeight = s.height;
+}
+
+void writeStartupRecord(const tools::MainWindowStartup& s, adt::MemoryBuffer& out)
+{
+    adt::MemoryTaggedWriter writer;
+    writer.PutInt32(TagDisplay, s.displayIndex);
+    writer.PutInt32(TagX, s.x);
+    writer.PutInt32(TagY, s.y);
+    writer.PutInt32(TagWidth, s.width);
+    writer.PutInt32(TagHeight, s.height);
+    writer.PutInt32(TagPlacement, s.state);
+    writer.Flush();
+    writer.AssignTo(out);
+}
+
 const adt::LongString& startupVarsFilePath()
 {
     if (startupFilePath.Length() == 0) {
@@ -223,16 +241,8 @@ void storeStartupVars()
     if (fd < 0)
         return;
     try {
-        adt::MemoryTaggedWriter writer;
-        writer.PutInt32(TagDisplay, s.displayIndex);
-        writer.PutInt32(TagX, s.x);
-        writer.PutInt32(TagY, s.y);
-        writer.PutInt32(TagWidth, s.width);
-        writer.PutInt32(TagHeight, s.height);
-        writer.PutInt32(TagPlacement, s.state);
-        writer.Flush();
         adt::MemoryBuffer bytes;
-        writer.AssignTo(bytes);
+        writeStartupRecord(s, bytes);
         const bool written = ::write(fd, bytes.Data(), bytes.Size()) == ssize_t(bytes.Size());
         const bool closed = ::close(fd) == 0;
         // The old file stays until the new one is whole.

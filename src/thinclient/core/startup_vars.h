@@ -4,10 +4,18 @@
 // an outside program, and a few answers of this platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "adt/adt_array.h"
 #include "adt/adt_string.h"
+
+namespace adt {
+class MemoryBuffer;
+}
+namespace tools {
+struct MainWindowStartup;
+}
 
 namespace forms {
 // What the external-application component starts: an outside program, or
@@ -42,6 +50,13 @@ extern adt::LongString clientProfile;
 void initStartupVars();
 // Writes mainWindowStartup to the startup file.
 void storeStartupVars();
+// The startup file's bytes into the record: tags 1 to 5 as they are, tag 6
+// only when 0, 1 or 2 (else 0), other tags skipped; the previous size and
+// position become the read ones. Throws the tagged reader's error on a
+// damaged stream (the record may then be half filled).
+void readStartupRecord(const void* data, size_t size, tools::MainWindowStartup& record);
+// The six items of the record, tags 1 to 6.
+void writeStartupRecord(const tools::MainWindowStartup& record, adt::MemoryBuffer& out);
 // The startup file: the log file's folder, then ".startup-" and the
 // profile. Computed on first use and kept for the run.
 const adt::LongString& startupVarsFilePath();

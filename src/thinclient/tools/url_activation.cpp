@@ -83,7 +83,8 @@ void applyStartupLogin(const core::ActivationSettings& settings, const core::Act
         // A server no redirect names is anyone's: no stored secret and no
         // operating-system login go to it. The login screen opens with the
         // server and the user filled in, and waits for the user.
-        userName = result.user;
+        if (result.user.Length() != 0)
+            userName = result.user;
         userPassword.Clear();
         httpSessionId.Clear();
         httpSessionIdV2.Clear();

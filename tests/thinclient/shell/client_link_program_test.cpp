@@ -262,6 +262,37 @@ TEST_F(ClientLinks, AnotherServerStartsASecondRootAndEachRootTakesOnlyItsOwnLink
     EXPECT_EQ(rootB->waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
+TEST_F(ClientLinks, WithoutASessionBusTheClientCarriesItsLinkOutAlone)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    settings(redirect("demo-link", server.port()));
+    Child alone(VURO_CLIENT_EXE, {"vuro://demo-link/runnode/101"},
+                {"HOME=" + home.path(), "SDL_VIDEODRIVER=x11",
+                 "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home.path() + "/no-bus"});
+    ASSERT_TRUE(until([&] { return opened(server) == "[101]"; })) << log();
+    EXPECT_NE(log().find("[VuroDBus::VuroDBus] "), std::string::npos) << log();
+    alone.terminate();
+    EXPECT_EQ(alone.waitExit(std::chrono::seconds(30)), 0) << log();
+}
+
+TEST_F(ClientLinks, AWebLinkGoesToTheConfiguredBrowserAndTheClientEnds)
+{
+    const std::string browser = home.path() + "/browser";
+    {
+        std::ofstream(browser) << "#!/bin/sh\necho \"$@\" > '" << browser << ".part'\nmv '" << browser << ".part' '"
+                               << browser << ".record'\n";
+    }
+    ::chmod(browser.c_str(), 0700);
+    settings("[client]\nname=browser-stub\ncommand=" + browser +
+             "\n[redirect]\nalias=site\nhost=portal.example\nclient=browser\nhttps=1\n");
+    auto web = client("vuro://site/runnode/7?a=1&b=2");
+    EXPECT_EQ(web->waitExit(std::chrono::seconds(30)), 0) << log();
+    ASSERT_TRUE(until([&] { return !readText(browser + ".record").empty(); })) << log();
+    EXPECT_EQ(readText(browser + ".record"), "https://portal.example/runnode/7?a=1&b=2\n");
+    // It never asked for a bus name.
+    EXPECT_EQ(log().find("takes the links of its server"), std::string::npos);
+}
+
 TEST_F(ClientLinks, ALinkWithoutANodeEndsTheStartWithOne)
 {
     auto noNode = client("vuro://somewhere/runnode/");
