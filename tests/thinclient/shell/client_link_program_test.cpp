@@ -19,6 +19,8 @@
 
 #include "support/temp_dir.h"
 #include "testserver_harness.h"
+#include "thinclient/core/startup_vars.h"
+#include "thinclient/syswin/launch_configuration.h"
 
 namespace {
 
@@ -202,6 +204,36 @@ TEST_F(ClientLinks, AServerNoRedirectNamesGetsNoLogin)
     first->terminate();
     EXPECT_EQ(first->waitExit(std::chrono::seconds(30)), 0) << log();
     EXPECT_EQ(log().find("admin"), std::string::npos);
+}
+
+// A saved connection tile for the link's server that logs in without
+// asking: still the login screen asks first.
+TEST_F(ClientLinks, AServerNoRedirectNamesGetsNoLoginThroughASavedTileEither)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    const std::string address = "127.0.0.1:" + std::to_string(server.port());
+    {
+        const std::string saved = std::getenv("HOME");
+        ::setenv("HOME", home.path().c_str(), 1);
+        core::initStartupVars();
+        {
+            gui::LaunchConfiguration config;
+            adt::SharedPtr<gui::LaunchItem> item(new gui::LaunchItem);
+            item->server = address.c_str();
+            item->user = "admin";
+            item->flags = 0;
+            config.items.pushBack(item);
+            config.store(1, item);
+        }
+        ::setenv("HOME", saved.c_str(), 1);
+    }
+    settings("[common]\nuser=admin\n");
+    auto first = client("vuro://" + address + "/runnode/101");
+    ASSERT_TRUE(until([&] { return log().find("the login screen waits for the user") != std::string::npos; })) << log();
+    EXPECT_FALSE(until([&] { return !readText(server.folder() + "/receive.log").empty(); }, 3))
+        << readText(server.folder() + "/receive.log");
+    first->terminate();
+    EXPECT_EQ(first->waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
 TEST_F(ClientLinks, ASecondLinkForTheSameServerIsHandedToTheFirstClient)
