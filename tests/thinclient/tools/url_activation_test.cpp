@@ -15,6 +15,8 @@
 #include "common/session_data.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "thinclient/core/async_task_queue.h"
+#include "thinclient/core/connection_services.h"
 #include "thinclient/core/login_services.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/shell_settings.h"
@@ -364,6 +366,65 @@ TEST(DBusActivation, TryUrlActivationTakesOnlyLinks)
     EXPECT_FALSE(tools::tryUrlActivation("http://srv/1"));
     EXPECT_FALSE(tools::tryUrlActivation(nullptr));
     EXPECT_FALSE(tools::isActivationRoot());
+}
+
+} // namespace
+
+namespace {
+
+bool formBeingCreated = false;
+std::vector<double> openedNodes;
+
+// Links received by a running root wait in a queue and run one per frame,
+// in the order they came, each when the main window is ready.
+TEST(DBusActivation, QueuedLinksRunOnePerFrameInOrderWhenTheWindowIsReady)
+{
+    core::ShellServices shell;
+    shell.hasMainWindow = [] { return true; };
+    shell.checkNodeActivationReadiness = [] { return formBeingCreated; };
+    shell.activateNodeByUrl = [](NodeActivation&& a) { openedNodes.push_back(a.nodeId); };
+    core::installShellServices(&shell);
+    openedNodes.clear();
+    formBeingCreated = true;
+    for (const char* link : {"vuro://srv/runnode/1", "vuro://srv/runnode/2", "vuro://srv/runnode/3"}) {
+        tools::ActivationURL url;
+        ASSERT_TRUE(url.parse(link));
+        tools::runActivationTask(url);
+    }
+    EXPECT_FALSE(core::globalATQ.IsEmpty());
+    // No connection yet: nothing runs.
+    formBeingCreated = false;
+    core::globalATQ.idle();
+    EXPECT_TRUE(openedNodes.empty());
+    const core::ConnectionServices connection;
+    core::installConnectionServices(&connection);
+    // The start-up's own node comes first.
+    nodeActivation.nodeId = 9;
+    core::globalATQ.idle();
+    EXPECT_TRUE(openedNodes.empty());
+    nodeActivation.nodeId = 0;
+    formBeingCreated = true;
+    core::globalATQ.idle();
+    EXPECT_TRUE(openedNodes.empty());
+    formBeingCreated = false;
+    core::globalATQ.idle();
+    EXPECT_EQ(openedNodes, std::vector<double>{1});
+    core::globalATQ.idle();
+    core::globalATQ.idle();
+    EXPECT_EQ(openedNodes, (std::vector<double>{1, 2, 3}));
+    EXPECT_TRUE(core::globalATQ.IsEmpty());
+    openedNodes.clear();
+}
+
+// Before the main window exists a link is carried out at once.
+TEST(DBusActivation, WithoutAMainWindowALinkRunsAtOnce)
+{
+    tools::ActivationURL url;
+    ASSERT_TRUE(url.parse("vuro://srv/runnode/4"));
+    tools::runActivationTask(url);
+    EXPECT_EQ(nodeActivation.nodeId, 4);
+    EXPECT_STREQ(serverName.c_str(), "srv");
+    EXPECT_TRUE(core::globalATQ.IsEmpty());
 }
 
 } // namespace
