@@ -1,6 +1,7 @@
 #include "thinclient/core/shell_services.h"
 
 #include <cstring>
+#include <utility>
 
 #include "adt/adt_log.h"
 #include "adt/adt_services.h"
@@ -28,6 +29,38 @@ void ShellServices::logScriptLine(const char* text, bool)
     adt::StringBuffer line;
     line.Append("[JS] ").Append(text ? text : "");
     adt::WriteLog(adt::LogInfo, line.c_str());
+}
+
+bool ShellServices::answerFalse()
+{
+    return false;
+}
+
+void ShellServices::noMainWindow(NodeActivation&&) {}
+
+bool isShiftKeyHeld()
+{
+    return shell.get().isShiftKey();
+}
+
+bool hasMainWindow()
+{
+    return shell.get().hasMainWindow();
+}
+
+bool mainWindowRunning()
+{
+    return shell.get().mainWindowRunning();
+}
+
+bool checkNodeActivationReadiness()
+{
+    return shell.get().checkNodeActivationReadiness();
+}
+
+void activateNodeByUrl(NodeActivation&& activation)
+{
+    shell.get().activateNodeByUrl(std::move(activation));
 }
 
 const ShellServices* installShellServices(const ShellServices* services)

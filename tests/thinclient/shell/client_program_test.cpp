@@ -459,7 +459,7 @@ TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
     EXPECT_EQ(text.find("admin -xadmin"), std::string::npos);
     EXPECT_EQ(text.find("pa55word"), std::string::npos);
     struct stat st;
-    EXPECT_EQ(::stat((home.path() + "/.config/vuro-client/.startup").c_str(), &st), 0);
+    EXPECT_EQ(::stat((home.path() + "/.cache/vuro-client/.startup-default").c_str(), &st), 0);
 }
 
 TEST_F(ClientProgram, ActivationFromTheCommandLineRegistersItsAuditEventOnTheServer)
