@@ -1,0 +1,12 @@
+#include "thinclient/datamodel/datamodel_test_reset.h"
+
+#include "thinclient/datamodel/table_metadata.h"
+
+namespace dm {
+
+void resetForTests()
+{
+    databaseCaps.resetForTests();
+}
+
+} // namespace dm

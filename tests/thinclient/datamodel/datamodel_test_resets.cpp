@@ -1,0 +1,21 @@
+// The libraries these tests link, the latest first: a later library's globals
+// may hold things of an earlier one.
+#include "support/library_resets.h"
+
+#include "adt/adt_test_reset.h"
+#include "common/common_test_reset.h"
+#include "thinclient/core/core_test_reset.h"
+#include "thinclient/datamodel/datamodel_test_reset.h"
+#include "thinclient/net/net_test_reset.h"
+
+std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
+{
+    static constexpr LibraryReset resets[] = {
+        dm::resetForTests,
+        resetNetForTests,
+        core::resetForTests,
+        common::resetForTests,
+        adt::resetForTests,
+    };
+    return resets;
+}

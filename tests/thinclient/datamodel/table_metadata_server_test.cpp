@@ -1,0 +1,226 @@
+// Table descriptors of the demo application's tables, loaded through the
+// runtime content cache from the test server over TCP frame by frame, and the
+// capabilities of their database asked with request 21.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net_test_support.h"
+#include "support/temp_dir.h"
+#include "thinclient/core/complete_waiter.h"
+#include "thinclient/core/mtd_node_content_cache.h"
+#include "thinclient/datamodel/table_metadata.h"
+
+namespace net_test {
+namespace {
+
+using core::CompletionWaiter;
+using dm::TableDescriptor;
+using dm::TableDescriptorCache;
+
+constexpr double DemoDatabase = 800;
+
+class TableMetadataServerTest : public ConnectionFixture {
+protected:
+    // A frame as the frame loop runs it: the content batch is flushed.
+    bool frames(const std::function<bool()>& done)
+    {
+        return pump([&] {
+            for (int i = 0; i < 3; ++i)
+                core::NodeContentCache::flush(0);
+            return done();
+        });
+    }
+
+    // The demo fixtures with further nodes of metadata: (id, content) pairs.
+    std::string fixturesWith(const std::vector<std::pair<int, std::string>>& nodes)
+    {
+        namespace fs = std::filesystem;
+        fixtures = std::make_unique<vuro_test::TempDir>();
+        fs::copy(testserver_test::demoFixtures(), fixtures->path(), fs::copy_options::recursive);
+        for (const auto& [id, content] : nodes) {
+            const std::string record = item(1, f64le(id)) + item(2, std::string("\x0F\x00\x00\x00", 4)) +
+                                       item(3, f64le(0)) + item(4, "N" + std::to_string(id));
+            fixtures->write("nodes/" + std::to_string(id) + ".info", record);
+            fixtures->write("nodes/" + std::to_string(id) + ".content", content);
+        }
+        return fixtures->path();
+    }
+
+    adt::SharedPtr<TableDescriptorCache> cache{new TableDescriptorCache};
+    std::unique_ptr<vuro_test::TempDir> fixtures;
+};
+
+std::string i32(uint8_t tag, int32_t v)
+{
+    return item(tag, u32le(uint32_t(v)));
+}
+
+struct FieldRow {
+    int32_t id;
+    const char* rawName;
+    const char* caption;
+    uint8_t dataType;
+};
+
+TEST_F(TableMetadataServerTest, DemoTablesLoadWithTheirFields)
+{
+    loggedIn();
+    adt::SharedPtr<CompletionWaiter> waiter(new CompletionWaiter(0));
+    TableDescriptor* clients = cache->getTableDescriptor(801, waiter);
+    TableDescriptor* types = cache->getTableDescriptor(807, waiter);
+    ASSERT_NE(clients, nullptr);
+    ASSERT_NE(types, nullptr);
+    EXPECT_FALSE(clients->isFinished());
+    EXPECT_EQ(waiter->referenceCount(), 3) << "each descriptor holds the waiter while loading";
+
+    ASSERT_TRUE(frames([&] { return clients->isFinished() && types->isFinished(); }));
+    EXPECT_EQ(waiter->referenceCount(), 1) << "released: the completion signal";
+    ASSERT_TRUE(clients->isLoaded()) << clients->errorText.c_str();
+    EXPECT_STREQ(clients->name.c_str(), "Клиенты");
+    EXPECT_EQ(clients->databaseId, DemoDatabase);
+    const FieldRow clientFields[] = {
+        {1, "name", "Наименование", dm::STRING}, {2, "inn", "ИНН", dm::STRING},
+        {3, "phone", "Телефон", dm::STRING},      {4, "city", "Город", dm::STRING},
+        {5, "active", "Активен", dm::BOOLEAN},    {6, "created", "Дата регистрации", dm::DATETIME},
+        {7, "photo", "Фото", dm::BLOB},           {8, "note", "Примечание", dm::UNICODE},
+        {9, "balance", "Баланс", dm::FLOAT},
+    };
+    ASSERT_EQ(clients->fieldCount(), 9);
+    for (int i = 0; i < 9; ++i) {
+        const dm::FieldDescriptor& f = clients->fields[i];
+        EXPECT_EQ(f.id, clientFields[i].id);
+        EXPECT_EQ(f.index, i);
+        EXPECT_STREQ(f.rawName.c_str(), clientFields[i].rawName);
+        EXPECT_STREQ(f.caption.c_str(), clientFields[i].caption);
+        EXPECT_EQ(f.dataType, clientFields[i].dataType) << f.rawName.c_str();
+    }
+    EXPECT_EQ(clients->fields[1].size, 12);
+    EXPECT_EQ(clients->fields[5].stampGeneratorType, 3) << "the registration date is stamped";
+    EXPECT_EQ(clients->fields[4].defaultValueKind(), 1);
+    ASSERT_NE(clients->findField(-1), nullptr);
+    EXPECT_EQ(clients->findField(-1)->index, 9);
+    ASSERT_EQ(clients->uniqueConstraints().count(), 1u);
+    EXPECT_STREQ(clients->uniqueConstraints()[0].name.c_str(), "ИНН клиента");
+    EXPECT_EQ(clients->uniqueConstraints()[0].fields[0].index, 1);
+
+    ASSERT_TRUE(types->isLoaded()) << types->errorText.c_str();
+    ASSERT_EQ(types->fieldCount(), 14);
+    // Every type a table keeps; variants are taken from other fields.
+    const int expectedTypes[14] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14, 8};
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(types->fields[i].dataType, expectedTypes[i]) << types->fields[i].rawName.c_str();
+    EXPECT_EQ(types->fields[5].directory, 801);
+    EXPECT_EQ(types->fields[5].directoryField, 1);
+    EXPECT_EQ(types->fields[13].textBlob, 1);
+
+    // The database of the tables was asked about once.
+    ASSERT_TRUE(frames([&] { return dm::databaseCaps.isComplete(); }));
+    dm::DatabaseCaps caps;
+    EXPECT_TRUE(dm::databaseCaps.getCaps(DemoDatabase, caps));
+    EXPECT_EQ(caps.nullSort, dm::nskLast);
+    const std::vector<std::string> lines = receiveLog(*server);
+    EXPECT_EQ(countLines(lines, "code=21 node=800 "), 1);
+    EXPECT_EQ(cache->findTableDescriptor(801), clients);
+    EXPECT_EQ(cache->getTableDescriptor(801, waiter), clients) << "finished: no waiter kept";
+    EXPECT_EQ(waiter->referenceCount(), 1);
+}
+
+TEST_F(TableMetadataServerTest, OneRequestForTwoWaitersAndFailures)
+{
+    loggedIn();
+    adt::SharedPtr<CompletionWaiter> first(new CompletionWaiter(0));
+    adt::SharedPtr<CompletionWaiter> second(new CompletionWaiter(0));
+    TableDescriptor* orders = cache->getTableDescriptor(802, first);
+    EXPECT_EQ(cache->getTableDescriptor(802, second), orders);
+    EXPECT_EQ(orders->waiters.count(), 2u);
+    TableDescriptor* missing = cache->getTableDescriptor(999, first);
+    EXPECT_EQ(cache->getTableDescriptor(0, first), nullptr);
+    EXPECT_EQ(cache->findTableDescriptor(0), nullptr);
+    EXPECT_EQ(cache->findTableDescriptor(803), nullptr) << "find never requests";
+    EXPECT_EQ(cache->count(), 2);
+
+    ASSERT_TRUE(frames([&] { return orders->isFinished() && missing->isFinished(); }));
+    EXPECT_EQ(first->referenceCount(), 1);
+    EXPECT_EQ(second->referenceCount(), 1);
+    EXPECT_TRUE(orders->isLoaded());
+    EXPECT_EQ(orders->fieldCount(), 5);
+    EXPECT_EQ(orders->fields[0].valueGeneratorType, 1) << "numbered by the server";
+    EXPECT_FALSE(missing->isLoaded());
+    EXPECT_STREQ(missing->errorText.c_str(), "Узел не найден");
+    EXPECT_EQ(missing->fieldCount(), 0);
+
+    // Both tables were asked in one frame: one batch, one question each.
+    const std::vector<std::string> lines = receiveLog(*server);
+    EXPECT_EQ(countLines(lines, "code=554 "), 1);
+    const std::string question802 = toHex(hex("01 04 01 00 00 00 05 08") + f64le(802));
+    int asked802 = 0;
+    for (const std::string& line : lines)
+        for (size_t at = line.find(question802); at != std::string::npos; at = line.find(question802, at + 1))
+            ++asked802;
+    EXPECT_EQ(asked802, 1) << "one content question for both waiters";
+}
+
+TEST_F(TableMetadataServerTest, NullSortKinds)
+{
+    loggedIn();
+    int32_t kind = dm::nskFirst;
+    dm::databaseCaps.updateNullSortKind(DemoDatabase, kind);
+    EXPECT_EQ(kind, dm::nskFirst);
+    EXPECT_EQ(dm::databaseCaps.count(), 0) << "another kind asks nothing";
+
+    kind = dm::nskDefault;
+    dm::databaseCaps.updateNullSortKind(DemoDatabase, kind);
+    EXPECT_EQ(kind, dm::nskLast) << "while the answer is outstanding";
+    EXPECT_FALSE(dm::databaseCaps.isComplete());
+    ASSERT_TRUE(frames([&] { return dm::databaseCaps.isComplete(); }));
+    EXPECT_EQ(dm::databaseCaps.get(DemoDatabase).nullSort, dm::nskLast);
+
+    // A database the server does not know: the request fails, the order
+    // stays the default one.
+    dm::DatabaseCaps caps;
+    EXPECT_FALSE(dm::databaseCaps.getCaps(4242, caps));
+    ASSERT_TRUE(frames([&] { return dm::databaseCaps.isComplete(); }));
+    EXPECT_TRUE(dm::databaseCaps.getCaps(4242, caps));
+    EXPECT_EQ(caps.nullSort, dm::nskDefault);
+    kind = dm::nskDefault;
+    dm::databaseCaps.updateNullSortKind(4242, kind);
+    EXPECT_EQ(kind, dm::nskLast);
+    EXPECT_EQ(countLines(receiveLog(*server), "code=21 "), 2) << "each database once";
+}
+
+// Damaged metadata fails the descriptor and releases its waiters; lookups
+// bring in the descriptors of the tables they name, not their own table's.
+TEST_F(TableMetadataServerTest, DamagedMetadataFailsAndLookupsLoadTheirTables)
+{
+    const std::string damaged = i32(11, 1);
+    const std::string lookups = i32(1, 1) + item(2, "") + item(151, f64le(991)) + i32(3, 1) + item(2, "") +
+                                item(151, f64le(801)) + i32(3, 1);
+    const std::string withLookups =
+        hex("14 00") + item(151, f64le(DemoDatabase)) + i32(10, 1) + i32(12, 6) + hex("29 00") + item(200, lookups);
+    loggedIn({}, {"--fixtures", fixturesWith({{990, damaged}, {991, withLookups}})});
+
+    adt::SharedPtr<CompletionWaiter> waiter(new CompletionWaiter(0));
+    TableDescriptor* broken = cache->getTableDescriptor(990, waiter);
+    TableDescriptor* looking = cache->getTableDescriptor(991, waiter);
+    ASSERT_TRUE(frames([&] { return broken->isFinished() && looking->isFinished(); }));
+    EXPECT_FALSE(broken->isLoaded());
+    EXPECT_STREQ(broken->errorText.c_str(),
+                 "Метаданные таблицы повреждены: поле (тег 11) до начала первого поля (fieldDescriptor)");
+    EXPECT_TRUE(broken->waiters.count() == 0);
+
+    ASSERT_TRUE(looking->isLoaded()) << looking->errorText.c_str();
+    TableDescriptor* clients = cache->findTableDescriptor(801);
+    ASSERT_NE(clients, nullptr) << "the lookup's table is asked for at once";
+    EXPECT_EQ(cache->count(), 3);
+    EXPECT_EQ(looking->ownerCache.get(), nullptr);
+    ASSERT_TRUE(frames([&] { return clients->isFinished(); }));
+    EXPECT_TRUE(clients->isLoaded());
+    EXPECT_EQ(waiter->referenceCount(), 1) << "held by the lookup's descriptor until it loaded";
+}
+
+} // namespace
+} // namespace net_test
