@@ -7,6 +7,7 @@
 // reads and writes and tell their listeners.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "adt/adt_array.h"
@@ -39,6 +40,15 @@ enum DataType : uint8_t {
     GEOMETRY = 14,
     PRIMARYKEY = 255,
 };
+
+// One column of a load-data reply as the server lays it out, 8 bytes
+// little-endian; the reply carries the columns once, before its rows.
+struct RecordField {
+    int32_t id;
+    int32_t dataType;
+};
+static_assert(sizeof(RecordField) == 8, "a column is 8 bytes on the wire");
+static_assert(offsetof(RecordField, id) == 0 && offsetof(RecordField, dataType) == 4, "id, then data type");
 
 // What a format made of typed text; which of the fields holds the value
 // depends on the kind.
