@@ -574,6 +574,20 @@ FieldDescriptor* TableDescriptor::findField(int32_t id)
     return nullptr;
 }
 
+void TableDescriptor::getFieldMap(const adt::Array<RecordField>& recordFields, adt::Array<int32_t>& map) const
+{
+    map.setCount(recordFields.count());
+    for (size_t i = 0; i < recordFields.count(); ++i) {
+        map[i] = -1;
+        for (const FieldDescriptor& f : fields) {
+            if (f.id == recordFields[i].id) {
+                map[i] = f.index;
+                break;
+            }
+        }
+    }
+}
+
 const adt::Array<TableDescriptor::LinkInfo>& TableDescriptor::getLinkInfoList()
 {
     if (linkList.count() != 0 || links.IsEmpty())

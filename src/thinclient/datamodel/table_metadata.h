@@ -205,6 +205,9 @@ public:
 
     // Id -1 is the single key field (none for a key of several fields).
     FieldDescriptor* findField(int32_t id);
+    // Entry i of map: the index of the first field with the id of column i
+    // of a reply, or -1.
+    void getFieldMap(const adt::Array<RecordField>& recordFields, adt::Array<int32_t>& map) const;
     const adt::Array<LinkInfo>& getLinkInfoList();
     const adt::Array<UniqueConstraint>& uniqueConstraints() const { return _uniqueConstraints; }
 
