@@ -41,6 +41,15 @@ enum DataType : uint8_t {
     PRIMARYKEY = 255,
 };
 
+// The state of samples, of current records and of data records.
+enum SampleState : uint8_t {
+    Pending = 0,
+    Loading = 1,
+    PendingComplete = 2,
+    Complete = 3,
+    Deleted = 4,
+};
+
 // One column of a load-data reply as the server lays it out, 8 bytes
 // little-endian; the reply carries the columns once, before its rows.
 struct RecordField {
