@@ -50,6 +50,20 @@ enum SampleState : uint8_t {
     Deleted = 4,
 };
 
+// Who a data request is sent for: the form, model and datasource the server
+// names in its statistics and in the errors the client shows.
+struct DataActionHint {
+    double rootModelNodeId = 0;
+    double modelNodeId = 0;
+    double tableId = 0;
+    double value = 0;
+    uint32_t datamodel = 0;
+    uint32_t datasourceId = 0;
+    uint32_t sourceNumber = 0;
+    uint8_t further[8] = {};
+};
+static_assert(sizeof(DataActionHint) == 56, "a plain 56-byte record");
+
 // One column of a load-data reply as the server lays it out, 8 bytes
 // little-endian; the reply carries the columns once, before its rows.
 struct RecordField {

@@ -1,10 +1,20 @@
 #include "thinclient/datamodel/dm_records.h"
 
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "adt/adt_assert.h"
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
+#include "thinclient/core/async_error_list.h"
+#include "thinclient/core/async_task_queue.h"
+#include "thinclient/core/connection_services.h"
+#include "thinclient/core/tools_services.h"
+#include "adt/adt_tagged_reader.h"
 #include "thinclient/datamodel/dm_modification.h"
+#include "thinclient/datamodel/record_parser.h"
 #include "thinclient/datamodel/table_metadata.h"
 
 namespace dm {
@@ -257,6 +267,506 @@ void DataRecord::dispose()
     olderVersions.clear();
     blobCache = nullptr;
     sha1Cache.reset();
+}
+
+namespace {
+
+std::string numberText(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    return text;
+}
+
+} // namespace
+
+RecordsCache::~RecordsCache()
+{
+    dispose();
+    _queued.reset();
+    _requested.reset();
+    _serverDeleted.reset();
+    _serverModified.reset();
+    for (adt::HashTable<RecordTraits>::Iterator it(_records); it; ++it)
+        (*it)->dispose();
+    _records.Clear();
+}
+
+void RecordsCache::init(const RecordsCacheParam& param, adt::SharedPtr<TableDescriptor> table)
+{
+    _param = param;
+    _table = std::move(table);
+}
+
+bool RecordsCache::isCompatible(const RecordsCacheParam& param) const
+{
+    return isCompatible(param.tableId, param.hasActualPoint, param.actualPoint) &&
+           param.isVirtual == _param.isVirtual;
+}
+
+bool RecordsCache::isCompatible(double tableId, bool hasActualPoint, double actualPoint) const
+{
+    return tableId == _param.tableId && hasActualPoint == _param.hasActualPoint &&
+           (!hasActualPoint || actualPoint == _param.actualPoint);
+}
+
+void RecordsCache::notifyShared()
+{
+    _param.reloadHint.datasourceId = 0;
+    _param.reloadHint.sourceNumber = 0;
+}
+
+DataRecord* RecordsCache::find(double id) const
+{
+    adt::SharedPtr<DataRecord>* found = _records.FindKey(id);
+    return found ? found->get() : nullptr;
+}
+
+bool RecordsCache::containsRecord(double id) const
+{
+    return find(id) != nullptr;
+}
+
+bool RecordsCache::findRecord(double id, adt::SharedPtr<DataRecord>& record, bool& absent) const
+{
+    if (DataRecord* r = find(id)) {
+        record = r;
+        absent = false;
+        return true;
+    }
+    if (_param.isVirtual || _absent.FindKey(id)) {
+        absent = true;
+        return true;
+    }
+    if (isQueued(id) || isRequested(id)) {
+        record = nullptr;
+        absent = false;
+        return true;
+    }
+    return false;
+}
+
+void RecordsCache::queue(double id, const DataActionHint& hint)
+{
+    _loadHint = hint;
+    if (!_queued)
+        _queued = std::make_unique<RecordIdSet>();
+    _queued->Insert(id);
+    makeAsync();
+}
+
+void RecordsCache::executeLoadRecords(double id, const DataActionHint& hint)
+{
+    if (_param.isVirtual)
+        return;
+    queue(id, hint);
+}
+
+int32_t RecordsCache::prefetchRecord(double id, const DataActionHint& hint, uint32_t limit)
+{
+    if (_param.isVirtual)
+        return PrefetchQueued;
+    if (find(id) || isQueued(id) || isRequested(id) || isAbsent(id))
+        return PrefetchKnown;
+    queue(id, hint);
+    return uint32_t(_queued->Count()) > limit ? PrefetchLimit : PrefetchQueued;
+}
+
+void RecordsCache::makeAsync()
+{
+    if (_stepTask)
+        return;
+    _stepTask = new core::FreeNotifyAsyncTask<RecordsCache>(this);
+    core::globalATQ.PushBack(_stepTask);
+}
+
+bool RecordsCache::isAsyncTaskComplete()
+{
+    if (!_table)
+        return true;
+    sendQueued();
+    serveWaiting();
+    return _waiting.count() == 0;
+}
+
+void RecordsCache::sendQueued()
+{
+    if (!_queued || _queued->Count() == 0)
+        return;
+    if (!_requested)
+        _requested = std::make_unique<RecordIdSet>();
+    GetRecordContentTask::Arg arg;
+    arg.tableId = _param.tableId;
+    for (RecordIdSet::Iterator it(*_queued); it; ++it) {
+        arg.ids.pushBack(*it);
+        _requested->Insert(*it);
+    }
+    arg.outstanding = std::move(_queued);
+    arg.hasActualPoint = _param.hasActualPoint;
+    arg.actualPoint = _param.actualPoint;
+    core::addServerConnectionNetTask(nullptr, new GetRecordContentTask(arg, _loadHint, this));
+}
+
+void RecordsCache::serveWaiting()
+{
+    size_t handled = 0;
+    for (size_t i = _waiting.count(); i-- > 0;) {
+        DataRecord& r = *_waiting[i];
+        if (r.state == Pending) {
+            double id = 0;
+            if (!tools::generateUniqueNumberIdentifier(id))
+                break;
+            r.content->initRecordId(id);
+            r.state = PendingComplete;
+            store(_waiting[i]);
+        }
+        ++handled;
+    }
+    for (; handled > 0; --handled)
+        _waiting.deleteAt(_waiting.count() - 1);
+}
+
+void RecordsCache::store(const adt::SharedPtr<DataRecord>& record)
+{
+    _records.Insert(record);
+}
+
+void RecordsCache::remove(double id)
+{
+    adt::SharedPtr<DataRecord>* found = _records.FindKey(id);
+    if (!found)
+        return;
+    (*found)->dispose();
+    _records.DeleteKey(id);
+}
+
+void RecordsCache::readReply(GetRecordContentTask& task, const void* data, size_t size)
+{
+    adt::TaggedBufferReader reader(data, size);
+    bool haveId = false;
+    double id = 0;
+    for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag()) {
+        switch (tag) {
+        case 27: {
+            adt::MemoryBuffer layout;
+            reader.Get(layout);
+            if (layout.Size() % sizeof(RecordField) != 0)
+                throw adt::Exception("Ошибка протокола: описание полей записей не кратно 8 байтам");
+            task.fields.setCount(layout.Size() / sizeof(RecordField));
+            if (layout.Size())
+                std::memcpy(task.fields.data(), layout.Data(), layout.Size());
+            if (_table)
+                _table->getFieldMap(task.fields, task.fieldMap);
+            break;
+        }
+        case 1:
+            reader.GetRaw(&id, sizeof id);
+            haveId = true;
+            break;
+        case 2: {
+            if (!haveId)
+                throw adt::Exception("Ошибка протокола: строка записи без её идентификатора");
+            adt::MemoryBuffer row;
+            reader.Get(row);
+            RecordBufferParser parser(row, task.fields);
+            parser.recordId = id;
+            if (_table)
+                loadRecord(parser, task.fieldMap);
+            if (_requested)
+                _requested->DeleteKey(id);
+            if (task.outstanding)
+                task.outstanding->DeleteKey(id);
+            haveId = false;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+bool RecordsCache::requestChunk(core::RequestCallbackTask* task, const void* data, int length)
+{
+    auto* records = dynamic_cast<GetRecordContentTask*>(task);
+    if (!records || length < 0)
+        return false;
+    readReply(*records, data, size_t(length));
+    return true;
+}
+
+void RecordsCache::requestComplete(core::RequestCallbackTask* task)
+{
+    auto* records = dynamic_cast<GetRecordContentTask*>(task);
+    if (records) {
+        try {
+            // A reply that came whole rather than in pieces.
+            if (!task->resultContent.IsEmpty())
+                readReply(*records, task->resultContent.Data(), task->resultContent.Size());
+        } catch (const adt::Exception& e) {
+            task->failureText = e.what();
+            requestError(task);
+            return;
+        }
+        if (records->outstanding)
+            notifyAbsentRecords(*records->outstanding);
+    }
+    core::RequestCallback::requestComplete(task);
+    if (_requestTasks.count() == 0 && (!_queued || _queued->Count() == 0))
+        _requested.reset();
+}
+
+void RecordsCache::requestError(core::RequestCallbackTask* task)
+{
+    async_error_list.add(task->failureText.c_str());
+    DataActionHint hint;
+    if (auto* records = dynamic_cast<GetRecordContentTask*>(task))
+        hint = records->hint;
+    std::string where;
+    if (task->failureDetail.Length())
+        where = std::string(task->failureDetail.c_str()) + "\n";
+    where += "форма: " + numberText(hint.modelNodeId) + "таблица: " + numberText(_param.tableId) +
+             "источник: " + std::to_string(hint.sourceNumber);
+    async_error_list.add(where.c_str());
+    core::RequestCallback::requestError(task);
+}
+
+adt::SharedPtr<DataRecord> RecordsCache::loadRecord(RecordBufferParser& parser, const adt::Array<int32_t>& fieldMap)
+{
+    adt::SharedPtr<DataRecord> existing;
+    if (DataRecord* r = find(parser.recordId))
+        existing = r;
+    if (existing && existing->state == Deleted) {
+        adt::WriteLog(adt::LogError, "Получение записей источника, которые были удалены");
+        return existing;
+    }
+    BlobCache blobs = existing && existing->blobCache ? existing->blobCache : BlobCache(new BlobContainer);
+    adt::SharedPtr<RecordContent> content(new RecordContent);
+    content->createFromParser(_table, parser, fieldMap, blobs);
+    if (existing) {
+        if (!existing->blobCache && blobs->count())
+            existing->blobCache = blobs;
+        existing->pushFront(_param.isVirtual, content);
+        return existing;
+    }
+    adt::SharedPtr<DataRecord> record(new DataRecord(content, blobs->count() ? blobs : BlobCache()));
+    record->state = Complete;
+    store(record);
+    return record;
+}
+
+adt::SharedPtr<DataRecord> RecordsCache::createRecord(uint32_t transactionNo, double id)
+{
+    bool generated = true;
+    if (id == 0)
+        generated = tools::generateUniqueNumberIdentifier(id);
+    if (generated && find(id))
+        throw adt::Exception("Record ID already exists");
+    adt::SharedPtr<RecordContent> content(new RecordContent);
+    content->createNew(transactionNo, generated ? id : 0, _table);
+    adt::SharedPtr<DataRecord> record(new DataRecord(content, BlobCache(new BlobContainer)));
+    if (!generated) {
+        record->state = Pending;
+        _waiting.pushBack(record);
+        makeAsync();
+        return record;
+    }
+    record->state = PendingComplete;
+    store(record);
+    return record;
+}
+
+adt::SharedPtr<DataRecord> RecordsCache::addRecord(const adt::SharedPtr<RecordContent>& content)
+{
+    adt::SharedPtr<DataRecord> record(new DataRecord(content, BlobCache(new BlobContainer)));
+    record->state = Complete;
+    // The cache keeps the record it has; the caller gets that one.
+    if (DataRecord* cached = find(content->recordId())) {
+        record->dispose();
+        return cached;
+    }
+    store(record);
+    return record;
+}
+
+void RecordsCache::notifyCommitDeleteRecord(double id)
+{
+    remove(id);
+}
+
+void RecordsCache::notifyRollbackRecord(double id, uint32_t flags)
+{
+    if (flags & RecordContent::RF_NEW)
+        remove(id);
+}
+
+void RecordsCache::notifyAbsentRecord(double id)
+{
+    _absent.Insert(id);
+    if (_queued)
+        _queued->DeleteKey(id);
+    if (_requested)
+        _requested->DeleteKey(id);
+}
+
+void RecordsCache::notifyAbsentRecords(const adt::Array<double>& ids)
+{
+    for (double id : ids)
+        notifyAbsentRecord(id);
+}
+
+void RecordsCache::notifyAbsentRecords(RecordIdSet& ids)
+{
+    adt::Array<double> list;
+    for (RecordIdSet::Iterator it(ids); it; ++it)
+        list.pushBack(*it);
+    notifyAbsentRecords(list);
+}
+
+void RecordsCache::notifyReset()
+{
+    _absent.Clear();
+}
+
+bool RecordsCache::notifyServerDataDeleted(double tableId, const adt::Array<double>& ids)
+{
+    if (_param.isVirtual) {
+        _serverDeleted.reset();
+        _serverModified.reset();
+        return false;
+    }
+    if (tableId != _param.tableId || ids.count() == 0)
+        return false;
+    if (!_serverDeleted)
+        _serverDeleted = std::make_unique<RecordIdSet>();
+    for (double id : ids)
+        _serverDeleted->Insert(id);
+    return true;
+}
+
+bool RecordsCache::notifyServerDataModified(double tableId, const adt::Array<double>& ids)
+{
+    if (_param.isVirtual) {
+        _serverDeleted.reset();
+        _serverModified.reset();
+        return false;
+    }
+    if (tableId != _param.tableId || ids.count() == 0)
+        return false;
+    if (!_serverModified)
+        _serverModified = std::make_unique<RecordIdSet>();
+    for (double id : ids)
+        _serverModified->Insert(id);
+    return true;
+}
+
+bool RecordsCache::processServerDataChanges()
+{
+    if (_param.isVirtual || (_table && _table->keyKind == 2)) {
+        _serverDeleted.reset();
+        _serverModified.reset();
+        return false;
+    }
+    if (std::unique_ptr<RecordIdSet> modified = std::move(_serverModified)) {
+        for (RecordIdSet::Iterator it(*modified); it; ++it)
+            queue(*it, _param.reloadHint);
+    }
+    if (std::unique_ptr<RecordIdSet> deleted = std::move(_serverDeleted)) {
+        for (RecordIdSet::Iterator it(*deleted); it; ++it)
+            remove(*it);
+    }
+    return (_serverDeleted && _serverDeleted->Count()) || (_serverModified && _serverModified->Count());
+}
+
+void RecordsCache::makeVirtual()
+{
+    _param.isVirtual = true;
+}
+
+bool RecordsCache::cloneVirtualRecord(double id, const adt::SharedPtr<RecordsCache>& source, bool copy,
+                                      adt::SharedPtr<DataRecord>& record)
+{
+    if (!_param.isVirtual)
+        return false;
+    bool absent = false;
+    adt::SharedPtr<DataRecord> here;
+    findRecord(id, here, absent);
+    if (copy && source) {
+        adt::SharedPtr<DataRecord> there;
+        bool missing = false;
+        if (!source->findRecord(id, there, missing) || missing || !there)
+            return bool(record = here);
+        if (here) {
+            here->pushContent(there->content);
+        } else {
+            here = there->cloneVirtual();
+            store(here);
+        }
+    }
+    record = here;
+    return bool(here);
+}
+
+void RecordsCache::dropVirtualRecords(const adt::Array<adt::SharedPtr<DataRecord>>& list)
+{
+    if (!_param.isVirtual)
+        return;
+    for (const adt::SharedPtr<DataRecord>& r : list) {
+        if (r && r->content && (r->content->recordFlags() & RecordFlagsOfInterest))
+            remove(r->recordId());
+    }
+}
+
+void RecordsCache::dropBlobCache()
+{
+    for (adt::HashTable<RecordTraits>::Iterator it(_records); it; ++it)
+        (*it)->dropBlobCache();
+}
+
+void RecordsCache::dispose()
+{
+    if (_stepTask) {
+        _stepTask->owner = nullptr;
+        _stepTask = nullptr;
+    }
+    cleanup();
+    for (adt::SharedPtr<DataRecord>& r : _waiting)
+        r->dispose();
+    _waiting.clear();
+    _table = nullptr;
+}
+
+RecordsCacheProvider::~RecordsCacheProvider()
+{
+    dispose();
+}
+
+RecordsCache* RecordsCacheProvider::firstOf(double tableId) const
+{
+    for (const adt::SharedPtr<RecordsCache>& c : caches)
+        if (c->param().tableId == tableId)
+            return c.get();
+    return nullptr;
+}
+
+void RecordsCacheProvider::notifyCommitDeleteRecord(double tableId, double id)
+{
+    if (RecordsCache* c = firstOf(tableId))
+        c->notifyCommitDeleteRecord(id);
+}
+
+void RecordsCacheProvider::notifyRollbackRecord(double tableId, double id, uint32_t flags)
+{
+    if (!(flags & RecordContent::RF_NEW))
+        return;
+    if (RecordsCache* c = firstOf(tableId))
+        c->notifyRollbackRecord(id, flags);
+}
+
+void RecordsCacheProvider::dispose()
+{
+    for (adt::SharedPtr<RecordsCache>& c : caches)
+        c->dispose();
+    caches.clear();
 }
 
 } // namespace dm
