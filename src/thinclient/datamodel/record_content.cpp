@@ -561,7 +561,10 @@ void RecordContent::createFromParser(const TableMetadata& table, RecordBufferPar
             f->offset = uint32_t(at);
             std::memcpy(Data() + at, &parser.blobSize, 8);
             at += 8;
-            if (!blobCache)
+            // Only a blob column of the row carries a blob kind; another
+            // column mapped here has no bytes for the container.
+            const bool blobColumn = parser.dataType == BLOB || parser.dataType == FILE || parser.dataType == GEOMETRY;
+            if (!blobCache || !blobColumn)
                 break;
             const int32_t id = table->fields[size_t(i)].id;
             if (parser.blobKind() == BLOB_SIZE_ONLY)

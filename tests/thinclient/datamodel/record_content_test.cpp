@@ -355,6 +355,26 @@ TEST(RecordContent, Utf16ValueGrowsAShortContent)
     EXPECT_EQ(rc.Size(), 24u + 8u);
 }
 
+// A column whose type differs from its field's: a boolean read into a blob
+// field puts no bytes into the container (its value is no blob header).
+TEST(RecordContent, ColumnOfAnotherTypeAddsNoBlob)
+{
+    const TableMetadata t = tableOf(i32(10, 1) + i32(12, 8));
+    adt::Array<dm::RecordField> columns;
+    columns.pushBack(dm::RecordField{1, 7});
+    const std::vector<uint8_t> bytes = vuro_test::hexBytes("01 02 00 00 00");
+    adt::MemoryBuffer row;
+    row.Assign(bytes.data(), bytes.size());
+    dm::RecordBufferParser parser(row, columns);
+    adt::Array<int32_t> map;
+    t->getFieldMap(columns, map);
+    dm::BlobCache blobs(new dm::BlobContainer);
+    RecordContent rc;
+    rc.createFromParser(t, parser, map, blobs);
+    EXPECT_EQ(blobs->count(), 0u);
+    EXPECT_FALSE(rc.isNull(0));
+}
+
 TEST(RecordContent, ProtectionOfComputedAndVirtualFields)
 {
     // Field 1 computed (insert-only), field 2 kept on the client only,
