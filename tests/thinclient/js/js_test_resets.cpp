@@ -5,6 +5,7 @@
 #include "adt/adt_test_reset.h"
 #include "common/common_test_reset.h"
 #include "thinclient/core/core_test_reset.h"
+#include "thinclient/datamodel/datamodel_test_reset.h"
 #include "thinclient/gui/fltk/fltk_test_reset.h"
 #include "thinclient/gui/gui_test_reset.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
@@ -16,6 +17,7 @@ std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
 {
     static constexpr LibraryReset resets[] = {
         dukResetForTests,
+        dm::resetForTests,
         resetPkgNetForTests,
         gui::widgetsResetForTests,
         gui::resetForTests,

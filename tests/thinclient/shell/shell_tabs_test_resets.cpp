@@ -5,6 +5,7 @@
 #include "adt/adt_test_reset.h"
 #include "common/common_test_reset.h"
 #include "thinclient/core/core_test_reset.h"
+#include "thinclient/datamodel/datamodel_test_reset.h"
 #include "thinclient/forms/forms_reset.h"
 #include "thinclient/gui/fltk/fltk_test_reset.h"
 #include "thinclient/gui/gui_test_reset.h"
@@ -28,6 +29,7 @@ std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
         gui::syswinResetForTests,
         tools::toolsResetForTests,
         dukResetForTests,
+        dm::resetForTests,
         gui::menusResetForTests,
         gui::widgetsResetForTests,
         gui::resetForTests,

@@ -5,6 +5,7 @@
 #include "adt/adt_test_reset.h"
 #include "common/common_test_reset.h"
 #include "thinclient/core/core_test_reset.h"
+#include "thinclient/datamodel/datamodel_test_reset.h"
 #include "thinclient/gui/fltk/fltk_test_reset.h"
 #include "thinclient/gui/gui_test_reset.h"
 #include "thinclient/gui/menus/menus_reset.h"
@@ -21,6 +22,7 @@ std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
         gui::syswinResetForTests,
         gui::menusResetForTests,
         dukResetForTests,
+        dm::resetForTests,
         gui::widgetsResetForTests,
         gui::resetForTests,
         gui::resetToolkitForTests,

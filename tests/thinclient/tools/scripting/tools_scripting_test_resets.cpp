@@ -5,6 +5,7 @@
 #include "adt/adt_test_reset.h"
 #include "common/common_test_reset.h"
 #include "thinclient/core/core_test_reset.h"
+#include "thinclient/datamodel/datamodel_test_reset.h"
 #include "thinclient/gui/fltk/fltk_test_reset.h"
 #include "thinclient/gui/gui_test_reset.h"
 #include "thinclient/gui/widgets/widgets_reset.h"
@@ -18,6 +19,7 @@ std::span<const vuro_test::LibraryReset> vuro_test::libraryResets()
     static constexpr LibraryReset resets[] = {
         resetPkgSystemForTests,
         dukResetForTests,
+        dm::resetForTests,
         tools::toolsResetForTests,
         gui::widgetsResetForTests,
         gui::resetForTests,
