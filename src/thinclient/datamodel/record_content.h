@@ -196,6 +196,12 @@ public:
         const Field* fields() const { return reinterpret_cast<const Field*>(this + 1); }
     };
 
+    static_assert(sizeof(Field) == 8 && offsetof(Field, typeAndFlags) == 0 && offsetof(Field, offset) == 4,
+                  "an entry of the field table: type and flags, then the offset word");
+    static_assert(sizeof(Content) == 16 && offsetof(Content, fieldCount) == 0 &&
+                      offsetof(Content, transactionAndFlags) == 4 && offsetof(Content, recordId) == 8,
+                  "the header: field count, transaction and flags, record id");
+
     // 16 + 8 per field, never below 24.
     static size_t headerSize(uint32_t fieldCount) { return fieldCount > 1 ? 16 + 8 * size_t(fieldCount) : 24; }
 

@@ -104,9 +104,10 @@ TEST(BlobContainer, NearestVersionInATransaction)
     for (const Case& k : cases) {
         const bool ok = c.findNearest(k.field, k.transaction, found);
         EXPECT_EQ(ok, k.bytes != nullptr) << k.field << "/" << k.transaction;
-        if (ok && k.bytes)
+        if (ok && k.bytes) {
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(found->content()), found->contentSize()), k.bytes)
                 << k.field << "/" << k.transaction;
+        }
     }
     c.add(5, 5, "t5", 2);
     ASSERT_TRUE(c.findNearest(5, 5, found));

@@ -111,10 +111,11 @@ TEST(RecordParser, FixedSizeValues)
         ASSERT_TRUE(p.next());
         EXPECT_FALSE(p.isNull);
         EXPECT_EQ(p.dataType, fields[i].dataType);
-        if (p.dataType == 1 || p.dataType == 7)
+        if (p.dataType == 1 || p.dataType == 7) {
             EXPECT_EQ(p.intValue(), i == 0 ? -2 : 5);
-        else if (p.dataType != 11)
+        } else if (p.dataType != 11) {
             EXPECT_EQ(p.doubleValue(), doubles[i]) << i;
+        }
     }
     ASSERT_TRUE(p.next());
     EXPECT_EQ(p.dataType, 0);
