@@ -7,8 +7,10 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/tools_services.h"
+#include "thinclient/gui/fltk/core_clipboard_unix.h"
 #include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/global_image_list.h"
 #include "thinclient/gui/gui_colors.h"
@@ -91,6 +93,7 @@ void installServices()
     gui::installSyswinServices();
     gui::installLoginScreen();
     core::installShellServices(&shellServices);
+    core::installClipboardServices(gui::xClipboardServices());
     // The identifiers of audit events and new records.
     core::installToolsServices(tools::toolsServices());
     installSystemPackageServices(&systemPackageServices);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/core/toolkit_text.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
@@ -748,7 +748,7 @@ void Fl_Input_::beginPasteText(bool keep)
     core::ProxyClipboard& clipboard = core::globalClipboard;
     if (!clipboard.readyLoadFromClipboard())
         return;
-    if (!keep && clipboard.loadState == core::ProxyClipboard::Idle)
+    if (!keep && clipboard._state == core::ProxyClipboard::Idle)
         clipboard.clear();
     pasteStep(false);
 }
@@ -766,7 +766,7 @@ void Fl_Input_::pasteStep(bool)
     }
     if (answer == 0 || loaded != core::Clipboard::Text)
         return;
-    adt::MemoryBuffer data = clipboard.read(core::Clipboard::Text);
+    const adt::MemoryBuffer& data = clipboard.read(core::Clipboard::Text);
     pasteText(reinterpret_cast<const char*>(data.Data()), data.Size());
 }
 

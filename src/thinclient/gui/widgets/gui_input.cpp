@@ -11,7 +11,7 @@
 #include "thinclient/core/base_format.h"
 #include "thinclient/core/datamodel_services.h"
 #include "thinclient/core/interval_format.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
@@ -2423,7 +2423,7 @@ void Input::beginPasteText(bool keep)
     core::ProxyClipboard& clipboard = core::globalClipboard;
     if (!clipboard.readyLoadFromClipboard())
         return;
-    if (!keep && clipboard.loadState == core::ProxyClipboard::Idle)
+    if (!keep && clipboard._state == core::ProxyClipboard::Idle)
         clipboard.clear();
     pasteStep();
 }
@@ -2441,7 +2441,7 @@ void Input::pasteStep()
     }
     if (answer == 0 || loaded != core::Clipboard::Text)
         return;
-    adt::MemoryBuffer data = clipboard.read(core::Clipboard::Text);
+    const adt::MemoryBuffer& data = clipboard.read(core::Clipboard::Text);
     if (data.Size() == 0)
         return;
     pasteText(reinterpret_cast<const char*>(data.Data()), data.Size());
