@@ -468,7 +468,13 @@ adt::Array<adt::MemoryBuffer>& getClipboardIntermediateImagesBuffer() { return i
 
 void clipboardLocalPasteClear() { intermediateImages.clear(); }
 
-ProxyClipboard::~ProxyClipboard() { sys().removeTimeout(nullptr, this); }
+// Only a store the system side deferred leaves a timeout behind; at exit the
+// toolkit's timeouts may be gone already, so an idle proxy does not ask.
+ProxyClipboard::~ProxyClipboard()
+{
+    if (_state == StoreToClipboard)
+        sys().removeTimeout(nullptr, this);
+}
 
 ProxyClipboard::AtomItem* ProxyClipboard::find(uint32_t format) const
 {
