@@ -115,6 +115,8 @@ protected:
         core::installClipboardServices(gui::xClipboardServices());
         Clipboard::initXWindow();
         Clipboard::initSupportFormats();
+        ASSERT_NE(Clipboard::registerWebCustomFormat(0, core::WebCustomFormatMap::OS_PREFIX), 0u)
+            << "the clipboard has no connection to the display";
     }
     void TearDown() override
     {
@@ -395,6 +397,38 @@ TEST_F(XClipboardTest, ARequestorWhoseWindowIsGoneCostsALogLine)
     ASSERT_EQ(requestor.exitCode(), 0);
     ASSERT_TRUE(pump([&] { return log.contains("X clipboard: error"); }));
     EXPECT_EQ(xclipRead("UTF8_STRING"), text) << "the client still serves";
+}
+
+TEST_F(XClipboardTest, ARequestNamingNoPropertyIsAnsweredInTheTarget)
+{
+    proxy.copy("старый", strlen("старый"));
+    Program requestor({VURO_X_SELECTION_HELPER, "obsolete", "UTF8_STRING"});
+    ASSERT_TRUE(pump([&] { return requestor.poll(); }));
+    EXPECT_EQ(requestor.output, "property=UTF8_STRING\nстарый");
+}
+
+TEST_F(XClipboardTest, APasteWithinASecondOfTheProbeAsksNoOneAgain)
+{
+    auto xclip = offer("UTF8_STRING", "first");
+    Clipboard::Format out = Clipboard::NoFormat;
+    ASSERT_EQ(load({Clipboard::Text}, out), core::AsyncYes);
+    EXPECT_EQ(out, Clipboard::Text);
+    EXPECT_EQ(str(proxy.read(Clipboard::Text)), "first");
+    xclip.reset();
+    auto second = offer("UTF8_STRING", "second");
+    // offer() moved the clock on: take a fresh probe of the second owner.
+    ASSERT_EQ(load({Clipboard::Text}, out), core::AsyncYes);
+    EXPECT_EQ(str(proxy.read(Clipboard::Text)), "second");
+    clock.advance(1000);
+    proxy.clear();
+    adt::Array<Clipboard::Format, true> text;
+    text.pushBack(Clipboard::Text);
+    EXPECT_EQ(proxy.loadFromClipboard(text, out, false), core::AsyncYes) << "answered without a frame";
+    EXPECT_EQ(str(proxy.read(Clipboard::Text)), "second");
+    clock.advance(1);
+    proxy.clear();
+    EXPECT_EQ(proxy.loadFromClipboard(text, out, false), core::AsyncNotYet) << "past the second: a new probe";
+    EXPECT_EQ(load({Clipboard::Text}, out), core::AsyncYes);
 }
 
 TEST_F(XClipboardTest, WithoutADisplayTheClipboardStaysSilentAndEmpty)

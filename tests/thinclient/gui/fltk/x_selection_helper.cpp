@@ -8,6 +8,9 @@
 //                     custom target of index 0 with DATA
 //   request TARGET    asks the owner for TARGET and leaves at once, so that
 //                     the answer meets a window that is gone
+//   obsolete TARGET   asks for TARGET naming no property, as requestors
+//                     before the conventions did, and prints the property
+//                     the answer names and the bytes found there
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -52,6 +55,37 @@ int main(int argc, char** argv)
         XSync(d, False);
         std::puts("ready");
         std::fflush(stdout);
+        XCloseDisplay(d);
+        return 0;
+    }
+    if (mode == "obsolete" && argc > 2) {
+        const Atom target = XInternAtom(d, argv[2], False);
+        XConvertSelection(d, clipboard, target, None, w, CurrentTime);
+        XFlush(d);
+        XEvent e;
+        do
+            XNextEvent(d, &e);
+        while (e.type != SelectionNotify);
+        std::string out = "property=";
+        if (e.xselection.property == None) {
+            out += "None";
+        } else {
+            char* name = XGetAtomName(d, e.xselection.property);
+            out += name;
+            XFree(name);
+            Atom type = None;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(d, w, e.xselection.property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                                   &items, &after, &data) == Success &&
+                data) {
+                out += "\n";
+                out.append(reinterpret_cast<const char*>(data), items * size_t(format / 8));
+                XFree(data);
+            }
+        }
+        std::fputs(out.c_str(), stdout);
         XCloseDisplay(d);
         return 0;
     }
