@@ -5,6 +5,7 @@
 
 #include "adt/adt_log.h"
 #include "common/session_data.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/core/dialog_services.h"
 #include "thinclient/core/login_services.h"
 #include "thinclient/core/request_queue.h"
@@ -71,6 +72,10 @@ MainWindow::MainWindow()
 {
     end();
     callback(windowCallback, this);
+    // The clipboard's own X window comes first: the format table is read
+    // when the first copy or paste registers its targets.
+    core::Clipboard::initXWindow();
+    core::Clipboard::initSupportFormats();
     _overFrameHost = new gui::OverFrameHost();
     buildStatusBar();
     createTabLine();
@@ -107,6 +112,7 @@ MainWindow::~MainWindow()
     // A tree tab taken off the tab line is still the window's.
     if (_navigator && _tabs->tab_index(_navigator) < 0)
         delete _navigator;
+    core::Clipboard::destroyXWindow();
 }
 
 void MainWindow::openLaunchPanel()

@@ -15,7 +15,7 @@
 #include "common/version_info.h"
 #include "thinclient/core/async_error_list.h"
 #include "thinclient/core/date_time_text.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/core/remove_incorrect_chars.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"

@@ -1045,6 +1045,147 @@ TEST_F(ClientProgram, TheClassicLoginWindowLogsInWhenTheStartScreenIsOff)
     EXPECT_NE(readText(home.path() + "/.cache/vuro-client/.login").find("admin"), std::string::npos);
 }
 
+// xclip on the test's display: what `xclip -o` prints, or, with text, xclip
+// holding the selection in the foreground until another program takes it.
+class Xclip {
+public:
+    explicit Xclip(const std::string* offered = nullptr)
+    {
+        int in[2];
+        int out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            return;
+        _pid = ::fork();
+        if (_pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            for (int fd : {in[0], in[1], out[0], out[1], null})
+                ::close(fd);
+            if (offered)
+                ::execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-i", nullptr);
+            else
+                ::execlp("xclip", "xclip", "-selection", "clipboard", "-o", nullptr);
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        if (offered && ::write(in[1], offered->data(), offered->size()) < 0)
+            _pid = -1;
+        ::close(in[1]);
+        _out = out[0];
+    }
+    ~Xclip()
+    {
+        if (_pid > 0 && !_exited) {
+            ::kill(_pid, SIGTERM);
+            ::waitpid(_pid, nullptr, 0);
+        }
+        if (_out >= 0)
+            ::close(_out);
+    }
+    // The output once xclip has left, within the time given; empty otherwise.
+    std::string output(std::chrono::milliseconds limit)
+    {
+        std::string text;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        pollfd p{_out, POLLIN, 0};
+        while (std::chrono::steady_clock::now() < end) {
+            if (::poll(&p, 1, 50) > 0) {
+                char buf[4096];
+                const ssize_t n = ::read(_out, buf, sizeof buf);
+                if (n > 0) {
+                    text.append(buf, size_t(n));
+                    continue;
+                }
+                int status = 0;
+                ::waitpid(_pid, &status, 0);
+                _exited = true;
+                return text;
+            }
+        }
+        return std::string();
+    }
+    bool running()
+    {
+        if (!_exited && _pid > 0 && ::waitpid(_pid, nullptr, WNOHANG) == _pid)
+            _exited = true;
+        return _pid > 0 && !_exited;
+    }
+
+private:
+    pid_t _pid = -1;
+    int _out = -1;
+    bool _exited = false;
+};
+
+TEST_F(ClientProgram, CopyAndPasteReachOtherProgramsThroughTheClipboard)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), {"--old-launch-panel", "--login-dialog",
+                                       "-s127.0.0.1:" + std::to_string(server.port()), "-ndemo", "-uadmin"});
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    fltk_test::Frame frame;
+    int x = 0;
+    int y = 0;
+    bool shown = false;
+    for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        shown = darkIn(frame, x + 200, y + 100, 600, 400) > 400;
+    }
+    ASSERT_TRUE(shown) << log();
+    for (int attempt = 0, last = -1; attempt < 50; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        const int dark = darkIn(frame, x + 200, y + 100, 600, 400);
+        if (dark == last)
+            break;
+        last = dark;
+    }
+    const auto frames = [&] { client.waitExit(std::chrono::milliseconds(100)); };
+    // The user name field has the focus and the name from the command line:
+    // copied, another program reads it.
+    std::string seen;
+    for (int attempt = 0; attempt < 20 && seen != "admin"; ++attempt) {
+        keys.tap(XK_a, XK_Control_L, frames);
+        keys.tap(XK_c, XK_Control_L, frames);
+        frames();
+        Xclip reader;
+        seen = reader.output(std::chrono::seconds(5));
+    }
+    EXPECT_EQ(seen, "admin");
+
+    // Another program's text pasted over the name, then copied again.
+    const std::string offered = "вставлено";
+    Xclip owner(&offered);
+    bool owning = false;
+    for (int attempt = 0; attempt < 50 && !owning; ++attempt) {
+        frames();
+        Xclip reader;
+        owning = reader.output(std::chrono::seconds(5)) == offered;
+    }
+    ASSERT_TRUE(owning);
+    keys.tap(XK_a, XK_Control_L, frames);
+    keys.tap(XK_v, XK_Control_L, frames);
+    for (int attempt = 0; attempt < 10; ++attempt)
+        frames();
+    keys.tap(XK_a, XK_Control_L, frames);
+    keys.tap(XK_c, XK_Control_L, frames);
+    frames();
+    Xclip reader;
+    EXPECT_EQ(reader.output(std::chrono::seconds(5)), offered);
+    for (int attempt = 0; attempt < 50 && owner.running(); ++attempt)
+        frames();
+    EXPECT_FALSE(owner.running()) << "xclip lost the selection to the client";
+
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+}
+
 } // namespace
 
 namespace {
