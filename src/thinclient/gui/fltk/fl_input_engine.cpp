@@ -769,7 +769,8 @@ int Fl_Input_Clipboard::loadText(adt::MemoryBuffer& data)
         return 2;
     if (answer == 0 || loaded != core::Clipboard::Text)
         return 0;
-    data = clipboard.read(core::Clipboard::Text);
+    const adt::MemoryBuffer& text = clipboard.read(core::Clipboard::Text);
+    data.Assign(text.Data(), text.Size());
     return 1;
 }
 
