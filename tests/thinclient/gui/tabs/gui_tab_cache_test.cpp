@@ -320,6 +320,27 @@ TEST(DesignableTabCache, DestroyDeletesTheTabsFirstToLastAsTheyLeave)
     cache.destroy();
 }
 
+TEST(DesignableTabCache, GrowsAndStillFindsEveryIdAndLetsEveryTabLeave)
+{
+    gui::DesignableTabCache cache;
+    std::vector<FakeDesignerTab*> tabs;
+    for (int i = 0; i < 300; ++i) {
+        tabs.push_back(new FakeDesignerTab("t", 1000 + i * 0.5));
+        cache.add(tabs.back());
+    }
+    for (size_t i = 0; i < tabs.size(); ++i)
+        ASSERT_EQ(cache.get(1000 + i * 0.5), tabs[i]) << i;
+    // Leaving from the middle, then the rest as the main window does.
+    for (size_t i = 100; i < 200; ++i)
+        delete tabs[i];
+    EXPECT_EQ(cache.count(), 200u);
+    EXPECT_EQ(cache.get(1000 + 150 * 0.5), nullptr);
+    EXPECT_EQ(cache.get(1000 + 250 * 0.5), tabs[250]);
+    cache.destroy();
+    EXPECT_TRUE(cache.isEmpty());
+    EXPECT_EQ(cache.get(1000), nullptr);
+}
+
 TEST(SystemTabCache, FindsTabsByTheirKeyAndRefusesASecondTabWithIt)
 {
     gui::SystemTabCache cache;
