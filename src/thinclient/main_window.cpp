@@ -109,6 +109,11 @@ MainWindow::~MainWindow()
     _reconnectWindow.reset();
     _updateProcess.reset();
     dropCreatingForms();
+    // Agreeing designers stayed open through the close query. The keyed
+    // caches go without touching their tabs, and the tabs would call them
+    // back while the tab line goes: the tabs go first.
+    _designerTabCache.destroy();
+    _systemTabCache.destroy();
     // A tree tab taken off the tab line is still the window's.
     if (_navigator && _tabs->tab_index(_navigator) < 0)
         delete _navigator;
