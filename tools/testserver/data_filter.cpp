@@ -58,8 +58,6 @@ Element readElement(uint32_t kind, size_t number, std::string_view stream)
     Element e;
     e.kind = kind;
     e.number = number;
-    if (kind == kConstant)
-        e.values.clear();
     TagReader r(stream);
     TagItem item;
     while (r.next(item)) {

@@ -68,15 +68,9 @@ void bindRetrievalParameters(const DataRetrieval& r, const std::vector<RequestPa
     }
 }
 
-const DataField* fieldOf(const DataTable& table, int32_t id)
-{
-    return table.findField(id);
-}
-
 // A sort through directories: the loaded row's lookup field, then each
 // directory's row by its record id, up to the sort field of the last.
-std::string sortExpression(const DataStore& data, const DataTable& table, const FieldSet& fields,
-                           const SortField& s, size_t index)
+std::string sortExpression(const DataStore& data, const FieldSet& fields, const SortField& s, size_t index)
 {
     const std::string who = "сортировка " + std::to_string(index + 1);
     if (s.path.empty()) {
@@ -85,7 +79,6 @@ std::string sortExpression(const DataStore& data, const DataTable& table, const 
             refuse(who + ": поле " + std::to_string(s.fieldId));
         return "t." + quoteIdentifier(f->column);
     }
-    (void)table;
     const SortStep& top = s.path.back();
     const DataField* link = fields.find(top.fieldId);
     if (!link || link->dataType != kTypeDirectory || link->directory != top.tableId)
@@ -96,7 +89,7 @@ std::string sortExpression(const DataStore& data, const DataTable& table, const 
         if (!dir)
             refuse(who + ": таблица " + number(s.path[i].tableId));
         const int32_t nextId = i == 0 ? s.fieldId : s.path[i - 1].fieldId;
-        const DataField* next = nextId == -1 ? nullptr : fieldOf(*dir, nextId);
+        const DataField* next = dir->findField(nextId);
         if (!next)
             refuse(who + ": поле " + std::to_string(nextId) + " таблицы " + number(dir->id));
         if (i > 0 && (next->dataType != kTypeDirectory || next->directory != s.path[i - 1].tableId))
@@ -169,10 +162,10 @@ LoadPlan plan(const DataStore& data, const Fixtures& fixtures, uint32_t code, co
     else
         select += " FROM " + quoteIdentifier(source.sqlName) + " AS t";
     p.sql.sql = select;
-    std::vector<std::string> where;
+    bool hasWhere = false;
     auto condition = [&](auto&& write) {
-        p.sql.sql += where.empty() ? " WHERE " : " AND ";
-        where.emplace_back();
+        p.sql.sql += hasWhere ? " AND " : " WHERE ";
+        hasWhere = true;
         write();
     };
     if (retrieval && retrieval->nodeType == 19)
@@ -224,7 +217,7 @@ LoadPlan plan(const DataStore& data, const Fixtures& fixtures, uint32_t code, co
     if (!b.sort.empty()) {
         p.sql.sql += " ORDER BY ";
         for (size_t i = 0; i < b.sort.size(); ++i) {
-            p.sql.sql += sortExpression(data, source, fields, b.sort[i], i);
+            p.sql.sql += sortExpression(data, fields, b.sort[i], i);
             p.sql.sql += b.sort[i].ascending ? " ASC" : " DESC";
             if (b.nullSort)
                 p.sql.sql += b.nullSort == 1 ? " NULLS FIRST" : " NULLS LAST";

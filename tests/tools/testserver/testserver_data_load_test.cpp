@@ -200,6 +200,34 @@ TEST(TestServerDataLoad, RowsAsTheClientReadsThem)
                           fieldElement(9, 1) + operation(10, 14) + textValue(11, "яблоч")) +
              Tail,
          GoodsFields + goods(1, "Сок яблочный", 5, 3, 120.5)},
+        // Dates by their calendar period (item 6): 45995 (2025-12-04) names
+        // December 2025, which holds 46010.5; before the year 2026 holds it too.
+        {"a month", 31, AllTypes,
+         item(5, f64le(AllTypes)) + item(46, item(5) + block(1, 9) + item(6, i32(2)) + fieldElement(2, 4) +
+                                                operation(3, 9) + number(4, 4, 45995)) + Tail,
+         AllTypesFields + allTypes(0)},
+        {"before a year", 31, AllTypes,
+         item(5, f64le(AllTypes)) + item(46, item(5) + block(1, 5) + item(6, i32(4)) + fieldElement(2, 4) +
+                                                operation(3, 5) + number(4, 4, 46030)) + Tail,
+         AllTypesFields + allTypes(0)},
+        {"not in the next month", 31, AllTypes,
+         item(5, f64le(AllTypes)) + item(46, item(5) + block(1, 9) + item(6, i32(2)) + fieldElement(2, 4) +
+                                                operation(3, 9) + number(4, 4, 46024)) + Tail,
+         AllTypesFields},
+        // Not equal: a NULL row is not equal to a list without NULL.
+        {"not equal", 31, AllTypes,
+         item(5, f64le(AllTypes)) + item(46, item(5) + block(1, 13) + fieldElement(2, 1) + operation(3, 13) +
+                                                number(4, 1, 5)) + Tail,
+         AllTypesFields + allTypes(0) + AllTypesNulls},
+        {"ends with", 31, Goods,
+         item(5, f64le(Goods)) + item(46, item(5) + block(1, 20) + fieldElement(2, 1) + operation(3, 20) +
+                                             textValue(4, "ки")) + Tail,
+         GoodsFields + goods(9, "Губки", 4, 5, 99)},
+        // A value is bound, never spliced into the statement.
+        {"quotes in a value", 31, Goods,
+         item(5, f64le(Goods)) + item(46, item(5) + block(1, 14) + fieldElement(2, 1) + operation(3, 14) +
+                                             textValue(4, "' OR '1'='1")) + Tail,
+         GoodsFields},
         // A calculated table's rows carry its own columns.
         {"calculated table", 504, Calculated,
          item(5, f64le(Goods)) + item(31, f64le(Calculated)) + item(23, i32(0)) + Tail,
