@@ -215,12 +215,16 @@ LoadPlan plan(const DataStore& data, const Fixtures& fixtures, uint32_t code, co
         condition([&] { compileDataFilter(*b.filter, fields, "t", p.sql); });
     }
     if (!b.sort.empty()) {
+        // Without the client's choice, nulls go where the database puts them.
+        int32_t nullSort = b.nullSort;
+        if (const DataDatabase* db = data.findDatabase(source.databaseId); db && nullSort == 0)
+            nullSort = db->nullSort;
         p.sql.sql += " ORDER BY ";
         for (size_t i = 0; i < b.sort.size(); ++i) {
             p.sql.sql += sortExpression(data, fields, b.sort[i], i);
             p.sql.sql += b.sort[i].ascending ? " ASC" : " DESC";
-            if (b.nullSort)
-                p.sql.sql += b.nullSort == 1 ? " NULLS FIRST" : " NULLS LAST";
+            if (nullSort == 1 || nullSort == 2)
+                p.sql.sql += nullSort == 1 ? " NULLS FIRST" : " NULLS LAST";
             p.sql.sql += ", ";
         }
         p.sql.sql += "t.id";

@@ -228,6 +228,11 @@ TEST(TestServerDataLoad, RowsAsTheClientReadsThem)
          item(5, f64le(Goods)) + item(46, item(5) + block(1, 14) + fieldElement(2, 1) + operation(3, 14) +
                                              textValue(4, "' OR '1'='1")) + Tail,
          GoodsFields},
+        // The demo database sorts nulls last unless the request says first.
+        {"nulls as the database sorts them", 31, AllTypes, item(5, f64le(AllTypes)) + sortBy(1, true) + Tail,
+         AllTypesFields + allTypes(0) + AllTypesNulls},
+        {"nulls first", 31, AllTypes, item(5, f64le(AllTypes)) + sortBy(1, true) + item(50, i32(1)) + Tail,
+         AllTypesFields + AllTypesNulls + allTypes(0)},
         // A calculated table's rows carry its own columns.
         {"calculated table", 504, Calculated,
          item(5, f64le(Goods)) + item(31, f64le(Calculated)) + item(23, i32(0)) + Tail,
@@ -236,7 +241,8 @@ TEST(TestServerDataLoad, RowsAsTheClientReadsThem)
         {"SQL text", 562, Units,
          item(5, f64le(Units)) + item(52, u32le(1)) + item(23, i32(2)) + sortBy(2, false) + item(53, u32le(31)) +
              Tail,
-         item(25, "SELECT t.id, t.\"name\", t.\"code\" FROM \"units\" AS t ORDER BY t.\"code\" DESC, t.id LIMIT ?1")},
+         item(25, "SELECT t.id, t.\"name\", t.\"code\" FROM \"units\" AS t ORDER BY t.\"code\" DESC NULLS LAST, t.id "
+                  "LIMIT ?1")},
     };
     uint32_t id = 1;
     for (const Ok& k : cases) {
