@@ -193,10 +193,20 @@ private:
             unary();
         }
     }
+    // Brackets and NOT nest by recursion: a bound keeps a hostile stream
+    // from running the stack out.
+    static constexpr int kMaxDepth = 64;
+
     void unary()
     {
         if (_at >= _units->size())
             refuseStream("условие не закончено");
+        if (++_depth > kMaxDepth)
+            refuseStream("вложенность глубже " + std::to_string(kMaxDepth));
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{_depth};
         Unit& u = (*_units)[_at];
         if (isOperation(kNot)) {
             ++_at;
@@ -409,6 +419,7 @@ private:
     SqlBuilder& _out;
     std::vector<Unit>* _units = nullptr;
     size_t _at = 0;
+    int _depth = 0;
 };
 
 } // namespace

@@ -338,6 +338,11 @@ TEST(TestServerDataLoad, RefusalsNameWhatIsWrong)
     loginOk(c);
     const std::string units = item(5, f64le(Units));
     const std::string goodsHead = item(5, f64le(Goods)) + item(48);
+    // 65 NOTs in a row, one more than the server nests.
+    std::string deep = item(5);
+    for (int i = 0; i < 65; ++i)
+        deep += operation(i + 1, 12);
+    deep += block(100, 9) + fieldElement(101, 4) + operation(102, 9) + number(103, 2, 1);
     const Refusal cases[] = {
         {31, Goods, units + Tail, "узел запроса 805 не таблица 806"},
         {31, 899, item(5, f64le(899)) + Tail, "таблица 899"},
@@ -380,6 +385,7 @@ TEST(TestServerDataLoad, RefusalsNameWhatIsWrong)
         {31, Goods, goodsHead + item(46, item(5) + block(1, 9) + fieldElement(2, 2) + operation(3, 9) +
                                             number(4, 2, 1) + item(4) + element(6, item(4, i32(9)) + item(27))) + Tail,
          "фильтр, элемент 4: признак 27"},
+        {31, Goods, goodsHead + item(46, deep) + Tail, "фильтр: вложенность глубже 64"},
     };
     uint32_t id = 1;
     for (const Refusal& k : cases) {
