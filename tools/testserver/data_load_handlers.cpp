@@ -325,13 +325,16 @@ void appendBlob(std::string& out, uint32_t kind, std::string_view bytes)
         out.append(bytes);
 }
 
-uint32_t blobKind(uint32_t receiving, int32_t dataType)
+// Blob receiving 0 (deferred) sends no size, 1 the size; 2 the value as the
+// record requests send it: a blob file only by its size (its data comes by
+// request 33), a text blob with an 8-byte length.
+uint32_t blobKind(uint32_t receiving, const DataField& field)
 {
     if (receiving == 0)
         return 1;
-    if (receiving == 1)
+    if (receiving == 1 || field.dataType == kTypeBlobFile)
         return 3;
-    return dataType == kTypeBlobFile ? 4 : 2;
+    return field.textBlob ? 4 : 2;
 }
 
 std::string rowBuffer(sqlite3_stmt* stmt, const std::vector<const DataField*>& fields, uint32_t blobs)
@@ -359,7 +362,7 @@ std::string rowBuffer(sqlite3_stmt* stmt, const std::vector<const DataField*>& f
         }
         case kTypeBlob: case kTypeBlobFile: case kTypeGeometry: {
             const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-            appendBlob(values, blobKind(blobs, type),
+            appendBlob(values, blobKind(blobs, *fields[i]),
                        std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, col))));
             break;
         }

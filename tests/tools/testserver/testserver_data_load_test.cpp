@@ -88,17 +88,22 @@ const std::string AllTypesNulls = record(2, z(2));
 std::string allTypes(uint32_t receiving)
 {
     const std::string blob("\x00\x01\x02\xff", 4), file = "file", geometry("\x01\x02", 2);
-    auto blobOf = [&](const std::string& bytes, bool isFile) {
+    // Kind 1: nothing after the header; 3: the 8-byte size; 2: the data
+    // after the header's length; 4: an 8-byte length and the data. Values
+    // go as kind 2, but a file by its size and a text blob as kind 4.
+    enum Kind { Plain, File, TextBlob };
+    auto blobOf = [&](const std::string& bytes, Kind kind) {
+        const auto size = static_cast<int64_t>(bytes.size());
         if (receiving == 0)
             return blobHeader(1, 0);
-        if (receiving == 1)
-            return blobHeader(3, 0) + i64(static_cast<int64_t>(bytes.size()));
-        return isFile ? blobHeader(4, 0) + i64(static_cast<int64_t>(bytes.size())) + bytes
-                      : blobHeader(2, static_cast<uint32_t>(bytes.size())) + bytes;
+        if (receiving == 1 || kind == File)
+            return blobHeader(3, 0) + i64(size);
+        return kind == TextBlob ? blobHeader(4, 0) + i64(size) + bytes
+                                : blobHeader(2, static_cast<uint32_t>(size)) + bytes;
     };
-    return record(1, allTypesHead() + blobOf(blob, false) + blobOf(file, true) + f64le(101) +
-                         ansi("123456789012345678901234567890") + Ustring + blobOf(geometry, false) +
-                         blobOf(Text, false));
+    return record(1, allTypesHead() + blobOf(blob, Plain) + blobOf(file, File) + f64le(101) +
+                         ansi("123456789012345678901234567890") + Ustring + blobOf(geometry, Plain) +
+                         blobOf(Text, TextBlob));
 }
 
 std::string queryText(const std::string& path, const std::string& sql)
