@@ -1059,7 +1059,7 @@ void Connection::onRequest(std::string body)
     }
     const RequestOutcome outcome = _header.code == kRegistrateAuditEvent
         ? answerAuditEvent(_ctx.auditEvents, _header, body)
-        : isDataRequest(_header.code) ? answerDataRequest(_ctx.data.get(), _ctx.fixtures, _header, body)
+        : isDataRequest(_header.code) ? answerDataRequest(_ctx.data.get(), _ctx.fixtures, _ctx.scenarios.rowsPerChunk, _header, body)
         : answerRequest(_ctx.fixtures, _header, body, &config);
     for (const std::string& event : outcome.events)
         _ctx.log.event(_number, event);

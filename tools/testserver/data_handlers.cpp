@@ -1,5 +1,6 @@
 #include "testserver/data_handlers.h"
 
+#include "testserver/data_load_handlers.h"
 #include "testserver/data_store.h"
 #include "testserver/tag_codec.h"
 
@@ -26,10 +27,12 @@ RequestOutcome databaseCaps(const DataStore& data, const RequestHeader& header, 
 
 bool isDataRequest(uint32_t code)
 {
-    return code == kGetDatabaseCaps;
+    return code == kGetDatabaseCaps || code == kGetTableRecordsRef || code == kExecuteQueryNode ||
+           code == kGetServerSideTableData || code == kGetSqlRepresentation;
 }
 
-RequestOutcome answerDataRequest(DataStore* data, const Fixtures&, const RequestHeader& header, std::string_view body)
+RequestOutcome answerDataRequest(DataStore* data, const Fixtures& fixtures, uint32_t rowsPerChunk,
+                                 const RequestHeader& header, std::string_view body)
 {
     if (!data)
         return failedOutcome(kNodeNotFound);
@@ -37,6 +40,8 @@ RequestOutcome answerDataRequest(DataStore* data, const Fixtures&, const Request
         switch (header.code) {
         case kGetDatabaseCaps:
             return databaseCaps(*data, header, body);
+        case kGetTableRecordsRef: case kExecuteQueryNode: case kGetServerSideTableData: case kGetSqlRepresentation:
+            return answerLoadRequest(*data, fixtures, rowsPerChunk, header, body);
         default:
             return failedOutcome(kUnknownRequest);
         }

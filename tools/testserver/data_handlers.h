@@ -20,7 +20,8 @@ bool isDataRequest(uint32_t code);
 
 // data null: the fixtures have no data; every data request fails as a real
 // server without the database would.
-RequestOutcome answerDataRequest(DataStore* data, const Fixtures& fixtures, const RequestHeader& header,
-                                 std::string_view body);
+// rowsPerChunk: the rows-per-chunk scenario's N, 0 when not set.
+RequestOutcome answerDataRequest(DataStore* data, const Fixtures& fixtures, uint32_t rowsPerChunk,
+                                 const RequestHeader& header, std::string_view body);
 
 } // namespace testserver

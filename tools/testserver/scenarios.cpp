@@ -117,6 +117,8 @@ void applyOne(const std::string& name, const std::optional<std::string>& value, 
         s.partial = true;
     } else if (name == "chunked") {
         s.chunkSize = parseCount(name, needValue(), false);
+    } else if (name == "rows-per-chunk") {
+        s.rowsPerChunk = parseCount(name, needValue(), false);
     } else if (name == "progress") {
         s.progressSteps = parseCount(name, needValue(), false);
     } else if (name == "zreply") {

@@ -41,6 +41,9 @@ struct Scenarios {
     bool hold = false;                        // hold: replies never complete
     bool partial = false;                     // partial: first piece flagged "more follows"
     uint32_t chunkSize = 0;                   // chunked=N: data in pieces of N bytes
+    // rows-per-chunk=N: a load-data reply sends its field list alone, then
+    // N rows a chunk, each chunk a whole tagged stream.
+    uint32_t rowsPerChunk = 0;
     uint32_t progressSteps = 0;               // progress=N: N progress frames before the reply
     bool compressReplies = false;             // zreply: data above 255 bytes as item 86
     std::set<uint32_t> uploadCodes;           // upload=CODE: requests that wait for an upload

@@ -140,6 +140,12 @@ void Server::openData(const ServerOptions& options)
             throw DataError("table " + table.sqlName + " needs a node record of type 12");
         _ctx.fixtures.setContent(id, _ctx.data->tableMetadata(table));
     }
+    for (const auto& [id, r] : _ctx.data->retrievals()) {
+        const FixtureNode* node = _ctx.fixtures.findNode(id);
+        if (!node || node->type != r.nodeType)
+            throw DataError(r.caption + " needs a node record of type " + std::to_string(r.nodeType));
+        _ctx.fixtures.setContent(id, _ctx.data->retrievalContent(r));
+    }
 }
 
 ServerContext::~ServerContext()
