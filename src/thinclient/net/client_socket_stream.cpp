@@ -316,17 +316,24 @@ unsigned ClientSocketStream::Read(void* buffer, unsigned length)
 {
     if (!_tls)
         return adt::SocketStream::Read(buffer, length);
-    // Like the plain socket, wait for data no longer than readTimeout.
-    if (SSL_pending(_tls->ssl) == 0 && !WaitForRead(readTimeout))
-        return 0;
-    int n;
-    {
-        SigPipeGuard guard;
-        n = SSL_read(_tls->ssl, buffer, int(length));
+    // Like the plain socket, wait for data no longer than readTimeout; the
+    // socket is non-blocking, so a record still arriving is waited for again.
+    for (;;) {
+        if (SSL_pending(_tls->ssl) == 0 && !WaitForRead(readTimeout))
+            return 0;
+        int n;
+        int error;
+        {
+            SigPipeGuard guard;
+            ERR_clear_error();
+            n = SSL_read(_tls->ssl, buffer, int(length));
+            error = n > 0 ? SSL_ERROR_NONE : SSL_get_error(_tls->ssl, n);
+        }
+        if (n > 0)
+            return unsigned(n);
+        if (error != SSL_ERROR_WANT_READ)
+            throwTlsError("Ошибка чтения TLS (", error);
     }
-    if (n <= 0)
-        throwTlsError("Ошибка чтения TLS (", SSL_get_error(_tls->ssl, n));
-    return unsigned(n);
 }
 
 unsigned ClientSocketStream::readAvailable(void* buffer, unsigned length, bool& ended)

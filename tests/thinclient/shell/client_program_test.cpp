@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "frame_capture.h"
+#include "support/stuck_listener.h"
 #include "support/temp_dir.h"
 #include "testserver_harness.h"
 
@@ -1667,6 +1668,59 @@ TEST_F(ClientProgram, ALoginThatStallsPaintsAndIsCancelled)
     keys.tap(XK_Escape);
     EXPECT_EQ(client.waitExit(std::chrono::seconds(20)), 0) << log();
     EXPECT_EQ(log().find("connectToServer: LoginOK"), std::string::npos);
+}
+
+// The server's port takes no connection (its accept queue is full): the
+// connect stays under way, the state window paints "Поиск хоста" meanwhile,
+// and Escape ends the program at once, long before the connect's ten
+// seconds are up.
+TEST_F(ClientProgram, ALoginWhoseConnectHangsPaintsAndIsCancelled)
+{
+    vuro_test::StuckListener stuck;
+    ClientProcess client(home.path(), {"--old-launch-panel", "--login-dialog",
+                                       "-s127.0.0.1:" + std::to_string(stuck.port()), "-ndemo", "-uadmin"});
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    fltk_test::Frame frame;
+    int x = 0, y = 0;
+    bool shown = false;
+    for (int attempt = 0, last = -1; attempt < 100 && !shown; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        const int dark = darkIn(frame, x + 200, y + 100, 600, 400);
+        shown = dark > 400 && dark == last;
+        last = dark;
+    }
+    ASSERT_TRUE(shown) << log();
+    keys.tap(XK_Tab);
+    for (char c : std::string("admin"))
+        keys.tap(XK_a + (c - 'a'));
+    client.waitExit(std::chrono::milliseconds(200));
+    keys.tap(XK_Return);
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: Connecting to:") !=
+                                                                   std::string::npos; }))
+        << log();
+    const auto connecting = std::chrono::steady_clock::now();
+
+    // The state window shows its text while the connect hangs: the frames
+    // go on.
+    bool painted = false;
+    for (int attempt = 0; attempt < 30 && !painted; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        painted = darkIn(frame, x + 100, y + 70, 300, 60) > 50;
+    }
+    if (!painted) {
+        const std::string shot = fltk_test::failedFramePath("hanging-connect");
+        ADD_FAILURE() << "no state window; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)");
+    }
+    keys.tap(XK_Escape);
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(20)), 0) << log();
+    // Ended by the key, not by the connect's time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - connecting, std::chrono::seconds(8)) << log();
+    EXPECT_EQ(log().find("Connection failed"), std::string::npos) << log();
 }
 
 // The first reply after the login stops inside its data item and the server
