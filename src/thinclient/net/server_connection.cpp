@@ -291,6 +291,10 @@ void ServerConnection::logout()
             break;
         iterate();
     }
+    // What the socket has not taken yet of the last writes gets its chance
+    // to go before the steps stop.
+    for (int i = 0; i < 100 && _state == CS_CONNECTED && _stream.queuedOutput() != 0 && state == Running; ++i)
+        iterate();
     _logouting = true;
     for (int i = 0; i < 100 && _state != CS_CLOSED && _state != CS_ERROR && _state != CS_ERROR_CLOSED; ++i)
         iterate();
