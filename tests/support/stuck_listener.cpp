@@ -36,10 +36,12 @@ bool fillerConnects(int fd, uint16_t port)
 
 } // namespace
 
-StuckListener::StuckListener()
+StuckListener::StuckListener(uint16_t port)
 {
     _listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in sa = loopbackPort(0);
+    const int on = 1;
+    setsockopt(_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in sa = loopbackPort(port);
     socklen_t len = sizeof sa;
     if (_listen < 0 || ::bind(_listen, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 ||
         ::listen(_listen, 0) != 0 || ::getsockname(_listen, reinterpret_cast<sockaddr*>(&sa), &len) != 0)

@@ -11,7 +11,9 @@ namespace vuro_test {
 
 class StuckListener {
 public:
-    StuckListener();
+    // On a port of the system's choice, or on the given one (a port a server
+    // that has just ended left behind).
+    explicit StuckListener(uint16_t port = 0);
     ~StuckListener();
     StuckListener(const StuckListener&) = delete;
     StuckListener& operator=(const StuckListener&) = delete;

@@ -1723,6 +1723,57 @@ TEST_F(ClientProgram, ALoginWhoseConnectHangsPaintsAndIsCancelled)
     EXPECT_EQ(log().find("Connection failed"), std::string::npos) << log();
 }
 
+// The server goes away and its port then takes no connection: each
+// reconnection's connect stays under way, and the window answers keys
+// meanwhile (the go-to popup opens) instead of freezing until the connect's
+// ten seconds are up.
+TEST_F(ClientProgram, ReconnectingToAHostThatDoesNotAnswerLeavesTheWindowAnswering)
+{
+    auto server = std::make_unique<testserver_test::ServerProcess>(
+        std::vector<std::string>{"--fixtures", testserver_test::demoFixtures()});
+    const uint16_t port = server->port();
+    ClientProcess client(home.path(), loginArgs(port));
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0;
+    const auto screenUntil = [&](const char* step, int x, int y, int w, int h, const std::function<bool(int)>& check) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            client.waitExit(std::chrono::milliseconds(50));
+            frame = screenFrame();
+            windowOrigin(frame, wx, wy);
+            if (check(darkIn(frame, wx + x, wy + y, w, h)))
+                return true;
+        }
+        const std::string path = fltk_test::failedFramePath(step);
+        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+        return false;
+    };
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: LoginOK") != std::string::npos; }))
+        << log();
+    ASSERT_TRUE(screenUntil("reconnect-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; })) << log();
+
+    server->stop();
+    server.reset();
+    vuro_test::StuckListener stuck(port);
+    // A reconnection whose connect is under way: the last attempt has not
+    // failed (one that came before the port was taken was refused).
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) {
+        const int attempts = countOf(l, "connectToServer: Connecting to:");
+        return attempts >= 2 && attempts - 1 > countOf(l, "Connection failed");
+    })) << log();
+    const int failedBefore = countOf(log(), "Connection failed");
+
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    const int centreBefore = darkIn(frame, wx + 300, wy + 250, 400, 250);
+    keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });
+    EXPECT_TRUE(screenUntil("reconnect-goto", 300, 250, 400, 250, [&](int dark) { return dark > centreBefore + 100; }));
+    // Answered while that connect was still under way.
+    EXPECT_EQ(countOf(log(), "Connection failed"), failedBefore) << log();
+    keys.tap(XK_Escape);
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
+}
+
 // The first reply after the login stops inside its data item and the server
 // falls silent: the program still ends on SIGTERM, well before the reply's
 // time-out.
