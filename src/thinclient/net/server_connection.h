@@ -263,8 +263,8 @@ extern adt::SocketAddress client_address;
 // Requests sent since start-up.
 extern uint32_t sendedRequestCount;
 // "--reply-timeout=": how long the server may stay silent, in milliseconds,
-// while a reply is awaited or arriving, before the connection counts as lost
-// and is made again.
+// while a reply is awaited or arriving, or leave the bytes written to it
+// untaken, before the connection counts as lost and is made again.
 extern uint32_t replyTimeoutMs;
 // The last result header read, for diagnostics.
 extern uint8_t connectionThreadResultHeader[44];
