@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "frame_capture.h"
+#include "support/stuck_listener.h"
 #include "support/temp_dir.h"
 #include "testserver_harness.h"
 
@@ -336,8 +337,8 @@ TEST_F(ClientProgram, HelpPrintsTheOptionTableAndExitsWithZero)
         "\t--authorized-key=имя_ключа\tзадает ключ авторизации для подключения\n"
         "\t--net-activity= 0 | 1 | 2\tсетевая активность\n"
         "\t--nagle-off\tотключить алгоритм Нейгла\n"
-        "\t--reply-timeout=СЕКУНДЫ\tсколько секунд ждать данных от сервера, пока не получен ответ, прежде чем "
-        "переподключиться (по умолчанию 60)\n"
+        "\t--reply-timeout=СЕКУНДЫ\tсколько секунд ждать данных от сервера, пока не получен ответ, или приёма "
+        "отправляемых данных, прежде чем переподключиться (по умолчанию 60)\n"
         "\t--debug-has-own-property\tВключение режима логирования скриптовой функции hasOwnProperty\n"
         "\t--no-time-zone\tзадает режим клиента без часового пояса (будет использоваться часовой пояс сервера)\n"
         "\t--install\tсоздает ярлык(десктоп файл) данного приложения и регистрирует протокол vuro:// на него\n"
@@ -1811,6 +1812,110 @@ TEST_F(ClientProgram, ALoginThatStallsPaintsAndIsCancelled)
     keys.tap(XK_Escape);
     EXPECT_EQ(client.waitExit(std::chrono::seconds(20)), 0) << log();
     EXPECT_EQ(log().find("connectToServer: LoginOK"), std::string::npos);
+}
+
+// The server's port takes no connection (its accept queue is full): the
+// connect stays under way, the state window paints "Поиск хоста" meanwhile,
+// and Escape ends the program at once, long before the connect's ten
+// seconds are up.
+TEST_F(ClientProgram, ALoginWhoseConnectHangsPaintsAndIsCancelled)
+{
+    vuro_test::StuckListener stuck;
+    ClientProcess client(home.path(), {"--old-launch-panel", "--login-dialog",
+                                       "-s127.0.0.1:" + std::to_string(stuck.port()), "-ndemo", "-uadmin"});
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    fltk_test::Frame frame;
+    int x = 0, y = 0;
+    bool shown = false;
+    for (int attempt = 0, last = -1; attempt < 100 && !shown; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        const int dark = darkIn(frame, x + 200, y + 100, 600, 400);
+        shown = dark > 400 && dark == last;
+        last = dark;
+    }
+    ASSERT_TRUE(shown) << log();
+    keys.tap(XK_Tab);
+    for (char c : std::string("admin"))
+        keys.tap(XK_a + (c - 'a'));
+    client.waitExit(std::chrono::milliseconds(200));
+    keys.tap(XK_Return);
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: Connecting to:") !=
+                                                                   std::string::npos; }))
+        << log();
+    const auto connecting = std::chrono::steady_clock::now();
+
+    // The state window shows its text while the connect hangs: the frames
+    // go on.
+    bool painted = false;
+    for (int attempt = 0; attempt < 30 && !painted; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        painted = darkIn(frame, x + 100, y + 70, 300, 60) > 50;
+    }
+    if (!painted) {
+        const std::string shot = fltk_test::failedFramePath("hanging-connect");
+        ADD_FAILURE() << "no state window; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)");
+    }
+    keys.tap(XK_Escape);
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(20)), 0) << log();
+    // Ended by the key, not by the connect's time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - connecting, std::chrono::seconds(8)) << log();
+    EXPECT_EQ(log().find("Connection failed"), std::string::npos) << log();
+}
+
+// The server goes away and its port then takes no connection: each
+// reconnection's connect stays under way, and the window answers keys
+// meanwhile (the go-to popup opens) instead of freezing until the connect's
+// ten seconds are up.
+TEST_F(ClientProgram, ReconnectingToAHostThatDoesNotAnswerLeavesTheWindowAnswering)
+{
+    auto server = std::make_unique<testserver_test::ServerProcess>(
+        std::vector<std::string>{"--fixtures", testserver_test::demoFixtures()});
+    const uint16_t port = server->port();
+    ClientProcess client(home.path(), loginArgs(port));
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0;
+    const auto screenUntil = [&](const char* step, int x, int y, int w, int h, const std::function<bool(int)>& check) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            client.waitExit(std::chrono::milliseconds(50));
+            frame = screenFrame();
+            windowOrigin(frame, wx, wy);
+            if (check(darkIn(frame, wx + x, wy + y, w, h)))
+                return true;
+        }
+        const std::string path = fltk_test::failedFramePath(step);
+        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+        return false;
+    };
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: LoginOK") != std::string::npos; }))
+        << log();
+    ASSERT_TRUE(screenUntil("reconnect-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; })) << log();
+
+    server->stop();
+    server.reset();
+    vuro_test::StuckListener stuck(port);
+    // A reconnection whose connect is under way: the last attempt has not
+    // failed (one that came before the port was taken was refused).
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) {
+        const int attempts = countOf(l, "connectToServer: Connecting to:");
+        return attempts >= 2 && attempts - 1 > countOf(l, "Connection failed");
+    })) << log();
+    const int failedBefore = countOf(log(), "Connection failed");
+
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    const int centreBefore = darkIn(frame, wx + 300, wy + 250, 400, 250);
+    keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });
+    EXPECT_TRUE(screenUntil("reconnect-goto", 300, 250, 400, 250, [&](int dark) { return dark > centreBefore + 100; }));
+    // Answered while that connect was still under way.
+    EXPECT_EQ(countOf(log(), "Connection failed"), failedBefore) << log();
+    keys.tap(XK_Escape);
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
 // The first reply after the login stops inside its data item and the server
