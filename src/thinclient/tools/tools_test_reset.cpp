@@ -1,5 +1,6 @@
 #include "thinclient/tools/tools_test_reset.h"
 
+#include "thinclient/tools/desktop_integration.h"
 #include "thinclient/tools/object_launcher_task.h"
 #include "thinclient/tools/unique_identifiers.h"
 
@@ -9,6 +10,7 @@ void toolsResetForTests()
 {
     installLauncherServices(nullptr);
     resetUniqueIdentifiers();
+    desktopIntegrationResetForTests();
 }
 
 } // namespace tools
