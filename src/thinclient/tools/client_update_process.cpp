@@ -1,5 +1,6 @@
 #include "thinclient/tools/client_update_process.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -96,6 +97,29 @@ bool makeFolders(const std::string& path)
     return isFolder(path);
 }
 
+// Makes the folders of relative inside base, which exists. Every level
+// must be a real folder: a link planted on the way is never followed.
+bool makeFoldersUnder(const std::string& base, const std::string& relative)
+{
+    std::string path = base;
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string::npos)
+            slash = relative.size();
+        path += "/" + relative.substr(start, slash - start);
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return false;
+        } else if (::mkdir(path.c_str(), 0755) != 0) {
+            return false;
+        }
+        start = slash + 1;
+    }
+    return true;
+}
+
 // Removes everything inside path; a link is removed, never followed.
 bool cleanupFolder(const std::string& path, int64_t start, bool& late)
 {
@@ -144,7 +168,7 @@ bool isHostileName(const std::string& name, size_t fullLength)
 {
     if (name.empty() || name.size() != fullLength || name[0] == '/')
         return true;
-    if (name.size() >= 2 && name[1] == ':')
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
         return true;
     size_t start = 0;
     for (;;) {
@@ -684,14 +708,15 @@ int ClientUpdateProcess::extract()
         const std::string top = name.substr(0, name.find('/'));
         if (_nameSet.insert(top).second)
             _topLevelNames.pushBack(lstr(top));
+        const std::string staged = str(_newVersionFolder);
         if (path.back() == '/') {
             const std::string folder = path.substr(0, path.size() - 1);
-            if (!makeFolders(folder))
+            if (!makeFoldersUnder(staged, name.substr(0, name.size() - 1)))
                 return failAccess(lstr(folder));
         } else {
-            const std::string parent = folderOf(path);
-            if (!makeFolders(parent))
-                return failAccess(lstr(parent));
+            const size_t slash = name.rfind('/');
+            if (slash != std::string::npos && !makeFoldersUnder(staged, name.substr(0, slash)))
+                return failAccess(lstr(folderOf(path)));
             uint32Check(entry->uncompressedSize);
             _archiveReader->getContentEntry(_counter, content);
             if (!writeExclusive(path, content.Data(), content.Size()))

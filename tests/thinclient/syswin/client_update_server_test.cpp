@@ -340,15 +340,15 @@ TEST_F(ClientUpdateTest, LinksAreNeitherFollowedNorEmptied)
 {
     vuro_test::TempDir outside;
     outside.write("keep", "mine");
-    offer({{"lib/new.so", "x"}});
+    offer({{"lib/sub/new.so", "x"}});
     answer(1);
     ASSERT_EQ(runUntil(core::ClientUpdateProcess::WaitingForServer), core::ClientUpdateProcess::Running);
     // Planted after the folders were prepared: a link where the package's
-    // folder goes.
+    // folder goes, one level above the file's own folder.
     const std::string staged = process->newVersionFolder().c_str();
     ASSERT_EQ(::symlink(outside.path().c_str(), (staged + "/lib").c_str()), 0);
     EXPECT_EQ(runUntil(core::ClientUpdateProcess::ShowingError), core::ClientUpdateProcess::Running);
-    EXPECT_FALSE(present(outside.file("new.so")));
+    EXPECT_FALSE(present(outside.file("sub")));
     closeError();
     expectOldClient();
 
