@@ -60,6 +60,12 @@ bool MainWindow::clientUpdateStep()
         if (serverConnection && (serverConnection->loginFlags() & 1) != 0) {
             adt::WriteLog(adt::LogInfo, "update client: the offered client was declined, logging out");
             serverConnection->logout();
+            serverConnection->close();
+            // The login starts again from nothing, and asks again after it.
+            serverName.Clear();
+            agentName.Clear();
+            userName.Clear();
+            _wasLoggedIn = false;
             return true;
         }
         return false;

@@ -284,6 +284,10 @@ TEST_F(MainWindowSessionTest, ADeclinedUpdateEndsTheSessionWhenTheServerSaysSo)
     question->modalResult(gui::ModalResult::Cancel);
     ASSERT_TRUE(steps([] { return mainWindow->updateProcess() == nullptr; }, 20));
     EXPECT_TRUE(log.contains("update client: the offered client was declined, logging out"));
+    EXPECT_NE(connection().getConnectionState(), CS_CONNECTED);
+    EXPECT_STREQ(serverName.c_str(), "");
+    EXPECT_STREQ(userName.c_str(), "");
+    EXPECT_STREQ(agentName.c_str(), "");
     for (int i = 0; i < 10; ++i)
         step();
     EXPECT_FALSE(mainWindow->firstTabsDone());
