@@ -734,12 +734,35 @@ int ClientUpdateProcess::extract()
 // unpacked before anything in the client folder moves.
 int ClientUpdateProcess::checkStaged()
 {
-    const std::string exe = targetName.Length() > 0 ? str(targetName) : std::string(productDescriptor.name);
+    const std::string product = productDescriptor.name;
+    const std::string target = str(targetName);
+    const std::string exe = target.empty() ? product : target;
     const std::string staged = str(_newVersionFolder) + "/" + exe;
     if (exists((exe + ".x64").c_str(), str(_newVersionFolder).c_str())) {
         VuroCrcFile list(staged.c_str(), "x64");
         list.load();
-        list.checkAll();
+        if (target.empty()) {
+            list.checkAll();
+        } else {
+            // The package's list names the product's executable, which was
+            // unpacked under the target name.
+            for (adt::ListItem* i = list.items().head; i; i = i->next) {
+                const auto& item = *static_cast<const VuroCrcFile::VuroCrcItem*>(i);
+                if (str(item.name) != product) {
+                    list.checkFile(item.name.c_str());
+                    continue;
+                }
+                VuroCrcFile::VuroCrcItem renamed;
+                renamed.name = targetName;
+                adt::LongString name;
+                uint64_t hash = 0, size = 0;
+                list.calcItem(renamed, name, hash, size);
+                if (size != item.size)
+                    throw adt::DetailedException("Invalid crc (file size)", target.c_str());
+                if (hash != item.hash)
+                    throw adt::DetailedException("Invalid crc", target.c_str());
+            }
+        }
     }
     _state = Backup;
     return Running;

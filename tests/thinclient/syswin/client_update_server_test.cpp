@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -364,6 +365,103 @@ TEST_F(ClientUpdateTest, LinksAreNeitherFollowedNorEmptied)
     ASSERT_EQ(runUntil(core::ClientUpdateProcess::WaitingForServer), core::ClientUpdateProcess::Running);
     EXPECT_FALSE(present(staged + "/lib"));
     EXPECT_TRUE(fileIs(outside.file("keep"), "mine"));
+}
+
+// The console brings its own archive and runs from an executable named
+// "davezadov": the package's client and its list take that name.
+TEST_F(ClientUpdateTest, TheConsoleFeedsItsArchiveAndRenamesTheClient)
+{
+    struct Row {
+        const char* what;
+        std::string newClientBytes;
+        bool installs;
+    };
+    const Row rows[] = {
+        {"the list matches", newClient, true},
+        {"the client differs from its list", std::string(newClient) + "#", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        vuro_test::TempDir console;
+        console.write("davezadov", oldClient);
+        console.write("davezadov.x64", "old list");
+        Entries package = goodPackage();
+        package[1].second = row.newClientBytes;
+        const std::string archive = zipOf(package);
+
+        process = std::make_unique<core::ClientUpdateProcess>();
+        process->executablePath.Assign(console.file("davezadov").c_str());
+        process->targetName.Assign("davezadov");
+        process->customVersionFlag = true;
+        process->customVersion.major = 6;
+        process->customVersion.build = 7;
+        process->customVersion.channel.Assign("r");
+        process->customVersion.channelNumber = 2;
+        process->byteCount = archive.size();
+        ASSERT_EQ(runUntil(core::ClientUpdateProcess::Download), core::ClientUpdateProcess::Running);
+        EXPECT_EQ(process->confirmationWindow(), nullptr) << "the console asks no question";
+        EXPECT_EQ(std::string(process->newVersionFolder().c_str()), console.path() + "/autoupdate/davezadov/6.7r2");
+        process->customUpdateChunk(archive.data(), archive.size() / 2);
+        EXPECT_EQ(process->process(), core::ClientUpdateProcess::Running);
+        EXPECT_EQ(process->state(), core::ClientUpdateProcess::Download) << "the rest has not come yet";
+        process->customUpdateChunk(archive.data() + archive.size() / 2, archive.size() - archive.size() / 2);
+        process->customUpdateChunk(nullptr, 0);
+        if (row.installs) {
+            ASSERT_EQ(runUntil(core::ClientUpdateProcess::Launch), core::ClientUpdateProcess::Running);
+            EXPECT_TRUE(fileIs(console.file("davezadov"), newClient));
+            EXPECT_TRUE(fileIs(console.file("davezadov.x64"), package.back().second));
+            EXPECT_TRUE(fileIs(console.file("autoupdate/davezadov/backup/davezadov.x64"), "old list"));
+            EXPECT_FALSE(present(console.file("vuro-client")));
+        } else {
+            EXPECT_EQ(runUntil(core::ClientUpdateProcess::ShowingError), core::ClientUpdateProcess::Running);
+            EXPECT_TRUE(log.contains("update client: Invalid crc"));
+            closeError();
+            EXPECT_TRUE(fileIs(console.file("davezadov"), oldClient));
+            EXPECT_TRUE(fileIs(console.file("davezadov.x64"), "old list"));
+        }
+        process.reset();
+    }
+}
+
+// A progress window that keeps what it was told.
+std::vector<int> shownPercents;
+std::vector<int> shownStates;
+
+class RecordingProgress : public core::ClientUpdateState {
+public:
+    RecordingProgress() : core::ClientUpdateState(adt::LongString("progress"), 0) {}
+    void setState(State state) override
+    {
+        if (shownStates.empty() || shownStates.back() != state)
+            shownStates.push_back(state);
+    }
+    void setPercent(int percent) override { shownPercents.push_back(percent); }
+};
+
+TEST_F(ClientUpdateTest, TheDownloadIsShownPieceByPiece)
+{
+    shownPercents.clear();
+    shownStates.clear();
+    offer(goodPackage(), {"chunked=100"});
+    process->stateWindowFactory = [](adt::UniquePtr<core::ClientUpdateState>& out) {
+        out = adt::UniquePtr<core::ClientUpdateState>(new RecordingProgress());
+    };
+    answer(1);
+    ASSERT_EQ(runUntil(core::ClientUpdateProcess::Launch), core::ClientUpdateProcess::Running);
+    const size_t packageSize = vuro_test::TempDir::read(packagePath).size();
+    ASSERT_GT(packageSize, 400u);
+    // One percentage a piece of 100 bytes, rising to 80 when all the
+    // announced bytes are in.
+    EXPECT_EQ(shownPercents.size(), (packageSize + 99) / 100);
+    EXPECT_TRUE(std::is_sorted(shownPercents.begin(), shownPercents.end()));
+    EXPECT_EQ(shownPercents.back(), 80);
+    EXPECT_EQ(shownPercents.front(), int(100 * 80 / packageSize));
+    EXPECT_EQ(shownStates, (std::vector<int>{core::ClientUpdateState::Downloading,
+                                             core::ClientUpdateState::Extracting,
+                                             core::ClientUpdateState::Installing}));
+    process.reset();
+    shownPercents.clear();
+    shownStates.clear();
 }
 
 // A clock that moves 30 ms at every reading: each slice of 50 ms takes two
