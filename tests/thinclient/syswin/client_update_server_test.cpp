@@ -268,6 +268,26 @@ TEST_F(ClientUpdateTest, CancelAfterTheBackupRestoresTheOldFiles)
     expectOldClient();
 }
 
+TEST_F(ClientUpdateTest, AFailedMoveIntoPlaceUndoesEveryMoveNewestFirst)
+{
+    offer(goodPackage());
+    answer(1);
+    ASSERT_EQ(runUntil(core::ClientUpdateProcess::CopyNewVersion), core::ClientUpdateProcess::Running);
+    // The last of the package's names ("lib", "vuro-client", then the list)
+    // is gone from the staging folder: its move fails after the first two.
+    const std::string staged = process->newVersionFolder().c_str();
+    ASSERT_EQ(std::remove((staged + "/vuro-client.x64").c_str()), 0);
+    EXPECT_EQ(process->process(), core::ClientUpdateProcess::Running);
+    ASSERT_NE(process->errorWindow(), nullptr);
+    EXPECT_TRUE(log.contains("update client: Ошибка обновления клиента:  нет доступа к " + client.file("vuro-client.x64")));
+    expectOldClient();
+    // The new files went back where they were unpacked.
+    EXPECT_TRUE(fileIs(staged + "/vuro-client", newClient));
+    EXPECT_TRUE(fileIs(staged + "/lib/new.so", std::string(3000, 'n')));
+    closeError();
+    expectOldClient();
+}
+
 TEST_F(ClientUpdateTest, FailuresEndWithTheirTextAndTheOldClient)
 {
     struct Row {
