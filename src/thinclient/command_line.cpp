@@ -28,6 +28,7 @@
 #include "thinclient/net/server_connection.h"
 #include "thinclient/main_window.h"
 #include "thinclient/tools/desktop_integration.h"
+#include "thinclient/tools/url_activation.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/login_screen_services.h"
 
@@ -459,6 +460,10 @@ bool parseCommandLine(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] != '-') {
+            // A link is carried out (or handed over) here; what follows it
+            // is not read.
+            if (tools::tryUrlActivation(arg))
+                break;
             addFormParam(arg);
         } else if (arg[1] == '-') {
             // "--profile=" was read before the main parse.
@@ -576,6 +581,20 @@ size_t secretPrefix(const char* arg)
 }
 
 } // namespace
+
+std::vector<std::string> takeSecretEnvironment()
+{
+    std::vector<std::string> options;
+    const std::pair<const char*, const char*> secrets[] = {
+        {core::ENV_PASSWORD, "-x"}, {core::ENV_JWT, "--jwt="}, {core::ENV_HSESSION, "--hsession="}};
+    for (const auto& [variable, option] : secrets) {
+        if (const char* value = std::getenv(variable)) {
+            options.push_back(option + std::string(value));
+            ::unsetenv(variable);
+        }
+    }
+    return options;
+}
 
 std::string maskedArguments(int argc, char** argv)
 {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace shell {
 
@@ -33,6 +34,12 @@ bool isDAVezadovExeName(const char* exePath);
 bool parseFormIdentificator(const char* text, bool isNew);
 bool parseActivationFuncIdentificator(const char* text);
 void turnOnVirtualKeyboard();
+
+// The secrets a launching client passed in the environment (VURO_PASSWORD,
+// VURO_JWT, VURO_HSESSION), as the options "-x", "--jwt=" and "--hsession=";
+// the variables are removed, so that nothing this process starts inherits
+// them.
+std::vector<std::string> takeSecretEnvironment();
 
 // The arguments as the start-up log shows them: each after one blank, the
 // values of the secret options replaced by "***".

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits.h>
+#include <algorithm>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
@@ -232,8 +234,16 @@ int mainEntry(int argc, char** argv)
     adt::Decimal::doubleToDecimalString = doubleToDecimalString;
     adt::WriteLog(adt::LogInfo, ("arguments:" + shell::maskedArguments(argc, argv)).c_str());
 
-    const bool goOn = shell::parseCommandLine(argc, argv);
+    // The secrets a launching client put in the environment count as
+    // options given before the command line's own.
+    std::vector<std::string> secretOptions = shell::takeSecretEnvironment();
+    std::vector<char*> arguments(argv, argv + argc);
+    for (size_t i = 0; i < secretOptions.size(); ++i)
+        arguments.insert(arguments.begin() + 1 + std::ptrdiff_t(i), secretOptions[i].data());
+    const bool goOn = shell::parseCommandLine(int(arguments.size()), arguments.data());
     shell::hidePasswordArguments(argc, argv);
+    for (std::string& option : secretOptions)
+        std::fill(option.begin(), option.end(), '\0');
     if (!goOn)
         return applicationExitCode;
     verbose("[verbose]command line arguments parsed");

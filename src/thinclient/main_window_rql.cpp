@@ -9,7 +9,7 @@
 #include "common/session_data.h"
 #include "common/zip.h"
 #include "thinclient/core/request_inspector.h"
-#include "thinclient/core/save_to_file.h"
+#include "thinclient/core/core_files.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/main_window.h"

@@ -1,5 +1,7 @@
 #include "thinclient/program_services.h"
 
+#include <utility>
+
 #include "adt/adt_string.h"
 #include "thinclient/core/mtd_node_cache.h"
 #include "thinclient/core/shell_services.h"
@@ -12,6 +14,7 @@
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/tabs/gui_chrome_tabs.h"
 #include "thinclient/gui/widgets/fl_tooltip_box.h"
+#include "thinclient/gui/widgets/gui_widget_utils.h"
 #include "thinclient/gui/widgets/gui_over_frame.h"
 #include "thinclient/gui/widgets/theme.h"
 #include "thinclient/js/pkg_log.h"
@@ -24,13 +27,41 @@
 #include "thinclient/syswin/mtd_tree_window.h"
 #include "thinclient/syswin/notify_window.h"
 #include "thinclient/syswin/process_login.h"
+#include "thinclient/tools/scripting/runnable_process_script.h"
 #include "thinclient/tools/unique_identifiers.h"
 
 namespace {
 
+// Activation links reach the main window through these.
+bool hasMainWindow()
+{
+    return mainWindow != nullptr;
+}
+
+bool mainWindowRunning()
+{
+    return mainWindow && mainWindow->running();
+}
+
+bool nodeActivationBusy()
+{
+    return mainWindow && mainWindow->checkNodeActivationReadiness();
+}
+
+void activateNodeByUrl(NodeActivation&& activation)
+{
+    if (mainWindow)
+        mainWindow->activateNodeByUrl(std::move(activation));
+}
+
 const core::ShellServices shellServices{
     .setApplicationExitCode = MainWindow::setApplicationExitCode,
     .writeLogLine = writeScriptLogLine,
+    .isShiftKey = gui::is_shift_key,
+    .hasMainWindow = hasMainWindow,
+    .mainWindowRunning = mainWindowRunning,
+    .checkNodeActivationReadiness = nodeActivationBusy,
+    .activateNodeByUrl = activateNodeByUrl,
 };
 
 // The boxes of a form's script are titled with the form's caption.
@@ -40,12 +71,14 @@ adt::LongString formCaption(ScriptableObject* root)
     return form ? form->caption() : adt::LongString();
 }
 
-// The script package System asks its questions through the common dialogs.
+// The script package System asks its questions through the common dialogs
+// and runs programs through the tools' process objects.
 const SystemPackageServices systemPackageServices{
     .createMessageBox = gui::createMessageBox,
     .createPrompt = gui::createPrompt,
     .getPromptBuffer = gui::getPromptBuffer,
     .formCaption = formCaption,
+    .createProcess = tools::newRunnableProcessScript,
 };
 
 // The main window's navigator tab: a new panel with its tree made and

@@ -1115,7 +1115,10 @@ void Connection::onRequest(std::string body)
         closeNow();
         return;
     }
-    if (_ctx.scenarios.silentAt == ordinal)
+    uint32_t stallOrdinal = ordinal;
+    if (_ctx.scenarios.stallNode)
+        stallOrdinal = _header.nodeId == *_ctx.scenarios.stallNode ? ++_ctx.stallNodeRequests : 0;
+    if (_ctx.scenarios.silentAt == stallOrdinal && stallOrdinal != 0)
         goSilent(_out.size(), "silent pending=" + std::to_string(_pending.size() + 1));
     if (_header.id == 0)
         throw ProtocolError("request id 0");
@@ -1124,6 +1127,7 @@ void Connection::onRequest(std::string body)
     Pending p;
     p.header = _header;
     p.ordinal = ordinal;
+    p.stallOrdinal = stallOrdinal;
     p.receivedAt = _ctx.elapsedMs();
     if (_ctx.scenarios.uploadCodes.count(_header.code)) {
         p.uploading = true;
@@ -1275,8 +1279,8 @@ void Connection::reply(uint32_t id, const RequestOutcome& outcome)
     else if (s.killAt == p.ordinal)
         then = Then::KillItem;
 
-    if (s.stallItemAt == p.ordinal || s.stallGapAt == p.ordinal) {
-        stallReply(id, early + rest, s.stallItemAt == p.ordinal);
+    if (p.stallOrdinal != 0 && (s.stallItemAt == p.stallOrdinal || s.stallGapAt == p.stallOrdinal)) {
+        stallReply(id, early + rest, s.stallItemAt == p.stallOrdinal);
         return;
     }
     _out += early;

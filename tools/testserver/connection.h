@@ -55,6 +55,9 @@ private:
     struct Pending {
         RequestHeader header;
         uint32_t ordinal = 0;       // the request's number in the whole run
+        // Its number among the requests the stall scenarios count (those on
+        // the stall-node, or all); 0 when they do not count it.
+        uint32_t stallOrdinal = 0;
         uint32_t receivedAt = 0;    // ms since the server started
         bool uploading = false;
         std::string upload;

@@ -162,6 +162,13 @@ void applyOne(const std::string& name, const std::optional<std::string>& value, 
         s.stallGapAt = countOrOne();
     } else if (name == "silent") {
         s.silentAt = countOrOne();
+    } else if (name == "stall-node") {
+        const std::string value = needValue();
+        char* end = nullptr;
+        const double id = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end)
+            throw std::invalid_argument("stall-node needs a node id");
+        s.stallNode = id;
     } else {
         throw std::invalid_argument("unknown scenario " + name);
     }

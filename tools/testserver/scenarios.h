@@ -71,6 +71,7 @@ struct Scenarios {
     uint32_t stallItemAt = 0;                 // stall-item[=N]: the reply to request N stops inside its data item
     uint32_t stallGapAt = 0;                  // stall-gap[=N]: the reply to request N stops after its item 2
     uint32_t silentAt = 0;                    // silent[=N]: nothing more is sent once request N arrives
+    std::optional<double> stallNode;          // stall-node=ID: the three above count requests on node ID only
 };
 
 // Adds the comma-separated switches of `list`; throws std::invalid_argument

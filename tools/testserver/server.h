@@ -53,6 +53,7 @@ struct ServerContext {
     SSL_CTX* tls = nullptr;         // owned
     std::chrono::steady_clock::time_point startTime;
     uint32_t requestsSeen = 0;      // request frames of the whole run
+    uint32_t stallNodeRequests = 0; // of them, those on the stall-node
     uint32_t loginsDone = 0;
     uint32_t sessionsMade = 0;
     int connectionsMade = 0;

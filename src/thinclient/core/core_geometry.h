@@ -19,6 +19,11 @@ struct Rect {
     int32_t bottom = 0;
 };
 
+struct Size {
+    int32_t w = 0;
+    int32_t h = 0;
+};
+
 // How a popup meets its anchor rectangle: left edges, or right edges.
 enum PopupAlignment : int32_t { PopupAlignLeft = 0, PopupAlignRight = 1 };
 

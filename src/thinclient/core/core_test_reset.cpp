@@ -8,7 +8,9 @@
 #include "thinclient/core/configuration_storage.h"
 #include "thinclient/core/configurations.h"
 #include "thinclient/core/connection_services.h"
+#include "thinclient/core/core_babysitter_unix.h"
 #include "thinclient/core/core_intf.h"
+#include "thinclient/core/core_mail_unix.h"
 #include "thinclient/core/core_locks.h"
 #include "thinclient/core/data_filter_services.h"
 #include "thinclient/core/data_script_services.h"
@@ -40,6 +42,8 @@
 #include "thinclient/core/startup_vars.h"
 #include "thinclient/core/toolkit_text.h"
 #include "thinclient/core/tools_services.h"
+#include "thinclient/core/user_folders.h"
+#include "thinclient/core/web_unix.h"
 #include "thinclient/core/widget_services.h"
 
 namespace core {
@@ -97,6 +101,7 @@ void resetForTests()
     showWaitWindowMode = true;
     forgetMetadata();
     globalATQ.resetForTests();
+    resetChildProcessWaiterForTests();
     globalAsyncErrors.resetForTests();
     async_error_list.resetForTests();
     modalActionStack.resetForTests();
@@ -109,6 +114,9 @@ void resetForTests()
     gui::installLoginScreenServices(nullptr);
     resetDesktopServices();
     resetStartupVars();
+    tools::resetUserFoldersForTests();
+    resetMailForTests();
+    resetWebBrowserForTests();
     resetLoginServices();
     resetStartupModes();
     frameTick = 0;

@@ -1,10 +1,12 @@
 #include "thinclient/core/shell_services.h"
 
 #include <cstring>
+#include <utility>
 
 #include "adt/adt_log.h"
 #include "adt/adt_services.h"
 #include "adt/adt_string_buffer.h"
+#include "thinclient/core/web_unix.h"
 
 namespace core {
 
@@ -16,15 +18,10 @@ adt::ServiceSlot<ShellServices> shell;
 
 void ShellServices::noBatchRun(ExitCodes) {}
 
-void ShellServices::logUrlOnly(const char* url)
+void ShellServices::openInDefaultBrowser(const char* url)
 {
-    adt::StringBuffer line;
-    line.Append("webOpenUrl: no desktop integration to open ");
-    if (const char* query = std::strchr(url, '?'))
-        line.Append(url, size_t(query - url)).Append("?***");
-    else
-        line.Append(url);
-    adt::WriteLog(adt::LogWarning, line.c_str());
+    const adt::LongString target = nextWebTarget();
+    core::webOpenUrl(url, target.c_str());
 }
 
 void ShellServices::logScriptLine(const char* text, bool)
@@ -32,6 +29,38 @@ void ShellServices::logScriptLine(const char* text, bool)
     adt::StringBuffer line;
     line.Append("[JS] ").Append(text ? text : "");
     adt::WriteLog(adt::LogInfo, line.c_str());
+}
+
+bool ShellServices::answerFalse()
+{
+    return false;
+}
+
+void ShellServices::noMainWindow(NodeActivation&&) {}
+
+bool isShiftKeyHeld()
+{
+    return shell.get().isShiftKey();
+}
+
+bool hasMainWindow()
+{
+    return shell.get().hasMainWindow();
+}
+
+bool mainWindowRunning()
+{
+    return shell.get().mainWindowRunning();
+}
+
+bool checkNodeActivationReadiness()
+{
+    return shell.get().checkNodeActivationReadiness();
+}
+
+void activateNodeByUrl(NodeActivation&& activation)
+{
+    shell.get().activateNodeByUrl(std::move(activation));
 }
 
 const ShellServices* installShellServices(const ShellServices* services)

@@ -40,9 +40,9 @@ extern adt::LongString explicitAuthorizedKey;
 extern double applicationStartDateTime;
 extern uint32_t applicationStartClock;
 
-// Opens the URL in the user's web browser. Until the desktop integration
-// installs its handler, the URL is only logged (with what follows "?"
-// masked: addresses may carry one-time keys).
+// Opens the URL in the user's default web browser (WebBrowser::openUrl,
+// web_unix.h), with the next target window name; tests install a table that
+// records the URL instead.
 void webOpenUrl(const char* url);
 
 // For tests: every value as at start-up.
@@ -56,20 +56,45 @@ void resetShellServices();
 // the main window installs its handler, only the log line is written.
 void mainWindow_writeLogLine(const char* text, bool silent);
 
+struct NodeActivation;
+
 namespace core {
+
+// Whether a Shift key is held; false until the shell installs the toolkit's
+// answer.
+bool isShiftKeyHeld();
+
+// The main window as activation links see it. Until the shell installs its
+// table there is no main window: links are carried out as at start-up.
+// Whether the main window exists.
+bool hasMainWindow();
+// MainWindow::running(): the frame loop goes on.
+bool mainWindowRunning();
+// MainWindow::checkNodeActivationReadiness(): true while a node activation
+// is still being carried out.
+bool checkNodeActivationReadiness();
+// MainWindow::activateNodeByUrl.
+// Nothing without a main window.
+void activateNodeByUrl(NodeActivation&& activation);
 
 // The shell's operations behind the forwarders above.
 struct ShellServices {
     void (*setApplicationExitCode)(ExitCodes code) = noBatchRun;
-    void (*webOpenUrl)(const char* url) = logUrlOnly;
+    void (*webOpenUrl)(const char* url) = openInDefaultBrowser;
     void (*writeLogLine)(const char* text, bool silent) = logScriptLine;
+    bool (*isShiftKey)() = answerFalse;
+    bool (*hasMainWindow)() = answerFalse;
+    bool (*mainWindowRunning)() = answerFalse;
+    bool (*checkNodeActivationReadiness)() = answerFalse;
+    void (*activateNodeByUrl)(NodeActivation&& activation) = noMainWindow;
 
     static void noBatchRun(ExitCodes code);
-    // Logs the URL with what follows "?" masked: addresses may carry
-    // one-time keys.
-    static void logUrlOnly(const char* url);
+    // webOpenUrl(url, nextWebTarget()).
+    static void openInDefaultBrowser(const char* url);
     // Writes "[JS] " and the text to the log at information level.
     static void logScriptLine(const char* text, bool silent);
+    static bool answerFalse();
+    static void noMainWindow(NodeActivation&& activation);
 };
 
 // Installs the shell's table, which must stay alive while installed; null

@@ -1,8 +1,10 @@
 #include "thinclient/core/tools_services.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstring>
+#include <string>
 
 #include "adt/adt_services.h"
 #include "adt/adt_string.h"
@@ -18,14 +20,19 @@ namespace {
 
 adt::ServiceSlot<ToolsServices> installedTools;
 
-bool hasEntries(const char* folder)
+// At least one regular file, or a link to one: subfolders alone don't count.
+bool hasFiles(const char* folder)
 {
     DIR* dir = opendir(folder);
     if (!dir)
         return false;
     bool found = false;
     while (dirent* entry = readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        const std::string path = std::string(folder) + "/" + entry->d_name;
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             found = true;
             break;
         }
@@ -52,7 +59,7 @@ bool ToolsServices::folderBesideExecutable(const char* name, adt::LongString& pa
         folder.Append(exe.c_str(), size_t(slash - exe.c_str() + 1));
     folder.Append(name);
     path = folder;
-    return hasEntries(path.c_str());
+    return hasFiles(path.c_str());
 }
 
 const ToolsServices* installToolsServices(const ToolsServices* services)

@@ -23,7 +23,7 @@ namespace tools {
 void initIDTemplate(int type, double id, int32_t max);
 
 // Sets path to the folder name beside the executable; true when that folder
-// exists and holds at least one entry.
+// holds at least one regular file (or a link to one).
 bool getNonEmptyRootFolder(const char* name, adt::LongString& path);
 
 // A new client-generated identifier from the server's identifier template:
@@ -78,7 +78,8 @@ struct ToolsServices {
     bool (*generateUniqueNumberIdentifier)(double& id) = noIdentifier;
 
     static void noIDTemplate(int type, double id, int32_t max);
-    // The folder of that name in the executable's folder.
+    // The folder of that name in the executable's folder; true when it holds
+    // a regular file.
     static bool folderBesideExecutable(const char* name, adt::LongString& path);
     static void noCollectionIcons();
     static bool noIdentifier(double& id);

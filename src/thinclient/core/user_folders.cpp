@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "adt/adt_assert.h"
 #include "adt/adt_exception.h"
 #include "adt/adt_path.h"
+#include "thinclient/core/startup_vars.h"
 
 namespace tools {
 
@@ -17,22 +19,38 @@ namespace {
 
 struct FolderKind {
     const char* firstLevel;
+    const char* application;
     const char* name;
     bool profileLevel;
 };
 
-FolderKind folderKind(FolderHint hint)
+constexpr int kindCount = 8;
+
+const FolderKind folderKinds[kindCount] = {
+    {".cache", "vuro-client", "report", false},
+    {".cache", "vuro-client", "blobs", false},
+    {".config", "vuro-client", "configurations", false},
+    {".cache", "vuro-client", "node-content", false},
+    {".cache", "vuro-client", "email-temp", false},
+    {".config", "davezadov", "configurations", false},
+    {".cache", "vuro-client", "schemes", false},
+    {".config", "vuro-client", "local-conf", true},
+};
+
+const FolderKind& folderKind(FolderHint hint)
 {
-    switch (hint) {
-    case NodeContentFolder: return {".cache", "node-content", false};
-    case LocalConfigurationFolder: return {".config", "local-conf", true};
-    case ConfigurationsFolder: break;
-    }
-    return {".config", "configurations", false};
+    ADT_ASSERT(int(hint) >= 0 && int(hint) < kindCount);
+    return folderKinds[int(hint)];
 }
 
-// The client profile's name; the profile option is not read yet.
-const char* profileName() { return "default"; }
+// The folders made so far, by kind.
+std::string rememberedFolders[kindCount];
+
+// The client profile's name, "default" unless the command line named one.
+std::string profileName()
+{
+    return core::clientProfile.Length() != 0 ? std::string(core::clientProfile.c_str()) : std::string("default");
+}
 
 bool fits(const std::string& path) { return path.size() < size_t(adt::FilePath::Capacity); }
 
@@ -73,7 +91,8 @@ std::string tempRoot()
 // can't be made, and the answer tells whether all of them are there.
 bool makeLevels(std::string& path, const FolderKind& kind)
 {
-    const char* levels[] = {"vuro-client", kind.name, kind.profileLevel ? profileName() : nullptr};
+    const std::string profile = kind.profileLevel ? profileName() : std::string();
+    const char* levels[] = {kind.application, kind.name, kind.profileLevel ? profile.c_str() : nullptr};
     bool made = true;
     for (const char* level : levels) {
         if (!level)
@@ -87,7 +106,7 @@ bool makeLevels(std::string& path, const FolderKind& kind)
 
 bool buildFolder(FolderHint hint, bool underHome, std::string& path)
 {
-    FolderKind kind = folderKind(hint);
+    const FolderKind& kind = folderKind(hint);
     const char* home = getenv("HOME");
     if (underHome && home && *home) {
         path = home;
@@ -145,16 +164,32 @@ FileDescriptor::~FileDescriptor()
 
 void getFolder(FolderHint hint, adt::FilePath& path, bool& exists)
 {
+    std::string& remembered = rememberedFolders[&folderKind(hint) - folderKinds];
+    if (!remembered.empty()) {
+        path.Assign(remembered.c_str());
+        struct stat st;
+        exists = stat(remembered.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        return;
+    }
     std::string built;
     exists = buildFolder(hint, true, built);
     path.Assign(built.c_str());
+    if (exists)
+        remembered = built;
 }
 
-void getTempFolder(FolderHint hint, adt::FilePath& path)
+bool getTempFolder(FolderHint hint, adt::FilePath& path)
 {
     std::string built;
-    buildFolder(hint, false, built);
+    const bool made = buildFolder(hint, false, built);
     path.Assign(built.c_str());
+    return made;
+}
+
+void resetUserFoldersForTests()
+{
+    for (std::string& folder : rememberedFolders)
+        folder.clear();
 }
 
 } // namespace tools

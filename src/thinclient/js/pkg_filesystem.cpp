@@ -10,6 +10,7 @@
 #include "adt/adt_folder.h"
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
+#include "thinclient/core/core_files.h"
 #include "thinclient/js/binary_object.h"
 #include "thinclient/js/dukcpp.h"
 #include "thinclient/js/script_directory.h"
@@ -148,8 +149,8 @@ duk_ret_t copyFile(duk_context* ctx)
     const adt::LongString target = dukArgString(ctx, 1);
     const bool overwrite = dukArgInt(ctx, 2) != 0;
     adt::FilePath from, to;
-    encodePathForOS(source.c_str(), from);
-    encodePathForOS(target.c_str(), to);
+    core::encodePathForOS(source.c_str(), from);
+    core::encodePathForOS(target.c_str(), to);
     adt::StringBuffer message;
     message.Append("Невозможно скопировать файл ").Append(source.c_str()).Append(" в ").Append(target.c_str());
     try {
@@ -259,7 +260,7 @@ void pushReader(duk_context* ctx, bool wholeFile)
 {
     const adt::LongString name = dukArgString(ctx, 0);
     adt::FilePath path;
-    encodePathForOS(name.c_str(), path);
+    core::encodePathForOS(name.c_str(), path);
     auto* reader = new Reader;
     try {
         reader->fileName = name;
@@ -305,7 +306,7 @@ duk_ret_t openTextFileForAppend(duk_context* ctx)
         checkScriptCodepage(ctx, 1, "openTextFileForAppend");
     const adt::LongString name = dukArgString(ctx, 0);
     adt::FilePath path;
-    encodePathForOS(name.c_str(), path);
+    core::encodePathForOS(name.c_str(), path);
     auto* writer = new ScriptTextFileWriter;
     try {
         writer->fileName = name;
@@ -325,7 +326,7 @@ duk_ret_t createTextFile(duk_context* ctx)
         checkScriptCodepage(ctx, 1, "createTextFile");
     const adt::LongString name = dukArgString(ctx, 0);
     adt::FilePath path;
-    encodePathForOS(name.c_str(), path);
+    core::encodePathForOS(name.c_str(), path);
     dukPushNativeObject(ctx, newTextFileWriter(path, name.c_str()));
     return 1;
 }
@@ -334,7 +335,7 @@ duk_ret_t createBinaryFile(duk_context* ctx)
 {
     const adt::LongString name = dukArgString(ctx, 0);
     adt::FilePath path;
-    encodePathForOS(name.c_str(), path);
+    core::encodePathForOS(name.c_str(), path);
     dukPushNativeObject(ctx, newBinaryFileWriter(path, name.c_str()));
     return 1;
 }
@@ -362,7 +363,7 @@ duk_ret_t enumDirectory(duk_context* ctx)
 {
     const adt::LongString text = dukArgString(ctx, 0);
     adt::FilePath path;
-    encodePathForOS(text.c_str(), path);
+    core::encodePathForOS(text.c_str(), path);
     pushEnumDirectory(ctx, path);
     return 1;
 }

@@ -9,9 +9,11 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_file.h"
 #include "adt/adt_guid.h"
+#include "adt/adt_path.h"
 #include "adt/adt_services.h"
 #include "adt/adt_string_buffer.h"
 #include "common/session_data.h"
+#include "thinclient/core/core_files.h"
 #include "thinclient/core/dialog_services.h"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
@@ -399,7 +401,8 @@ duk_ret_t native_shellExecute(duk_context* ctx)
                              "the path or/and the verb");
     if (!duk_is_string(ctx, 0))
         throw adt::Exception("native_shellExecute: The first parameter must be a path");
-    const adt::LongString path = dukArgString(ctx, 0);
+    adt::FilePath path;
+    core::encodePathForOS(dukArgString(ctx, 0).c_str(), path);
     if (n < 2) {
         adt::File::SystemExecute(path.c_str());
         return 0;

@@ -6,6 +6,7 @@
 #include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "adt/adt_string_buffer.h"
+#include "thinclient/core/core_files.h"
 
 namespace {
 
@@ -61,17 +62,9 @@ adt::LongString encodeCpToUtf8(Codepage, const uint8_t* data, size_t size)
     return adt::LongString(reinterpret_cast<const char*>(data), static_cast<int>(size));
 }
 
-void encodePathForOS(const char* text, adt::FilePath& out)
-{
-    out.Assign(text ? text : "");
-    for (char* p = out.data(); *p; ++p)
-        if (*p == '\\')
-            *p = '/';
-}
-
 void scriptArgPath(duk_context* ctx, duk_idx_t i, adt::FilePath& out)
 {
-    encodePathForOS(dukArgString(ctx, i).c_str(), out);
+    core::encodePathForOS(dukArgString(ctx, i).c_str(), out);
 }
 
 void checkScriptCodepage(duk_context* ctx, duk_idx_t i, const char* function)

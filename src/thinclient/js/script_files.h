@@ -27,10 +27,10 @@ const char* codepageName(Codepage codepage);
 // whose text passes unchanged.
 adt::LongString encodeCpToUtf8(Codepage codepage, const uint8_t* data, size_t size);
 
-// A path argument as the file system takes it: the text cut to the path
-// buffer and every backslash made a slash; nothing else changes.
+// A path argument as the file system takes it (core::encodePathForOS): the
+// text cut to the path buffer and every backslash made a slash; nothing
+// else changes.
 void scriptArgPath(duk_context* ctx, duk_idx_t i, adt::FilePath& out);
-void encodePathForOS(const char* text, adt::FilePath& out);
 // Throws "<function>: Кодировка не поддерживается <name>" unless the
 // argument names a code page of the table.
 void checkScriptCodepage(duk_context* ctx, duk_idx_t i, const char* function);

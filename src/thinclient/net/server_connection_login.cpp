@@ -607,6 +607,11 @@ bool ServerConnection::checkNewPassword(const adt::LongString& text) const
 
 void ServerConnection::userPasswordChanged(const adt::LongString& text)
 {
+    // The command line's own connection logs in with the new password from
+    // now on, as its later logins without a prompt take it from there.
+    if (commandLineLogin.server.Equals(_info.server) && commandLineLogin.agent.Equals(_info.database) &&
+        commandLineLogin.user.Equals(_info.user))
+        commandLineLogin.password = text;
     userPassword = text;
     _info.password = text;
     _mustChangePassword = false;

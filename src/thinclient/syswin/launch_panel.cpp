@@ -10,6 +10,7 @@
 #include "adt/adt_string_buffer.h"
 #include "thinclient/core/login_services.h"
 #include "thinclient/core/shell_services.h"
+#include "thinclient/core/shell_settings.h"
 #include "thinclient/core/startup_vars.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
@@ -1097,8 +1098,12 @@ bool LaunchItemsPanel::doLoginImmediately(const adt::LongString& server, const a
 {
     if (!server.Length() && !agent.Length() && !user.Length() && !key.Length())
         return false;
-    if (LaunchConfigItemPanel* tile = tryFindSuitableConnection(server.c_str(), agent.c_str(), user.c_str(),
-                                                                key.c_str()))
+    // A forced login dialog (an activation link for a server the settings
+    // do not name, or "--login-dialog") asks first: a saved tile of the
+    // same connection would log in without asking.
+    LaunchConfigItemPanel* tile =
+        forceLoginDialog ? nullptr : tryFindSuitableConnection(server.c_str(), agent.c_str(), user.c_str(), key.c_str());
+    if (tile)
         connect(*tile);
     else
         connect(user, server, agent, key, false, true);

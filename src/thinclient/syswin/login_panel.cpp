@@ -289,7 +289,9 @@ LoginPanel::LoginPanel(int cancel)
     showField(keyField, keyLabel, false);
     setFieldText(userField, userName);
     userField.input.position(userField.input.textLength, 0);
-    passwordField.value(userPassword.c_str());
+    // A password given for one connection is never offered for another: only
+    // the command line's own connection starts with its password.
+    passwordField.value(commandLinePassword(serverName, agentName, userName).c_str());
     setFieldText(serverField, serverName);
     setFieldText(databaseField, agentName);
     if (httpServerPort) {

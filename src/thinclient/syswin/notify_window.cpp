@@ -1536,7 +1536,7 @@ void NotifyWindow::initToolbars()
         _showPostponedBtn = item->newButton(&miTBarShowPostponed, 0);
         _historyBtn = item->newButton(&miTBarHistory, 0);
         alignTo(_toolbar, waTop);
-        _toolbar._signal.attach(this, &NotifyWindow::toolbarCallback);
+        _toolbar.commandSignal.attach(this, &NotifyWindow::toolbarCallback);
         _toolbar.update();
         *this << _toolbar;
     }
@@ -1549,12 +1549,13 @@ void NotifyWindow::updateToolbars()
     if (_toolbar.children() == 0)
         return;
     const bool notification = _panel.isCurrentNotification();
-    for (NavigatorButton* b : {_executeBtn, _historyBtn, _postponeBtn})
-        b->enabled(notification);
-    _deleteBtn->enabled(true);
-    _showPostponedBtn->enabled(true);
-    _showPostponedBtn->checked(_panel.getShowPostponedNotifications());
-    _toolbar.redraw();
+    bool changed = false;
+    for (ToolbarButton* b : {_executeBtn, _historyBtn, _postponeBtn})
+        b->changeState(changed, notification, false, false, 0);
+    _deleteBtn->changeState(changed, true, false, false, 0);
+    _showPostponedBtn->changeState(changed, true, _panel.getShowPostponedNotifications(), false, 0);
+    if (changed)
+        _toolbar.update();
 }
 
 void NotifyWindow::toolbarCallback(core::Signal& signal)

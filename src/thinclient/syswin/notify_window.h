@@ -340,21 +340,21 @@ public:
     NotifyPanel& panel() { return _panel; }
     Toolbar& toolbar() { return _toolbar; }
     PopupMenu& postponeMenu() { return _menu; }
-    NavigatorButton* executeBtn() const { return _executeBtn; }
-    NavigatorButton* deleteBtn() const { return _deleteBtn; }
-    NavigatorButton* historyBtn() const { return _historyBtn; }
-    NavigatorButton* postponeBtn() const { return _postponeBtn; }
-    NavigatorButton* showPostponedBtn() const { return _showPostponedBtn; }
+    ToolbarButton* executeBtn() const { return _executeBtn; }
+    ToolbarButton* deleteBtn() const { return _deleteBtn; }
+    ToolbarButton* historyBtn() const { return _historyBtn; }
+    ToolbarButton* postponeBtn() const { return _postponeBtn; }
+    ToolbarButton* showPostponedBtn() const { return _showPostponedBtn; }
     Label& statusLabel() { return _statusLabel; }
     Label& timeLabel() { return _timeLabel; }
     Group& timeLine() { return _timeLine; }
 
 private:
-    NavigatorButton* _executeBtn = nullptr;
-    NavigatorButton* _deleteBtn = nullptr;
-    NavigatorButton* _historyBtn = nullptr;
-    NavigatorButton* _postponeBtn = nullptr;
-    NavigatorButton* _showPostponedBtn = nullptr;
+    ToolbarButton* _executeBtn = nullptr;
+    ToolbarButton* _deleteBtn = nullptr;
+    ToolbarButton* _historyBtn = nullptr;
+    ToolbarButton* _postponeBtn = nullptr;
+    ToolbarButton* _showPostponedBtn = nullptr;
     Toolbar _toolbar;
     Group _panelHost;
     NotifyPanel _panel;

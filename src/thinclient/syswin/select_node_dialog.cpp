@@ -255,14 +255,17 @@ void SelectNodeDialog::initToolbars()
         quickAccessButton = item->newButton(&miQuickAccess, 0);
     if (homeNodeId != 0)
         homeButton = item->newButton(&miGotoHome, 0);
-    toolbar._signal.attach(this, &SelectNodeDialog::toolbarCallback);
+    toolbar.commandSignal.attach(this, &SelectNodeDialog::toolbarCallback);
     toolbar.update();
 }
 
 void SelectNodeDialog::updateToolbars()
 {
+    bool changed = false;
     if (quickAccessButton && quickAccessButton->enabled())
-        quickAccessButton->checked(quickAccessShown);
+        quickAccessButton->changeState(changed, true, quickAccessShown, false, 0);
+    if (changed)
+        toolbar.update();
 }
 
 void SelectNodeDialog::toolbarCallback(core::Signal& s)

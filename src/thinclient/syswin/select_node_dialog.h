@@ -113,8 +113,8 @@ public:
     Button okButton;
     Spacer buttonSpacer;
     Button cancelButton;
-    NavigatorButton* quickAccessButton = nullptr;
-    NavigatorButton* homeButton = nullptr;
+    ToolbarButton* quickAccessButton = nullptr;
+    ToolbarButton* homeButton = nullptr;
     double homeNodeId = 0;
     bool quickAccess = true;
     bool quickAccessShown = false;

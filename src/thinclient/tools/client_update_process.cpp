@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 #include "adt/adt_date.h"
 #include "adt/adt_exception.h"
@@ -28,6 +27,7 @@ extern char** environ;
 #include "thinclient/core/core_intf.h"
 #include "thinclient/core/dialog_services.h"
 #include "thinclient/core/shell_settings.h"
+#include "thinclient/core/startup_vars.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/net/server_connection.h"
 
@@ -775,16 +775,12 @@ int ClientUpdateProcess::backup()
     const std::string client = str(_clientFolder);
     if (!sameFileSystem(client, str(_backupFolder)) || !sameFileSystem(client, str(_newVersionFolder)))
         return failAccess(_clientFolder);
-    const std::string exeName = executablePath.c_str() + _clientFolder.Length() + 1;
-    const std::string listName = exeName.substr(0, exeName.rfind('.') == std::string::npos ? exeName.size()
-                                                                                         : exeName.rfind('.')) +
-                                 ".x64";
     std::unordered_set<std::string> done;
     std::vector<std::string> always;
     for (const char* const* f = clientUpdateFolders; *f; ++f)
         always.emplace_back(*f);
-    always.push_back(exeName);
-    always.push_back(listName);
+    for (const char* const* f = clientUpdateFiles; *f; ++f)
+        always.emplace_back(*f);
     for (const std::string& name : always) {
         if (!done.insert(name).second)
             continue;
@@ -821,32 +817,19 @@ int ClientUpdateProcess::launchNewClient()
     _state = Launch;
     showProgress(ClientUpdateState::Installing);
     // Everything exec needs is built before the fork: the child only calls it.
-    adt::LongString exePath = executablePath;
+    adt::LongString exePath;
     adt::Array<const char*> arguments;
     adt::Array<adt::LongString> strings;
     adt::Array<adt::LongString> secrets;
-    if (commandLineMaker)
-        commandLineMaker(_clientFolder.c_str(), exePath, arguments, strings, secrets);
+    makeCmdLine(_clientFolder.c_str(), exePath, arguments, strings, secrets);
     const std::string exe = str(exePath);
     std::vector<const char*> argv{exe.c_str()};
     for (size_t i = 0; i < arguments.count(); ++i)
         argv.push_back(arguments[i]);
     argv.push_back(nullptr);
-    std::vector<const char*> envp;
-    for (char** e = environ; *e; ++e) {
-        bool secret = false;
-        for (size_t i = 0; i < secrets.count() && !secret; ++i) {
-            const char* eq = std::strchr(secrets[i].c_str(), '=');
-            const size_t n = eq ? size_t(eq - secrets[i].c_str()) + 1 : 0;
-            secret = n && std::strncmp(*e, secrets[i].c_str(), n) == 0;
-        }
-        if (!secret)
-            envp.push_back(*e);
-    }
-    for (size_t i = 0; i < secrets.count(); ++i)
-        envp.push_back(secrets[i].c_str());
-    envp.push_back(nullptr);
-    ::chmod(exe.c_str(), 0755);
+    adt::Array<const char*> envp;
+    adt::Array<adt::LongString> envStrings;
+    makeChildEnvironment(secrets, envp, envStrings);
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
         return halt();

@@ -50,11 +50,6 @@ class ClientUpdateProcess : public adt::RcObject, public RequestCallback {
 public:
     using StateWindowFactory = void (*)(adt::UniquePtr<ClientUpdateState>& out);
     using ConfirmWindowFactory = void (*)(adt::UniquePtr<gui::Window>& out, const char* refuseCaption);
-    // The new client's command line from the client folder: the executable's
-    // path, the arguments after it, and "NAME=value" entries that go into
-    // its environment instead of onto the command line.
-    using CommandLineMaker = void (*)(const char* folder, adt::LongString& exePath, adt::Array<const char*>& argv,
-                                      adt::Array<adt::LongString>& strings, adt::Array<adt::LongString>& secrets);
 
     enum Result : int { Finished = 0, ExecFailed = 1, Running = 2 };
 
@@ -122,8 +117,6 @@ public:
     adt::LongString targetName;
     // The byte count a caller-fed download expects.
     uint64_t byteCount = 0;
-    // Null starts the new client without arguments.
-    CommandLineMaker commandLineMaker = nullptr;
     // The executable the update replaces; empty means the running one.
     adt::LongString executablePath;
 

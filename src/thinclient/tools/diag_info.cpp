@@ -7,7 +7,7 @@
 
 #include "adt/adt_date.h"
 #include "thinclient/core/shell_settings.h"
-#include "thinclient/core/save_to_file.h"
+#include "thinclient/core/core_files.h"
 
 namespace tools {
 

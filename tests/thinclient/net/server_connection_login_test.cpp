@@ -769,6 +769,16 @@ TEST_F(LoginSteps, SessionDataKeptByTheConnection)
     EXPECT_STREQ(info.password.c_str(), "n3w");
     EXPECT_FALSE(connection->_mustChangePassword);
     EXPECT_TRUE(connection->checkNewPassword("n3w"));
+    // A new password reaches the command line's login only when this is the
+    // command line's own connection.
+    commandLineLogin = CommandLineLogin{info.server, info.database, "someone else", "old"};
+    connection->userPasswordChanged("n4w");
+    EXPECT_STREQ(commandLineLogin.password.c_str(), "old");
+    commandLineLogin.user = info.user;
+    connection->userPasswordChanged("n5w");
+    EXPECT_STREQ(commandLineLogin.password.c_str(), "n5w");
+    EXPECT_STREQ(commandLinePassword(info.server, info.database, info.user).c_str(), "n5w");
+    commandLineLogin = CommandLineLogin();
 
     struct Case {
         bool known, allowed, ask, answer;

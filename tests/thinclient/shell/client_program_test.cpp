@@ -460,7 +460,7 @@ TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
     EXPECT_EQ(text.find("admin -xadmin"), std::string::npos);
     EXPECT_EQ(text.find("pa55word"), std::string::npos);
     struct stat st;
-    EXPECT_EQ(::stat((home.path() + "/.config/vuro-client/.startup").c_str(), &st), 0);
+    EXPECT_EQ(::stat((home.path() + "/.cache/vuro-client/.startup-default").c_str(), &st), 0);
 }
 
 TEST_F(ClientProgram, ActivationFromTheCommandLineRegistersItsAuditEventOnTheServer)
@@ -1473,7 +1473,8 @@ TEST_F(ClientProgram, AnOfferedUpdateIsInstalledWhenTheUserAnswersUpdate)
                           std::filesystem::copy_options::recursive);
 
     // The package's client only tells that it ran, and with what.
-    const std::string script = "#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/started\"\n";
+    const std::string script =
+        "#!/bin/sh\necho \"$@\" \"password=$VURO_PASSWORD\" > \"$(dirname \"$0\")/started\"\n";
     adt::MemoryBuffer bytes;
     {
         zip::ZipWriter writer(bytes, true);
@@ -1498,7 +1499,10 @@ TEST_F(ClientProgram, AnOfferedUpdateIsInstalledWhenTheUserAnswersUpdate)
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (readText(folder + "/started").empty() && std::chrono::steady_clock::now() < until)
         client.waitExit(std::chrono::milliseconds(20));
-    EXPECT_EQ(readText(folder + "/started"), "\n") << "the new client ran; no arguments are handed over yet";
+    // The new client gets the connection's options; the password comes in
+    // its environment, never on its command line.
+    EXPECT_EQ(readText(folder + "/started"), "-s127.0.0.1 -p" + std::to_string(server.port()) +
+                                                 " -ndemo -uadmin --updated password=admin\n");
     EXPECT_EQ(readText(exe), script);
     EXPECT_TRUE(std::filesystem::exists(folder + "/autoupdate/backup/vuro-client"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/autoupdate/backup/settings/font.ini"))
@@ -1625,12 +1629,15 @@ TEST_F(ClientProgram, AStartScriptsConfirmBoxIsAnsweredByTheUser)
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
-// The demo's start-up asks 14 requests before the tree shows; the 15th, the
-// children of "Справочники" opened by keys, stops after its result header
-// and the server then says nothing more on that connection.
+// The children of "Справочники", opened by keys once the tree shows, stop
+// after their result header and the server then says nothing more on that
+// connection.
 TEST_F(ClientProgram, WhileAReplyStallsTheWindowPaintsTakesKeysAndTheTimeOutReconnects)
 {
-    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "stall-gap=15"});
+    // The first request about "Справочники" (node 100): its children, asked
+    // when the user opens it by keys.
+    testserver_test::ServerProcess server(
+        {"--fixtures", testserver_test::demoFixtures(), "--scenario", "stall-gap=1,stall-node=100"});
     std::vector<std::string> args = loginArgs(server.port());
     args.push_back("--reply-timeout=8");
     ClientProcess client(home.path(), args);
@@ -1652,7 +1659,7 @@ TEST_F(ClientProgram, WhileAReplyStallsTheWindowPaintsTakesKeysAndTheTimeOutReco
     };
     ASSERT_TRUE(screenUntil("stall-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; }));
     const std::string receiveLog = server.folder() + "/receive.log";
-    ASSERT_EQ(countOf(readText(receiveLog), " request id="), 14) << readText(receiveLog);
+    ASSERT_EQ(readText(receiveLog).find("node=100 "), std::string::npos) << readText(receiveLog);
     const int collapsed = darkIn(frame, wx, wy, 400, 400);
 
     Keyboard keys;

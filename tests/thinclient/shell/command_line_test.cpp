@@ -247,7 +247,7 @@ TEST(CommandLine, ProfileIsTakenBeforeTheMainParse)
 {
     Args a({"--profile=", "--profile=work", "--profile=other"});
     shell::parseProfileArgs(a.argc(), a.argv());
-    EXPECT_STREQ(core::clientProfile.c_str(), "");
+    EXPECT_STREQ(core::clientProfile.c_str(), "default");
     Args b({"-sx", "--profile=work", "--profile=other"});
     shell::parseProfileArgs(b.argc(), b.argv());
     EXPECT_STREQ(core::clientProfile.c_str(), "work");
@@ -280,6 +280,68 @@ TEST(SystemIniFile, PortOutOfRangeAndMissingFileChangeNothing)
     EXPECT_EQ(core::defaultServerPort, 5001);
     shell::parsSystemIniFile((dir.path() + "/absent").c_str());
     EXPECT_STREQ(serverName.c_str(), "");
+}
+
+} // namespace
+
+namespace {
+
+// A launching client passes its secrets in the environment: they become the
+// options, and the variables are gone before anything else is started.
+TEST(CommandLine, SecretsFromTheEnvironmentAreTakenAsOptionsAndRemoved)
+{
+    ::setenv(core::ENV_PASSWORD, "pa55", 1);
+    ::setenv(core::ENV_JWT, "token", 1);
+    ::setenv(core::ENV_HSESSION, "hs", 1);
+    std::vector<std::string> options = shell::takeSecretEnvironment();
+    EXPECT_EQ(options, (std::vector<std::string>{"-xpa55", "--jwt=token", "--hsession=hs"}));
+    EXPECT_EQ(std::getenv(core::ENV_PASSWORD), nullptr);
+    EXPECT_EQ(std::getenv(core::ENV_JWT), nullptr);
+    EXPECT_EQ(std::getenv(core::ENV_HSESSION), nullptr);
+    options.insert(options.begin(), "-uadmin");
+    showLoginDialog = true;
+    ASSERT_TRUE(parse(options));
+    EXPECT_STREQ(userPassword.c_str(), "pa55");
+    EXPECT_STREQ(JWT.c_str(), "token");
+    EXPECT_STREQ(httpSessionIdV2.c_str(), "hs");
+    EXPECT_FALSE(showLoginDialog);
+
+    // An empty password still says that no login dialog is wanted, as "-x"
+    // does; nothing set gives nothing.
+    ::setenv(core::ENV_PASSWORD, "", 1);
+    EXPECT_EQ(shell::takeSecretEnvironment(), std::vector<std::string>{"-x"});
+    EXPECT_TRUE(shell::takeSecretEnvironment().empty());
+}
+
+// The start-up hands a link to the activation and reads nothing after it;
+// other text stays form parameters. (No session bus here: the link is
+// carried out by this process.)
+TEST(CommandLine, ALinkEndsTheArgumentsAndPlainTextStaysAParameter)
+{
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string saved = bus ? bus : "";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vuro-test-bus", 1);
+    EXPECT_TRUE(parse({"name=value", "-ubefore", "vuro://srv/runnode/5", "-safter", "other=1"}));
+    if (bus)
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    else
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    ASSERT_EQ(nodeActivation.params.count(), 0u);
+    EXPECT_EQ(nodeActivation.nodeId, 5);
+    EXPECT_STREQ(serverName.c_str(), "srv");
+    EXPECT_STREQ(userName.c_str(), "before");
+}
+
+TEST(CommandLineDeathTest, ALinkWithoutAServerEndsTheStartWithOne)
+{
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string saved = bus ? bus : "";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vuro-test-bus", 1);
+    EXPECT_EXIT(parse({"vuro:///runnode/1"}), ::testing::ExitedWithCode(1), "");
+    if (bus)
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
+    else
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
 } // namespace

@@ -37,6 +37,7 @@
 #include "thinclient/gui/fltk/main_window_services.h"
 #include "thinclient/gui/fltk/paint_services.h"
 #include "thinclient/gui/tabs/chrome_tabs_services.h"
+#include "thinclient/gui/menus/gui_toolbar.h"
 #include "thinclient/gui/widgets/gui_form_control_services.h"
 #include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/gui/widgets/gui_navigator.h"
@@ -114,6 +115,8 @@ std::vector<Table> tables()
         table("gui::installNavigatorServices", gui::installNavigatorServices),
         table("gui::installNotifyExecuteServices", gui::installNotifyExecuteServices),
         table("gui::installOverFrameServices", gui::installOverFrameServices),
+        table("gui::installToolbarServices", gui::installToolbarServices,
+              "installed by the forms, whose extended toolbar buttons are not built yet"),
         table("gui::installTooltipServices", gui::installTooltipServices),
         table("gui::installWaitTaskServices", gui::installWaitTaskServices,
               "the task makers of the subsystems above the wait window are not built yet"),

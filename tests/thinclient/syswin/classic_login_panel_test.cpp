@@ -74,6 +74,7 @@ protected:
         serverName.Clear();
         agentName.Clear();
         userPassword.Clear();
+        commandLineLogin = CommandLineLogin();
         core::explicitAuthorizedKey.Clear();
         ScreenWindowTest::TearDown();
     }
@@ -179,6 +180,28 @@ TEST_F(ClassicLoginPanelTest, WithoutKeyFilesTheKeyFieldNeverShowsAndNoKeyIsStor
     stored.load();
     EXPECT_STREQ(stored.keyName.c_str(), "");
     EXPECT_STREQ(userPassword.c_str(), "secret");
+}
+
+// The form offers the command line's password for the command line's own
+// connection only; a password typed for another connection is never shown.
+TEST_F(ClassicLoginPanelTest, OnlyTheCommandLinesOwnConnectionStartsWithAPassword)
+{
+    commandLineLogin = CommandLineLogin{"srv1", "db1", "anna", "from-x"};
+    struct Case { const char* server; const char* agent; const char* user; const char* shown; } cases[] = {
+        {"srv1", "db1", "anna", "from-x"},
+        {"srv2", "db1", "anna", ""},
+        {"srv1", "db2", "anna", ""},
+        {"srv1", "db1", "boris", ""},
+    };
+    for (const Case& c : cases) {
+        serverName = c.server;
+        agentName = c.agent;
+        userName = c.user;
+        userPassword = "typed-for-another";
+        gui::LoginPanel& p = open();
+        EXPECT_STREQ(p.passwordField.value(), c.shown) << c.server << " " << c.agent << " " << c.user;
+        window.reset();
+    }
 }
 
 TEST_F(ClassicLoginPanelTest, AnInstalledKeyIsNamedUpToItsLastDotAndRemovingKeysHidesTheField)

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "adt/adt_log.h"
@@ -42,9 +41,6 @@ protected:
         core::commonConfigFolderPath = dir.path().c_str();
         adt::GetSystemLogFileName(_savedLog);
         adt::SetSystemLogFileName(dir.file("client").c_str());
-        if (const char* user = std::getenv("USER"))
-            _savedUser = user;
-        ::setenv("USER", "osuser", 1);
         server = net_test::startServer();
         address = net_test::localServer(server->port());
         serverName = address.c_str();
@@ -61,10 +57,6 @@ protected:
         root.reset();
         gui::modal_window(nullptr);
         fonts.reset();
-        if (_savedUser)
-            ::setenv("USER", _savedUser->c_str(), 1);
-        else
-            ::unsetenv("USER");
         adt::SetSystemLogFileName(_savedLog.c_str());
         currentADLogin = false;
         ConnectionFixture::TearDown();
@@ -93,7 +85,6 @@ protected:
     std::unique_ptr<widgets_test::MainWindow> root;
     std::unique_ptr<gui::LoginWindow> window;
     adt::FilePath _savedLog;
-    std::optional<std::string> _savedUser;
 };
 
 TEST_F(ClassicLoginTest, AnOkAfterCtrlWLogsInWithTheTypedNameNotTheSystemUser)
@@ -102,7 +93,11 @@ TEST_F(ClassicLoginTest, AnOkAfterCtrlWLogsInWithTheTypedNameNotTheSystemUser)
     panel().passwordField.value("typed");
     EXPECT_EQ(key('w', FL_CTRL), 1);
     EXPECT_TRUE(currentADLogin);
-    EXPECT_STREQ(panel().userField.input.value(), "osuser");
+    // The account of the process (the login name of its terminal, else the
+    // account of its user id), which the test server does not know.
+    adt::LongString systemUser;
+    ASSERT_TRUE(core::getSystemCurrentUser(systemUser, false));
+    EXPECT_STREQ(panel().userField.input.value(), systemUser.c_str());
     EXPECT_STREQ(panel().passwordField.value(), "");
     EXPECT_STREQ(userPassword.c_str(), "");
     ASSERT_NE(panel().stateWindow.get(), nullptr);

@@ -373,12 +373,12 @@ TEST_F(NotifyTreeTest, ToolbarButtonsFollowTheCurrentRowAndAct)
     ASSERT_EQ(bar.children(), 1);
     auto* item = dynamic_cast<gui::ToolbarItem*>(bar.child(0));
     ASSERT_NE(item, nullptr);
-    EXPECT_EQ(str(item->name()), "Общие");
+    EXPECT_STREQ(item->label(), "Общие");
     std::vector<std::string> buttons;
     for (int i = 0; i < item->children(); ++i) {
-        auto* b = dynamic_cast<gui::NavigatorButton*>(item->child(i));
+        auto* b = dynamic_cast<gui::ToolbarButton*>(item->child(i));
         ASSERT_NE(b, nullptr);
-        buttons.push_back(std::to_string(gui::ToolbarItem::buttonId(*b)) + ":" + b->tooltip() +
+        buttons.push_back(std::to_string(b->command()) + ":" + b->tooltip() +
                           (b->separator() ? ":sep" : ""));
     }
     EXPECT_EQ(buttons, (std::vector<std::string>{"1:Выполнить (F9)", "2:Удалить оповещение (Del)",
@@ -411,10 +411,10 @@ TEST_F(NotifyTreeTest, ToolbarButtonsFollowTheCurrentRowAndAct)
     // Show postponed lists the postponed one and stays pushed while it does.
     click(*root, *w.showPostponedBtn());
     EXPECT_TRUE(p.getShowPostponedNotifications());
-    EXPECT_TRUE(w.showPostponedBtn()->checked());
+    EXPECT_TRUE(w.showPostponedBtn()->down());
     EXPECT_EQ(p.rowCount(), 5);
     click(*root, *w.showPostponedBtn());
-    EXPECT_FALSE(w.showPostponedBtn()->checked());
+    EXPECT_FALSE(w.showPostponedBtn()->down());
     EXPECT_EQ(p.rowCount(), 4);
 
     // Delete removes the current notification.

@@ -243,14 +243,14 @@ TEST_F(SelectNodeDialogServerTest, AChosenRootLimitsTheTreeAndTheToolbarOffersTh
     gui::SmartTreeGrid& favourites = dialog->treeGroup()->quickAccess();
     EXPECT_FALSE(favourites.visible());
     EXPECT_TRUE(favourites.configRequested());
-    dialog->toolbar.buttonPressed(1);
+    dialog->quickAccessButton->doClick(false);
     EXPECT_TRUE(favourites.visible());
-    EXPECT_TRUE(dialog->quickAccessButton->checked());
-    dialog->toolbar.buttonPressed(1);
+    EXPECT_TRUE(dialog->quickAccessButton->down());
+    dialog->quickAccessButton->doClick(false);
     EXPECT_FALSE(favourites.visible());
-    EXPECT_FALSE(dialog->quickAccessButton->checked());
+    EXPECT_FALSE(dialog->quickAccessButton->down());
 
-    dialog->toolbar.buttonPressed(2);
+    dialog->homeButton->doClick(false);
     ASSERT_TRUE(settle([&] {
         core::MetadataNode* n = tree().getCurrentNode();
         return n && n->id == 102;

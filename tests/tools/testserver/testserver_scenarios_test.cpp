@@ -54,7 +54,7 @@ TEST(TestServerScenarioParsing, SwitchesAndValues)
     testserver::parseScenarios("redirect-port=5002,tls,tls-flag,nocompress,delay=250,hold,partial", s);
     testserver::parseScenarios("chunked=100,progress=4,zreply,upload=500,upload=501,notify,notify-all,im", s);
     testserver::parseScenarios("close,kill=3,drop=2", s);
-    testserver::parseScenarios("stall-login,stall-item=4,stall-gap,silent=6", s);
+    testserver::parseScenarios("stall-login,stall-item=4,stall-gap,silent=6,stall-node=100", s);
     testserver::parseScenarios("kerberos=vuro/host@R,kerberos-no-reply,http-port=8080", s);
     EXPECT_EQ(s.agentList, testserver::Scenarios::AgentList::Ansi);
     testserver::parseScenarios("agents=bad-signature", s);
@@ -86,6 +86,7 @@ TEST(TestServerScenarioParsing, SwitchesAndValues)
     EXPECT_EQ(s.stallItemAt, 4u);
     EXPECT_EQ(s.stallGapAt, 1u);
     EXPECT_EQ(s.silentAt, 6u);
+    EXPECT_EQ(s.stallNode, 100.0);
     EXPECT_EQ(s.kerberos, "vuro/host@R");
     EXPECT_TRUE(s.kerberosNoReply);
     EXPECT_EQ(s.httpPort, 8080u);
@@ -553,6 +554,22 @@ TEST_F(TestServerReplyScenarios, StallsStopTheReplyAndKeepTheLinkOpen)
             told = told || line.rfind(row.event, 0) == 0;
         EXPECT_TRUE(told) << row.event;
     }
+}
+
+// With a stall node, the stalls count only the requests about that node.
+TEST_F(TestServerReplyScenarios, AStallNodeCountsOnlyItsOwnRequests)
+{
+    start("stall-gap=2,stall-node=101");
+    client->send(requestFrame(1, 10, 102));
+    client->send(requestFrame(2, 10, 101));
+    client->send(requestFrame(3, 10, 102));
+    EXPECT_EQ(readReply(*client).id, 1u);
+    EXPECT_EQ(readReply(*client).id, 2u);
+    EXPECT_EQ(readReply(*client).id, 3u);
+    client->send(requestFrame(4, 10, 101) + hex("06 00"));
+    bool ended = false;
+    EXPECT_EQ(client->takeArrived(300, ended).size(), 46u) << "the second request about node 101 stops";
+    EXPECT_FALSE(ended);
 }
 
 TEST(TestServerScenarios, StallLoginStopsTheAgentPreludeInsideItsVersion)

@@ -2,6 +2,7 @@
 
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
+#include "thinclient/gui/menus/gui_toolbar.h"
 #include "thinclient/gui/menus/menus_reset.h"
 #include "thinclient/gui/widgets/gui_image.h"
 #include "thinclient/gui/widgets/gui_widget_utils.h"
@@ -219,6 +220,24 @@ void NavigatorChevronMenu::popup(Navigator& bar, NavigatorButton& chevron)
             continue;
         if (_items.count() && b->separator())
             _items.pushBack(MenuItem::separator());
+        // A set offers its entries; the chosen one becomes its current item.
+        if (auto* set = dynamic_cast<ToolbarSet*>(b)) {
+            for (uint64_t e = 0; e < set->itemsCount; ++e) {
+                const MenuItem* entry = set->items[e].item;
+                if (!entry || !entry->visible() || entry->isSeparator())
+                    continue;
+                MenuItem m{};
+                m.id = i;
+                m.tag = int32_t(e);
+                _captions.pushBack(adt::LongString(entry->caption ? entry->caption : ""));
+                m.flags = uint8_t(entry->flags & (MENU_DISABLED | MENU_CHECKED));
+                m.image = entry->image;
+                m.tooltip = entry->tooltip;
+                m.callback = &NavigatorChevronMenu::chevronSetItemClick;
+                _items.pushBack(m);
+            }
+            continue;
+        }
         MenuItem m{};
         m.id = i;
         _captions.pushBack(b->caption().Length() ? b->caption() : adt::LongString(b->tooltip() ? b->tooltip() : ""));
@@ -255,6 +274,18 @@ void NavigatorChevronMenu::chevronItemClick(core::Signal& s)
         return;
     if (auto* b = dynamic_cast<NavigatorButton*>(bar->child(item->id)))
         b->doClick(true);
+}
+
+void NavigatorChevronMenu::chevronSetItemClick(core::Signal& s)
+{
+    auto* bar = dynamic_cast<Navigator*>(s.receiver);
+    auto* item = static_cast<MenuItem*>(s.data);
+    if (!bar || !item || item->id < 0 || item->id >= bar->children())
+        return;
+    if (auto* set = dynamic_cast<ToolbarSet*>(bar->child(item->id))) {
+        set->setCurrentItem((unsigned long)(item->tag));
+        set->doClick(true);
+    }
 }
 
 // --- The windows' docking menu
@@ -362,6 +393,7 @@ void installMenuServices()
 
 void menusResetForTests()
 {
+    installToolbarServices(nullptr);
     installWindowMenuServices(nullptr);
     installImageMenuServices(nullptr);
     installNavigatorMenuServices(nullptr);

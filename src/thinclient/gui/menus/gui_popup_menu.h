@@ -95,6 +95,8 @@ public:
     const adt::Array<MenuItem>& items() const { return _items; }
 
     static void chevronItemClick(core::Signal& s);
+    // An entry of a toolbar set: the record's tag is the entry's index.
+    static void chevronSetItemClick(core::Signal& s);
 
 private:
     PopupMenu _menu;

@@ -14,6 +14,7 @@
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/gui_control_glyphs.h"
 #include "thinclient/gui/gui_draw_helpers.h"
+#include "thinclient/gui/single_tabs/gui_tab_line_layout.h"
 #include "thinclient/gui/widgets/gui_widget_utils.h"
 
 namespace gui {
@@ -37,13 +38,6 @@ SingleTabButton* asTab(Fl_Widget* w)
 }
 
 } // namespace
-
-void displayTabLineBox(Group* line, bool show, bool noRelayout)
-{
-    line->inset_y = show ? 0 : 2;
-    if (!noRelayout)
-        line->relayout();
-}
 
 // ---------------------------------------------------------------------------
 // The tab set
@@ -853,6 +847,47 @@ void SingleTabLine::applyHeaderHeight(int rowsHeight, int& top)
     top = tabs_top ? m : 0;
 }
 
+void SingleTabLine::readSlots(std::vector<TabSlot>& slots) const
+{
+    slots.resize(size_t(children()));
+    for (int i = 0; i < children(); ++i) {
+        Fl_Widget* c = child(i);
+        TabSlot& s = slots[size_t(i)];
+        s = TabSlot{};
+        s.x = c->x();
+        s.y = c->y();
+        s.w = c->w();
+        s.h = c->h();
+        s.visible = c->visible() != 0;
+        s.active = c->argument() == 1;
+        if (SingleTabButton* b = asTab(c)) {
+            s.pinned = b->pinned;
+            s.fixed = b->fixed;
+            s.clipped = b->cut;
+            s.nextHidden = b->next_after_cut;
+        } else {
+            s.tab = false;
+        }
+    }
+}
+
+void SingleTabLine::writeSlots(const std::vector<TabSlot>& slots)
+{
+    for (int i = 0; i < children() && i < int(slots.size()); ++i) {
+        Fl_Widget* c = child(i);
+        const TabSlot& s = slots[size_t(i)];
+        c->resize(s.x, s.y, s.w, s.h);
+        if (s.visible && !c->visible())
+            c->show();
+        else if (!s.visible && c->visible())
+            c->hide();
+        if (SingleTabButton* b = asTab(c)) {
+            b->cut = s.clipped;
+            b->next_after_cut = s.nextHidden;
+        }
+    }
+}
+
 void SingleTabLine::multiline_layout()
 {
     uchar damage;
@@ -860,84 +895,46 @@ void SingleTabLine::multiline_layout()
     if (!beginLayout(damage, cx, cy, cw, ch))
         return;
     if (damage & sizeDamage) {
-        lines.SetCount(1);
-        lines[0].Clear();
-        int S = 0;
-        for (int i = 0; i < children(); ++i)
-            S = std::max(S, child(i)->h());
-        S += 1;
-        for (int i = 0; i < children(); ++i) {
-            Fl_Widget* c = child(i);
-            c->resize(c->x(), c->y(), c->w(), S - 1);
-        }
-        int sum = 0;
-        for (int i = 0; i < children(); ++i) {
-            Fl_Widget* c = child(i);
-            if (lines[lines.Count() - 1].Count() == 0 || sum + c->w() < cw) {
-                sum += c->w();
-            } else {
-                lines.SetCount(lines.Count() + 1);
-                sum = c->w();
-            }
-            lines[lines.Count() - 1].PushBack(c);
-        }
-        const int rows = lines.Count();
-        for (int i = 0; i < rows / 2; ++i)
-            lines[i].Swap(lines[rows - 1 - i]);
-        if (rows >= 2) {
-            for (int r = 0; r < rows; ++r) {
-                adt::Vector<Fl_Widget*>& row = lines[r];
-                int wv = 0, k = 0;
-                for (int i = 0; i < row.Count(); ++i) {
-                    wv += row[i]->w();
-                    if (row[i]->visible())
-                        ++k;
-                }
-                if (k == 0)
-                    continue;
-                int free = cw - wv;
-                const int per = free / k;
-                for (int i = 0; i < row.Count(); ++i)
-                    if (row[i]->visible()) {
-                        row[i]->resize(row[i]->x(), row[i]->y(), row[i]->w() + per - 1, row[i]->h());
-                        free -= per;
-                    }
-                Fl_Widget* last = row[row.Count() - 1];
-                if (free != 0 && last->visible())
-                    last->resize(last->x(), last->y(), last->w() + free, last->h());
-            }
-        }
-        if (!tabs()->keep_row_order) {
-            int activeRow = -1;
-            for (int r = 0; r < rows && activeRow < 0; ++r)
-                for (int i = 0; i < lines[r].Count(); ++i)
-                    if (lines[r][i]->argument() == 1) {
-                        activeRow = r;
-                        break;
-                    }
-            for (int r = activeRow; r > 0; --r)
-                lines[r].Swap(lines[r - 1]);
-        }
+        std::vector<TabSlot> slots;
+        readSlots(slots);
+        TabLines rows;
+        const int S = multiLineArrange(slots, cw, tabs()->keep_row_order, singleTabsLineRules(), rows);
         int top = 0;
-        applyHeaderHeight(S * rows, top);
+        applyHeaderHeight(S * int(rows.size()), top);
         client_rect(cx, cy, cw, ch);
-        int y0 = tabs_top ? cy + ch - S : cy;
-        for (int r = 0; r < rows; ++r) {
-            int x0 = cx;
-            for (int i = 0; i < lines[r].Count(); ++i) {
-                Fl_Widget* c = lines[r][i];
-                if (!c->visible())
-                    continue;
-                c->resize(x0, y0, c->w(), c->h());
-                x0 += c->w() + 1;
-            }
-            y0 += tabs_top ? -S : S;
+        multiLinePlace(slots, rows, S, cx, cy, ch, tabs_top);
+        writeSlots(slots);
+        lines.SetCount(int(rows.size()));
+        for (int r = 0; r < int(rows.size()); ++r) {
+            lines[r].Clear();
+            for (int i : rows[size_t(r)])
+                lines[r].PushBack(child(i));
         }
     }
     for (int i = 0; i < children(); ++i)
         if (SingleTabButton* b = asTab(child(i)))
             b->truncCaptionAfterResing();
     endLayout(damage);
+}
+
+ScrollLineInput SingleTabLine::lineInput(int cx, int cy, int cw, int top, int rowH) const
+{
+    ScrollLineInput in;
+    in.cx = cx;
+    in.cy = cy;
+    in.cw = cw;
+    in.yoff = top;
+    in.lineHeight = rowH;
+    in.first = firstTab();
+    in.anchor = anchor;
+    in.backIndex = left_button ? find(left_button) : -1;
+    in.forwardIndex = right_button ? find(right_button) : -1;
+    in.dropDownIndex = menu_button ? find(menu_button) : -1;
+    in.naviTop = y() + client_dy() + top;
+    in.naviBottom = y() + rowH - client_dy();
+    in.tabsTop = tabs_top;
+    in.frozen = drag;
+    return in;
 }
 
 void SingleTabLine::scrollable_layout()
@@ -953,141 +950,18 @@ void SingleTabLine::scrollable_layout()
         lines[0].Clear();
         for (int i = 0; i < n; ++i)
             lines[0].PushBack(child(i));
-        int rowH = 0, wn = 0, P = n;
-        for (int i = 0; i < n; ++i) {
-            Fl_Widget* c = child(i);
-            rowH = std::max(rowH, c->h());
-            if (!c->visible())
-                continue;
-            SingleTabButton* b = asTab(c);
-            if (b && b->pinned) {
-                pinned_width += c->w();
-                --P;
-            } else {
-                wn += c->w();
-            }
-        }
+        std::vector<TabSlot> slots;
+        readSlots(slots);
+        const int rowH = tabLineHeight(slots);
+        for (const TabSlot& s : slots)
+            if (s.visible && s.pinned)
+                pinned_width += s.w;
         int top = 0;
         applyHeaderHeight(rowH, top);
         client_rect(cx, cy, cw, ch);
-        const int A = cw - pinned_width;
-        const bool overflow = wn > A;
-        int strip;
-        if (overflow) {
-            strip = A - naviSize * (2 + (menu_button ? 1 : 0));
-            if (left_button)
-                left_button->show();
-            if (right_button)
-                right_button->show();
-        } else {
-            strip = menu_button ? A - naviSize : A;
-            if (left_button)
-                left_button->hide();
-            if (right_button)
-                right_button->hide();
-        }
-        const int limit = overflow ? strip - 14 : strip;
-        int j = -1;
-        for (int s = first; s < n && j < 0; ++s) {
-            int sum = 0;
-            if (anchor >= s)
-                for (int i = s; i <= anchor && i < n; ++i)
-                    if (child(i)->visible())
-                        sum += child(i)->w();
-            if (sum < limit)
-                j = s;
-        }
-        const int rightEnd = cx + cw;
-        auto place = [&](Fl_Widget* c, int x0) {
-            if (!drag)
-                c->resize(x0, cy + top, c->w(), rowH);
-        };
-        if (j < 0) {
-            for (int i = first; i < n; ++i)
-                place(child(i), cx);
-        } else {
-            int hidden = 0;
-            for (int i = first; i < j; ++i)
-                if (child(i)->visible())
-                    hidden += child(i)->w();
-            int xo = cx - hidden;
-            for (int i = first; i < j; ++i) {
-                place(child(i), xo);
-                if (child(i)->visible())
-                    xo += child(i)->w();
-            }
-            int x0 = cx;
-            const int stripEnd = cx + strip;
-            bool outOfView = false;
-            bool markNext = false;
-            for (int i = j; i < P; ++i) {
-                SingleTabButton* b = asTab(child(i));
-                if (b) {
-                    b->cut = false;
-                    b->next_after_cut = false;
-                }
-                Fl_Widget* c = child(i);
-                if (!c->visible())
-                    continue;
-                if (markNext) {
-                    if (b)
-                        b->next_after_cut = true;
-                    markNext = false;
-                }
-                if (outOfView) {
-                    place(c, rightEnd);
-                    continue;
-                }
-                if ((overflow || menu_button) && x0 + c->w() >= stripEnd - 13) {
-                    const int r = stripEnd - x0;
-                    if (r > 30) {
-                        if (!drag)
-                            c->resize(x0, cy + top, r - 14, rowH);
-                        if (b)
-                            b->cut = true;
-                        last_visible = i;
-                    } else {
-                        last_visible = std::max(i - 1, anchor);
-                        place(c, rightEnd);
-                    }
-                    outOfView = true;
-                    markNext = true;
-                    continue;
-                }
-                place(c, x0);
-                x0 += c->w();
-            }
-            if (!overflow)
-                for (int i = P; i < n; ++i)
-                    if (child(i)->visible()) {
-                        place(child(i), x0);
-                        x0 += child(i)->w();
-                    }
-        }
-        // The navigation strip from the right end leftward.
-        int xr = rightEnd;
-        auto alignY = [&](Fl_Widget* c) { return tabs_top ? y() + client_dy() + top : y() + rowH - client_dy() - c->h(); };
-        if (menu_button) {
-            if (menu_button->visible())
-                menu_button->position(xr - menu_button->w(), alignY(menu_button));
-            xr -= menu_button->w();
-        }
-        if (overflow) {
-            if (right_button && right_button->visible()) {
-                right_button->position(xr - right_button->w(), alignY(right_button));
-                xr -= right_button->w();
-            }
-            if (left_button && left_button->visible()) {
-                left_button->position(xr - left_button->w(), alignY(left_button));
-                xr -= left_button->w();
-            }
-            for (int i = n - 1; i >= P; --i) {
-                Fl_Widget* c = child(i);
-                if (!drag)
-                    c->resize(xr - c->w(), cy + top, c->w(), rowH);
-                xr -= c->w();
-            }
-        }
+        const ScrollLineResult r = scrollableArrange(slots, lineInput(cx, cy, cw, top, rowH), singleTabsLineRules());
+        writeSlots(slots);
+        last_visible = r.lastShown;
     }
     for (int i = first; i < n; ++i)
         if (SingleTabButton* b = asTab(child(i)))
@@ -1112,53 +986,16 @@ void SingleTabLine::slide_layout()
             resize(x(), y(), w(), 0);
             layoutFlags = 0;
         } else {
-            int rowH = 0;
-            for (int i = 0; i < n; ++i)
-                rowH = std::max(rowH, child(i)->h());
-            for (int i = first; i < n; ++i)
-                if (SingleTabButton* b = asTab(child(i))) {
-                    b->cut = false;
-                    b->next_after_cut = false;
-                }
+            std::vector<TabSlot> slots;
+            readSlots(slots);
+            const int rowH = tabLineHeight(slots);
             int top = 0;
             applyHeaderHeight(rowH, top);
             client_rect(cx, cy, cw, ch);
-            const int strip = menu_button ? cw - naviSize : cw;
-            if (left_button)
-                left_button->hide();
-            if (right_button)
-                right_button->hide();
-            anchor = std::max(anchor, first);
-            last_visible = anchor;
-            for (int i = 0; i < std::min(anchor, n); ++i)
-                if (child(i) != menu_button)
-                    placeOut(child(i));
-            int x0 = cx, u = 0;
-            bool done = false;
-            for (int i = anchor; i < n; ++i) {
-                Fl_Widget* c = child(i);
-                if (done) {
-                    placeOut(c);
-                    continue;
-                }
-                int wc = c->w();
-                if (u + wc > strip) {
-                    wc = strip - u;
-                    if (wc < 5) {
-                        done = true;
-                        placeOut(c);
-                        continue;
-                    }
-                }
-                c->resize(x0, cy + top, wc, rowH);
-                last_visible = i;
-                x0 += wc;
-                u += wc;
-                if (u >= strip)
-                    done = true;
-            }
-            if (menu_button && menu_button->visible())
-                menu_button->position(cx + cw - menu_button->w(), y() + client_dy() + top);
+            const ScrollLineResult r = slideArrange(slots, lineInput(cx, cy, cw, top, rowH));
+            writeSlots(slots);
+            anchor = r.anchor;
+            last_visible = r.lastShown;
         }
     }
     for (int i = first; i < n; ++i)
@@ -1207,52 +1044,42 @@ void SingleTabLine::drawHeaderBottomLine()
     if (!asTab(active) || t->h() <= h())
         return;
     const int tY = y() + (tabs_top ? h() - bottom_line_width : 0);
-    const int A = x() + w() - 1;
     const int v = active->x();
-    const int B = v + active->w();
     unsigned c = isSet(s.headerBottomLineColor) ? s.headerBottomLineColor
                  : isSet(s.activePageEdgeColor) ? s.activePageEdgeColor
                                                 : unsigned(49);
-    const bool drawLine = !(s.flags & PagesStyle::NoOpenTabLine) && bottom_line_width != 0;
-    const bool visibleTab = active->visible() && active->x() >= x();
-    if (!t->slidable()) {
-        if (!drawLine)
-            return;
-        if (!active->visible() || x() + 9 >= B || B > A) {
-            draw_selection_bg(c, x() + 1, tY, w() - 1, bottom_line_width);
-        } else {
-            if (v > x())
-                draw_selection_bg(c, x(), tY, v - x(), bottom_line_width);
-            draw_selection_bg(c, B, tY, A - B + 1, bottom_line_width);
+    HeaderLineInput in;
+    in.x = x();
+    in.w = w();
+    in.y0 = tY;
+    in.width = bottom_line_width;
+    in.noSegments = (s.flags & PagesStyle::NoOpenTabLine) != 0;
+    in.slide = t->slidable();
+    in.active = TabRect{v, active->y(), active->w(), active->h()};
+    in.activeShown = active->visible() && (!in.slide || active->x() >= x());
+    if (in.slide) {
+        t->slider.slideInfo(in.toPrev, in.toNext);
+        if (p > anchor) {
+            Fl_Widget* c = child(p - 1);
+            in.hasPrev = true;
+            in.prev = TabRect{c->x(), c->y(), c->w(), c->h()};
         }
-        return;
+        if (p < last_visible) {
+            Fl_Widget* c = child(p + 1);
+            in.hasNext = true;
+            in.next = TabRect{c->x(), c->y(), c->w(), c->h()};
+        }
     }
-    if (!visibleTab) {
-        if (bottom_line_width)
-            draw_selection_bg(c, x(), tY, w(), bottom_line_width);
-        return;
+    const HeaderLineShape shape = headerLineShape(in);
+    for (int i = 0; i < shape.count; ++i)
+        draw_selection_bg(c, shape.segments[i].x, shape.segments[i].y, shape.segments[i].w, shape.segments[i].h);
+    if (shape.indicator) {
+        const unsigned ind =
+            s.lineColor == PagesStyle::defaultTabsStyleRef().lineColor ? swipeIndicatorColour : s.lineColor;
+        fl_color(ind);
+        const TabRect& r = shape.indicatorRect;
+        fl_rectf(r.x, r.y, r.w, r.h);
     }
-    double prev = 0, next = 0;
-    t->slider.slideInfo(prev, next);
-    int F = v, E = B;
-    if (prev != 0) {
-        const double g = 1 - prev;
-        F = p > anchor ? int(child(p - 1)->x() + child(p - 1)->w() * g) : v;
-        E = int(v + active->w() * g + 0.5);
-    } else if (next != 0) {
-        F = int(v + active->w() * next);
-        E = p < last_visible ? int(child(p + 1)->x() + child(p + 1)->w() * next) : B;
-    }
-    E = std::min(E, A);
-    if (drawLine) {
-        if (F > x())
-            draw_selection_bg(c, x(), tY, F - x(), bottom_line_width);
-        draw_selection_bg(c, E - 1, tY, A - E + 2, bottom_line_width);
-    }
-    const unsigned ind =
-        s.lineColor == PagesStyle::defaultTabsStyleRef().lineColor ? swipeIndicatorColour : s.lineColor;
-    fl_color(ind);
-    fl_rectf(F, tY - 3, E - F, bottom_line_width + 3);
 }
 
 void SingleTabLine::draw()
@@ -1331,15 +1158,12 @@ void SingleNaviButton::doAction(SingleTabLine* line)
 
 void SingleNaviButton::draw()
 {
-    const int g = hover ? 218 : 240;
-    fl_color(uchar(g), uchar(g), uchar(g));
-    fl_rectf(x(), y(), w(), h());
     int direction = kind == Left ? 1 : kind == Right ? 2 : 4;
     if (kind == DropDown) {
         auto* tabs = parent() ? dynamic_cast<SingleTabs*>(parent()->parent()) : nullptr;
         direction = !tabs || tabs->is_tabsTop() ? 4 : 3;
     }
-    draw_arrow_icon(x(), y(), w(), h(), direction, 7, true, 0, false);
+    drawTabNaviButton(*this, hover, direction);
 }
 
 // ---------------------------------------------------------------------------
@@ -1418,11 +1242,20 @@ void SingleTabButton::layout()
         adt::LongString text(label());
         if (s.flags & PagesStyle::AllCaps)
             text = core::utf8Upper(adt::StringView(text.c_str()));
-        const int textW = int(fl_width(text.c_str() ? text.c_str() : ""));
-        const int width =
-            std::max(16, (icon ? 16 : 0) + textW + additional_width()) + horzFrame() + s.paddingLeft + s.paddingRight;
-        int height = std::max(16, fl_height()) + vertFrame() + s.paddingTop + s.paddingBottom;
-        height = std::max(height, h());
+        TabButtonMetrics m;
+        m.textWidth = int(fl_width(text.c_str() ? text.c_str() : ""));
+        m.fontHeight = fl_height();
+        m.icon = icon != 0;
+        m.extra = additional_width();
+        m.horzFrame = horzFrame();
+        m.vertFrame = vertFrame();
+        m.paddingLeft = s.paddingLeft;
+        m.paddingRight = s.paddingRight;
+        m.paddingTop = s.paddingTop;
+        m.paddingBottom = s.paddingBottom;
+        m.currentHeight = h();
+        int width = 0, height = 0;
+        tabButtonSize(m, singleTabsLineRules(), width, height);
         resize(x(), y(), width, height);
     }
     Fl_Group::layout();
@@ -1482,29 +1315,10 @@ void SingleTabButton::draw()
             r.w -= 1;
             r.h -= 1;
         }
-        unsigned st;
-        if (is_active()) {
-            st = l->tabs_top ? 26 : 18;
-        } else {
-            st = 1;
-            if (l->tabs_top)
-                st |= 8;
-            if (is_hilight())
-                st |= 4;
-            if (l->line_index(this) == 0)
-                st |= 16;
-        }
-        s.drawPagesTabButton(r, st, tab_color);
+        s.drawPagesTabButton(r, tabButtonState(is_active(), l->tabs_top, is_hilight(), l->line_index(this) == 0),
+                             tab_color);
     } else if (is_hilight() && !is_active()) {
-        const int yy = is_bottom() ? y() - 1 : y();
-        if (isSet(s.headerColor)) {
-            fl_color(s.headerColor);
-            fl_rectf(x(), yy, w(), E);
-        }
-        fl_color(isSet(s.activePageEdgeColor) ? s.activePageEdgeColor
-                 : isSet(s.lineColor)         ? unsigned(49)
-                                              : unsigned(15));
-        fl_rect(x(), yy, w(), E - 1);
+        drawSlideHoverTab(x(), is_bottom() ? y() - 1 : y(), w(), E, s, singleTabsLineRules());
     }
     int inset = Fl::box_dw(Fl_Boxtype(64)) / 2;
     if (icon) {
@@ -1643,37 +1457,21 @@ void SingleTabButton::set_drag()
 
 void SingleTabButton::displace_tab(int nx)
 {
-    Fl_Group* p = parent();
-    if (!p || p->children() < 2)
+    auto* l = line();
+    if (!l || l->children() < 2)
         return;
-    const double reach = nx + 0.4 * w();
-    if (nx < home_slot) {
-        SingleTabButton* n = nullptr;
-        for (int i = 0; i < p->children() && !n; ++i) {
-            SingleTabButton* b = asTab(p->child(i));
-            if (b && b != this && b->x() + b->w() > reach)
-                n = b;
-        }
-        if (!n || n->x() + n->w() > home_slot || n->fixed)
-            return;
-        if (n->x() != home_slot)
-            n->damage_resize(home_slot, n->y(), n->w(), n->h());
-        exchange_target = n;
-        home_slot = n->x() - n->w();
-    } else {
-        SingleTabButton* n = nullptr;
-        for (int i = p->children() - 1; i >= 0 && !n; --i) {
-            SingleTabButton* b = asTab(p->child(i));
-            if (b && b != this && b->x() < reach)
-                n = b;
-        }
-        if (!n || home_slot >= n->x() || n->fixed)
-            return;
-        if (n->x() != home_slot)
-            n->damage_resize(home_slot, n->y(), n->w(), n->h());
-        exchange_target = n;
-        home_slot = n->x() + n->w();
-    }
+    std::vector<TabSlot> slots;
+    l->readSlots(slots);
+    const int self = l->find(this);
+    slots[size_t(self)].x = nx;
+    const int c = displacedTab(slots, self, nx, home_slot, singleTabsLineRules());
+    if (c < 0)
+        return;
+    auto* n = asTab(l->child(c));
+    const TabSlot& moved = slots[size_t(c)];
+    if (n->x() != moved.x)
+        n->damage_resize(moved.x, n->y(), n->w(), n->h());
+    exchange_target = n;
 }
 
 void SingleTabButton::position_ex(int nx, bool displace)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "adt/adt_array.h"
 #include "adt/adt_rc.h"
@@ -18,6 +19,7 @@
 #include "thinclient/core/free_notify_async_task.h"
 #include "thinclient/gui/menus/gui_menu_item.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
+#include "thinclient/gui/single_tabs/gui_tab_line_layout.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_group.h"
 #include "thinclient/gui/widgets/gui_slider.h"
@@ -28,10 +30,6 @@ namespace gui {
 
 class SingleTabs;
 class SingleTabLine;
-
-// Vertical margin 0 when shown, 2 otherwise; noRelayout leaves the line's
-// layout marks alone.
-void displayTabLineBox(Group* line, bool show, bool noRelayout);
 
 class SingleTabButton : public TextWidget<Fl_Group> {
 public:
@@ -160,6 +158,9 @@ public:
     bool runAsyncSteps();
     void notifyFreeAsyncTask() { async_task = nullptr; }
     static void tabMenuCallback(core::Signal& s);
+    // The children as the shared line layouts see them, and back.
+    void readSlots(std::vector<TabSlot>& slots) const;
+    void writeSlots(const std::vector<TabSlot>& slots);
 
     bool drag = false;
     SingleNaviButton* right_button = nullptr;
@@ -188,6 +189,7 @@ private:
     bool beginLayout(uchar& damage, int& cx, int& cy, int& cw, int& ch);
     void endLayout(uchar damage);
     void applyHeaderHeight(int rowsHeight, int& top);
+    ScrollLineInput lineInput(int cx, int cy, int cw, int top, int rowH) const;
     void multiline_layout();
     void scrollable_layout();
     void slide_layout();
