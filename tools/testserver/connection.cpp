@@ -14,6 +14,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -57,6 +59,7 @@ enum : uint8_t {
     tagUserId = 29,
     tagMustChangePassword = 77,
     tagUpdateInfo = 62,
+    tagLoginFlags = 80,
     tagLoginNumber = 30,
     tagCaps = 31,
     tagOsLogin = 42,
@@ -860,19 +863,103 @@ void Connection::failLogin()
     beginDrain("login-failed");
 }
 
+namespace {
+
+constexpr uint32_t kDownloadClient = 69;
+
+std::string packageBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::string Connection::updateOffer(const std::array<uint32_t, 4>& offered) const
+{
+    const Scenarios& sc = _ctx.scenarios;
+    TagWriter update;
+    for (uint8_t i = 0; i < 3; ++i)
+        update.putI32(uint8_t(1 + i), int32_t(offered[i]));
+    if (!sc.clientPackage.empty()) {
+        update.putI32(4, int32_t(packageBytes(sc.clientPackage).size()));
+        update.put(5, baseName(sc.clientPackage));
+    }
+    if (!sc.updateList.empty()) {
+        TagWriter list;
+        for (const auto& v : sc.updateList) {
+            list.putI32(1, int32_t(v[0]));
+            list.putI32(2, int32_t(v[1]));
+            list.putI32(3, int32_t(v[2]));
+            list.putI32(11, int32_t(v[3]));
+        }
+        update.putNested(7, list);
+    }
+    TagWriter product;
+    std::string rest = sc.updateProduct;
+    for (uint8_t tag = 1; tag <= 3; ++tag) {
+        const size_t slash = rest.find('/');
+        product.put(tag, rest.substr(0, slash));
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    }
+    product.put(4, "r");
+    product.putU32(5, offered[3]);
+    update.putNested(10, product);
+    return update.take();
+}
+
+RequestOutcome Connection::answerDownloadClient(std::string_view body) const
+{
+    const Scenarios& sc = _ctx.scenarios;
+    if (!sc.clientUpdate || sc.clientPackage.empty())
+        return failedOutcome(kBadParameters, "no client package");
+    bool seen[4] = {false, false, false, false};
+    int32_t numbers[4] = {0, 0, 0, 0};
+    std::string name;
+    try {
+        TagReader reader(body);
+        TagItem item;
+        while (reader.next(item)) {
+            if (item.tag == 5) {
+                name = std::string(item.payload);
+                seen[0] = true;
+            } else if (item.tag >= 1 && item.tag <= 3) {
+                numbers[item.tag] = payloadI32(item);
+                seen[item.tag] = true;
+            } else {
+                return failedOutcome(kBadParameters, "item " + std::to_string(item.tag));
+            }
+        }
+    } catch (const ProtocolError& e) {
+        return failedOutcome(kBadParameters, e.what());
+    }
+    const auto& offered = *sc.clientUpdate;
+    for (int i = 1; i <= 3; ++i)
+        if (!seen[i] || uint32_t(numbers[i]) != offered[size_t(i - 1)])
+            return failedOutcome(kBadParameters, "version");
+    if (name != baseName(sc.clientPackage))
+        return failedOutcome(kBadParameters, "name");
+    RequestOutcome outcome = dataOutcome(packageBytes(sc.clientPackage));
+    outcome.events.push_back("client-package bytes=" + std::to_string(outcome.data.size()));
+    return outcome;
+}
+
 void Connection::loginOk()
 {
     TagWriter w;
     // Ahead of LoginOK: the client reads the login reply only up to it.
     if (_user->mustChangePassword)
         w.putEmpty(tagMustChangePassword);
-    if (const auto& offered = _ctx.scenarios.clientUpdate) {
-        // The offered version's major, minor and build number.
-        TagWriter update;
-        for (uint8_t i = 0; i < 3; ++i)
-            update.putI32(uint8_t(1 + i), int32_t((*offered)[i]));
-        w.putNested(tagUpdateInfo, update);
-    }
+    if (const auto& offered = _ctx.scenarios.clientUpdate)
+        w.put(tagUpdateInfo, updateOffer(*offered));
+    if (_ctx.scenarios.loginFlags)
+        w.putU32(tagLoginFlags, _ctx.scenarios.loginFlags);
     w.putEmpty(tagLoginOk);
     w.putU32(tagLoginNumber, ++_ctx.loginsDone);
     w.put(tagUser, _user->loginAnsi);
@@ -1057,7 +1144,8 @@ void Connection::onRequest(std::string body)
         reply(_header.id, failed);
         return;
     }
-    const RequestOutcome outcome = _header.code == kRegistrateAuditEvent
+    const RequestOutcome outcome = _header.code == kDownloadClient ? answerDownloadClient(body)
+        : _header.code == kRegistrateAuditEvent
         ? answerAuditEvent(_ctx.auditEvents, _header, body)
         : isDataRequest(_header.code) ? answerDataRequest(_ctx.data.get(), _ctx.fixtures, _ctx.scenarios.rowsPerChunk, _header, body)
         : answerRequest(_ctx.fixtures, _header, body, &config);

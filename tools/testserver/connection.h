@@ -6,6 +6,7 @@
 #include "testserver/password_hash.h"
 #include "testserver/request_handlers.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -100,6 +101,11 @@ private:
     void handleKeyChallengeItem(const TagItem& item);
     void failLogin();
     void loginOk();
+    // Item 62: the offered version, the package's size and name, the
+    // always-update list and the product descriptor.
+    std::string updateOffer(const std::array<uint32_t, 4>& offered) const;
+    // Request 69: the body must name the offered version; the reply is the package.
+    RequestOutcome answerDownloadClient(std::string_view body) const;
     // The Kerberos branch of the login (kerberos_login.cpp).
     void startKerberos();
     void handleKerberosItem(const TagItem& item);

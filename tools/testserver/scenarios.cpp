@@ -138,6 +138,14 @@ void applyOne(const std::string& name, const std::optional<std::string>& value, 
         s.notifyAll = true;
     } else if (name == "client-update") {
         s.clientUpdate = parseVersion(needValue());
+    } else if (name == "client-package") {
+        s.clientPackage = needValue();
+    } else if (name == "update-list") {
+        s.updateList.push_back(parseVersion(needValue()));
+    } else if (name == "update-product") {
+        s.updateProduct = needValue();
+    } else if (name == "login-flags") {
+        s.loginFlags = parseCount(name, needValue(), false);
     } else if (name == "im") {
         noValue();
         s.instantMessages = true;

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testserver {
 
@@ -55,6 +56,15 @@ struct Scenarios {
     bool instantMessages = false;             // im: item 63 per fixture message after LoginOK
     // client-update=A.B.C: the login reply offers this client version (item 62).
     std::optional<std::array<uint32_t, 4>> clientUpdate;
+    // client-package=FILE: the zip that item 62 announces (its size and
+    // name) and that request 69 answers with.
+    std::string clientPackage;
+    // update-list=A.B.C.D (repeatable): item 62's always-update list.
+    std::vector<std::array<uint32_t, 4>> updateList;
+    // update-product=NAME/OS/ARCH: item 62's product descriptor (default the
+    // client's own, vuro-client/linux/x64).
+    std::string updateProduct = "vuro-client/linux/x64";
+    uint32_t loginFlags = 0;                  // login-flags=N: item 80 ahead of LoginOK
     uint32_t closeAt = 0;                     // close[=N]: item 16 after the reply to request N
     uint32_t killAt = 0;                      // kill[=N]: item 72 after the reply to request N
     uint32_t dropAt = 0;                      // drop[=N]: the link is cut when request N arrives

@@ -189,6 +189,8 @@ public:
     void processFailedLogin(const adt::LongString& serverText);
     void processFailedLogin(const std::exception& e);
     const core::ProductUpdateInfo& updateInfo();
+    // Login reply item 80; bit 0: a declined client update ends the session.
+    uint32_t loginFlags() const { return _loginItem80; }
     bool hasAgentIcon() const { return _agentIcon.Size() != 0; }
     void getAgentIcon(adt::MemoryBuffer& buffer) const;
     bool checkNewPassword(const adt::LongString& text) const;

@@ -27,6 +27,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/zip.h"
 #include "frame_capture.h"
 #include "support/stuck_listener.h"
 #include "support/temp_dir.h"
@@ -38,7 +39,7 @@ namespace {
 // collected while it runs.
 class ClientProcess {
 public:
-    ClientProcess(const std::string& home, const std::vector<std::string>& args)
+    ClientProcess(const std::string& home, const std::vector<std::string>& args, const char* exe = VURO_CLIENT_EXE)
     {
         int out[2];
         if (::pipe(out) != 0)
@@ -51,11 +52,11 @@ public:
             ::setenv("HOME", home.c_str(), 1);
             ::setenv("SDL_VIDEODRIVER", "x11", 1);
             std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(VURO_CLIENT_EXE));
+            argv.push_back(const_cast<char*>(exe));
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            ::execv(VURO_CLIENT_EXE, argv.data());
+            ::execv(exe, argv.data());
             ::_exit(127);
         }
         ::close(out[1]);
@@ -1576,6 +1577,80 @@ struct DemoFixtures {
     }
     vuro_test::TempDir dir;
 };
+
+// --- Installation and self-update of the real program
+
+TEST_F(ClientProgram, InstallWritesTheEntryThatClaimsTheSchemeAndEnds)
+{
+    ClientProcess client(home.path(), {"--install"});
+    ASSERT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+    const std::string entry = readText(home.path() + "/.local/share/applications/vuro-client.desktop");
+    EXPECT_NE(entry.find("Exec=" + std::filesystem::canonical(VURO_CLIENT_EXE).string() + " %U\n"), std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("\nMimeType=x-scheme-handler/vuro\n"), std::string::npos) << entry;
+
+    ClientProcess console(home.path(), {"--install-davezadov"});
+    ASSERT_EQ(console.waitExit(std::chrono::seconds(30)), 0);
+    const std::string consoleEntry = readText(home.path() + "/.local/share/applications/davezadov.desktop");
+    EXPECT_NE(consoleEntry.find("Name=VURO DA Vezadov\n"), std::string::npos) << consoleEntry;
+    EXPECT_NE(consoleEntry.find(" --davezadov\n"), std::string::npos) << consoleEntry;
+    EXPECT_EQ(consoleEntry.find("MimeType"), std::string::npos) << consoleEntry;
+}
+
+TEST_F(ClientProgram, AnOfferedUpdateIsInstalledWhenTheUserAnswersUpdate)
+{
+    // The program, hard-linked into a folder of its own (a copy when the
+    // build lies on another file system): the update replaces it there.
+    std::string folder = std::filesystem::path(VURO_CLIENT_EXE).parent_path().string() + "/update-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string exe = folder + "/vuro-client";
+    if (::link(VURO_CLIENT_EXE, exe.c_str()) != 0)
+        std::filesystem::copy_file(VURO_CLIENT_EXE, exe);
+    struct Cleanup {
+        std::string path;
+        ~Cleanup() { std::filesystem::remove_all(path); }
+    } cleanup{folder};
+    // What the program reads beside itself at start.
+    std::filesystem::copy(std::filesystem::path(VURO_CLIENT_EXE).parent_path() / "settings", folder + "/settings",
+                          std::filesystem::copy_options::recursive);
+
+    // The package's client only tells that it ran, and with what.
+    const std::string script =
+        "#!/bin/sh\necho \"$@\" \"password=$VURO_PASSWORD\" > \"$(dirname \"$0\")/started\"\n";
+    adt::MemoryBuffer bytes;
+    {
+        zip::ZipWriter writer(bytes, true);
+        writer.nextEntry(adt::LongString("vuro-client"), adt::DefaultCompression, adt::DateTime(-1.0));
+        writer.Write(script.data(), unsigned(script.size()));
+        writer.finish();
+    }
+    const std::string package = home.write("vuro-client-5.2.101.zip",
+                                           std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()));
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario",
+                                           "client-update=5.2.101.1,client-package=" + package});
+    ClientProcess client(home.path(), loginArgs(server.port()), exe.c_str());
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    // The question takes the keyboard; Enter answers with its first button.
+    int status = -1;
+    for (int attempt = 0; attempt < 40 && status == -1; ++attempt) {
+        pressKey(XK_Return);
+        status = client.waitExit(std::chrono::milliseconds(500));
+    }
+    ASSERT_EQ(status, 0) << log();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (readText(folder + "/started").empty() && std::chrono::steady_clock::now() < until)
+        client.waitExit(std::chrono::milliseconds(20));
+    // The new client gets the connection's options; the password comes in
+    // its environment, never on its command line.
+    EXPECT_EQ(readText(folder + "/started"), "-s127.0.0.1 -p" + std::to_string(server.port()) +
+                                                 " -ndemo -uadmin --updated password=admin\n");
+    EXPECT_EQ(readText(exe), script);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/autoupdate/backup/vuro-client"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/autoupdate/backup/settings/font.ini"))
+        << "the settings folder is always kept aside";
+    EXPECT_NE(log().find("update client: the new client started"), std::string::npos);
+}
 
 } // namespace
 
