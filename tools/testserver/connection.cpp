@@ -1059,11 +1059,27 @@ void Connection::onRequest(std::string body)
     }
     const RequestOutcome outcome = _header.code == kRegistrateAuditEvent
         ? answerAuditEvent(_ctx.auditEvents, _header, body)
-        : isDataRequest(_header.code) ? answerDataRequest(_ctx.data.get(), _ctx.fixtures, _header, body)
+        : isDataRequest(_header.code) ? answerDataRequest(_ctx.data.get(), _ctx.fixtures, _header, body, _user)
         : answerRequest(_ctx.fixtures, _header, body, &config);
     for (const std::string& event : outcome.events)
         _ctx.log.event(_number, event);
     reply(_header.id, outcome);
+    if (_ctx.pushChange) {
+        for (const std::string& payload : outcome.othersNotified)
+            _ctx.pushChange(this, payload);
+        for (const std::string& payload : outcome.allNotified)
+            _ctx.pushChange(nullptr, payload);
+    }
+}
+
+void Connection::pushChangeNotification(const std::string& payload)
+{
+    if (_phase != Phase::Work || _silent)
+        return;
+    TagWriter w;
+    w.put(tagChangeNotification, payload);
+    _out += w.bytes();
+    _ctx.log.event(_number, "pushed-change bytes=" + std::to_string(payload.size()));
 }
 
 std::string Connection::resultHeader(uint8_t tag, const Pending& p, uint32_t flags) const

@@ -43,6 +43,9 @@ public:
     std::optional<Clock::time_point> nextDeadline() const;
     // Does whatever can be done without blocking; `revents` as poll gave them.
     void step(short revents);
+    // Queues item 58 with this payload when the connection is logged in;
+    // it goes out with the next output step.
+    void pushChangeNotification(const std::string& payload);
 
 private:
     enum class Phase { Detect, Handshake, Prelude, Challenge, Work, Draining, Closed };

@@ -1,5 +1,6 @@
 #include "testserver/data_handlers.h"
 
+#include "testserver/data_record_handlers.h"
 #include "testserver/data_store.h"
 #include "testserver/tag_codec.h"
 
@@ -26,10 +27,11 @@ RequestOutcome databaseCaps(const DataStore& data, const RequestHeader& header, 
 
 bool isDataRequest(uint32_t code)
 {
-    return code == kGetDatabaseCaps;
+    return code == kGetDatabaseCaps || isDataRecordRequest(code);
 }
 
-RequestOutcome answerDataRequest(DataStore* data, const Fixtures&, const RequestHeader& header, std::string_view body)
+RequestOutcome answerDataRequest(DataStore* data, const Fixtures& fixtures, const RequestHeader& header,
+                                 std::string_view body, const FixtureUser* user)
 {
     if (!data)
         return failedOutcome(kNodeNotFound);
@@ -38,6 +40,8 @@ RequestOutcome answerDataRequest(DataStore* data, const Fixtures&, const Request
         case kGetDatabaseCaps:
             return databaseCaps(*data, header, body);
         default:
+            if (isDataRecordRequest(header.code))
+                return answerDataRecordRequest(*data, fixtures, user, header, body);
             return failedOutcome(kUnknownRequest);
         }
     } catch (const ProtocolError& e) {

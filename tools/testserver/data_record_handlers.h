@@ -1,0 +1,27 @@
+// The record requests of the data service: records by id, directory
+// chains, blobs, generated values, delete checks, and the commit
+// (data_commit.h). Answered from the SQLite tables of data_store.h.
+#pragma once
+
+#include "testserver/request_handlers.h"
+
+#include <string_view>
+
+namespace testserver {
+
+class DataStore;
+class Fixtures;
+struct FixtureUser;
+
+enum DataRecordCode : uint32_t {
+    kGetRecordContent = 30,
+    kCommitRecords = 32,
+};
+
+bool isDataRecordRequest(uint32_t code);
+
+// user: who logged in on the connection (null before a login).
+RequestOutcome answerDataRecordRequest(DataStore& data, const Fixtures& fixtures, const FixtureUser* user,
+                                       const RequestHeader& header, std::string_view body);
+
+} // namespace testserver
