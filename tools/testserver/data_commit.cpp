@@ -17,6 +17,30 @@
 namespace testserver {
 
 const char* const kNoRights = "Недостаточно прав";
+const char* const kRecordMissing = "Запись не найдена";
+
+int64_t takeGeneratedNumber(DataStore& data, double tableId, int32_t fieldId)
+{
+    SqlStatement s(data.db(), "SELECT next_value FROM meta_generators WHERE table_id = ? AND field_id = ?");
+    s.bindDouble(1, tableId);
+    s.bindInt(2, fieldId);
+    if (!s.step())
+        throw DataError("meta_generators has no row for table " + formatNumber(tableId) + ", field "
+                        + std::to_string(fieldId));
+    const int64_t next = sqlite3_column_int64(s.get(), 0);
+    SqlStatement u(data.db(), "UPDATE meta_generators SET next_value = ? WHERE table_id = ? AND field_id = ?");
+    u.bindInt(1, next + 1);
+    u.bindDouble(2, tableId);
+    u.bindInt(3, fieldId);
+    u.step();
+    return next;
+}
+
+double todayDate()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::floor(std::chrono::duration<double>(now).count() / 86400.0) + 25569.0;
+}
 
 namespace {
 
@@ -24,7 +48,6 @@ namespace {
 constexpr uint32_t kLastSingleDatabaseVersion = 0x050202C3;
 
 const char* const kRecordExists = "Запись с таким идентификатором уже существует";
-const char* const kRecordMissing = "Запись не найдена";
 const char* const kIntegrity = "Нарушено ограничение целостности данных";
 
 // A refusal: the commit is rolled back and the reply carries these texts.
@@ -121,14 +144,6 @@ Value convert(const DataTable& table, const DataField& f, const CommitValue& v)
     case 15: return Blob{v.payload};
     default: return std::monostate{};
     }
-}
-
-// Today as the tables keep dates: days since 30 December 1899, UTC.
-double today()
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const double days = std::floor(std::chrono::duration<double>(now).count() / 86400.0);
-    return days + 25569.0;
 }
 
 // One reply value of a modification.
@@ -249,9 +264,9 @@ private:
             const bool given = it != values.end() && !isNull(it->second);
             Value set;
             if (f.generator == 1 && !given) {
-                set = nextNumber(table, f);
+                set = takeGeneratedNumber(_data, table.id, f.id);
             } else if (f.generator == 3 && !given) {
-                set = today();
+                set = todayDate();
             } else if (it == values.end() && f.defaultNumber) {
                 set = *f.defaultNumber;
             } else if (it == values.end() && f.defaultText) {
@@ -263,22 +278,6 @@ private:
             if (m.id)
                 _serverValues[*m.id].push_back({f.id, set});
         }
-    }
-
-    int64_t nextNumber(const DataTable& table, const DataField& f)
-    {
-        SqlStatement s(_data.db(), "SELECT next_value FROM meta_generators WHERE table_id = ? AND field_id = ?");
-        s.bindDouble(1, table.id);
-        s.bindInt(2, f.id);
-        if (!s.step())
-            throw Refusal{kRequestFailed, "нет генератора " + fieldDetail(table.id, f.id)};
-        const int64_t next = sqlite3_column_int64(s.get(), 0);
-        SqlStatement u(_data.db(), "UPDATE meta_generators SET next_value = ? WHERE table_id = ? AND field_id = ?");
-        u.bindInt(1, next + 1);
-        u.bindDouble(2, table.id);
-        u.bindInt(3, f.id);
-        u.step();
-        return next;
     }
 
     void checkRequired(const DataTable& table, CommitKind kind, const std::map<int32_t, Value>& values)

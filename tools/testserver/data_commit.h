@@ -21,6 +21,14 @@ class Fixtures;
 struct FixtureUser;
 
 extern const char* const kNoRights;
+extern const char* const kRecordMissing;
+
+// The next number of a generated field (generator 1), taken from
+// meta_generators; throws DataError when the fixture has none for it.
+int64_t takeGeneratedNumber(DataStore& data, double tableId, int32_t fieldId);
+// Today as the tables keep dates (generator 3): days since 30 December
+// 1899, UTC.
+double todayDate();
 
 // Row change kinds of a change notification.
 enum RowChange : int32_t { kRowModified = 0, kRowAppended = 1, kRowDeleted = 2 };

@@ -243,4 +243,99 @@ CommitBody readCommitBody(std::string_view body)
     return out;
 }
 
+DirectoryChainBody readDirectoryChainBody(std::string_view body)
+{
+    DirectoryChainBody out;
+    TagReader r(body);
+    TagItem item;
+    // 41 and 42 first, then per level 5 followed by the first level's
+    // items 1 or a later level's item 17.
+    enum class At { Start, AfterForm, AfterSource, FirstLevel, LaterTable, LaterLevel } at = At::Start;
+    while (r.next(item)) {
+        const uint8_t tag = item.tag;
+        if (tag == 41 && at == At::Start) {
+            out.formId = payloadF64(item);
+            at = At::AfterForm;
+        } else if (tag == 42 && at == At::AfterForm) {
+            out.sourceUid = payloadU32(item);
+            at = At::AfterSource;
+        } else if (tag == 5 && at != At::Start && at != At::AfterForm && at != At::LaterTable) {
+            out.levels.push_back({payloadF64(item), 0});
+            at = out.levels.size() == 1 ? At::FirstLevel : At::LaterTable;
+        } else if (tag == 1 && at == At::FirstLevel) {
+            out.ids.push_back(payloadF64(item));
+        } else if (tag == 17 && at == At::LaterTable) {
+            out.levels.back().viaField = payloadI32(item);
+            at = At::LaterLevel;
+        } else {
+            refuse(tagName(tag) + " не на своем месте");
+        }
+    }
+    if (at == At::Start || at == At::AfterForm)
+        refuse(at == At::Start ? "нет элемента 41" : "нет элемента 42");
+    if (at == At::AfterSource)
+        refuse("нет справочников (элемент 5)");
+    if (at == At::LaterTable)
+        refuse("нет элемента 17");
+    return out;
+}
+
+BlobAddress readBlobAddress(std::string_view body)
+{
+    if (body.size() != 24)
+        refuse("адрес BLOB: " + std::to_string(body.size()) + " байт вместо 24");
+    if (readU32(body.data()) != 0)
+        refuse("адрес BLOB: первое слово не 0");
+    BlobAddress out;
+    out.tableId = readF64(body.data() + 4);
+    out.recordId = readF64(body.data() + 12);
+    out.fieldId = static_cast<int32_t>(readU32(body.data() + 20));
+    return out;
+}
+
+DeleteCheckBody readDeleteCheckBody(std::string_view body)
+{
+    DeleteCheckBody out;
+    OrderedItems items(body, {1, 2, 6});
+    TagItem item;
+    bool table = false, ids = false;
+    while (items.next(item)) {
+        switch (item.tag) {
+        case 1: out.tableId = payloadF64(item); table = true; break;
+        case 2: out.ids = readIds(item); ids = true; break;
+        case 6: out.text = decodeWireText(item.payload); break;
+        default: break;
+        }
+    }
+    if (!table || !ids)
+        refuse(std::string("нет элемента ") + (!table ? "1" : "2"));
+    return out;
+}
+
+std::vector<GeneratorAsk> readGeneratorBody(std::string_view body)
+{
+    std::vector<GeneratorAsk> out;
+    TagReader r(body);
+    TagItem item;
+    // Per generator: 1, 2, then 3 when it has a text.
+    int next = 1;
+    while (r.next(item)) {
+        if (item.tag == 1 && next != 2) {
+            out.push_back({payloadI32(item), 0, {}});
+            next = 2;
+        } else if (item.tag == 2 && next == 2) {
+            out.back().kind = payloadI32(item);
+            next = 3;
+        } else if (item.tag == 3 && next == 3) {
+            out.back().text = std::string(item.payload);
+            next = 1;
+        } else {
+            refuse(tagName(item.tag) + " не на своем месте");
+        }
+    }
+    if (next == 2)
+        refuse("нет элемента 2");
+    return out;
+}
+
 } // namespace testserver

@@ -60,4 +60,42 @@ struct CommitBody {
 };
 CommitBody readCommitBody(std::string_view body);
 
+// Request 553: a chain of directories, the first with its record ids, each
+// later one reached through a reference field of the one before.
+struct ChainLevel {
+    double tableId = 0;
+    int32_t viaField = 0;      // item 17; 0 for the first level
+};
+struct DirectoryChainBody {
+    double formId = 0;         // item 41
+    uint32_t sourceUid = 0;    // item 42
+    std::vector<ChainLevel> levels;
+    std::vector<double> ids;   // the first level's items 1
+};
+DirectoryChainBody readDirectoryChainBody(std::string_view body);
+
+// Requests 33 and 525: the raw 24-byte blob address.
+struct BlobAddress {
+    double tableId = 0;
+    double recordId = 0;
+    int32_t fieldId = 0;
+};
+BlobAddress readBlobAddress(std::string_view body);
+
+// Request 35: the table, the record ids, the check text.
+struct DeleteCheckBody {
+    double tableId = 0;
+    std::vector<double> ids;
+    std::string text;          // item 6 as UTF-8; empty when absent
+};
+DeleteCheckBody readDeleteCheckBody(std::string_view body);
+
+// Request 96: per generator its field, its kind and its text.
+struct GeneratorAsk {
+    int32_t fieldId = 0;
+    int32_t kind = 0;
+    std::string text;
+};
+std::vector<GeneratorAsk> readGeneratorBody(std::string_view body);
+
 } // namespace testserver

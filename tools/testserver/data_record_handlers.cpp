@@ -6,7 +6,11 @@
 #include "testserver/data_store.h"
 #include "testserver/tag_codec.h"
 
+#include "testserver/fixtures.h"
+
 #include <sqlite3.h>
+
+#include <set>
 
 namespace testserver {
 
@@ -21,14 +25,15 @@ std::string tableDetail(double tableId)
     return "[ид таблицы: " + formatNumber(tableId) + "]";
 }
 
-// Item 27 and then, per record found, item 1 (its id) and item 2 (its row).
-// Ids the table does not hold are left out: the client marks them absent.
-std::string recordRows(const DataStore& data, const DataTable& table, const std::vector<double>& ids, size_t& found)
+// The first version that knows request 553.
+constexpr uint32_t kFirstChainVersion = (5u << 24) | (2u << 16) | 546u;
+
+// Runs `row` on each record of the table among `ids`, in id order, with a
+// statement whose columns are the record id and then `fields`.
+template <typename Row>
+void eachRecord(const DataStore& data, const DataTable& table, const std::vector<const DataField*>& fields,
+                const std::vector<double>& ids, Row row)
 {
-    const std::vector<const DataField*> fields = allFields(table);
-    TagWriter w;
-    w.put(27, rowLayout(fields));
-    found = 0;
     for (size_t from = 0; from < ids.size(); from += kIdsPerStatement) {
         const size_t n = std::min(kIdsPerStatement, ids.size() - from);
         std::string sql = selectRecords(table, fields) + " WHERE id IN (";
@@ -37,13 +42,215 @@ std::string recordRows(const DataStore& data, const DataTable& table, const std:
         SqlStatement s(data.db(), sql + ") ORDER BY id");
         for (size_t k = 0; k < n; ++k)
             s.bindDouble(static_cast<int>(k) + 1, ids[from + k]);
-        while (s.step()) {
-            w.putF64(1, sqlite3_column_double(s.get(), 0));
-            w.put(2, rowBuffer(s.get(), 1, fields));
-            ++found;
+        while (s.step())
+            row(s.get());
+    }
+}
+
+// Item 27 and then, per record found, item 1 (its id) and item 2 (its row).
+// Ids the table does not hold are left out: the client marks them absent.
+std::string recordRows(const DataStore& data, const DataTable& table, const std::vector<double>& ids, size_t& found)
+{
+    const std::vector<const DataField*> fields = allFields(table);
+    TagWriter w;
+    w.put(27, rowLayout(fields));
+    found = 0;
+    eachRecord(data, table, fields, ids, [&](sqlite3_stmt* stmt) {
+        w.putF64(1, sqlite3_column_double(stmt, 0));
+        w.put(2, rowBuffer(stmt, 1, fields));
+        ++found;
+    });
+    return w.take();
+}
+
+std::string recordDetail(double table, double record)
+{
+    return "[ид таблицы: " + formatNumber(table) + ", ид записи: " + formatNumber(record) + "]";
+}
+
+bool isBlobType(int32_t type)
+{
+    return type == kTypeBlob || type == kTypeBlobFile || type == kTypeGeometry;
+}
+
+// Requests 33 and 525 go to the table's database with the blob's address.
+RequestOutcome blob(const DataStore& data, const RequestHeader& header, std::string_view body)
+{
+    const BlobAddress a = readBlobAddress(body);
+    const DataTable* table = data.findTable(a.tableId);
+    if (!table)
+        return failedOutcome(kNodeNotFound, tableDetail(a.tableId));
+    if (header.nodeId != table->databaseId)
+        return failedOutcome(kBadParameters, "таблица " + formatNumber(table->id) + " из базы "
+                                                 + formatNumber(table->databaseId) + ", не из "
+                                                 + formatNumber(header.nodeId));
+    const DataField* f = table->findField(a.fieldId);
+    if (!f || !isBlobType(f->dataType))
+        return failedOutcome(kBadParameters, "поле " + std::to_string(a.fieldId) + " таблицы "
+                                                 + formatNumber(table->id) + " не BLOB");
+    SqlStatement s(data.db(), "SELECT " + quoteIdentifier(f->column) + " FROM " + quoteIdentifier(table->sqlName)
+                                  + " WHERE id = ?");
+    s.bindDouble(1, a.recordId);
+    if (!s.step())
+        return failedOutcome(kRecordMissing, recordDetail(table->id, a.recordId));
+    const auto* p = static_cast<const char*>(sqlite3_column_blob(s.get(), 0));
+    const std::string bytes(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(s.get(), 0)));
+    RequestOutcome out;
+    if (header.code == kGetBlobData) {
+        out = dataOutcome(bytes);
+    } else {
+        // A null blob has no bytes: its size is 0.
+        std::string size;
+        const uint64_t n = bytes.size();
+        appendU32(size, static_cast<uint32_t>(n));
+        appendU32(size, static_cast<uint32_t>(n >> 32));
+        out = dataOutcome(size);
+    }
+    out.events.push_back(std::string(header.code == kGetBlobData ? "blob-data" : "blob-size") + " table="
+                         + formatNumber(table->id) + " record=" + formatNumber(a.recordId) + " field="
+                         + std::to_string(f->id) + " bytes=" + std::to_string(bytes.size()));
+    return out;
+}
+
+// Request 35: which of the records may go. A record that rows of other
+// tables (or of its own, in a tree) refer to through a directory field is
+// refused with the check's text; otherwise the records found come back.
+RequestOutcome deleteCheck(const DataStore& data, const RequestHeader& header, std::string_view body)
+{
+    if (header.nodeId != 0)
+        return failedOutcome(kBadParameters, "запрос 35 идет к узлу 0, не к " + formatNumber(header.nodeId));
+    const DeleteCheckBody b = readDeleteCheckBody(body);
+    const DataTable* table = data.findTable(b.tableId);
+    if (!table)
+        return failedOutcome(kNodeNotFound, tableDetail(b.tableId));
+    std::vector<double> found;
+    eachRecord(data, *table, {}, b.ids, [&](sqlite3_stmt* stmt) { found.push_back(sqlite3_column_double(stmt, 0)); });
+    for (double id : found) {
+        for (const auto& [refId, ref] : data.tables()) {
+            for (const DataField& f : ref.fields) {
+                if (f.dataType != kTypeDirectory || f.directory != table->id)
+                    continue;
+                SqlStatement s(data.db(), "SELECT count(*) FROM " + quoteIdentifier(ref.sqlName) + " WHERE "
+                                              + quoteIdentifier(f.column) + " = ?");
+                s.bindDouble(1, id);
+                s.step();
+                const int64_t uses = sqlite3_column_int64(s.get(), 0);
+                if (uses == 0)
+                    continue;
+                TagWriter w;
+                w.putF64(4, static_cast<double>(uses));
+                w.putWireText(5, b.text.empty() ? "Запись используется в таблице \"" + ref.caption + "\"" : b.text);
+                w.putWireText(7, "[ид таблицы: " + formatNumber(table->id) + ", ид записи: " + formatNumber(id)
+                                     + ", ссылок: " + std::to_string(uses) + " в таблице " + formatNumber(ref.id)
+                                     + "]");
+                RequestOutcome out = dataOutcome(w.take());
+                out.events.push_back("delete-check table=" + formatNumber(table->id) + " refused="
+                                     + formatNumber(id));
+                return out;
+            }
         }
     }
-    return w.take();
+    std::string ids;
+    for (double id : found)
+        appendF64(ids, id);
+    TagWriter w;
+    w.put(3, ids);
+    RequestOutcome out = dataOutcome(w.take());
+    out.events.push_back("delete-check table=" + formatNumber(table->id) + " allowed="
+                         + std::to_string(found.size()));
+    return out;
+}
+
+// Request 96: the values of a new record's generated fields, taken now.
+RequestOutcome generateValues(DataStore& data, const RequestHeader& header, std::string_view body)
+{
+    const DataTable* table = data.findTable(header.nodeId);
+    if (!table)
+        return failedOutcome(kNodeNotFound, tableDetail(header.nodeId));
+    const std::vector<GeneratorAsk> asks = readGeneratorBody(body);
+    for (const GeneratorAsk& a : asks) {
+        const DataField* f = table->findField(a.fieldId);
+        if (!f)
+            return failedOutcome(kBadParameters, "неизвестное поле " + std::to_string(a.fieldId) + " таблицы "
+                                                     + formatNumber(table->id));
+        if (a.kind != f->generator || (a.kind != 1 && a.kind != 3))
+            return failedOutcome(kBadParameters, "поле " + std::to_string(f->id) + ": генератор "
+                                                     + std::to_string(a.kind) + ", у поля "
+                                                     + std::to_string(f->generator));
+    }
+    TagWriter w;
+    for (const GeneratorAsk& a : asks) {
+        w.putI32(2, a.fieldId);
+        w.putF64(50, a.kind == 1 ? static_cast<double>(takeGeneratedNumber(data, table->id, a.fieldId))
+                                 : todayDate());
+    }
+    RequestOutcome out = dataOutcome(w.take());
+    out.events.push_back("generate table=" + formatNumber(table->id) + " fields=" + std::to_string(asks.size()));
+    return out;
+}
+
+// Request 553: per level of the chain item 5, item 27, then per record item
+// 1 holding items 1 (the id) and 2 (the row), and item 51 per id the
+// table lacks. A later level's ids are the values of its reference field
+// in the records of the level before.
+RequestOutcome directoryChain(const DataStore& data, const Fixtures& fixtures, const RequestHeader& header,
+                              std::string_view body)
+{
+    if (packVersion(fixtures.settings().version) < kFirstChainVersion)
+        return failedOutcome(kUnknownRequest, "Код запроса: " + std::to_string(header.code));
+    if (header.nodeId != 0)
+        return failedOutcome(kBadParameters, "запрос 553 идет к узлу 0, не к " + formatNumber(header.nodeId));
+    const DirectoryChainBody b = readDirectoryChainBody(body);
+    std::vector<const DataTable*> tables;
+    for (size_t k = 0; k < b.levels.size(); ++k) {
+        const DataTable* t = data.findTable(b.levels[k].tableId);
+        if (!t)
+            return failedOutcome(kNodeNotFound, tableDetail(b.levels[k].tableId));
+        if (k > 0) {
+            const DataField* via = tables.back()->findField(b.levels[k].viaField);
+            if (!via || via->dataType != kTypeDirectory || via->directory != t->id)
+                return failedOutcome(kBadParameters, "поле " + std::to_string(b.levels[k].viaField) + " таблицы "
+                                                         + formatNumber(tables.back()->id)
+                                                         + " не ссылается на таблицу " + formatNumber(t->id));
+        }
+        tables.push_back(t);
+    }
+    TagWriter w;
+    std::vector<double> ids = b.ids;
+    size_t found = 0;
+    for (size_t k = 0; k < tables.size(); ++k) {
+        const DataTable& t = *tables[k];
+        const std::vector<const DataField*> fields = allFields(t);
+        // Where the next level's reference field sits among the columns.
+        int nextColumn = -1;
+        if (k + 1 < tables.size())
+            for (size_t i = 0; i < fields.size(); ++i)
+                if (fields[i]->id == b.levels[k + 1].viaField)
+                    nextColumn = static_cast<int>(i) + 1;
+        w.putF64(5, t.id);
+        w.put(27, rowLayout(fields));
+        std::set<double> seen, next;
+        eachRecord(data, t, fields, ids, [&](sqlite3_stmt* stmt) {
+            const double id = sqlite3_column_double(stmt, 0);
+            TagWriter record;
+            record.putF64(1, id);
+            record.put(2, rowBuffer(stmt, 1, fields));
+            w.putNested(1, record);
+            seen.insert(id);
+            ++found;
+            if (nextColumn > 0 && sqlite3_column_type(stmt, nextColumn) != SQLITE_NULL)
+                next.insert(sqlite3_column_double(stmt, nextColumn));
+        });
+        std::set<double> absent;
+        for (double id : ids)
+            if (!seen.count(id) && absent.insert(id).second)
+                w.putF64(51, id);
+        ids.assign(next.begin(), next.end());
+    }
+    RequestOutcome out = dataOutcome(w.take());
+    out.events.push_back("directory-chain levels=" + std::to_string(tables.size()) + " found="
+                         + std::to_string(found));
+    return out;
 }
 
 RequestOutcome recordContent(const DataStore& data, const RequestHeader& header, std::string_view body)
@@ -66,7 +273,8 @@ RequestOutcome recordContent(const DataStore& data, const RequestHeader& header,
 bool isDataRecordRequest(uint32_t code)
 {
     switch (code) {
-    case kGetRecordContent: case kCommitRecords:
+    case kGetRecordContent: case kCommitRecords: case kGetBlobData: case kBlobFileSize: case kCheckDeleteRow:
+    case kGenerateFieldValue: case kGetDirectoryRecordContents:
         return true;
     default:
         return false;
@@ -81,6 +289,14 @@ RequestOutcome answerDataRecordRequest(DataStore& data, const Fixtures& fixtures
         return recordContent(data, header, body);
     case kCommitRecords:
         return answerCommit(data, fixtures, user, header, body);
+    case kGetBlobData: case kBlobFileSize:
+        return blob(data, header, body);
+    case kCheckDeleteRow:
+        return deleteCheck(data, header, body);
+    case kGenerateFieldValue:
+        return generateValues(data, header, body);
+    case kGetDirectoryRecordContents:
+        return directoryChain(data, fixtures, header, body);
     default:
         return failedOutcome(kUnknownRequest);
     }

@@ -16,6 +16,11 @@ struct FixtureUser;
 enum DataRecordCode : uint32_t {
     kGetRecordContent = 30,
     kCommitRecords = 32,
+    kGetBlobData = 33,
+    kCheckDeleteRow = 35,
+    kGenerateFieldValue = 96,
+    kBlobFileSize = 525,
+    kGetDirectoryRecordContents = 553,
 };
 
 bool isDataRecordRequest(uint32_t code);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+
 namespace testserver_test {
 namespace {
 
@@ -120,6 +123,190 @@ TEST(TestServerDataRecords, RecordContentRefusals)
         EXPECT_EQ(errorText(r), cp1251(k.text)) << k.detail;
         EXPECT_EQ(errorDetail(r), cp1251(k.detail));
     }
+}
+
+std::string blobAddress(double table, double record, int32_t field, uint32_t first = 0)
+{
+    return u32le(first) + f64le(table) + f64le(record) + i32(field);
+}
+
+TEST(TestServerDataRecords, BlobDataAndSize)
+{
+    ServerProcess server({"--fixtures", demoFixtures()});
+    WireClient c(server.port());
+    loginOk(c);
+    const std::string png = hex("89504E470D0A1A0A0000000D49484452000000080000000808020000004B6D29DC000000114944415478"
+                                "9C6398FCE43D56C430B42400E33D99810DD4A20F0000000049454E44AE426082");
+    struct Case { uint32_t code; std::string body; std::string reply; } cases[] = {
+        {33, blobAddress(Clients, 1, 7), png},
+        {525, blobAddress(Clients, 1, 7), u64le(png.size())},
+        {33, blobAddress(AllTypes, 1, 9), "file"},
+        {525, blobAddress(AllTypes, 1, 9), u64le(4)},
+        {33, blobAddress(AllTypes, 1, 13), hex("01 02")},
+        {33, blobAddress(AllTypes, 1, 14), "Текст заметки"},
+        // A null blob: no bytes, size 0.
+        {33, blobAddress(Clients, 2, 7), ""},
+        {525, blobAddress(Clients, 2, 7), u64le(0)},
+    };
+    uint32_t id = 1;
+    for (const Case& k : cases) {
+        const Reply r = ask(c, id++, k.code, 800, k.body);
+        ASSERT_FALSE(r.failed) << toHex(k.body) << ": " << errorDetail(r);
+        EXPECT_EQ(toHex(r.data), toHex(k.reply)) << k.code << " " << toHex(k.body);
+    }
+
+    const char* bad = "Неверные параметры запроса";
+    struct Refusal { double node; std::string body; const char* text; const char* detail; } refusals[] = {
+        {800, blobAddress(Clients, 1, 7).substr(0, 20), bad, "адрес BLOB: 20 байт вместо 24"},
+        {800, blobAddress(Clients, 1, 7, 1), bad, "адрес BLOB: первое слово не 0"},
+        {800, blobAddress(999, 1, 7), "Узел не найден", "[ид таблицы: 999]"},
+        {Clients, blobAddress(Clients, 1, 7), bad, "таблица 801 из базы 800, не из 801"},
+        {800, blobAddress(Clients, 1, 1), bad, "поле 1 таблицы 801 не BLOB"},
+        {800, blobAddress(Clients, 9999, 7), "Запись не найдена", "[ид таблицы: 801, ид записи: 9999]"},
+    };
+    for (const Refusal& k : refusals) {
+        const Reply r = ask(c, id++, 33, k.node, k.body);
+        ASSERT_TRUE(r.failed) << k.detail;
+        EXPECT_EQ(errorText(r), cp1251(k.text)) << k.detail;
+        EXPECT_EQ(errorDetail(r), cp1251(k.detail));
+    }
+}
+
+TEST(TestServerDataRecords, DeleteCheck)
+{
+    ServerProcess server({"--fixtures", demoFixtures()});
+    WireClient c(server.port());
+    loginOk(c);
+    auto body = [](double table, std::initializer_list<double> ids, const std::string& check = {}) {
+        std::string list;
+        for (double id : ids)
+            list += f64le(id);
+        return item(1, f64le(table)) + item(2, list) + (check.empty() ? std::string() : ansi(6, check));
+    };
+    struct Case { const char* name; std::string body; std::string reply; } cases[] = {
+        // Free records come back; an id the table lacks does not.
+        {"free", body(Clients, {100, 215, 9999}), item(3, f64le(100) + f64le(215))},
+        {"client with orders", body(Clients, {100, 32}),
+         item(4, f64le(4)) + ansi(5, "Запись используется в таблице \"Заказы\"") +
+             ansi(7, "[ид таблицы: 801, ид записи: 32, ссылок: 4 в таблице 802]")},
+        {"the datasource's text", body(Clients, {32}, "Клиент занят"),
+         item(4, f64le(4)) + ansi(5, "Клиент занят") + ansi(7, "[ид таблицы: 801, ид записи: 32, ссылок: 4 в таблице 802]")},
+        // A tree table refers to itself: a group with child groups stays.
+        {"group with children", body(804, {1}),
+         item(4, f64le(2)) + ansi(5, "Запись используется в таблице \"Группы товаров\"") +
+             ansi(7, "[ид таблицы: 804, ид записи: 1, ссылок: 2 в таблице 804]")},
+    };
+    uint32_t id = 1;
+    for (const Case& k : cases) {
+        const Reply r = ask(c, id++, 35, 0, k.body);
+        ASSERT_FALSE(r.failed) << k.name << ": " << errorDetail(r);
+        EXPECT_EQ(toHex(r.data), toHex(k.reply)) << k.name;
+    }
+    struct Refusal { double node; std::string body; const char* text; const char* detail; } refusals[] = {
+        {Clients, body(Clients, {1}), "Неверные параметры запроса", "запрос 35 идет к узлу 0, не к 801"},
+        {0, body(999, {1}), "Узел не найден", "[ид таблицы: 999]"},
+        {0, item(2, f64le(1)) + item(1, f64le(Clients)), "Неверные параметры запроса", "элемент 1 не на своем месте"},
+        {0, item(1, f64le(Clients)), "Неверные параметры запроса", "нет элемента 2"},
+    };
+    for (const Refusal& k : refusals) {
+        const Reply r = ask(c, id++, 35, k.node, k.body);
+        ASSERT_TRUE(r.failed) << k.detail;
+        EXPECT_EQ(errorText(r), cp1251(k.text)) << k.detail;
+        EXPECT_EQ(errorDetail(r), cp1251(k.detail));
+    }
+}
+
+TEST(TestServerDataRecords, GeneratedValues)
+{
+    ServerProcess server({"--fixtures", demoFixtures()});
+    WireClient c(server.port());
+    loginOk(c);
+    const double today = std::floor(
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() / 86400.0) + 25569.0;
+    struct Case { double node; std::string body; std::string reply; } cases[] = {
+        // Each request takes the next number.
+        {802, item(1, i32(1)) + item(2, i32(1)), item(2, i32(1)) + item(50, f64le(601))},
+        {802, item(1, i32(1)) + item(2, i32(1)) + item(3, "x"), item(2, i32(1)) + item(50, f64le(602))},
+        {Clients, item(1, i32(6)) + item(2, i32(3)), item(2, i32(6)) + item(50, f64le(today))},
+        {Clients, {}, {}},
+    };
+    uint32_t id = 1;
+    for (const Case& k : cases) {
+        const Reply r = ask(c, id++, 96, k.node, k.body);
+        ASSERT_FALSE(r.failed) << errorDetail(r);
+        EXPECT_EQ(toHex(r.data), toHex(k.reply));
+    }
+    const char* bad = "Неверные параметры запроса";
+    struct Refusal { double node; std::string body; const char* text; const char* detail; } refusals[] = {
+        {999, item(1, i32(1)) + item(2, i32(1)), "Узел не найден", "[ид таблицы: 999]"},
+        {802, item(1, i32(9)) + item(2, i32(1)), bad, "неизвестное поле 9 таблицы 802"},
+        {802, item(1, i32(2)) + item(2, i32(1)), bad, "поле 2: генератор 1, у поля 0"},
+        {802, item(1, i32(1)), bad, "нет элемента 2"},
+        {802, item(2, i32(1)), bad, "элемент 2 не на своем месте"},
+    };
+    for (const Refusal& k : refusals) {
+        const Reply r = ask(c, id++, 96, k.node, k.body);
+        ASSERT_TRUE(r.failed) << k.detail;
+        EXPECT_EQ(errorText(r), cp1251(k.text)) << k.detail;
+        EXPECT_EQ(errorDetail(r), cp1251(k.detail));
+    }
+    // A refused request took no number.
+    const Reply r = ask(c, id++, 96, 802, item(1, i32(1)) + item(2, i32(1)));
+    EXPECT_EQ(toHex(r.data), toHex(item(2, i32(1)) + item(50, f64le(603))));
+}
+
+// Goods 1 and 2 (group 5), the groups up the tree: 5, its parent 2, its
+// parent 1 (no parent: bit 1 clear).
+TEST(TestServerDataRecords, DirectoryChain)
+{
+    ServerProcess server({"--fixtures", demoFixtures()});
+    WireClient c(server.port());
+    loginOk(c);
+    const std::string chain = item(41, f64le(101)) + item(42, u32le(4)) + item(5, f64le(805)) + item(1, f64le(1)) +
+                              item(1, f64le(2)) + item(1, f64le(9999)) + item(5, f64le(804)) + item(17, i32(2)) +
+                              item(5, f64le(804)) + item(17, i32(2)) + item(5, f64le(804)) + item(17, i32(2));
+    const std::string goodsLayout = layout({{1, 3}, {2, 6}, {3, 6}, {4, 2}});
+    const std::string groupsLayout = layout({{1, 3}, {2, 6}});
+    auto record = [](double id, const std::string& row) { return item(1, item(1, f64le(id)) + item(2, row)); };
+    auto name = [](const std::string& utf8) { return cp1251(utf8) + std::string(1, '\0'); };
+    const std::string expected =
+        item(5, f64le(805)) + item(27, goodsLayout) +
+        record(1, hex("0F") + name("Сок яблочный") + f64le(5) + f64le(3) + f64le(120.5)) +
+        record(2, hex("0F") + name("Сок томатный") + f64le(5) + f64le(3) + f64le(110)) + item(51, f64le(9999)) +
+        item(5, f64le(804)) + item(27, groupsLayout) + record(5, hex("03") + name("Соки") + f64le(2)) +
+        item(5, f64le(804)) + item(27, groupsLayout) + record(2, hex("03") + name("Напитки") + f64le(1)) +
+        item(5, f64le(804)) + item(27, groupsLayout) + record(1, hex("01") + name("Продукты"));
+    Reply r = ask(c, 1, 553, 0, chain);
+    ASSERT_FALSE(r.failed) << errorDetail(r);
+    EXPECT_EQ(toHex(r.data), toHex(expected));
+
+    const char* bad = "Неверные параметры запроса";
+    const std::string head = item(41, f64le(101)) + item(42, u32le(4));
+    struct Refusal { double node; std::string body; const char* text; const char* detail; } refusals[] = {
+        {805, chain, bad, "запрос 553 идет к узлу 0, не к 805"},
+        {0, head + item(5, f64le(805)) + item(1, f64le(1)) + item(5, f64le(806)) + item(17, i32(2)), bad,
+         "поле 2 таблицы 805 не ссылается на таблицу 806"},
+        {0, head + item(5, f64le(805)) + item(1, f64le(1)) + item(5, f64le(804)), bad, "нет элемента 17"},
+        {0, head + item(5, f64le(805)) + item(5, f64le(804)) + item(1, f64le(1)), bad, "элемент 1 не на своем месте"},
+        {0, head + item(5, f64le(999)), "Узел не найден", "[ид таблицы: 999]"},
+        {0, item(42, u32le(4)), bad, "элемент 42 не на своем месте"},
+    };
+    uint32_t id = 2;
+    for (const Refusal& k : refusals) {
+        r = ask(c, id++, 553, k.node, k.body);
+        ASSERT_TRUE(r.failed) << k.detail;
+        EXPECT_EQ(errorText(r), cp1251(k.text)) << k.detail;
+        EXPECT_EQ(errorDetail(r), cp1251(k.detail));
+    }
+
+    // Servers before 5.2.546 do not know the request.
+    ServerProcess older({"--fixtures", demoFixtures(), "--scenario", "server-version=5.2.545"});
+    WireClient o(older.port());
+    loginOk(o);
+    r = ask(o, 1, 553, 0, chain);
+    ASSERT_TRUE(r.failed);
+    EXPECT_EQ(errorText(r), cp1251("Неизвестный запрос"));
+    EXPECT_EQ(errorDetail(r), cp1251("Код запроса: 553"));
 }
 
 } // namespace
