@@ -1,6 +1,7 @@
 #include "testserver/connection.h"
 
 #include "testserver/data_handlers.h"
+#include "testserver/data_record_handlers.h"
 
 #include "testserver/fixtures.h"
 #include "testserver/kerberos_acceptor.h"
@@ -65,6 +66,7 @@ enum : uint8_t {
     tagAgentList = 32,
     tagAgentName = 54,
     tagChangeNotification = 58,
+    tagIdTemplate = 87,
     tagInstantMessage = 63,
     tagServerVersion = 71,
     tagResultInfo = 79,
@@ -873,6 +875,9 @@ void Connection::loginOk()
             update.putI32(uint8_t(1 + i), int32_t((*offered)[i]));
         w.putNested(tagUpdateInfo, update);
     }
+    // A range of record ids for the session, when the data service runs.
+    if (_ctx.data && _ctx.scenarios.idTemplate)
+        w.put(tagIdTemplate, takeIdTemplate(*_ctx.data));
     w.putEmpty(tagLoginOk);
     w.putU32(tagLoginNumber, ++_ctx.loginsDone);
     w.put(tagUser, _user->loginAnsi);

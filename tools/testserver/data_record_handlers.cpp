@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace testserver {
@@ -268,13 +270,54 @@ RequestOutcome recordContent(const DataStore& data, const RequestHeader& header,
     return out;
 }
 
+RequestOutcome idTemplate(DataStore& data, const RequestHeader& header, std::string_view body)
+{
+    if (header.nodeId != 0 || !body.empty())
+        return failedOutcome(kBadParameters, "запрос 118 идет к узлу 0 без параметров");
+    RequestOutcome out = dataOutcome(takeIdTemplate(data));
+    out.events.push_back("id-template " + formatNumber(readF64(out.data.data() + 2)));
+    return out;
+}
+
 } // namespace
+
+std::string takeIdTemplate(DataStore& data)
+{
+    // The last template of the run sits in a temporary table of the
+    // connection: gone with the run, never in the kept file; after a
+    // restart the record ids alone place the next one.
+    sqlite3* db = data.db();
+    if (sqlite3_exec(db, "CREATE TEMP TABLE IF NOT EXISTS id_templates(last REAL NOT NULL)", nullptr, nullptr,
+                     nullptr) != SQLITE_OK)
+        throw DataError(std::string("SQL error: ") + sqlite3_errmsg(db));
+    double top = 0;
+    for (const auto& [id, table] : data.tables()) {
+        SqlStatement s(db, "SELECT max(id) FROM " + quoteIdentifier(table.sqlName));
+        if (s.step())
+            top = std::max(top, sqlite3_column_double(s.get(), 0));
+    }
+    {
+        SqlStatement s(db, "SELECT last FROM temp.id_templates");
+        if (s.step())
+            top = std::max(top, sqlite3_column_double(s.get(), 0) + kIdTemplateMaxCounter);
+    }
+    const double next = (std::floor(top / 1000.0) + 1) * 1000.0;
+    SqlStatement clear(db, "DELETE FROM temp.id_templates");
+    clear.step();
+    SqlStatement keep(db, "INSERT INTO temp.id_templates(last) VALUES(?)");
+    keep.bindDouble(1, next);
+    keep.step();
+    TagWriter w;
+    w.putF64(1, next);
+    w.putI32(2, kIdTemplateMaxCounter);
+    return w.take();
+}
 
 bool isDataRecordRequest(uint32_t code)
 {
     switch (code) {
     case kGetRecordContent: case kCommitRecords: case kGetBlobData: case kBlobFileSize: case kCheckDeleteRow:
-    case kGenerateFieldValue: case kGetDirectoryRecordContents:
+    case kGenerateFieldValue: case kGetDirectoryRecordContents: case kGetIdTemplate:
         return true;
     default:
         return false;
@@ -297,6 +340,8 @@ RequestOutcome answerDataRecordRequest(DataStore& data, const Fixtures& fixtures
         return generateValues(data, header, body);
     case kGetDirectoryRecordContents:
         return directoryChain(data, fixtures, header, body);
+    case kGetIdTemplate:
+        return idTemplate(data, header, body);
     default:
         return failedOutcome(kUnknownRequest);
     }

@@ -21,7 +21,18 @@ enum DataRecordCode : uint32_t {
     kGenerateFieldValue = 96,
     kBlobFileSize = 525,
     kGetDirectoryRecordContents = 553,
+    kGetIdTemplate = 118,
 };
+
+// The largest counter a client adds to an id template: a template T gives
+// the record ids T + 2 to T + kIdTemplateMaxCounter.
+constexpr int32_t kIdTemplateMaxCounter = 999;
+
+// A new id template: item 1 the template, item 2 the largest counter (the
+// reply of request 118 and the payload of the login's item 87). Templates
+// lie above every record id of the tables and above every template handed
+// out before in this run, 1000 apart.
+std::string takeIdTemplate(DataStore& data);
 
 bool isDataRecordRequest(uint32_t code);
 

@@ -136,6 +136,9 @@ void applyOne(const std::string& name, const std::optional<std::string>& value, 
         s.notifyAll = true;
     } else if (name == "client-update") {
         s.clientUpdate = parseVersion(needValue());
+    } else if (name == "id-template") {
+        noValue();
+        s.idTemplate = true;
     } else if (name == "im") {
         noValue();
         s.instantMessages = true;

@@ -309,5 +309,42 @@ TEST(TestServerDataRecords, DirectoryChain)
     EXPECT_EQ(errorDetail(r), cp1251("Код запроса: 553"));
 }
 
+// Id templates lie above every record id (the highest is order line 1501)
+// and 1000 apart, whether the login hands them out or request 118.
+TEST(TestServerDataRecords, IdTemplates)
+{
+    ServerProcess server({"--fixtures", demoFixtures(), "--scenario", "id-template"});
+    auto templateItem = [](double t) { return item(1, f64le(t)) + item(2, i32(999)); };
+    WireClient a(server.port());
+    LoginResult l = login(a, "admin", "admin");
+    ASSERT_GE(l.afterAnswer.size(), 2u);
+    EXPECT_EQ(l.afterAnswer[0].tag, 87);
+    EXPECT_EQ(toHex(l.afterAnswer[0].payload), toHex(templateItem(2000)));
+    EXPECT_EQ(l.afterAnswer[1].tag, 10);
+
+    Reply r = ask(a, 1, 118, 0, {});
+    ASSERT_FALSE(r.failed) << errorDetail(r);
+    EXPECT_EQ(toHex(r.data), toHex(templateItem(3000)));
+
+    WireClient b(server.port());
+    l = login(b, "operator", "operator");
+    ASSERT_FALSE(l.afterAnswer.empty());
+    EXPECT_EQ(toHex(l.afterAnswer[0].payload), toHex(templateItem(4000)));
+
+    // A record above the last template moves the next one past it.
+    const std::string append = item(29, f64le(101)) + item(55, f64le(800)) + item(30, f64le(101)) +
+                               item(31, i32(1)) + item(5, f64le(806)) + item(38, i32(1)) + item(2, f64le(5500)) +
+                               item(202, item(4, i32(1)) + ansi(13, "ящ"));
+    r = ask(a, 2, 32, 800, append);
+    ASSERT_FALSE(r.failed) << errorDetail(r);
+    r = ask(a, 3, 118, 0, {});
+    EXPECT_EQ(toHex(r.data), toHex(templateItem(6000)));
+
+    r = ask(a, 4, 118, 0, hex("01 00"));
+    ASSERT_TRUE(r.failed);
+    EXPECT_EQ(errorText(r), cp1251("Неверные параметры запроса"));
+    EXPECT_EQ(errorDetail(r), cp1251("запрос 118 идет к узлу 0 без параметров"));
+}
+
 } // namespace
 } // namespace testserver_test
