@@ -279,6 +279,64 @@ RequestOutcome idTemplate(DataStore& data, const RequestHeader& header, std::str
     return out;
 }
 
+// Request 14: the values an owner holds of its own, as a values stream:
+// per constant item 19 (its key) and one value item by its data type. Node
+// 0 asks for the logged-in user's.
+RequestOutcome userConstants(const DataStore& data, const Fixtures& fixtures, const FixtureUser* user,
+                             const RequestHeader& header, std::string_view body)
+{
+    if (!body.empty())
+        return failedOutcome(kBadParameters, "запрос 14 без параметров");
+    const double owner = header.nodeId != 0 ? header.nodeId : user ? user->id : 0;
+    if (!fixtures.findUserById(owner) && !fixtures.findNode(owner))
+        return failedOutcome(kNodeNotFound, "[ид владельца: " + formatNumber(owner) + "]");
+    SqlStatement s(data.db(), "SELECT key, data_type, value FROM user_constants WHERE owner_id = ? ORDER BY key");
+    s.bindDouble(1, owner);
+    TagWriter w;
+    size_t n = 0;
+    while (s.step()) {
+        sqlite3_stmt* st = s.get();
+        w.putI32(19, static_cast<int32_t>(sqlite3_column_int64(st, 0)));
+        ++n;
+        const int32_t type = static_cast<int32_t>(sqlite3_column_int64(st, 1));
+        if (sqlite3_column_type(st, 2) == SQLITE_NULL) {
+            w.putEmpty(17);
+            continue;
+        }
+        const double number = sqlite3_column_double(st, 2);
+        switch (type) {
+        case kTypeInteger: case kTypeBoolean:
+            w.putI32(13, static_cast<int32_t>(sqlite3_column_int64(st, 2)));
+            break;
+        case kTypeString: case kTypeBigNumber:
+            w.putWireText(15, reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            break;
+        case kTypeUnicodeString: {
+            std::string units;
+            appendRowUtf16(units, reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+            units.resize(units.size() - 2);  // the item's size ends the text
+            w.put(34, units);
+            break;
+        }
+        case kTypeDate:
+            w.putF64(16, number);
+            break;
+        case kTypeDirectory:
+            w.putF64(22, number);
+            break;
+        case -1:
+            w.putF64(28, number);
+            break;
+        default:
+            w.putF64(14, number);
+            break;
+        }
+    }
+    RequestOutcome out = dataOutcome(w.take());
+    out.events.push_back("user-constants owner=" + formatNumber(owner) + " values=" + std::to_string(n));
+    return out;
+}
+
 } // namespace
 
 std::string takeIdTemplate(DataStore& data)
@@ -317,7 +375,7 @@ bool isDataRecordRequest(uint32_t code)
 {
     switch (code) {
     case kGetRecordContent: case kCommitRecords: case kGetBlobData: case kBlobFileSize: case kCheckDeleteRow:
-    case kGenerateFieldValue: case kGetDirectoryRecordContents: case kGetIdTemplate:
+    case kGenerateFieldValue: case kGetDirectoryRecordContents: case kGetIdTemplate: case kGetActualConstantsForUser:
         return true;
     default:
         return false;
@@ -342,6 +400,8 @@ RequestOutcome answerDataRecordRequest(DataStore& data, const Fixtures& fixtures
         return directoryChain(data, fixtures, header, body);
     case kGetIdTemplate:
         return idTemplate(data, header, body);
+    case kGetActualConstantsForUser:
+        return userConstants(data, fixtures, user, header, body);
     default:
         return failedOutcome(kUnknownRequest);
     }

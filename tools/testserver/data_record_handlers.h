@@ -22,6 +22,7 @@ enum DataRecordCode : uint32_t {
     kBlobFileSize = 525,
     kGetDirectoryRecordContents = 553,
     kGetIdTemplate = 118,
+    kGetActualConstantsForUser = 14,
 };
 
 // The largest counter a client adds to an id template: a template T gives

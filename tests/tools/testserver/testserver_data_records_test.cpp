@@ -346,5 +346,41 @@ TEST(TestServerDataRecords, IdTemplates)
     EXPECT_EQ(errorDetail(r), cp1251("запрос 118 идет к узлу 0 без параметров"));
 }
 
+TEST(TestServerDataRecords, UserConstants)
+{
+    ServerProcess server({"--fixtures", demoFixtures()});
+    WireClient c(server.port());
+    loginOk(c);
+
+    // The descriptors: node 3's content, with each constant's default.
+    const std::string descriptors =
+        item(10, i32(1) + i32(3)) + ansi(11, "defaultCity") + ansi(12, "Город по умолчанию") + ansi(15, "Москва") +
+        item(10, i32(2) + i32(4)) + ansi(11, "periodStart") + ansi(12, "Начало периода") + item(16, f64le(46023)) +
+        item(10, i32(3) + i32(6)) + ansi(11, "defaultClient") + ansi(12, "Клиент по умолчанию") +
+        item(22, f64le(1)) + item(23, i32(1)) + item(151, f64le(Clients)) +
+        item(10, i32(4) + i32(1)) + ansi(11, "pageSize") + ansi(12, "Строк на странице") + item(13, i32(50));
+    Reply r = ask(c, 1, 10, 3, {});
+    ASSERT_FALSE(r.failed);
+    EXPECT_EQ(toHex(r.data), toHex(descriptors));
+
+    struct Case { double owner; std::string reply; } cases[] = {
+        {0, item(19, i32(1)) + ansi(15, "Омск") + item(19, i32(4)) + item(13, i32(100))},  // admin, logged in
+        {1002, item(19, i32(2)) + item(16, f64le(46054)) + item(19, i32(3)) + item(17)},
+        {1003, ""},
+    };
+    uint32_t id = 2;
+    for (const Case& k : cases) {
+        r = ask(c, id++, 14, k.owner, {});
+        ASSERT_FALSE(r.failed) << errorDetail(r);
+        EXPECT_EQ(toHex(r.data), toHex(k.reply)) << k.owner;
+    }
+    r = ask(c, id++, 14, 99999, {});
+    EXPECT_EQ(errorText(r), cp1251("Узел не найден"));
+    EXPECT_EQ(errorDetail(r), cp1251("[ид владельца: 99999]"));
+    r = ask(c, id++, 14, 0, hex("01 00"));
+    EXPECT_EQ(errorText(r), cp1251("Неверные параметры запроса"));
+    EXPECT_EQ(errorDetail(r), cp1251("запрос 14 без параметров"));
+}
+
 } // namespace
 } // namespace testserver_test
