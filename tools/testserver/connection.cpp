@@ -2,6 +2,8 @@
 
 #include "testserver/data_handlers.h"
 #include "testserver/data_record_handlers.h"
+#include "testserver/data_store.h"
+#include "testserver/data_upload.h"
 
 #include "testserver/fixtures.h"
 #include "testserver/kerberos_acceptor.h"
@@ -1013,6 +1015,21 @@ void Connection::onUploadEnd()
     }
     Pending& p = it->second;
     p.uploading = false;
+    if (_ctx.data && isDataUploadRequest(p.header.code)) {
+        RequestOutcome outcome;
+        try {
+            outcome = answerUpload(*_ctx.data, _user, p.header, p.body, p.upload);
+        } catch (const ProtocolError& e) {
+            outcome = failedOutcome(kBadParameters, e.what());
+        } catch (const DataError& e) {
+            outcome = failedOutcome(kRequestFailed, e.what());
+        }
+        p.upload.clear();
+        for (const std::string& event : outcome.events)
+            _ctx.log.event(_number, event);
+        reply(_chunkFor, outcome);
+        return;
+    }
     const uint32_t adler = static_cast<uint32_t>(adler32(adler32(0L, Z_NULL, 0),
                                                          reinterpret_cast<const Bytef*>(p.upload.data()),
                                                          static_cast<uInt>(p.upload.size())));
@@ -1047,6 +1064,12 @@ void Connection::onRequest(std::string body)
     p.ordinal = ordinal;
     p.stallOrdinal = stallOrdinal;
     p.receivedAt = _ctx.elapsedMs();
+    if (_ctx.data && isDataUploadRequest(_header.code)) {
+        p.uploading = true;
+        p.body = std::move(body);
+        _pending.emplace(_header.id, std::move(p));
+        return;
+    }
     if (_ctx.scenarios.uploadCodes.count(_header.code)) {
         p.uploading = true;
         _pending.emplace(_header.id, std::move(p));

@@ -62,6 +62,7 @@ private:
         uint32_t stallOrdinal = 0;
         uint32_t receivedAt = 0;    // ms since the server started
         bool uploading = false;
+        std::string body;           // of a data upload, answered at its end
         std::string upload;
         uint32_t chunks = 0;
     };

@@ -3,6 +3,7 @@
 #include "testserver/data_record_bodies.h"
 #include "testserver/data_record_rows.h"
 #include "testserver/data_store.h"
+#include "testserver/data_upload.h"
 #include "testserver/fixtures.h"
 #include "testserver/tag_codec.h"
 
@@ -129,8 +130,6 @@ Value convert(const DataTable& table, const DataField& f, const CommitValue& v)
         default: return false;
         }
     };
-    if (v.tag == 35)
-        throw Refusal{kBadParameters, "поле " + std::to_string(f.id) + ": файл с такой контрольной суммой не загружен"};
     if (!suits())
         throw Refusal{kBadParameters, "поле " + std::to_string(f.id) + " таблицы " + formatNumber(table.id)
                                       + ": элемент " + std::to_string(v.tag) + " не подходит к типу "
@@ -214,6 +213,15 @@ private:
                                                   + formatNumber(table->id)};
             if (v.tag == 0)
                 continue;  // a blob the client did not hold: left as it is
+            if (v.tag == 35 && f->dataType == kTypeBlobFile) {
+                // A file uploaded before the commit, named by its SHA-1.
+                std::optional<std::string> file = uploadedFile(_data, v.payload);
+                if (!file)
+                    throw Refusal{kBadParameters, "поле " + std::to_string(f->id)
+                                                      + ": файл с такой контрольной суммой не загружен"};
+                values[f->id] = Blob{std::move(*file)};
+                continue;
+            }
             values[f->id] = convert(*table, *f, v);
         }
 

@@ -338,4 +338,49 @@ std::vector<GeneratorAsk> readGeneratorBody(std::string_view body)
     return out;
 }
 
+UploadBody readUploadBody(std::string_view body)
+{
+    UploadBody out;
+    OrderedItems items(body, {1, 2, 3, 4});
+    TagItem item;
+    int seen = 0;
+    while (items.next(item)) {
+        ++seen;
+        switch (item.tag) {
+        case 1: out.size = payloadU64(item); break;
+        case 2: out.chunkSize = payloadU32(item); break;
+        case 3: needSize(item, 20); out.sha1 = std::string(item.payload); break;
+        case 4: out.fieldId = payloadI32(item); break;
+        default: break;
+        }
+    }
+    if (seen != 4)
+        refuse("нужны элементы 1, 2, 3 и 4");
+    if (out.chunkSize == 0)
+        refuse("элемент 2: размер части 0");
+    return out;
+}
+
+std::vector<UploadChunk> readUploadChunks(std::string_view data)
+{
+    std::vector<UploadChunk> out;
+    TagReader r(data);
+    TagItem item;
+    bool open = false;
+    while (r.next(item)) {
+        if (item.tag == 7 && !open) {
+            out.push_back({payloadU64(item), {}});
+            open = true;
+        } else if (item.tag == 6 && open) {
+            out.back().bytes = item.payload;
+            open = false;
+        } else {
+            refuse("часть файла: " + tagName(item.tag) + " не на своем месте");
+        }
+    }
+    if (open)
+        refuse("часть файла: нет элемента 6");
+    return out;
+}
+
 } // namespace testserver

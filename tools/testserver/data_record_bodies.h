@@ -98,4 +98,21 @@ struct GeneratorAsk {
 };
 std::vector<GeneratorAsk> readGeneratorBody(std::string_view body);
 
+// Requests 521 and 520: the file an upload is about.
+struct UploadBody {
+    uint64_t size = 0;         // item 1
+    uint32_t chunkSize = 0;    // item 2
+    std::string sha1;          // item 3, 20 bytes
+    int32_t fieldId = 0;       // item 4
+};
+UploadBody readUploadBody(std::string_view body);
+
+// The chunk messages that follow an upload request: item 7 the chunk's
+// offset in the file, item 6 its bytes.
+struct UploadChunk {
+    uint64_t offset = 0;
+    std::string_view bytes;
+};
+std::vector<UploadChunk> readUploadChunks(std::string_view data);
+
 } // namespace testserver

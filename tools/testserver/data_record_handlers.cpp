@@ -4,6 +4,7 @@
 #include "testserver/data_record_bodies.h"
 #include "testserver/data_record_rows.h"
 #include "testserver/data_store.h"
+#include "testserver/data_upload.h"
 #include "testserver/tag_codec.h"
 
 #include "testserver/fixtures.h"
@@ -376,6 +377,7 @@ bool isDataRecordRequest(uint32_t code)
     switch (code) {
     case kGetRecordContent: case kCommitRecords: case kGetBlobData: case kBlobFileSize: case kCheckDeleteRow:
     case kGenerateFieldValue: case kGetDirectoryRecordContents: case kGetIdTemplate: case kGetActualConstantsForUser:
+    case kGetUploadBlobFileInfo: case kUploadBlobFile:
         return true;
     default:
         return false;
@@ -402,6 +404,11 @@ RequestOutcome answerDataRecordRequest(DataStore& data, const Fixtures& fixtures
         return idTemplate(data, header, body);
     case kGetActualConstantsForUser:
         return userConstants(data, fixtures, user, header, body);
+    case kGetUploadBlobFileInfo:
+        return answerUploadInfo(data, header, body);
+    case kUploadBlobFile:
+        // Without its chunks: an upload of nothing.
+        return answerUpload(data, user, header, body, {});
     default:
         return failedOutcome(kUnknownRequest);
     }

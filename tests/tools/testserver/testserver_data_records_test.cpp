@@ -382,5 +382,91 @@ TEST(TestServerDataRecords, UserConstants)
     EXPECT_EQ(errorDetail(r), cp1251("запрос 14 без параметров"));
 }
 
+// "hello upload" in chunks of 8 bytes: the whole file's SHA-1 and each chunk's.
+const std::string kFile = "hello upload";
+const std::string kFileSha1 = hex("cde8bf99b7c627196812aa44c8e92e632efc36a3");
+const std::string kChunk0Sha1 = hex("6b1b5266e2885a72eda54a96990e9919f57ba057");
+const std::string kChunk1Sha1 = hex("5dbc716c4600097b85b9e51d6aeb77a4363b03ed");
+
+std::string uploadBody(uint64_t size, const std::string& sha1, int32_t field = 9)
+{
+    return item(1, u64le(size)) + item(2, u32le(8)) + item(3, sha1) + item(4, i32(field));
+}
+// One chunk frame: item 88 naming the request, item 3 the chunk message.
+std::string chunkFrame(uint32_t id, uint64_t offset, const std::string& bytes)
+{
+    return item(88, u32le(id)) + item(3, item(7, u64le(offset)) + item(6, bytes));
+}
+std::string endFrame(uint32_t id)
+{
+    return item(88, u32le(id)) + item(89);
+}
+
+TEST(TestServerDataRecords, BlobFileUpload)
+{
+    ServerProcess server({"--fixtures", demoFixtures()});
+    WireClient c(server.port());
+    loginOk(c);
+
+    // Not held yet: the client is to send every chunk.
+    Reply r = ask(c, 1, 521, AllTypes, uploadBody(12, kFileSha1));
+    ASSERT_FALSE(r.failed) << errorDetail(r);
+    EXPECT_EQ(r.data, "");
+
+    // The chunks in any order, placed by their offsets.
+    c.send(requestFrame(2, 520, AllTypes, uploadBody(12, kFileSha1)) + chunkFrame(2, 8, "load") +
+           chunkFrame(2, 0, "hello up") + endFrame(2));
+    r = readReply(c);
+    ASSERT_FALSE(r.failed) << errorDetail(r);
+    EXPECT_EQ(r.data, "");
+
+    r = ask(c, 3, 521, AllTypes, uploadBody(12, kFileSha1));
+    EXPECT_EQ(toHex(r.data), toHex(item(3, kFileSha1) + item(5, kChunk0Sha1) + item(5, kChunk1Sha1) +
+                                   item(1, u64le(12))));
+
+    // A commit names the uploaded file by its SHA-1; the field then holds it.
+    const std::string commit = item(55, f64le(800)) + item(30, f64le(0)) + item(31, i32(0)) +
+                               item(5, f64le(AllTypes)) + item(1, f64le(2)) +
+                               item(202, item(4, i32(9)) + item(35, kFileSha1));
+    r = ask(c, 4, 32, 800, commit);
+    ASSERT_FALSE(r.failed) << errorDetail(r);
+    r = ask(c, 5, 33, 800, blobAddress(AllTypes, 2, 9));
+    EXPECT_EQ(r.data, kFile);
+
+    const char* bad = "Неверные параметры запроса";
+    struct Refusal { std::string frames; const char* text; const char* detail; } refusals[] = {
+        {requestFrame(6, 520, AllTypes, uploadBody(12, kFileSha1)) + chunkFrame(6, 0, "hello up") + endFrame(6), bad,
+         "файл передан не полностью: 8 байт из 12"},
+        {requestFrame(7, 520, AllTypes, uploadBody(12, kFileSha1)) + chunkFrame(7, 0, "hello up") +
+             chunkFrame(7, 8, "LOAD") + endFrame(7), bad, "контрольная сумма файла не совпадает"},
+        {requestFrame(8, 520, AllTypes, uploadBody(12, kFileSha1)) + chunkFrame(8, 10, "load") + endFrame(8), bad,
+         "часть файла со смещением 10 выходит за его размер 12"},
+        {requestFrame(9, 520, AllTypes, uploadBody(12, kFileSha1, 8)) + endFrame(9), bad, "поле 8 таблицы 807 не файл"},
+        {requestFrame(10, 520, AllTypes, uploadBody(12, kFileSha1)) + item(88, u32le(10)) + item(3, item(6, "x")) +
+             endFrame(10), bad, "часть файла: элемент 6 не на своем месте"},
+        {requestFrame(11, 520, 999, uploadBody(12, kFileSha1)) + endFrame(11), "Узел не найден", "[ид таблицы: 999]"},
+    };
+    for (const Refusal& k : refusals) {
+        c.send(k.frames);
+        r = readReply(c);
+        ASSERT_TRUE(r.failed) << k.detail;
+        EXPECT_EQ(errorText(r), cp1251(k.text)) << k.detail;
+        EXPECT_EQ(errorDetail(r), cp1251(k.detail));
+    }
+    r = ask(c, 12, 32, 800,
+            item(55, f64le(800)) + item(30, f64le(0)) + item(31, i32(0)) + item(5, f64le(AllTypes)) +
+                item(1, f64le(1)) + item(202, item(4, i32(9)) + item(35, std::string(20, 'x'))));
+    EXPECT_EQ(errorDetail(r), cp1251("поле 9: файл с такой контрольной суммой не загружен"));
+
+    // The demo user guest may not upload.
+    WireClient guest(server.port());
+    loginOk(guest, "guest", "");
+    guest.send(requestFrame(1, 520, AllTypes, uploadBody(12, kFileSha1)) + chunkFrame(1, 0, "hello upload") +
+               endFrame(1));
+    r = readReply(guest);
+    EXPECT_EQ(errorText(r), cp1251("Недостаточно прав"));
+    EXPECT_EQ(errorDetail(r), cp1251("[пользователь: guest]"));
+}
+
 } // namespace
 } // namespace testserver_test
