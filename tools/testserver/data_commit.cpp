@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <memory>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -165,6 +166,9 @@ public:
                 apply(database, m);
         }
         updateTotals();
+        // No statement may stay in progress over the COMMIT.
+        for (auto& [sql, statement] : _statements)
+            statement->reset();
     }
 
     std::string reply() const
@@ -191,6 +195,18 @@ public:
     size_t count(CommitKind k) const { return _counts[static_cast<int>(k)]; }
 
 private:
+    // One prepared statement per text for the whole commit: a commit of many
+    // modifications of one table prepares each statement once.
+    SqlStatement& statement(const std::string& sql)
+    {
+        std::unique_ptr<SqlStatement>& slot = _statements[sql];
+        if (!slot)
+            slot = std::make_unique<SqlStatement>(_data.db(), sql);
+        else
+            slot->reset();
+        return *slot;
+    }
+
     void apply(double database, const CommitModification& m)
     {
         if (m.kind == CommitKind::None)
@@ -233,7 +249,7 @@ private:
 
         noteOrderLines(*table, id);
         if (m.kind == CommitKind::Delete) {
-            SqlStatement s(_data.db(), "DELETE FROM " + quoteIdentifier(table->sqlName) + " WHERE id = ?");
+            SqlStatement& s = statement("DELETE FROM " + quoteIdentifier(table->sqlName) + " WHERE id = ?");
             s.bindInt(1, id);
             write(s, *table, m.recordId);
             _changes[table->id].emplace_back(m.recordId, kRowDeleted);
@@ -258,7 +274,7 @@ private:
 
     bool recordExists(const DataTable& table, int64_t id)
     {
-        SqlStatement s(_data.db(), "SELECT 1 FROM " + quoteIdentifier(table.sqlName) + " WHERE id = ?");
+        SqlStatement& s = statement("SELECT 1 FROM " + quoteIdentifier(table.sqlName) + " WHERE id = ?");
         s.bindInt(1, id);
         return s.step();
     }
@@ -324,7 +340,7 @@ private:
             }
             if (hasNull)
                 continue;  // nulls never collide
-            SqlStatement s(_data.db(), sql + " LIMIT 1");
+            SqlStatement& s = statement(sql + " LIMIT 1");
             s.bindInt(1, id);
             for (size_t k = 0; k < key.size(); ++k)
                 bind(s, static_cast<int>(k) + 2, key[k]);
@@ -337,7 +353,7 @@ private:
 
     Value current(const DataTable& table, const DataField& f, int64_t id)
     {
-        SqlStatement s(_data.db(), "SELECT " + quoteIdentifier(f.column) + " FROM " + quoteIdentifier(table.sqlName)
+        SqlStatement& s = statement("SELECT " + quoteIdentifier(f.column) + " FROM " + quoteIdentifier(table.sqlName)
                                        + " WHERE id = ?");
         s.bindInt(1, id);
         return s.step() ? columnValue(s.get(), 0) : Value{};
@@ -355,7 +371,7 @@ private:
             marks += ", ?";
             bound.push_back(&it->second);
         }
-        SqlStatement s(_data.db(), "INSERT INTO " + quoteIdentifier(table.sqlName) + "(" + columns + ") VALUES("
+        SqlStatement& s = statement("INSERT INTO " + quoteIdentifier(table.sqlName) + "(" + columns + ") VALUES("
                                        + marks + ")");
         s.bindInt(1, id);
         for (size_t k = 0; k < bound.size(); ++k)
@@ -374,7 +390,7 @@ private:
             sets += (sets.empty() ? "" : ", ") + quoteIdentifier(f.column) + " = ?";
             bound.push_back(&it->second);
         }
-        SqlStatement s(_data.db(), "UPDATE " + quoteIdentifier(table.sqlName) + " SET " + sets + " WHERE id = ?");
+        SqlStatement& s = statement("UPDATE " + quoteIdentifier(table.sqlName) + " SET " + sets + " WHERE id = ?");
         for (size_t k = 0; k < bound.size(); ++k)
             bind(s, static_cast<int>(k) + 1, *bound[k]);
         s.bindInt(static_cast<int>(bound.size()) + 1, id);
@@ -415,7 +431,7 @@ private:
     {
         if (table.sqlName != "order_lines")
             return;
-        SqlStatement s(_data.db(), "SELECT order_id FROM order_lines WHERE id = ?");
+        SqlStatement& s = statement("SELECT order_id FROM order_lines WHERE id = ?");
         s.bindInt(1, id);
         if (s.step() && sqlite3_column_type(s.get(), 0) != SQLITE_NULL)
             _touchedOrders.insert(sqlite3_column_int64(s.get(), 0));
@@ -427,7 +443,7 @@ private:
         if (!orders || !isOrders(*orders) || _touchedOrders.empty())
             return;
         const DataField& total = *totalField(*orders);
-        SqlStatement u(_data.db(), "UPDATE orders SET total = (SELECT total(quantity * price) FROM order_lines "
+        SqlStatement& u = statement("UPDATE orders SET total = (SELECT total(quantity * price) FROM order_lines "
                                    "WHERE order_id = ?1) WHERE id = ?1 RETURNING total");
         for (int64_t order : _touchedOrders) {
             u.reset();
@@ -457,6 +473,7 @@ private:
     std::set<int64_t> _touchedOrders;
     std::map<int64_t, int32_t> _orderModification;  // order id -> its modification id
     size_t _counts[4] = {};
+    std::map<std::string, std::unique_ptr<SqlStatement>> _statements;
 };
 
 void exec(sqlite3* db, const char* sql)
