@@ -1,6 +1,9 @@
 #include "testserver/connection.h"
 
 #include "testserver/data_handlers.h"
+#include "testserver/data_record_handlers.h"
+#include "testserver/data_store.h"
+#include "testserver/data_upload.h"
 
 #include "testserver/fixtures.h"
 #include "testserver/kerberos_acceptor.h"
@@ -68,6 +71,7 @@ enum : uint8_t {
     tagAgentList = 32,
     tagAgentName = 54,
     tagChangeNotification = 58,
+    tagIdTemplate = 87,
     tagInstantMessage = 63,
     tagServerVersion = 71,
     tagResultInfo = 79,
@@ -960,6 +964,9 @@ void Connection::loginOk()
         w.put(tagUpdateInfo, updateOffer(*offered));
     if (_ctx.scenarios.loginFlags)
         w.putU32(tagLoginFlags, _ctx.scenarios.loginFlags);
+    // A range of record ids for the session, when the data service runs.
+    if (_ctx.data && _ctx.scenarios.idTemplate)
+        w.put(tagIdTemplate, takeIdTemplate(*_ctx.data));
     w.putEmpty(tagLoginOk);
     w.putU32(tagLoginNumber, ++_ctx.loginsDone);
     w.put(tagUser, _user->loginAnsi);
@@ -1095,6 +1102,21 @@ void Connection::onUploadEnd()
     }
     Pending& p = it->second;
     p.uploading = false;
+    if (_ctx.data && isDataUploadRequest(p.header.code)) {
+        RequestOutcome outcome;
+        try {
+            outcome = answerUpload(*_ctx.data, _user, p.header, p.body, p.upload);
+        } catch (const ProtocolError& e) {
+            outcome = failedOutcome(kBadParameters, e.what());
+        } catch (const DataError& e) {
+            outcome = failedOutcome(kRequestFailed, e.what());
+        }
+        p.upload.clear();
+        for (const std::string& event : outcome.events)
+            _ctx.log.event(_number, event);
+        reply(_chunkFor, outcome);
+        return;
+    }
     const uint32_t adler = static_cast<uint32_t>(adler32(adler32(0L, Z_NULL, 0),
                                                          reinterpret_cast<const Bytef*>(p.upload.data()),
                                                          static_cast<uInt>(p.upload.size())));
@@ -1129,6 +1151,12 @@ void Connection::onRequest(std::string body)
     p.ordinal = ordinal;
     p.stallOrdinal = stallOrdinal;
     p.receivedAt = _ctx.elapsedMs();
+    if (_ctx.data && isDataUploadRequest(_header.code)) {
+        p.uploading = true;
+        p.body = std::move(body);
+        _pending.emplace(_header.id, std::move(p));
+        return;
+    }
     if (_ctx.scenarios.uploadCodes.count(_header.code)) {
         p.uploading = true;
         _pending.emplace(_header.id, std::move(p));
@@ -1147,11 +1175,28 @@ void Connection::onRequest(std::string body)
     const RequestOutcome outcome = _header.code == kDownloadClient ? answerDownloadClient(body)
         : _header.code == kRegistrateAuditEvent
         ? answerAuditEvent(_ctx.auditEvents, _header, body)
-        : isDataRequest(_header.code) ? answerDataRequest(_ctx.data.get(), _ctx.fixtures, _ctx.scenarios.rowsPerChunk, _header, body)
+        : isDataRequest(_header.code)
+            ? answerDataRequest(_ctx.data.get(), _ctx.fixtures, _ctx.scenarios.rowsPerChunk, _header, body, _user)
         : answerRequest(_ctx.fixtures, _header, body, &config);
     for (const std::string& event : outcome.events)
         _ctx.log.event(_number, event);
     reply(_header.id, outcome);
+    if (_ctx.pushChange) {
+        for (const std::string& payload : outcome.othersNotified)
+            _ctx.pushChange(this, payload);
+        for (const std::string& payload : outcome.allNotified)
+            _ctx.pushChange(nullptr, payload);
+    }
+}
+
+void Connection::pushChangeNotification(const std::string& payload)
+{
+    if (_phase != Phase::Work || _silent)
+        return;
+    TagWriter w;
+    w.put(tagChangeNotification, payload);
+    _out += w.bytes();
+    _ctx.log.event(_number, "pushed-change bytes=" + std::to_string(payload.size()));
 }
 
 std::string Connection::resultHeader(uint8_t tag, const Pending& p, uint32_t flags) const

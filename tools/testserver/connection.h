@@ -44,6 +44,9 @@ public:
     std::optional<Clock::time_point> nextDeadline() const;
     // Does whatever can be done without blocking; `revents` as poll gave them.
     void step(short revents);
+    // Queues item 58 with this payload when the connection is logged in;
+    // it goes out with the next output step.
+    void pushChangeNotification(const std::string& payload);
 
 private:
     enum class Phase { Detect, Handshake, Prelude, Challenge, Work, Draining, Closed };
@@ -60,6 +63,7 @@ private:
         uint32_t stallOrdinal = 0;
         uint32_t receivedAt = 0;    // ms since the server started
         bool uploading = false;
+        std::string body;           // of a data upload, answered at its end
         std::string upload;
         uint32_t chunks = 0;
     };

@@ -146,6 +146,9 @@ void applyOne(const std::string& name, const std::optional<std::string>& value, 
         s.updateProduct = needValue();
     } else if (name == "login-flags") {
         s.loginFlags = parseCount(name, needValue(), false);
+    } else if (name == "id-template") {
+        noValue();
+        s.idTemplate = true;
     } else if (name == "im") {
         noValue();
         s.instantMessages = true;

@@ -54,6 +54,7 @@ struct Scenarios {
     bool notify = false;                      // notify: item 58 naming the node after each reply
     bool notifyAll = false;                   // notify-all: item 58 asking to refresh everything
     bool instantMessages = false;             // im: item 63 per fixture message after LoginOK
+    bool idTemplate = false;                  // id-template: item 87 (a range of record ids) before LoginOK
     // client-update=A.B.C: the login reply offers this client version (item 62).
     std::optional<std::array<uint32_t, 4>> clientUpdate;
     // client-package=FILE: the zip that item 62 announces (its size and

@@ -63,6 +63,11 @@ Server::Server(const ServerOptions& options) : _options(options)
         _ctx.fixtures = Fixtures::load(options.fixturesDir);
     openData(options);
     _ctx.scenarios = options.scenarios;
+    _ctx.pushChange = [this](const Connection* except, const std::string& payload) {
+        for (const auto& c : _connections)
+            if (c.get() != except)
+                c->pushChangeNotification(payload);
+    };
     if (_ctx.scenarios.serverVersion) {
         const auto& v = *_ctx.scenarios.serverVersion;
         const uint32_t version[4] = {v[0], v[1], v[2], v[3]};

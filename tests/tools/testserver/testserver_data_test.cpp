@@ -179,7 +179,7 @@ std::string damagedFixture(const vuro_test::TempDir& dir, const std::string& fro
 TEST(TestServerData, StartIsRefusedWhenDataAndMetadataDisagree)
 {
     struct Case { std::string from, to, message; } cases[] = {
-        {"PRAGMA user_version = 3;", "PRAGMA user_version = 3; CREATE TABLE x(", "the data fixture: "},
+        {"PRAGMA user_version = 4;", "PRAGMA user_version = 4; CREATE TABLE x(", "the data fixture: "},
         {"'code', 'code', 'Код', 3", "'kod', 'code', 'Код', 3", "table 806 (units), field 2 (kod): no such column"},
         {"'code', 'code', 'Код', 3", "'code', 'code', 'Код', 1",
          "table 806 (units), field 2 (code): the column is TEXT, the data type needs INTEGER"},
@@ -223,7 +223,7 @@ TEST(TestServerData, DataFileOfAnotherFixtureVersionIsRefused)
     const std::string err = dir.file("err.txt");
     EXPECT_EQ(runCommand(std::string(VURO_TESTSERVER_EXE) + " --fixtures '" + demoFixtures() + "' --data '" + file +
                          "' 2>'" + err + "' </dev/null >/dev/null"), 2);
-    EXPECT_NE(vuro_test::TempDir::read(err).find("fixture version 99, the fixture is version 3: start with "
+    EXPECT_NE(vuro_test::TempDir::read(err).find("fixture version 99, the fixture is version 4: start with "
                                                  "--data-reset"), std::string::npos)
         << vuro_test::TempDir::read(err);
     // A folder without data.sql has no data to keep.
