@@ -15,7 +15,7 @@ packages=(
   duktape-dev patch libdw-dev libdbus-1-dev dbus-daemon libcups2-dev libxxhash-dev libsqlite3-dev
   putty-tools xdg-utils clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth postgresql
+  xvfb xauth xclip postgresql
 )
 
 missing=()

@@ -437,6 +437,39 @@ void Socket::Connect(const char* hostName, uint16_t port, uint32_t timeoutMs)
     Connect(address, timeoutMs);
 }
 
+bool Socket::StartConnect(const SocketAddress& address)
+{
+    ADT_ASSERT(IsOpen());
+    const int flags = fcntl(handle, F_GETFL);
+    if (flags == -1 || fcntl(handle, F_SETFL, flags | O_NONBLOCK) == -1)
+        ThrowLastSocketError("fcntl");
+    sockaddr_in sa = ToSockaddr(address);
+    if (connect(handle, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) == 0)
+        return true;
+    const int error = errno;
+    if (error == EINPROGRESS || error == EINTR)
+        return false;
+    ThrowWithHandleAndAddress(error, "connect", handle, address);
+}
+
+bool Socket::PollConnect(const SocketAddress& address, int64_t startedAt, uint32_t timeoutMs)
+{
+    ADT_ASSERT(IsOpen());
+    int error = 0;
+    if (PollOnce(handle, POLLOUT, 0)) {
+        socklen_t len = sizeof(error);
+        if (getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &len) != 0)
+            error = errno;
+        if (error == 0)
+            return true;
+    } else if (Clock() - startedAt >= static_cast<int64_t>(timeoutMs)) {
+        error = ETIMEDOUT;
+    } else {
+        return false;
+    }
+    ThrowWithHandleAndAddress(error, "connect", handle, address);
+}
+
 bool Socket::WaitForRead(uint32_t timeoutMs)
 {
     ADT_ASSERT(IsOpen());

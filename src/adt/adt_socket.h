@@ -85,6 +85,15 @@ public:
     // passed throws the time-out error.
     void Connect(const SocketAddress& address, uint32_t timeoutMs);
     void Connect(const char* hostName, uint16_t port, uint32_t timeoutMs);
+    // The same connect for a caller that must not wait: starts it and leaves
+    // the socket non-blocking. True when it completed at once, false while it
+    // is under way; a refusal throws as Connect does.
+    bool StartConnect(const SocketAddress& address);
+    // One look, without waiting, at a connect StartConnect began at
+    // startedAt (adt::Clock ms): true once connected. A failure throws as
+    // Connect does, and so does an attempt still pending when timeoutMs have
+    // passed since startedAt.
+    bool PollConnect(const SocketAddress& address, int64_t startedAt, uint32_t timeoutMs);
 
     bool WaitForRead(uint32_t timeoutMs);
     bool WaitForWrite(uint32_t timeoutMs);

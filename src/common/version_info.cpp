@@ -99,4 +99,16 @@ const char* VersionInfo::commit_string() { return VURO_COMMIT_STRING; }
 
 const char* VersionInfo::commit_date() { return VURO_COMMIT_DATE; }
 
+// The numbers the login sends (clientVersionNumbers) say the same; a test
+// keeps the two together.
+const VersionInfo app_version = [] {
+    VersionInfo v;
+    v.major = 5;
+    v.minor = 2;
+    v.build = 100;
+    v.channelNumber = 1;
+    v.channel.Assign(DEFAULT_CHANNEL);
+    return v;
+}();
+
 } // namespace core

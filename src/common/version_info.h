@@ -32,4 +32,7 @@ struct VersionInfo {
     static const char* commit_date();
 };
 
+// The running client's version.
+extern const VersionInfo app_version;
+
 } // namespace core

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
+#include "adt/adt_exception.h"
 #include "adt/adt_log.h"
 #include "adt/adt_string_view.h"
 #include "common/ini_file.h"
@@ -25,6 +27,7 @@
 #include "thinclient/js/duktape/duk_extension.h"
 #include "thinclient/net/server_connection.h"
 #include "thinclient/main_window.h"
+#include "thinclient/tools/desktop_integration.h"
 #include "thinclient/tools/url_activation.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/login_screen_services.h"
@@ -67,12 +70,32 @@ const HelpRow commandLineHelp[] = {
     {"--net-activity= 0 | 1 | 2", "сетевая активность"},
     {"--nagle-off", "отключить алгоритм Нейгла"},
     {"--reply-timeout=СЕКУНДЫ",
-     "сколько секунд ждать данных от сервера, пока не получен ответ, прежде чем переподключиться (по умолчанию 60)"},
+     "сколько секунд ждать данных от сервера, пока не получен ответ, или приёма отправляемых данных, прежде чем "
+     "переподключиться (по умолчанию 60)"},
     {"--debug-has-own-property", "Включение режима логирования скриптовой функции hasOwnProperty"},
     {"--no-time-zone", "задает режим клиента без часового пояса (будет использоваться часовой пояс сервера)"},
     {"--install", "создает ярлык(десктоп файл) данного приложения и регистрирует протокол vuro:// на него"},
     {"", ""},
 };
+
+namespace {
+
+// The installation options do their work and end the program; a file that
+// cannot be written ends it with 1.
+template <class Work>
+[[noreturn]] void endAfter(Work work)
+{
+    int code = 0;
+    try {
+        work();
+    } catch (const std::exception& e) {
+        adt::Exception::writeLog(e);
+        code = 1;
+    }
+    std::exit(code);
+}
+
+} // namespace
 
 namespace {
 
@@ -390,12 +413,18 @@ void parseLongOption(const char* opt)
             if (end != item.c_str() && *end == 0)
                 globalTraceAppendTables.pushBack(v);
         });
-    } else if (std::strcmp(opt, "install-davezadov") == 0 || std::strcmp(opt, "install") == 0 ||
-               std::strcmp(opt, "gen-desktop") == 0) {
-        // The desktop integration that writes the launcher files is not part
-        // of this client build: say so and end as the installer would.
-        adt::WriteLog(adt::LogWarning, "desktop files are not created by this build");
-        std::exit(0);
+    } else if (std::strcmp(opt, "install") == 0) {
+        endAfter([] { tools::installApplication(nullptr, nullptr, nullptr, nullptr); });
+    } else if (std::strcmp(opt, "install-davezadov") == 0) {
+        endAfter([] {
+            tools::installApplication("davezadov", "VURO DA Vezadov", "ВУРО Консоль Менеджера Агентов", "--davezadov");
+        });
+    } else if (std::strcmp(opt, "gen-desktop") == 0) {
+        endAfter([] {
+            const int result = tools::createDesktopFiles(false, true);
+            if (result != tools::DesktopLinkWritten)
+                adt::WriteLog(adt::LogWarning, ("desktop file not written: " + std::to_string(result)).c_str());
+        });
     } else if (startsWith(opt, "authorized-key=")) {
         core::explicitAuthorizedKey.Assign(opt + 15);
     } else if (startsWith(opt, "skip-integrity-check")) {

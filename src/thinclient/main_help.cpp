@@ -125,7 +125,7 @@ void MainWindow::createHelpDocumentTabContent(adt::MemoryBuffer& content, adt::L
     if (tab) {
         tab->initNewHelpDocument(content, topic, provider);
     } else {
-        tab = new gui::DocumentBrowserTab(&_tabCache, helpTabCaption);
+        tab = new gui::DocumentBrowserTab(&_tabCache, helpTabCaption, helpTabCaption);
         tab->initNewHelpDocument(content, topic, provider);
         addHelpTab(tab);
     }

@@ -5,6 +5,7 @@
 
 #include "adt/adt_log.h"
 #include "common/session_data.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/core/dialog_services.h"
 #include "thinclient/core/login_services.h"
 #include "thinclient/core/request_queue.h"
@@ -71,6 +72,10 @@ MainWindow::MainWindow()
 {
     end();
     callback(windowCallback, this);
+    // The clipboard's own X window comes first: the format table is read
+    // when the first copy or paste registers its targets.
+    core::Clipboard::initXWindow();
+    core::Clipboard::initSupportFormats();
     _overFrameHost = new gui::OverFrameHost();
     buildStatusBar();
     createTabLine();
@@ -104,9 +109,15 @@ MainWindow::~MainWindow()
     _reconnectWindow.reset();
     _updateProcess.reset();
     dropCreatingForms();
+    // Agreeing designers stayed open through the close query. The keyed
+    // caches go without touching their tabs, and the tabs would call them
+    // back while the tab line goes: the tabs go first.
+    _designerTabCache.destroy();
+    _systemTabCache.destroy();
     // A tree tab taken off the tab line is still the window's.
     if (_navigator && _tabs->tab_index(_navigator) < 0)
         delete _navigator;
+    core::Clipboard::destroyXWindow();
 }
 
 void MainWindow::openLaunchPanel()

@@ -59,7 +59,7 @@ void MainWindow::executeNode(double nodeId, int32_t mode)
         }
     }
     if (gui::CachedTab* tab = _tabCache.get(nodeId)) {
-        activate(tab);
+        activate(tab->getTabWidget());
         return;
     }
     if (nodeId == 0)
@@ -81,7 +81,7 @@ bool MainWindow::activateRuntimeTab(double nodeId, double holderNodeId, int32_t 
         return form && activate(form);
     }
     gui::CachedTab* tab = _tabCache.get(nodeId);
-    return tab && activate(tab);
+    return tab && activate(tab->getTabWidget());
 }
 
 void MainWindow::executeDocumentNode(double nodeId, int32_t mode, int32_t kind)

@@ -174,6 +174,22 @@ void MainWindow::waitCloseQuery()
     }
 }
 
+namespace {
+
+TopForm* entryAt(const FormCache& cache, size_t i)
+{
+    return cache.at(i);
+}
+
+// The tab caches' arrays.
+template <class Cache>
+auto* entryAt(const Cache& cache, size_t i)
+{
+    return cache.getByIndex(i);
+}
+
+} // namespace
+
 // The first page of the cache is asked, then the next first one, until the
 // cache is empty; a page that closes late is waited for, one that refuses
 // ends the query.
@@ -181,13 +197,13 @@ template <class Cache>
 MainWindow::CloseStep MainWindow::closeCachedTabs(Cache& cache)
 {
     while (!cache.isEmpty()) {
-        auto* first = cache.at(0);
+        auto* first = entryAt(cache, 0);
         if (first->isTabClosing())
             return CloseStep::Retry;
         first->waitCloseQuery();
         if (cache.isEmpty())
             return CloseStep::Continue;
-        if (cache.at(0) == first)
+        if (entryAt(cache, 0) == first)
             return first->isTabClosing() ? CloseStep::Retry : CloseStep::Cancel;
     }
     return CloseStep::Continue;
@@ -204,14 +220,14 @@ MainWindow::CloseStep MainWindow::closeDesignableTabs(Cache& cache)
     for (size_t i = cache.count(); i-- > 0;) {
         if (i >= cache.count())
             continue;
-        auto* tab = cache.at(i);
+        auto* tab = entryAt(cache, i);
         if (tab->isTabClosing())
             return CloseStep::Retry;
         if (!tab->notifyClose()) {
             cache.notifyCancelClose();
             return CloseStep::Cancel;
         }
-        if (i < cache.count() && cache.at(i) == tab && tab->isTabClosing())
+        if (i < cache.count() && entryAt(cache, i) == tab && tab->isTabClosing())
             return CloseStep::Retry;
     }
     return CloseStep::Continue;

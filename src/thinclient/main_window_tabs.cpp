@@ -107,19 +107,16 @@ void MainWindow::callbackCloseDesignerTab(Fl_Widget*, void* page)
 {
     if (!mainWindow)
         return;
-    if (auto* tab = dynamic_cast<gui::DesignableTab*>(static_cast<Fl_Widget*>(page))) {
-        tab->queryCloseTab();
-        return;
-    }
-    if (auto* tab = dynamic_cast<gui::GenericSystemTab*>(static_cast<Fl_Widget*>(page)))
+    // System tabs are designable tabs too.
+    if (auto* tab = dynamic_cast<gui::DesignableTab*>(static_cast<Fl_Widget*>(page)))
         tab->queryCloseTab();
 }
 
 bool MainWindow::createDocumentTab(double nodeId, const char* caption, int32_t imageId, bool edit, int32_t mode)
 {
     if (gui::CachedTab* tab = _tabCache.get(nodeId))
-        return activate(tab);
-    gui::CachedTab* tab;
+        return activate(tab->getTabWidget());
+    gui::TabWindow* tab;
     if (edit) {
         auto* doc = new gui::DocumentTab(&_tabCache, caption);
         doc->initNewDocument(nodeId);
@@ -144,7 +141,7 @@ bool MainWindow::createDocumentTabContent(const adt::MemoryBuffer& content, doub
 
 namespace {
 
-gui::CachedTab* newSchemeTab(gui::TabCache* cache, double nodeId, const schemes::SchemeControlProps& props,
+gui::TabWindow* newSchemeTab(gui::TabCache* cache, double nodeId, const schemes::SchemeControlProps& props,
                              const char* caption, bool editor, bool metadataNodeButton)
 {
     if (!editor)
@@ -170,9 +167,9 @@ bool MainWindow::createSchemeTab(double nodeId, const schemes::SchemeControlProp
                                  int32_t imageId, bool editor, bool metadataNodeButton, int32_t)
 {
     if (gui::CachedTab* tab = _tabCache.get(nodeId))
-        return activate(tab);
+        return activate(tab->getTabWidget());
     updateSchemesConfig();
-    gui::CachedTab* tab = newSchemeTab(&_tabCache, nodeId, props, caption, editor, metadataNodeButton);
+    gui::TabWindow* tab = newSchemeTab(&_tabCache, nodeId, props, caption, editor, metadataNodeButton);
     _tabs->add_tab(tab, caption, callbackCloseTab, imageId);
     return activate(tab);
 }
@@ -182,9 +179,9 @@ bool MainWindow::createSchemeSubTab(double nodeId, const schemes::SchemeControlP
                                     Fl_Widget* current)
 {
     if (gui::CachedTab* tab = _tabCache.get(nodeId))
-        return activate(tab);
+        return activate(tab->getTabWidget());
     updateSchemesConfig();
-    gui::CachedTab* tab = newSchemeTab(&_tabCache, nodeId, props, caption, editor, metadataNodeButton);
+    gui::TabWindow* tab = newSchemeTab(&_tabCache, nodeId, props, caption, editor, metadataNodeButton);
     _tabs->substitution_tab(tabWindowAround(current), tab, caption, callbackCloseTab, imageId);
     return activate(tab);
 }
@@ -193,7 +190,7 @@ bool MainWindow::createPrimitiveSchemeTab(double primitiveId, double ownerId, co
                                           const adt::MemoryBuffer& content, void (*callback)(Fl_Widget*, void*))
 {
     if (gui::CachedTab* tab = _tabCache.get(primitiveId))
-        return activate(tab);
+        return activate(tab->getTabWidget());
     updateSchemesConfig();
     auto* tab = new schemes::SchemeEditorTab(&_tabCache, caption, primitiveId);
     tab->init(true, true);
@@ -219,7 +216,7 @@ bool MainWindow::createLibraryTab(double nodeId, double secondId, const char* ca
                                   bool flag)
 {
     if (gui::CachedTab* tab = _tabCache.get(nodeId))
-        return activate(tab);
+        return activate(tab->getTabWidget());
     auto* tab = new schemes::LibraryTab(&_tabCache, caption, nodeId, secondId, flag);
     _tabs->add_tab(tab, caption, callbackCloseTab, imageId);
     const bool done = activate(tab);
@@ -298,7 +295,7 @@ void MainWindow::resetDesignerStubTab(double tabId)
 
 gui::GenericSystemTab* MainWindow::activateSystemTab(const char* name)
 {
-    gui::GenericSystemTab* tab = _systemTabCache.get(name);
+    gui::GenericSystemTab* tab = _systemTabCache.get(adt::LongString(name ? name : ""));
     if (tab)
         activate(tab->getTabWidget());
     return tab;
@@ -307,7 +304,7 @@ gui::GenericSystemTab* MainWindow::activateSystemTab(const char* name)
 void MainWindow::createSystemTab(gui::GenericSystemTab* tab)
 {
     _systemTabCache.add(tab);
-    _tabs->add_tab(tab->getTabWidget(), tab->getTabTitle(), callbackCloseDesignerTab, tab->getTabImageId());
+    _tabs->add_tab(tab->getTabWidget(), tab->getTabTitle().c_str(), callbackCloseDesignerTab, tab->getTabImageId());
     activate(tab->getTabWidget());
 }
 
@@ -327,11 +324,8 @@ void MainWindow::forgetCreating(const Fl_Widget* w)
 
 void MainWindow::tabDestroing(Fl_Widget* w)
 {
+    // Designer and system tabs leave their caches by themselves.
     forgetCreating(w);
-    if (gui::DesignableTab* tab = _designerTabCache.find(w))
-        _designerTabCache.remove(tab);
-    if (gui::GenericSystemTab* tab = _systemTabCache.find(w))
-        _systemTabCache.remove(tab);
     _tabs->remove_tab(w);
     gui::damage_viewport();
 }
@@ -400,7 +394,7 @@ void MainWindow::tryRepeatInitMtdTree()
 void MainWindow::storeSchemesConfig(gui::CachedTab*)
 {
     for (size_t i = 0; i < _tabCache.count(); ++i)
-        if (dynamic_cast<schemes::SchemeEditorTab*>(_tabCache.at(i)))
+        if (dynamic_cast<schemes::SchemeEditorTab*>(_tabCache.getByIndex(i)))
             return;
     schemes::GlobalConfigurator::instance().flush();
 }

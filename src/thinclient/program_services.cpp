@@ -3,11 +3,13 @@
 #include <utility>
 
 #include "adt/adt_string.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/core/mtd_node_cache.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/tools_services.h"
 #include "thinclient/forms/form.h"
+#include "thinclient/gui/fltk/core_clipboard_unix.h"
 #include "thinclient/gui/font_manager.h"
 #include "thinclient/gui/global_image_list.h"
 #include "thinclient/gui/gui_colors.h"
@@ -167,6 +169,7 @@ void installProgramServices()
     gui::installSyswinServices();
     gui::installLoginScreen();
     core::installShellServices(&shellServices);
+    core::installClipboardServices(gui::xClipboardServices());
     // The identifiers of audit events and new records.
     core::installToolsServices(tools::toolsServices());
     installSystemPackageServices(&systemPackageServices);

@@ -299,7 +299,7 @@ TopForm* FormCache::get(double nodeId) const
     return nullptr;
 }
 
-TopForm* FormCache::find(const Fl_Widget* w) const
+TopForm* FormCache::find(Fl_Widget* w) const
 {
     for (TopForm* form : _forms)
         if (form->checkTabWidget(w))

@@ -61,7 +61,7 @@ public:
 
     void detachTabCache() override { _cache = nullptr; }
     bool checkTabId(double id) const override { return id == _nodeId; }
-    bool checkTabWidget(const Fl_Widget* w) const override { return w == this; }
+    bool checkTabWidget(Fl_Widget* w) override { return w == this; }
     bool isTabClosing() const override { return _closeState == CloseByApplication || _closeState == CloseByTab; }
     void queryCloseTab() override;
     void waitCloseQuery() override;
@@ -118,7 +118,7 @@ public:
     void add(TopForm* form);
     void remove(TopForm* form);
     TopForm* get(double nodeId) const;
-    TopForm* find(const Fl_Widget* w) const;
+    TopForm* find(Fl_Widget* w) const;
     TopForm* find(double nodeId, const char* windowKey) const;
     TopForm* find(double nodeId, double holderNodeId) const;
     // Throws adt::Exception when no form has the id.

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/resource.h>
@@ -17,6 +18,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <memory>
 #include <vector>
 
 #include "adt/adt_date.h"
@@ -27,6 +29,7 @@
 #include "adt/adt_thread.h"
 #include "support/fake_clock.h"
 #include "support/assert_text.h"
+#include "support/stuck_listener.h"
 
 namespace {
 
@@ -627,6 +630,71 @@ TEST(Socket, WaitForConnectOfAConnectionStartedWithoutBlocking)
     EXPECT_TRUE(refused.WaitForConnect(1000));
     EXPECT_EQ("Connection refused at server (111): ",
               vuro_test::thrownText<adt::SocketException>([&] { refused.CheckError(); }));
+}
+
+// A connect begun without waiting, looked at once per frame: the end it
+// comes to, and the time limit counted on the replaceable clock.
+TEST(Socket, AConnectStartedWithoutWaitingIsLookedAtUntilItEnds)
+{
+    enum class Peer { Listening, Closed, Stuck };
+    struct Case {
+        const char* name;
+        Peer peer;
+        // What the looks answer, in order, the clock moved by the step
+        // before each; the last may be the text it throws.
+        std::vector<std::pair<int64_t, std::string>> looks;
+    };
+    const std::string timedOut = "Timeout while attempting connection (110): connect(handle=";
+    const std::string refused = "Connection refused at server (111): connect(handle=";
+    const Case cases[] = {
+        {"a listening peer", Peer::Listening, {{0, "connected"}}},
+        {"nothing listening", Peer::Closed, {{0, refused}}},
+        {"a peer that never answers", Peer::Stuck,
+         {{0, "under way"}, {9999, "under way"}, {1, timedOut}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vuro_test::FakeClock clock;
+        Listener listener;
+        adt::Socket closedHolder(adt::Socket::STREAM);
+        std::unique_ptr<vuro_test::StuckListener> stuck;
+        uint16_t port = listener.port;
+        if (c.peer == Peer::Closed) {
+            closedHolder.Bind(loopback(0));
+            adt::SocketAddress held;
+            closedHolder.GetLocalEndPoint(&held);
+            port = held.port;
+        } else if (c.peer == Peer::Stuck) {
+            stuck = std::make_unique<vuro_test::StuckListener>();
+            port = stuck->port();
+        }
+        adt::Socket s(adt::Socket::STREAM);
+        const int64_t start = adt::Clock();
+        std::string seen;
+        try {
+            bool done = s.StartConnect(loopback(port));
+            for (const auto& [step, expected] : c.looks) {
+                clock.advance(step);
+                // A loopback answer takes a moment of real time.
+                for (int i = 0; i < 200 && !done && c.peer != Peer::Stuck; ++i) {
+                    pollfd p{s.handle, POLLOUT, 0};
+                    poll(&p, 1, 10);
+                    done = s.PollConnect(loopback(port), start, 10000);
+                }
+                if (!done)
+                    done = s.PollConnect(loopback(port), start, 10000);
+                seen = done ? "connected" : "under way";
+                EXPECT_EQ(seen, expected);
+            }
+        } catch (const adt::SocketException& e) {
+            seen = e.what();
+            EXPECT_TRUE(startsWith(seen, c.looks.back().second)) << seen;
+            EXPECT_NE(seen.find(addressText(LOOPBACK, port)), std::string::npos) << seen;
+        }
+        EXPECT_FALSE(seen.empty());
+        // The socket stays non-blocking: the caller never waits on it.
+        EXPECT_TRUE(fcntl(s.handle, F_GETFL) & O_NONBLOCK);
+    }
 }
 
 TEST(Datagrams, SendToAndReceiveFrom)

@@ -184,4 +184,32 @@ TEST(VuroCrcFileTest, LongNamesTakeTheLongItemHeader)
     EXPECT_EQ(second.substr(6, 300), name);
 }
 
+TEST(VuroCrcFileTest, NamesAreWrittenAsWireTextAndReadBack)
+{
+    struct Row {
+        const char* what;
+        std::string name;
+        std::string item;  // the name's item as the list holds it
+    };
+    const Row rows[] = {
+        {"Windows-1251 when it fits", "лист", std::string("\x01\x04\xEB\xE8\xF1\xF2", 6)},
+        {"marked UTF-8 otherwise", "日", std::string("\x01\x05\x07\x0B\xE6\x97\xA5", 7)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Installed in;
+        in.dir.write(row.name, "");
+        in.dir.write("names.txt", row.name + "\n");
+        VuroCrcFile list(in.exe().c_str(), "x64");
+        list.addFiles(in.dir.file("names.txt").c_str());
+        list.store();
+        const std::string body = TempDir::read(in.dir.file("prog.x64")).substr(12);
+        EXPECT_EQ(body.substr(6 + 10 + 10, row.item.size()), row.item);
+
+        VuroCrcFile again(in.exe().c_str(), "x64");
+        again.load();
+        again.checkFile(row.name.c_str());
+    }
+}
+
 } // namespace

@@ -1,6 +1,9 @@
 #include "testserver/connection.h"
 
 #include "testserver/data_handlers.h"
+#include "testserver/data_record_handlers.h"
+#include "testserver/data_store.h"
+#include "testserver/data_upload.h"
 
 #include "testserver/fixtures.h"
 #include "testserver/kerberos_acceptor.h"
@@ -14,6 +17,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -57,6 +62,7 @@ enum : uint8_t {
     tagUserId = 29,
     tagMustChangePassword = 77,
     tagUpdateInfo = 62,
+    tagLoginFlags = 80,
     tagLoginNumber = 30,
     tagCaps = 31,
     tagOsLogin = 42,
@@ -65,6 +71,7 @@ enum : uint8_t {
     tagAgentList = 32,
     tagAgentName = 54,
     tagChangeNotification = 58,
+    tagIdTemplate = 87,
     tagInstantMessage = 63,
     tagServerVersion = 71,
     tagResultInfo = 79,
@@ -860,19 +867,106 @@ void Connection::failLogin()
     beginDrain("login-failed");
 }
 
+namespace {
+
+constexpr uint32_t kDownloadClient = 69;
+
+std::string packageBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+std::string Connection::updateOffer(const std::array<uint32_t, 4>& offered) const
+{
+    const Scenarios& sc = _ctx.scenarios;
+    TagWriter update;
+    for (uint8_t i = 0; i < 3; ++i)
+        update.putI32(uint8_t(1 + i), int32_t(offered[i]));
+    if (!sc.clientPackage.empty()) {
+        update.putI32(4, int32_t(packageBytes(sc.clientPackage).size()));
+        update.put(5, baseName(sc.clientPackage));
+    }
+    if (!sc.updateList.empty()) {
+        TagWriter list;
+        for (const auto& v : sc.updateList) {
+            list.putI32(1, int32_t(v[0]));
+            list.putI32(2, int32_t(v[1]));
+            list.putI32(3, int32_t(v[2]));
+            list.putI32(11, int32_t(v[3]));
+        }
+        update.putNested(7, list);
+    }
+    TagWriter product;
+    std::string rest = sc.updateProduct;
+    for (uint8_t tag = 1; tag <= 3; ++tag) {
+        const size_t slash = rest.find('/');
+        product.put(tag, rest.substr(0, slash));
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+    }
+    product.put(4, "r");
+    product.putU32(5, offered[3]);
+    update.putNested(10, product);
+    return update.take();
+}
+
+RequestOutcome Connection::answerDownloadClient(std::string_view body) const
+{
+    const Scenarios& sc = _ctx.scenarios;
+    if (!sc.clientUpdate || sc.clientPackage.empty())
+        return failedOutcome(kBadParameters, "no client package");
+    bool seen[4] = {false, false, false, false};
+    int32_t numbers[4] = {0, 0, 0, 0};
+    std::string name;
+    try {
+        TagReader reader(body);
+        TagItem item;
+        while (reader.next(item)) {
+            if (item.tag == 5) {
+                name = std::string(item.payload);
+                seen[0] = true;
+            } else if (item.tag >= 1 && item.tag <= 3) {
+                numbers[item.tag] = payloadI32(item);
+                seen[item.tag] = true;
+            } else {
+                return failedOutcome(kBadParameters, "item " + std::to_string(item.tag));
+            }
+        }
+    } catch (const ProtocolError& e) {
+        return failedOutcome(kBadParameters, e.what());
+    }
+    const auto& offered = *sc.clientUpdate;
+    for (int i = 1; i <= 3; ++i)
+        if (!seen[i] || uint32_t(numbers[i]) != offered[size_t(i - 1)])
+            return failedOutcome(kBadParameters, "version");
+    if (name != baseName(sc.clientPackage))
+        return failedOutcome(kBadParameters, "name");
+    RequestOutcome outcome = dataOutcome(packageBytes(sc.clientPackage));
+    outcome.events.push_back("client-package bytes=" + std::to_string(outcome.data.size()));
+    return outcome;
+}
+
 void Connection::loginOk()
 {
     TagWriter w;
     // Ahead of LoginOK: the client reads the login reply only up to it.
     if (_user->mustChangePassword)
         w.putEmpty(tagMustChangePassword);
-    if (const auto& offered = _ctx.scenarios.clientUpdate) {
-        // The offered version's major, minor and build number.
-        TagWriter update;
-        for (uint8_t i = 0; i < 3; ++i)
-            update.putI32(uint8_t(1 + i), int32_t((*offered)[i]));
-        w.putNested(tagUpdateInfo, update);
-    }
+    if (const auto& offered = _ctx.scenarios.clientUpdate)
+        w.put(tagUpdateInfo, updateOffer(*offered));
+    if (_ctx.scenarios.loginFlags)
+        w.putU32(tagLoginFlags, _ctx.scenarios.loginFlags);
+    // A range of record ids for the session, when the data service runs.
+    if (_ctx.data && _ctx.scenarios.idTemplate)
+        w.put(tagIdTemplate, takeIdTemplate(*_ctx.data));
     w.putEmpty(tagLoginOk);
     w.putU32(tagLoginNumber, ++_ctx.loginsDone);
     w.put(tagUser, _user->loginAnsi);
@@ -1008,6 +1102,21 @@ void Connection::onUploadEnd()
     }
     Pending& p = it->second;
     p.uploading = false;
+    if (_ctx.data && isDataUploadRequest(p.header.code)) {
+        RequestOutcome outcome;
+        try {
+            outcome = answerUpload(*_ctx.data, _user, p.header, p.body, p.upload);
+        } catch (const ProtocolError& e) {
+            outcome = failedOutcome(kBadParameters, e.what());
+        } catch (const DataError& e) {
+            outcome = failedOutcome(kRequestFailed, e.what());
+        }
+        p.upload.clear();
+        for (const std::string& event : outcome.events)
+            _ctx.log.event(_number, event);
+        reply(_chunkFor, outcome);
+        return;
+    }
     const uint32_t adler = static_cast<uint32_t>(adler32(adler32(0L, Z_NULL, 0),
                                                          reinterpret_cast<const Bytef*>(p.upload.data()),
                                                          static_cast<uInt>(p.upload.size())));
@@ -1042,6 +1151,12 @@ void Connection::onRequest(std::string body)
     p.ordinal = ordinal;
     p.stallOrdinal = stallOrdinal;
     p.receivedAt = _ctx.elapsedMs();
+    if (_ctx.data && isDataUploadRequest(_header.code)) {
+        p.uploading = true;
+        p.body = std::move(body);
+        _pending.emplace(_header.id, std::move(p));
+        return;
+    }
     if (_ctx.scenarios.uploadCodes.count(_header.code)) {
         p.uploading = true;
         _pending.emplace(_header.id, std::move(p));
@@ -1057,13 +1172,31 @@ void Connection::onRequest(std::string body)
         reply(_header.id, failed);
         return;
     }
-    const RequestOutcome outcome = _header.code == kRegistrateAuditEvent
+    const RequestOutcome outcome = _header.code == kDownloadClient ? answerDownloadClient(body)
+        : _header.code == kRegistrateAuditEvent
         ? answerAuditEvent(_ctx.auditEvents, _header, body)
-        : isDataRequest(_header.code) ? answerDataRequest(_ctx.data.get(), _ctx.fixtures, _header, body)
+        : isDataRequest(_header.code)
+            ? answerDataRequest(_ctx.data.get(), _ctx.fixtures, _ctx.scenarios.rowsPerChunk, _header, body, _user)
         : answerRequest(_ctx.fixtures, _header, body, &config);
     for (const std::string& event : outcome.events)
         _ctx.log.event(_number, event);
     reply(_header.id, outcome);
+    if (_ctx.pushChange) {
+        for (const std::string& payload : outcome.othersNotified)
+            _ctx.pushChange(this, payload);
+        for (const std::string& payload : outcome.allNotified)
+            _ctx.pushChange(nullptr, payload);
+    }
+}
+
+void Connection::pushChangeNotification(const std::string& payload)
+{
+    if (_phase != Phase::Work || _silent)
+        return;
+    TagWriter w;
+    w.put(tagChangeNotification, payload);
+    _out += w.bytes();
+    _ctx.log.event(_number, "pushed-change bytes=" + std::to_string(payload.size()));
 }
 
 std::string Connection::resultHeader(uint8_t tag, const Pending& p, uint32_t flags) const

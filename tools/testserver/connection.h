@@ -6,6 +6,7 @@
 #include "testserver/password_hash.h"
 #include "testserver/request_handlers.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -43,6 +44,9 @@ public:
     std::optional<Clock::time_point> nextDeadline() const;
     // Does whatever can be done without blocking; `revents` as poll gave them.
     void step(short revents);
+    // Queues item 58 with this payload when the connection is logged in;
+    // it goes out with the next output step.
+    void pushChangeNotification(const std::string& payload);
 
 private:
     enum class Phase { Detect, Handshake, Prelude, Challenge, Work, Draining, Closed };
@@ -59,6 +63,7 @@ private:
         uint32_t stallOrdinal = 0;
         uint32_t receivedAt = 0;    // ms since the server started
         bool uploading = false;
+        std::string body;           // of a data upload, answered at its end
         std::string upload;
         uint32_t chunks = 0;
     };
@@ -100,6 +105,11 @@ private:
     void handleKeyChallengeItem(const TagItem& item);
     void failLogin();
     void loginOk();
+    // Item 62: the offered version, the package's size and name, the
+    // always-update list and the product descriptor.
+    std::string updateOffer(const std::array<uint32_t, 4>& offered) const;
+    // Request 69: the body must name the offered version; the reply is the package.
+    RequestOutcome answerDownloadClient(std::string_view body) const;
     // The Kerberos branch of the login (kerberos_login.cpp).
     void startKerberos();
     void handleKerberosItem(const TagItem& item);

@@ -1,5 +1,7 @@
 #include "testserver/data_handlers.h"
 
+#include "testserver/data_load_handlers.h"
+#include "testserver/data_record_handlers.h"
 #include "testserver/data_store.h"
 #include "testserver/tag_codec.h"
 
@@ -26,10 +28,12 @@ RequestOutcome databaseCaps(const DataStore& data, const RequestHeader& header, 
 
 bool isDataRequest(uint32_t code)
 {
-    return code == kGetDatabaseCaps;
+    return code == kGetDatabaseCaps || code == kGetTableRecordsRef || code == kExecuteQueryNode ||
+           code == kGetServerSideTableData || code == kGetSqlRepresentation || isDataRecordRequest(code);
 }
 
-RequestOutcome answerDataRequest(DataStore* data, const Fixtures&, const RequestHeader& header, std::string_view body)
+RequestOutcome answerDataRequest(DataStore* data, const Fixtures& fixtures, uint32_t rowsPerChunk,
+                                 const RequestHeader& header, std::string_view body, const FixtureUser* user)
 {
     if (!data)
         return failedOutcome(kNodeNotFound);
@@ -37,7 +41,11 @@ RequestOutcome answerDataRequest(DataStore* data, const Fixtures&, const Request
         switch (header.code) {
         case kGetDatabaseCaps:
             return databaseCaps(*data, header, body);
+        case kGetTableRecordsRef: case kExecuteQueryNode: case kGetServerSideTableData: case kGetSqlRepresentation:
+            return answerLoadRequest(*data, fixtures, rowsPerChunk, header, body);
         default:
+            if (isDataRecordRequest(header.code))
+                return answerDataRecordRequest(*data, fixtures, user, header, body);
             return failedOutcome(kUnknownRequest);
         }
     } catch (const ProtocolError& e) {

@@ -10,6 +10,7 @@ namespace testserver {
 
 class DataStore;
 class Fixtures;
+struct FixtureUser;
 
 enum DataRequestCode : uint32_t {
     kGetDatabaseCaps = 21,
@@ -20,7 +21,10 @@ bool isDataRequest(uint32_t code);
 
 // data null: the fixtures have no data; every data request fails as a real
 // server without the database would.
-RequestOutcome answerDataRequest(DataStore* data, const Fixtures& fixtures, const RequestHeader& header,
-                                 std::string_view body);
+// rowsPerChunk: the rows-per-chunk scenario's N, 0 when not set; user: who
+// logged in on the connection, null before a login.
+RequestOutcome answerDataRequest(DataStore* data, const Fixtures& fixtures, uint32_t rowsPerChunk,
+                                 const RequestHeader& header, std::string_view body,
+                                 const FixtureUser* user = nullptr);
 
 } // namespace testserver

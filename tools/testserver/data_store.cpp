@@ -159,7 +159,9 @@ DataStore::DataStore(const std::string& sqlText, const std::string& path, bool r
         }
         exec(_db, "PRAGMA foreign_keys = ON", "the data file");
         loadMeta();
+        loadRetrievals();
         checkSchema();
+        checkRetrievals();
     } catch (...) {
         sqlite3_close(_db);
         _db = nullptr;
@@ -259,6 +261,95 @@ void DataStore::loadMeta()
             uniques.back().fieldIds.push_back(static_cast<int32_t>(s.integer(3)));
         }
     }
+    {
+        Statement s(_db, "SELECT table_id, link_id, caption, linked_table, field_id, kind, parent_field "
+                         "FROM meta_links ORDER BY table_id, link_id, position");
+        while (s.step()) {
+            auto it = _tables.find(s.real(0));
+            if (it == _tables.end())
+                throw DataError("meta_links names table " + formatId(s.real(0)) + ", which meta_tables lacks");
+            auto& links = it->second.links;
+            const auto id = static_cast<int32_t>(s.integer(1));
+            if (links.empty() || links.back().id != id)
+                links.push_back(DataLink{id, s.text(2), s.real(3), {}});
+            links.back().fields.push_back(DataLinkField{static_cast<int32_t>(s.integer(4)),
+                                                        static_cast<int32_t>(s.integer(5)),
+                                                        static_cast<int32_t>(s.integer(6))});
+        }
+    }
+}
+
+void DataStore::loadRetrievals()
+{
+    {
+        Statement s(_db, "SELECT node_id, table_id, caption, condition FROM meta_searches");
+        while (s.step())
+            _retrievals[s.real(0)] = DataRetrieval{s.real(0), 19, s.real(1), s.text(2), s.text(3), {}, {}};
+    }
+    {
+        Statement s(_db, "SELECT node_id, node_type, table_id, caption, statement FROM meta_queries");
+        while (s.step()) {
+            const auto type = static_cast<int32_t>(s.integer(1));
+            if (type != 48 && type != 49)
+                throw DataError("query " + formatId(s.real(0)) + ": node type " + std::to_string(type) +
+                                " is neither a query (49) nor a calculated table (48)");
+            _retrievals[s.real(0)] = DataRetrieval{s.real(0), type, s.real(2), s.text(3), s.text(4), {}, {}};
+        }
+    }
+    Statement s(_db, "SELECT node_id, position, name, caption, data_type FROM meta_parameters "
+                     "ORDER BY node_id, position");
+    while (s.step()) {
+        auto it = _retrievals.find(s.real(0));
+        if (it == _retrievals.end())
+            throw DataError("meta_parameters names node " + formatId(s.real(0)) + ", no search or query");
+        auto& params = it->second.parameters;
+        const auto position = static_cast<int32_t>(s.integer(1));
+        if (position != static_cast<int32_t>(params.size()) + 1)
+            throw DataError("node " + formatId(s.real(0)) + ": parameter positions must run from 1 without gaps");
+        params.push_back(DataParameter{position, s.text(2), s.text(3), static_cast<int32_t>(s.integer(4))});
+    }
+}
+
+// Every statement is tried once at start, so that a broken fixture stops the
+// start instead of failing a request later; a query's columns are named
+// after fields of its main table, which give their ids and types.
+void DataStore::checkRetrievals()
+{
+    for (auto& [id, r] : _retrievals) {
+        const std::string where = "node " + formatId(id) + " (" + r.caption + ")";
+        const auto table = _tables.find(r.tableId);
+        if (table == _tables.end())
+            throw DataError(where + ": unknown table " + formatId(r.tableId));
+        const std::string sql = r.nodeType == 19
+            ? "SELECT t.id FROM " + quoteIdentifier(table->second.sqlName) + " AS t WHERE (" + r.sql + ")"
+            : "SELECT * FROM (" + r.sql + ")";
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(_db);
+            throw DataError(where + ": " + message);
+        }
+        const int params = sqlite3_bind_parameter_count(stmt);
+        std::vector<std::string> columns;
+        for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+            columns.push_back(sqlite3_column_name(stmt, i));
+        sqlite3_finalize(stmt);
+        if (params != static_cast<int>(r.parameters.size()))
+            throw DataError(where + ": the statement takes " + std::to_string(params) + " parameters, " +
+                            std::to_string(r.parameters.size()) + " are described");
+        if (r.nodeType == 19)
+            continue;
+        if (columns.empty() || columns[0] != "id")
+            throw DataError(where + ": the first column must be the record id, named id");
+        for (size_t i = 1; i < columns.size(); ++i) {
+            const DataField* f = nullptr;
+            for (const DataField& candidate : table->second.fields)
+                if (candidate.column == columns[i])
+                    f = &candidate;
+            if (!f)
+                throw DataError(where + ": column " + columns[i] + " is no field of table " + formatId(r.tableId));
+            r.fieldIds.push_back(f->id);
+        }
+    }
 }
 
 // The metadata must describe the schema as it is: a column the metadata
@@ -314,6 +405,19 @@ void DataStore::checkSchema() const
             if (!parent || parent->dataType != kTypeDirectory || parent->directory != t.id)
                 throw DataError(where + ": the parent field must refer to the table itself");
         }
+        for (const auto& link : t.links) {
+            const std::string linkWhere = where + ", link " + std::to_string(link.id);
+            const auto parent = _tables.find(link.linkedTable);
+            if (parent == _tables.end())
+                throw DataError(linkWhere + ": refers to unknown table " + formatId(link.linkedTable));
+            for (const DataLinkField& lf : link.fields) {
+                if (!t.findField(lf.fieldId))
+                    throw DataError(linkWhere + ": unknown field " + std::to_string(lf.fieldId));
+                if (lf.kind == 0 ? !parent->second.findField(lf.parentFieldId) : lf.kind != 1)
+                    throw DataError(linkWhere + ": field " + std::to_string(lf.fieldId) +
+                                    " needs kind 1, or kind 0 with a field of the parent table");
+            }
+        }
         for (const auto& u : t.uniques)
             for (int32_t fieldId : u.fieldIds)
                 if (!t.findField(fieldId))
@@ -326,6 +430,12 @@ const DataTable* DataStore::findTable(double id) const
 {
     const auto it = _tables.find(id);
     return it == _tables.end() ? nullptr : &it->second;
+}
+
+const DataRetrieval* DataStore::findRetrieval(double id) const
+{
+    const auto it = _retrievals.find(id);
+    return it == _retrievals.end() ? nullptr : &it->second;
 }
 
 const DataDatabase* DataStore::findDatabase(double id) const
@@ -377,6 +487,56 @@ std::string DataStore::tableMetadata(const DataTable& t) const
         }
         w.putEmpty(52);
         w.putNested(202, u);
+    }
+    if (!t.links.empty()) {
+        // Each link: its id, caption, the parent table as a typed item 151,
+        // then per child field where its value comes from.
+        TagWriter l;
+        for (const DataLink& link : t.links) {
+            l.putI32(1, link.id);
+            l.putWireText(4, link.caption);
+            l.putEmpty(3);
+            l.putF64(151, link.linkedTable);
+            for (const DataLinkField& f : link.fields) {
+                l.putI32(10, f.fieldId);
+                if (f.kind == 0)
+                    l.putI32(11, f.parentFieldId);
+                else
+                    l.putEmpty(12);
+            }
+        }
+        w.putEmpty(45);
+        w.putNested(202, l);
+    }
+    return w.take();
+}
+
+std::string DataStore::retrievalContent(const DataRetrieval& r) const
+{
+    TagWriter w;
+    // The main table as a typed item 151: tag 6 for a calculated table.
+    w.putEmpty(r.nodeType == 48 ? 6 : 1);
+    w.putF64(151, r.tableId);
+    if (r.nodeType == 49) {
+        w.putI32(15, 0);
+        w.putI32(25, 0);
+    }
+    if (!r.parameters.empty()) {
+        // Descriptions as one flat stream after an empty tag 150; the texts
+        // are UTF-8 as they are.
+        TagWriter p;
+        p.putEmpty(150);
+        for (const DataParameter& d : r.parameters) {
+            std::string head;
+            appendU32(head, static_cast<uint32_t>(d.id));
+            appendU32(head, static_cast<uint32_t>(d.dataType));
+            p.put(1, head);
+            p.put(16, d.name);
+            p.put(2, d.caption);
+            p.putEmpty(7);
+        }
+        w.putEmpty(153);
+        w.putNested(202, p);
     }
     return w.take();
 }

@@ -55,6 +55,21 @@ struct DataUnique {
     std::vector<int32_t> fieldIds;
 };
 
+// A link of a child table to its parent: which child fields take the parent
+// row's record id (kind 1) or a parent field's value (kind 0).
+struct DataLinkField {
+    int32_t fieldId = 0;
+    int32_t kind = 1;
+    int32_t parentFieldId = 0;
+};
+
+struct DataLink {
+    int32_t id = 0;
+    std::string caption;
+    double linkedTable = 0;
+    std::vector<DataLinkField> fields;
+};
+
 struct DataTable {
     double id = 0;
     double databaseId = 0;
@@ -64,6 +79,7 @@ struct DataTable {
     std::optional<int32_t> parentField;  // a tree table's parent row field
     std::vector<DataField> fields;       // in position order
     std::vector<DataUnique> uniques;
+    std::vector<DataLink> links;
 
     const DataField* findField(int32_t id) const;
 };
@@ -72,6 +88,27 @@ struct DataDatabase {
     double id = 0;
     std::string name;
     int32_t nullSort = 0;  // 0 default, 1 nulls first, 2 nulls last
+};
+
+struct DataParameter {
+    int32_t id = 0;  // its position: the statement's ?N
+    std::string name;
+    std::string caption;
+    int32_t dataType = 0;
+};
+
+// A search (node type 19: rows of its table under a condition of the
+// fixture), a query (49) or a calculated table (48): a statement of the
+// fixture whose first column is the record id and whose other columns are
+// named after fields of its main table.
+struct DataRetrieval {
+    double id = 0;
+    int32_t nodeType = 0;
+    double tableId = 0;
+    std::string caption;
+    std::string sql;  // the search's condition, the query's statement
+    std::vector<DataParameter> parameters;
+    std::vector<int32_t> fieldIds;  // a query's columns after the id
 };
 
 class DataStore {
@@ -93,19 +130,27 @@ public:
     const DataDatabase* findDatabase(double id) const;
     const std::map<double, DataTable>& tables() const { return _tables; }
     const std::map<double, DataDatabase>& databases() const { return _databases; }
+    const DataRetrieval* findRetrieval(double id) const;
+    const std::map<double, DataRetrieval>& retrievals() const { return _retrievals; }
 
     // The table's description as the client reads it: the table metadata
     // tagged stream served as the table node's content.
     std::string tableMetadata(const DataTable& table) const;
+    // A search's, query's or calculated table's content: its main table and
+    // its parameter descriptions.
+    std::string retrievalContent(const DataRetrieval& retrieval) const;
 
 private:
     void create(const std::string& sqlText, const std::string& path);
     void loadMeta();
+    void loadRetrievals();
     void checkSchema() const;
+    void checkRetrievals();
 
     sqlite3* _db = nullptr;
     std::map<double, DataTable> _tables;
     std::map<double, DataDatabase> _databases;
+    std::map<double, DataRetrieval> _retrievals;
 };
 
 // The number of "PRAGMA user_version = N;" in a fixture's SQL text; 0 when it

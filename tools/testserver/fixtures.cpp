@@ -311,6 +311,10 @@ void Fixtures::loadUsers(const std::string& path)
             if (l.value != "yes" && l.value != "no")
                 throw FixtureError(where + ": change_password must be yes or no");
             p.user.mustChangePassword = l.value == "yes";
+        } else if (l.key == "data_writes") {
+            if (l.value != "yes" && l.value != "no")
+                throw FixtureError(where + ": data_writes must be yes or no");
+            p.user.mayWriteData = l.value == "yes";
         } else if (l.key == "key") {
             if (!parseEd25519PublicKey(l.value, p.user.publicKey))
                 throw FixtureError(where + ": key must be an OpenSSH ssh-ed25519 public key line");

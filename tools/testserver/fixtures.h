@@ -34,6 +34,8 @@ struct FixtureUser {
     double startNode = 0;
     double startScript = 0;
     bool mustChangePassword = false;
+    // Whether the user's commits and uploads change the data.
+    bool mayWriteData = true;
 };
 
 struct FixtureNode {

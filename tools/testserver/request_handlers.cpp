@@ -364,6 +364,12 @@ RequestOutcome answerRequest(Fixtures& fixtures, const RequestHeader& header, st
             pushed.events.push_back("push-im bytes=" + std::to_string(body.size()));
             return pushed;
         }
+        case kTestPushChangeNotification: {
+            RequestOutcome pushed;
+            pushed.allNotified.emplace_back(body);
+            pushed.events.push_back("push-change bytes=" + std::to_string(body.size()));
+            return pushed;
+        }
         case kGetNodeInfo:
             return nodeInfo(fixtures, header, body);
         case kAddNode:

@@ -40,6 +40,12 @@ struct RequestOutcome {
     std::vector<std::string> events;
     // Bodies of instant messages (item 63) pushed right after the reply.
     std::vector<std::string> instantMessages;
+    // Payloads of change notifications (item 58) for the other logged-in
+    // connections: what a commit changed.
+    std::vector<std::string> othersNotified;
+    // Payloads of change notifications for every logged-in connection,
+    // this one after its reply.
+    std::vector<std::string> allNotified;
 };
 
 // Request codes the server knows.
@@ -70,6 +76,10 @@ enum RequestCode : uint32_t {
     // Not of the real protocol: a test's command to push the request's
     // parameter bytes back as the body of an instant message.
     kTestPushInstantMessage = 60063,
+    // Not of the real protocol either: pushes the parameter bytes as the
+    // payload of a change notification (item 58) to every logged-in
+    // connection.
+    kTestPushChangeNotification = 60058,
 };
 
 extern const char* const kNodeNotFound;

@@ -117,6 +117,8 @@ void applyOne(const std::string& name, const std::optional<std::string>& value, 
         s.partial = true;
     } else if (name == "chunked") {
         s.chunkSize = parseCount(name, needValue(), false);
+    } else if (name == "rows-per-chunk") {
+        s.rowsPerChunk = parseCount(name, needValue(), false);
     } else if (name == "progress") {
         s.progressSteps = parseCount(name, needValue(), false);
     } else if (name == "zreply") {
@@ -136,6 +138,17 @@ void applyOne(const std::string& name, const std::optional<std::string>& value, 
         s.notifyAll = true;
     } else if (name == "client-update") {
         s.clientUpdate = parseVersion(needValue());
+    } else if (name == "client-package") {
+        s.clientPackage = needValue();
+    } else if (name == "update-list") {
+        s.updateList.push_back(parseVersion(needValue()));
+    } else if (name == "update-product") {
+        s.updateProduct = needValue();
+    } else if (name == "login-flags") {
+        s.loginFlags = parseCount(name, needValue(), false);
+    } else if (name == "id-template") {
+        noValue();
+        s.idTemplate = true;
     } else if (name == "im") {
         noValue();
         s.instantMessages = true;

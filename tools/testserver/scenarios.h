@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testserver {
 
@@ -41,6 +42,9 @@ struct Scenarios {
     bool hold = false;                        // hold: replies never complete
     bool partial = false;                     // partial: first piece flagged "more follows"
     uint32_t chunkSize = 0;                   // chunked=N: data in pieces of N bytes
+    // rows-per-chunk=N: a load-data reply sends its field list alone, then
+    // N rows a chunk, each chunk a whole tagged stream.
+    uint32_t rowsPerChunk = 0;
     uint32_t progressSteps = 0;               // progress=N: N progress frames before the reply
     bool compressReplies = false;             // zreply: data above 255 bytes as item 86
     std::set<uint32_t> uploadCodes;           // upload=CODE: requests that wait for an upload
@@ -50,8 +54,18 @@ struct Scenarios {
     bool notify = false;                      // notify: item 58 naming the node after each reply
     bool notifyAll = false;                   // notify-all: item 58 asking to refresh everything
     bool instantMessages = false;             // im: item 63 per fixture message after LoginOK
+    bool idTemplate = false;                  // id-template: item 87 (a range of record ids) before LoginOK
     // client-update=A.B.C: the login reply offers this client version (item 62).
     std::optional<std::array<uint32_t, 4>> clientUpdate;
+    // client-package=FILE: the zip that item 62 announces (its size and
+    // name) and that request 69 answers with.
+    std::string clientPackage;
+    // update-list=A.B.C.D (repeatable): item 62's always-update list.
+    std::vector<std::array<uint32_t, 4>> updateList;
+    // update-product=NAME/OS/ARCH: item 62's product descriptor (default the
+    // client's own, vuro-client/linux/x64).
+    std::string updateProduct = "vuro-client/linux/x64";
+    uint32_t loginFlags = 0;                  // login-flags=N: item 80 ahead of LoginOK
     uint32_t closeAt = 0;                     // close[=N]: item 16 after the reply to request N
     uint32_t killAt = 0;                      // kill[=N]: item 72 after the reply to request N
     uint32_t dropAt = 0;                      // drop[=N]: the link is cut when request N arrives

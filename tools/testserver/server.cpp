@@ -63,6 +63,11 @@ Server::Server(const ServerOptions& options) : _options(options)
         _ctx.fixtures = Fixtures::load(options.fixturesDir);
     openData(options);
     _ctx.scenarios = options.scenarios;
+    _ctx.pushChange = [this](const Connection* except, const std::string& payload) {
+        for (const auto& c : _connections)
+            if (c.get() != except)
+                c->pushChangeNotification(payload);
+    };
     if (_ctx.scenarios.serverVersion) {
         const auto& v = *_ctx.scenarios.serverVersion;
         const uint32_t version[4] = {v[0], v[1], v[2], v[3]};
@@ -139,6 +144,12 @@ void Server::openData(const ServerOptions& options)
         if (!node || node->type != 12)
             throw DataError("table " + table.sqlName + " needs a node record of type 12");
         _ctx.fixtures.setContent(id, _ctx.data->tableMetadata(table));
+    }
+    for (const auto& [id, r] : _ctx.data->retrievals()) {
+        const FixtureNode* node = _ctx.fixtures.findNode(id);
+        if (!node || node->type != r.nodeType)
+            throw DataError(r.caption + " needs a node record of type " + std::to_string(r.nodeType));
+        _ctx.fixtures.setContent(id, _ctx.data->retrievalContent(r));
     }
 }
 

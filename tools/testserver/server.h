@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -57,6 +58,9 @@ struct ServerContext {
     uint32_t loginsDone = 0;
     uint32_t sessionsMade = 0;
     int connectionsMade = 0;
+    // Pushes a change notification payload to every logged-in connection
+    // but `except` (null: to all). Set by the server, which owns the list.
+    std::function<void(const Connection* except, const std::string& payload)> pushChange;
 
     // Milliseconds since the server started, for the result headers' traces.
     uint32_t elapsedMs() const;

@@ -17,7 +17,7 @@ void deleteDesignerTab(void* tab)
 } // namespace
 
 DesignerTabBase::DesignerTabBase(double tabId, const char* caption, int32_t imageId)
-    : gui::TabWindow(nullptr, gui::ws320x240), _tabId(tabId), _caption(caption ? caption : ""), _imageId(imageId)
+    : gui::Group(nullptr, gui::ws320x240), _tabId(tabId), _caption(caption ? caption : ""), _imageId(imageId)
 {
     end();
     copy_label(_caption.c_str());
@@ -26,11 +26,14 @@ DesignerTabBase::DesignerTabBase(double tabId, const char* caption, int32_t imag
 DesignerTabBase::~DesignerTabBase()
 {
     Fl::remove_timeout(deleteDesignerTab, this);
+    if (_cache)
+        _cache->remove(this);
     gui::chromeTabsServices().tabDestroing(this);
 }
 
-void DesignerTabBase::queryCloseTab()
+void DesignerTabBase::waitCloseQuery()
 {
+    _closing = true;
     Fl::add_timeout(0, deleteDesignerTab, this);
 }
 

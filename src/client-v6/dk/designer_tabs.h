@@ -6,7 +6,8 @@
 #include <cstdint>
 
 #include "adt/adt_string.h"
-#include "thinclient/gui/tabs/gui_tab_window.h"
+#include "thinclient/gui/tabs/gui_tab_cache.h"
+#include "thinclient/gui/widgets/gui_group.h"
 
 namespace adt {
 class TaggedReader;
@@ -15,22 +16,39 @@ class TaggedWriter;
 
 namespace dk {
 
-class DesignerTabBase : public gui::TabWindow, public gui::DesignableTab {
+// Held by the main window's designer cache, which it leaves when destroyed.
+class DesignerTabBase : public gui::Group, public gui::DesignableTab {
 public:
     DesignerTabBase(double tabId, const char* caption, int32_t imageId);
     ~DesignerTabBase() override;
 
-    double getTabId() const override { return _tabId; }
+    void detachTabCache() override { _cache = nullptr; }
+    bool checkTabId(double id) const override { return id == _tabId; }
+    bool checkTabWidget(Fl_Widget* w) override { return w == this; }
     Fl_Widget* getTabWidget() override { return this; }
+    // No close question yet: the page goes in the next frame and is closing
+    // until then.
+    void waitCloseQuery() override;
+    void queryCloseTab() override { waitCloseQuery(); }
+    bool isTabClosing() const override { return _closing; }
+    void setCache(gui::GenericTabCache* cache) override { _cache = cache; }
+    double getTabId() const override { return _tabId; }
     int getTabImageId() const override { return _imageId; }
+    // Nothing unsaved yet: the tab always agrees and stays until the window
+    // goes, to come back as a placeholder.
+    bool notifyClose() override { return true; }
+    void notifyCancelClose() override {}
+    bool isTabViable() const override { return !_closing; }
+    bool isTabCanceling() const override { return false; }
     const char* getWindowCaption() const { return _caption.c_str(); }
-    // No close question yet: the page goes in the next frame.
-    void queryCloseTab() override;
+    gui::GenericTabCache* cache() const { return _cache; }
 
 private:
     double _tabId;
     adt::LongString _caption;
     int32_t _imageId;
+    gui::GenericTabCache* _cache = nullptr;
+    bool _closing = false;
 };
 
 class GenericDesigner : public DesignerTabBase {

@@ -28,7 +28,7 @@
 #include "thinclient/core/mtd_node_content_cache.h"
 #include "thinclient/core/mtd_node_draw_cache.h"
 #include "thinclient/core/paint_services.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/core/record_storage_services.h"
 #include "thinclient/core/request.h"
 #include "thinclient/core/request_id.h"

@@ -34,6 +34,21 @@ void DialogServices::logWarningDialog(const char* text, const char* detail, unsi
     adt::WriteLog(adt::LogWarning, line.c_str());
 }
 
+gui::Window* DialogServices::logErrorWindow(const char* text, const char* detail)
+{
+    logErrorDialog(text, detail, false);
+    return nullptr;
+}
+
+gui::Window* DialogServices::logConfirm(const char* title, const char* text, bool, const char*, const char*, int,
+                                        unsigned, unsigned)
+{
+    adt::StringBuffer line;
+    line.Append("unanswered question: ").Append(title ? title : "").Append(": ").Append(text ? text : "");
+    adt::WriteLog(adt::LogWarning, line.c_str());
+    return nullptr;
+}
+
 gui::WaitWindowState DialogServices::noWaitWindow()
 {
     return gui::WaitWindowState();
@@ -56,6 +71,18 @@ void error_dialog(const char* text, const char* detail, bool flag)
 void warning_dialog_ext(const char* text, const char* detail, unsigned flags)
 {
     core::dialogs.get().warningDialog(text, detail, flags);
+}
+
+Window* create_error_dialog(const char* text, const char* detail)
+{
+    return core::dialogs.get().create_error_dialog(text, detail);
+}
+
+Window* confirm(const char* title, const char* text, bool showNow, const char* firstCaption,
+                const char* secondCaption, int iconKind, unsigned buttonKind, unsigned flags)
+{
+    return core::dialogs.get().confirm(title, text, showNow, firstCaption, secondCaption, iconKind, buttonKind,
+                                       flags);
 }
 
 WaitWindowState currentWaitWindow()

@@ -4,14 +4,22 @@
 
 namespace gui {
 
-DocumentTab::DocumentTab(TabCache* cache, const char* caption) : CachedTab(cache, caption, 0) {}
+DocumentTab::DocumentTab(TabCache* cache, const char* caption) : NodeTabWindow(cache, caption, 0) {}
 
 void DocumentTab::initNewDocument(double nodeId)
 {
     _nodeId = nodeId;
 }
 
-DocumentBrowserTab::DocumentBrowserTab(TabCache* cache, const char* caption) : CachedTab(cache, caption, 0) {}
+DocumentBrowserTab::DocumentBrowserTab(TabCache* cache, const char* caption, const char* tabKey)
+    : NodeTabWindow(cache, caption, 0), _tabKey(tabKey ? tabKey : "")
+{
+}
+
+bool DocumentBrowserTab::checkTabKey(const char* key) const
+{
+    return _tabKey.Length() != 0 && key && std::strcmp(_tabKey.c_str(), key) == 0;
+}
 
 void DocumentBrowserTab::initNewDocument(double nodeId, int32_t m, int32_t)
 {

@@ -8,22 +8,25 @@
 
 #include "adt/adt_buffer.h"
 #include "adt/adt_string.h"
-#include "thinclient/gui/tabs/gui_tab_cache.h"
+#include "thinclient/gui/tabs/gui_node_tab_window.h"
 
 namespace gui {
 
 class HelpTopicProvider;
 
-class DocumentTab : public CachedTab {
+class DocumentTab : public NodeTabWindow {
 public:
     DocumentTab(TabCache* cache, const char* caption);
     // Opens the node in the tab, which is then found again by its id.
     void initNewDocument(double nodeId);
 };
 
-class DocumentBrowserTab : public CachedTab {
+class DocumentBrowserTab : public NodeTabWindow {
 public:
-    DocumentBrowserTab(TabCache* cache, const char* caption);
+    // A non-empty key finds the tab again (the help tab is found so).
+    DocumentBrowserTab(TabCache* cache, const char* caption, const char* tabKey = "");
+    // True when the tab has a key and it equals key byte for byte.
+    bool checkTabKey(const char* key) const override;
     void initNewDocument(double nodeId, int32_t mode, int32_t page);
     // Shows content given by the caller.
     void initNewDocument(const adt::MemoryBuffer& content, double nodeId, const char* caption, int32_t page,
@@ -47,6 +50,7 @@ public:
     size_t contentSize = 0;
 
 private:
+    adt::LongString _tabKey;
     bool _helpMode = false;
     HelpTopicProvider* _helpProvider = nullptr;
     std::vector<HelpDocument> _helpDocuments;

@@ -11,10 +11,14 @@
 namespace forms {
 
 FormTab::FormTab(double holderNodeId)
-    : gui::TabWindow(nullptr, gui::ws320x240), _form(new Form(holderNodeId)), _datamodel(new dm::Datamodel()),
+    : gui::TabWindow(), _form(new Form(holderNodeId)), _datamodel(new dm::Datamodel()),
       _modalAction(new core::ModalAction(nullptr))
 {
     end();
+    // The form puts no buttons into the tab's bars yet: empty, they would
+    // only take room from it.
+    toolbar().hide();
+    menuToolbar().hide();
     add(_form);
 }
 

@@ -31,7 +31,7 @@ struct CreateFormParams;
 
 // Also the host of the form's floating windows (inspectors, panels), which it
 // keeps in a list and frees from calling it when it goes.
-class FormTab : public gui::TabWindow, public gui::GenericCachedTab, public gui::DockHost {
+class FormTab : public gui::TabWindow, public gui::DockHost {
 public:
     enum Kind : int32_t { KindTab = 0, KindModal = 1 };
     // State flag: the form is loaded but not to be shown in a tab.

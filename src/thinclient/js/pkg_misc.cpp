@@ -7,7 +7,7 @@
 #include "adt/adt_assert.h"
 #include "adt/adt_log.h"
 #include "thinclient/core/dialog_services.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/gui/fltk/FL/Enumerations.H"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/js/dukcpp.h"
@@ -25,18 +25,18 @@ duk_ret_t readClipboard(duk_context* ctx, core::Clipboard::Format format)
         duk_push_string(ctx, "");
         return 1;
     }
-    if (clip.loadState == core::ProxyClipboard::Idle)
+    if (clip._state == core::ProxyClipboard::Idle)
         clip.clear();
     adt::Array<core::Clipboard::Format, true> formats;
     formats.pushBack(format);
     core::Clipboard::Format loaded = core::Clipboard::NoFormat;
     const int state = clip.loadFromClipboard(formats, loaded, false);
-    if (state == 2) {
+    if (state == core::AsyncNotYet) {
         duk_async_wait(ctx);
         return 0;
     }
-    if (state == 1 && loaded == format) {
-        const adt::MemoryBuffer data = clip.read(format);
+    if (state == core::AsyncYes && loaded == format) {
+        const adt::MemoryBuffer& data = clip.read(format);
         duk_push_lstring(ctx, reinterpret_cast<const char*>(data.Data()), data.Size());
         return 1;
     }
@@ -52,6 +52,17 @@ duk_ret_t setText(duk_context* ctx)
         return 0;
     const adt::LongString text = dukArgString(ctx, 0);
     core::globalClipboard.copy(text.c_str(), static_cast<size_t>(text.Length()));
+    return 0;
+}
+
+duk_ret_t getTextHtml(duk_context* ctx) { return readClipboard(ctx, core::Clipboard::Html); }
+
+// The HTML form joins whatever the proxy holds of the same copy.
+duk_ret_t setTextHtml(duk_context* ctx)
+{
+    const adt::LongString html = dukArgString(ctx, 0);
+    core::globalClipboard.write(core::Clipboard::Html, html.c_str(), static_cast<size_t>(html.Length()));
+    core::globalClipboard.storeToClipboard();
     return 0;
 }
 
@@ -243,6 +254,10 @@ void initPkgClipboard(duk_context* ctx)
     duk_push_string(ctx, "text");
     duk_push_c_function(ctx, getText, 0);
     duk_push_c_function(ctx, setText, 1);
+    duk_def_prop(ctx, -4, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_HAVE_ENUMERABLE);
+    duk_push_string(ctx, "textHtml");
+    duk_push_c_function(ctx, getTextHtml, 0);
+    duk_push_c_function(ctx, setTextHtml, 1);
     duk_def_prop(ctx, -4, DUK_DEFPROP_HAVE_GETTER | DUK_DEFPROP_HAVE_SETTER | DUK_DEFPROP_HAVE_ENUMERABLE);
     duk_push_c_function(ctx, clearClipboard, 0);
     duk_put_prop_string(ctx, -2, "clear");

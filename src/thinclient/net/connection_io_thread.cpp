@@ -216,6 +216,14 @@ void SendingThread::iterationStep()
         return;
     }
     try {
+        // Nothing new is written while the socket has not taken what was:
+        // the queue stays one batch long, and a peer that reads no more is
+        // found by the queue's own time-out.
+        c._stream.sendQueued();
+        if (c._stream.queuedOutput() != 0) {
+            setOperation(OP_SENDING);
+            return;
+        }
         ping(clockMs());
         sendCancels();
         if (core::chunks_to_send.isValid()) {
@@ -334,6 +342,9 @@ void SendingThread::flush()
     if (c._state != CS_CONNECTED || c._logouting)
         return;
     try {
+        c._stream.sendQueued();
+        if (c._stream.queuedOutput() != 0)
+            return;
         if (core::chunks_to_send.isValid()) {
             send();
             return;

@@ -208,36 +208,44 @@ void appendProxyConnectRequest(const ConnectionInfo& info, const char* clientNon
     out.Append("\r\n");
 }
 
+bool ProxyResponseReader::take(char c)
+{
+    _text << c;
+    if (_headersDone) {
+        --_body;
+        return _body == 0;
+    }
+    const int n = _text.Length();
+    if (size_t(n) >= PROXY_HEADER_LIMIT && !adt::StringView(_text).endsWith("\r\n\r\n"))
+        throwProxyError();
+    if (n < 5 || !adt::StringView(_text).endsWith("\r\n\r\n"))
+        return false;
+    _headersDone = true;
+    forEachHeaderLine(_text.c_str(), [&](adt::StringView line) {
+        if (startsWithIgnoreCase(line, "Content-Length: "))
+            _body = contentLength(line.substr(16, line.size() - 16));
+    });
+    if (_body > PROXY_BODY_LIMIT)
+        throwProxyError();
+    return _body == 0;
+}
+
+void ProxyResponseReader::fail()
+{
+    throwProxyError();
+}
+
 void readProxyResponse(adt::InputStream& in, adt::StringBuffer& out)
 {
-    out.Clear();
+    ProxyResponseReader reader;
     for (;;) {
         char c;
         if (in.Read(&c, 1) != 1)
             throwProxyError();
-        out << c;
-        int n = out.Length();
-        if (n >= 5 && adt::StringView(out).endsWith("\r\n\r\n"))
+        if (reader.take(c))
             break;
-        if (size_t(n) >= PROXY_HEADER_LIMIT)
-            throwProxyError();
     }
-    size_t body = 0;
-    forEachHeaderLine(out.c_str(), [&](adt::StringView line) {
-        if (startsWithIgnoreCase(line, "Content-Length: "))
-            body = contentLength(line.substr(16, line.size() - 16));
-    });
-    if (body > PROXY_BODY_LIMIT)
-        throwProxyError();
-    char chunk[1024];
-    while (body > 0) {
-        unsigned want = unsigned(body < sizeof chunk ? body : sizeof chunk);
-        unsigned got = in.Read(chunk, want);
-        if (got == 0)
-            throwProxyError();
-        out.Append(chunk, got);
-        body -= got;
-    }
+    out = reader.text();
 }
 
 int proxyResponseStatus(const char* response)

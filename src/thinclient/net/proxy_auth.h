@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "adt/adt_string.h"
+#include "adt/adt_string_buffer.h"
 
 namespace adt {
 class InputStream;
@@ -31,6 +32,25 @@ adt::LongString makeProxyClientNonce();
 // line. clientNonce is used only by Digest with a qop.
 void appendProxyConnectRequest(const ConnectionInfo& info, const char* clientNonce,
                                adt::StringBuffer& out);
+
+// The proxy's answer taken as it arrives, a byte at a time, so that nothing
+// of the tunnel behind it is consumed: the headers up to their empty line,
+// then the body that Content-Length announces. Headers above
+// PROXY_HEADER_LIMIT or a body above PROXY_BODY_LIMIT throw adt::Exception
+// with the proxy error text.
+class ProxyResponseReader {
+public:
+    // True once the answer is whole with this byte.
+    bool take(char c);
+    // The stream ended or broke before the answer was whole.
+    [[noreturn]] static void fail();
+    const adt::StringBuffer& text() const { return _text; }
+
+private:
+    adt::StringBuffer _text;
+    bool _headersDone = false;
+    size_t _body = 0;
+};
 
 // Reads the answer byte by byte up to the end of its headers, then the body
 // that Content-Length announces, so that nothing of the tunnel behind it is

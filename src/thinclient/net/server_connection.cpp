@@ -291,6 +291,10 @@ void ServerConnection::logout()
             break;
         iterate();
     }
+    // What the socket has not taken yet of the last writes gets its chance
+    // to go before the steps stop.
+    for (int i = 0; i < 100 && _state == CS_CONNECTED && _stream.queuedOutput() != 0 && state == Running; ++i)
+        iterate();
     _logouting = true;
     for (int i = 0; i < 100 && _state != CS_CLOSED && _state != CS_ERROR && _state != CS_ERROR_CLOSED; ++i)
         iterate();
@@ -409,6 +413,9 @@ void ServerConnection::connectionStep()
         startConnectSequence();
         return;
     }
+    // What the socket did not take of the login's writes goes out first.
+    if (_stepVars->step >= 3 && _stream.IsOpen())
+        _stream.sendQueued();
     switch (_stepVars->step) {
     case 3:
         waitConnectStep();
@@ -516,6 +523,9 @@ void ServerConnection::connectStep()
     adt::LongString tlsHost;
     adt::AnsiLongStringToUtf8LongString(_info.host, tlsHost);
     bool direct = _info.proxyAddress.Length() == 0;
+    sv.connectPhase = ConnectionStepVars::PHASE_CONNECT;
+    sv.proxyAnswer = ProxyResponseReader();
+    sv.proxySent = false;
     try {
         _stream.connect(sv.address, CONNECT_TIMEOUT, direct ? tlsHost.c_str() : nullptr);
     } catch (const adt::SocketException& e) {
@@ -537,46 +547,62 @@ void ServerConnection::failConnect(const adt::SocketException& e)
 void ServerConnection::waitConnectStep()
 {
     ConnectionStepVars& sv = *_stepVars;
-    try {
-        if (!_stream.WaitForConnect(CONNECT_TIMEOUT))
-            return;
-        _stream.GetRemoteEndPoint(&agent_address);
-        _stream.GetLocalEndPoint(&client_address);
-    } catch (const adt::SocketException& e) {
-        failConnect(e);
-    }
-    sv.connectTime = clockMs() - sv.attemptStart;
-    adt::StringBuffer ip;
-    adt::HostAddressToString(ip, client_address.address);
-    clientComputerIPonServer = ip;
-
-    if (_info.proxyAddress.Length() == 0) {
-        setConnectionState(CS_AUTHORIZING);
-        sv.step = 4;
-        return;
-    }
-    setConnectionState(CS_PROXY);
-    bool tunnelOpen;
-    try {
-        tunnelOpen = negotiateWithProxy();
-    } catch (const adt::SocketException& e) {
-        failConnect(e);
-    }
-    if (tunnelOpen) {
-        if (useTlsOverTcp) {
-            adt::LongString tlsHost;
-            adt::AnsiLongStringToUtf8LongString(_info.host, tlsHost);
-            _stream.startTls(tlsHost.c_str());
+    if (sv.connectPhase == ConnectionStepVars::PHASE_CONNECT) {
+        // Each frame looks once: the connect's time runs on adt::Clock.
+        try {
+            if (!_stream.pollConnect())
+                return;
+            _stream.GetRemoteEndPoint(&agent_address);
+            _stream.GetLocalEndPoint(&client_address);
+        } catch (const adt::SocketException& e) {
+            failConnect(e);
         }
-        setConnectionState(CS_AUTHORIZING);
-        sv.step = 4;
-    } else if (_state == CS_ERROR) {
-        adt::WriteLog(adt::LogError, "connectToServer: Proxy connect conn_state == CS_ERROR");
-        _stepVars.Free();
-    } else {
-        adt::WriteLog(adt::LogInfo, "connectToServer: Additional proxy request");
-        restartAttempt(nullptr);
+        sv.connectTime = clockMs() - sv.attemptStart;
+        adt::StringBuffer ip;
+        adt::HostAddressToString(ip, client_address.address);
+        clientComputerIPonServer = ip;
+
+        if (_info.proxyAddress.Length() == 0) {
+            setConnectionState(CS_AUTHORIZING);
+            sv.step = 4;
+            return;
+        }
+        setConnectionState(CS_PROXY);
+        sv.connectPhase = ConnectionStepVars::PHASE_PROXY;
+        sv.lastArrival = clockMs();
     }
+    if (sv.connectPhase == ConnectionStepVars::PHASE_PROXY) {
+        bool tunnelOpen = false;
+        try {
+            if (!negotiateWithProxy(tunnelOpen))
+                return;
+        } catch (const adt::SocketException& e) {
+            failConnect(e);
+        }
+        if (!tunnelOpen) {
+            if (_state == CS_ERROR) {
+                adt::WriteLog(adt::LogError, "connectToServer: Proxy connect conn_state == CS_ERROR");
+                _stepVars.Free();
+            } else {
+                adt::WriteLog(adt::LogInfo, "connectToServer: Additional proxy request");
+                restartAttempt(nullptr);
+            }
+            return;
+        }
+        if (!useTlsOverTcp) {
+            setConnectionState(CS_AUTHORIZING);
+            sv.step = 4;
+            return;
+        }
+        adt::LongString tlsHost;
+        adt::AnsiLongStringToUtf8LongString(_info.host, tlsHost);
+        _stream.startTls(tlsHost.c_str());
+        sv.connectPhase = ConnectionStepVars::PHASE_TUNNEL_TLS;
+    }
+    if (!_stream.pollConnect())
+        return;
+    setConnectionState(CS_AUTHORIZING);
+    sv.step = 4;
 }
 
 void ServerConnection::restartAttempt(const char* reason, bool keepState)
@@ -609,32 +635,58 @@ void ServerConnection::reconnectLimitReached()
     _stepVars.Free();
 }
 
-bool ServerConnection::negotiateWithProxy()
+bool ServerConnection::negotiateWithProxy(bool& tunnelOpen)
 {
-    adt::LongString clientNonce;
-    if (_info.proxyAuthScheme == PROXY_AUTH_DIGEST && _info.qop.Length() != 0)
-        clientNonce = makeProxyClientNonce();
-    adt::StringBuffer request;
-    appendProxyConnectRequest(_info, clientNonce.c_str(), request);
-    _stream.Write(request.c_str(), unsigned(request.Length()));
-
-    adt::StringBuffer answer;
-    try {
-        readProxyResponse(_stream, answer);
-    } catch (const adt::SocketException&) {
-        throw adt::Exception("Ошибка при подключении к прокси-серверу.");
+    ConnectionStepVars& sv = *_stepVars;
+    tunnelOpen = false;
+    const uint32_t now = clockMs();
+    if (!sv.proxySent) {
+        adt::LongString clientNonce;
+        if (_info.proxyAuthScheme == PROXY_AUTH_DIGEST && _info.qop.Length() != 0)
+            clientNonce = makeProxyClientNonce();
+        adt::StringBuffer request;
+        appendProxyConnectRequest(_info, clientNonce.c_str(), request);
+        _stream.Write(request.c_str(), unsigned(request.Length()));
+        sv.proxySent = true;
+        sv.lastArrival = now;
     }
-    int status = proxyResponseStatus(answer.c_str());
-    if (status == 200)
-        return true;
-    if (status == 407 && _info.proxyUser.Length() != 0 && _info.proxyAuthScheme == PROXY_AUTH_NONE) {
-        chooseProxyAuthScheme(answer.c_str(), _info);
+    // A byte at a time: what follows the answer belongs to the tunnel.
+    bool whole = false;
+    try {
+        while (!whole) {
+            char c;
+            bool ended = false;
+            if (_stream.readAvailable(&c, 1, ended) == 0) {
+                if (ended)
+                    ProxyResponseReader::fail();
+                break;
+            }
+            sv.lastArrival = now;
+            whole = sv.proxyAnswer.take(c);
+        }
+    } catch (const adt::SocketException&) {
+        ProxyResponseReader::fail();
+    }
+    if (!whole) {
+        // The proxy's silence is bounded like the login's reads.
+        if (now - sv.lastArrival >= _stream.readTimeout)
+            ProxyResponseReader::fail();
         return false;
     }
+    const char* answer = sv.proxyAnswer.text().c_str();
+    int status = proxyResponseStatus(answer);
+    if (status == 200) {
+        tunnelOpen = true;
+        return true;
+    }
+    if (status == 407 && _info.proxyUser.Length() != 0 && _info.proxyAuthScheme == PROXY_AUTH_NONE) {
+        chooseProxyAuthScheme(answer, _info);
+        return true;
+    }
     adt::StringBuffer text;
-    text.Append(PROXY_REFUSED).Append(proxyResponseFirstLine(answer.c_str()).c_str());
+    text.Append(PROXY_REFUSED).Append(proxyResponseFirstLine(answer).c_str());
     setError(adt::LongString(text), adt::LongString(), CONNECTION_ERROR_OTHER);
-    return false;
+    return true;
 }
 
 // --- addresses and texts ----------------------------------------------------

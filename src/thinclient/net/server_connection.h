@@ -20,6 +20,7 @@
 #include "thinclient/net/connection_info.h"
 #include "thinclient/net/connection_io_thread.h"
 #include "thinclient/net/loggable_tagged_stream.h"
+#include "thinclient/net/proxy_auth.h"
 
 namespace core {
 struct ConnectionParams;
@@ -86,6 +87,12 @@ public:
         adt::StringBuffer addressText;
         adt::StringBuffer adLoginText;
         adt::UniquePtr<Authentication> authentication;
+        // Where step 3 is: the connect (with the TLS handshake of a direct
+        // connection), the proxy's answer, the handshake through the tunnel.
+        enum ConnectPhase : int32_t { PHASE_CONNECT = 0, PHASE_PROXY = 1, PHASE_TUNNEL_TLS = 2 };
+        ConnectPhase connectPhase = PHASE_CONNECT;
+        ProxyResponseReader proxyAnswer;
+        bool proxySent = false;
 
     private:
         ServerConnection& _connection;
@@ -162,7 +169,10 @@ public:
     // writer reset, step 0. The state becomes 2 unless keepState is set; a
     // non-null reason is logged with the attempt's time.
     void restartAttempt(const char* reason, bool keepState = false);
-    bool negotiateWithProxy();
+    // One step of the proxy dialogue: the first sends the CONNECT request,
+    // each takes what the proxy has answered. False while the answer is
+    // still arriving; then tunnelOpen tells the outcome.
+    bool negotiateWithProxy(bool& tunnelOpen);
 
     // --- the login dialogue (steps 4, 5 and 6) and the session data it fills
     void sendClientPrelude();
@@ -179,6 +189,8 @@ public:
     void processFailedLogin(const adt::LongString& serverText);
     void processFailedLogin(const std::exception& e);
     const core::ProductUpdateInfo& updateInfo();
+    // Login reply item 80; bit 0: a declined client update ends the session.
+    uint32_t loginFlags() const { return _loginItem80; }
     bool hasAgentIcon() const { return _agentIcon.Size() != 0; }
     void getAgentIcon(adt::MemoryBuffer& buffer) const;
     bool checkNewPassword(const adt::LongString& text) const;
@@ -253,8 +265,8 @@ extern adt::SocketAddress client_address;
 // Requests sent since start-up.
 extern uint32_t sendedRequestCount;
 // "--reply-timeout=": how long the server may stay silent, in milliseconds,
-// while a reply is awaited or arriving, before the connection counts as lost
-// and is made again.
+// while a reply is awaited or arriving, or leave the bytes written to it
+// untaken, before the connection counts as lost and is made again.
 extern uint32_t replyTimeoutMs;
 // The last result header read, for diagnostics.
 extern uint8_t connectionThreadResultHeader[44];

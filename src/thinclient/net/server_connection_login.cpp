@@ -327,7 +327,9 @@ void ServerConnection::sendClientPrelude()
     _loginItem80 = 0;
     _updateInfoData.Clear();
     _updateInfo.clear();
-    if (!_stream.WaitForWrite(10000))
+    // A look, not a wait: a socket not yet writable is looked at again in
+    // the next frame.
+    if (!_stream.WaitForWrite(0))
         return;
     useServerTimeZone = false;
     serverTimeZone.Clear();

@@ -3,7 +3,7 @@
 namespace schemes {
 
 LibraryTab::LibraryTab(gui::TabCache* cache, const char* caption, double nodeId, double secondId, bool)
-    : gui::CachedTab(cache, caption, nodeId), _secondId(secondId)
+    : gui::NodeTabWindow(cache, caption, nodeId), _secondId(secondId)
 {
 }
 

@@ -9,7 +9,7 @@ SchemeEditorTab::ClosingHook closingHook = nullptr;
 } // namespace
 
 SchemeEditorTab::SchemeEditorTab(gui::TabCache* cache, const char* caption, double nodeId)
-    : gui::CachedTab(cache, caption, nodeId), _editor(new gui::Group(nullptr, gui::ws320x240))
+    : gui::NodeTabWindow(cache, caption, nodeId), _editor(new gui::Group(nullptr, gui::ws320x240))
 {
     static_cast<gui::Group*>(_editor)->end();
     add(_editor);

@@ -6,12 +6,12 @@
 #include <cstdint>
 
 #include "adt/adt_buffer.h"
-#include "thinclient/gui/tabs/gui_tab_cache.h"
+#include "thinclient/gui/tabs/gui_node_tab_window.h"
 #include "thinclient/schemes/scheme_tab.h"
 
 namespace schemes {
 
-class SchemeEditorTab : public gui::CachedTab {
+class SchemeEditorTab : public gui::NodeTabWindow {
 public:
     using Callback = void (*)(Fl_Widget*, void*);
     // Called when an editor tab goes: MainWindow::storeSchemesConfig.

@@ -8,7 +8,7 @@ namespace {
 GlobalConfigurator configurator;
 } // namespace
 
-SchemeTab::SchemeTab(gui::TabCache* cache, const char* caption, double nodeId) : gui::CachedTab(cache, caption, nodeId)
+SchemeTab::SchemeTab(gui::TabCache* cache, const char* caption, double nodeId) : gui::NodeTabWindow(cache, caption, nodeId)
 {
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "thinclient/gui/tabs/gui_tab_cache.h"
+#include "thinclient/gui/tabs/gui_node_tab_window.h"
 
 namespace schemes {
 
@@ -14,7 +14,7 @@ struct SchemeControlProps {
     int32_t flags = 0;
 };
 
-class SchemeTab : public gui::CachedTab {
+class SchemeTab : public gui::NodeTabWindow {
 public:
     SchemeTab(gui::TabCache* cache, const char* caption, double nodeId);
     double schemeId() const { return _nodeId; }

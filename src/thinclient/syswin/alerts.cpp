@@ -15,7 +15,7 @@
 #include "common/version_info.h"
 #include "thinclient/core/async_error_list.h"
 #include "thinclient/core/date_time_text.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/core/remove_incorrect_chars.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
@@ -1373,12 +1373,23 @@ void error_dialog(const char* text, const char* caption, const char* details, in
     showErrorBox(text, caption, details, iconOfArgument(icon));
 }
 
-Window* create_error_dialog(const char* text, const char* details)
+namespace {
+
+Window* createErrorDialogService(const char* text, const char* details)
 {
     if (silent(text))
         return nullptr;
     return new ErrorMessageBox("Ошибка", text, details, core::Error, false);
 }
+
+Window* confirmService(const char* title, const char* text, bool showNow, const char* firstCaption,
+                       const char* secondCaption, int iconKind, unsigned buttonKind, unsigned flags)
+{
+    return confirm(title, text, showNow, firstCaption, secondCaption, core::IconType(iconKind), buttonKind, flags,
+                   nullptr, nullptr);
+}
+
+} // namespace
 
 void alert_dialog(const char* text, const char* details)
 {
@@ -1706,6 +1717,8 @@ const core::DialogServices syswinServices = [] {
     core::DialogServices s;
     s.errorDialog = &errorDialogService;
     s.warningDialog = &warningDialogService;
+    s.create_error_dialog = &createErrorDialogService;
+    s.confirm = &confirmService;
     return s;
 }();
 

@@ -317,8 +317,9 @@ private:
 
 void error_dialog(const char* text, const char* details, int icon, bool);
 void error_dialog(const char* text, const char* caption, const char* details, int icon, bool);
-// The box stays after closing; null for a silent text.
-Window* create_error_dialog(const char* text, const char* details);
+// create_error_dialog (the core's forwarder) builds the error box here once
+// installSyswinServices ran: the box stays after closing; null for a silent
+// text.
 void alert_dialog(const char* text, const char* details);
 void warning_dialog(const char* text, const char* details);
 // warning_dialog_ext (the core's forwarder) shows its box here once

@@ -11,7 +11,7 @@
 
 #include "adt/adt_tagged_reader.h"
 #include "adt/adt_tagged_writer.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/core/request_inspector.h"
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/core/shell_services.h"

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "adt/adt_rc.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
+#include "thinclient/core/remove_incorrect_chars.h"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/gui_copyable.h"
@@ -476,6 +477,17 @@ void VirtualKeyboardWindow::copyImpl()
         adt::LongString text = c->copyingText();
         core::globalClipboard.copy(text.c_str() ? text.c_str() : "", size_t(text.Length()));
     }
+}
+
+void VirtualKeyboardWindow::callbackPasteText(adt::LongString text)
+{
+    if (!targetFocused())
+        return;
+    core::clipboardLocalPasteClear();
+    core::removeIncorrectChars(text);
+    core::globalClipboard.clearWasmAdapted(false);
+    core::globalClipboard.writeWasmAdapted(text.c_str() ? text.c_str() : "", size_t(text.Length()));
+    _target->handle(pasteEvent);
 }
 
 void VirtualKeyboardWindow::pasteImpl()

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "adt/adt_string.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_window.h"
 
@@ -87,7 +88,7 @@ private:
     void drawFace();
 };
 
-class VirtualKeyboardWindow : public Window {
+class VirtualKeyboardWindow : public Window, public core::IJSAsyncClipboard {
 public:
     explicit VirtualKeyboardWindow(Fl_Widget* target);
     ~VirtualKeyboardWindow() override;
@@ -96,6 +97,10 @@ public:
     void draw() override;
     int handle(int event) override;
     bool skipModalModeEvent(int event) override;
+    void callbackCopyText() override {}
+    // Text from the keyboard's own source: the target pastes it through the
+    // clipboard proxy as if it came from the desktop.
+    void callbackPasteText(adt::LongString text) override;
 
     void sendEvent(VirtualKeyboardButton::BtnType type, bool);
     void sendEvent(adt::LongString text);

@@ -16,9 +16,18 @@
 #include "thinclient/core/shell_settings.h"
 #include "thinclient/core/startup_modes.h"
 
+#ifndef VURO_UPDATE_DESKTOP_DATABASE
+#define VURO_UPDATE_DESKTOP_DATABASE "/usr/bin/update-desktop-database"
+#endif
+
 namespace tools {
 
+const char* updateDesktopDatabaseProgram = VURO_UPDATE_DESKTOP_DATABASE;
+
 namespace {
+
+// The data folder installApplication settled on, kept for the run.
+std::string installDataFolder;
 
 const char* applicationName()
 {
@@ -150,7 +159,20 @@ std::string iconFile(const std::string& executable, const char* prefix)
     return found;
 }
 
-void writeFile(const std::string& path, const std::string& text)
+void runUpdateDesktopDatabase(const std::string& folder)
+{
+    const char* program = updateDesktopDatabaseProgram;
+    const char* const argv[] = {"update-desktop-database", folder.c_str(), nullptr};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execv(program, const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+}
+
+} // namespace
+
+void stringToFile(const std::string& path, const std::string& text)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
@@ -167,9 +189,7 @@ void writeFile(const std::string& path, const std::string& text)
         }
         done += size_t(n);
     }
-    struct stat st;
-    if (::ftruncate(fd, off_t(text.size())) != 0 || ::fstat(fd, &st) != 0 ||
-        ::fchmod(fd, (st.st_mode & 07777) | S_IXUSR | S_IXGRP) != 0) {
+    if (::ftruncate(fd, off_t(text.size())) != 0) {
         const int error = errno;
         ::close(fd);
         throw adt::LastError(uint32_t(error), ("write(" + path + ")").c_str());
@@ -177,14 +197,40 @@ void writeFile(const std::string& path, const std::string& text)
     ::close(fd);
 }
 
-void writeDesktopFile(const std::string& content, const std::string& folder, const char* fileName, size_t number)
+namespace {
+
+void writeDesktopFile(const std::string& content, const std::string& folder, const char* fileName, bool runUpdate,
+                      size_t number)
 {
     if (!checkIfDirectoryExists(folder))
         return;
     std::string path = withSlash(folder) + fileName;
     if (number != 0)
         path += " (" + std::to_string(number) + ")";
-    writeFile(path + ".desktop", content);
+    path += ".desktop";
+    stringToFile(path, content);
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        ::chmod(path.c_str(), (st.st_mode & 07777) | S_IXUSR | S_IXGRP);
+    if (runUpdate)
+        runUpdateDesktopDatabase(folder);
+}
+
+std::string installationDataFolder()
+{
+    if (!installDataFolder.empty())
+        return installDataFolder;
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data && makeFolders(data)) {
+        installDataFolder = withSlash(data);
+        return installDataFolder;
+    }
+    const char* home = std::getenv("HOME");
+    if (!home || !*home)
+        return {};
+    const std::string folder = std::string(home) + "/.local/share";
+    if (makeFolders(folder))
+        installDataFolder = folder + "/";
+    return installDataFolder;
 }
 
 // The link into a folder of the user: the desktop or the application menu.
@@ -206,7 +252,7 @@ int createLink(const std::string& folder, bool newNumbered)
         createDesktopContent(nullptr, nullptr, name, english.c_str(), russian.c_str(), extraArgument());
     if (content.empty())
         return DesktopLinkEmptyText;
-    writeDesktopFile(content, folder, name, number);
+    writeDesktopFile(content, folder, name, false, number);
     return DesktopLinkWritten;
 }
 
@@ -322,6 +368,24 @@ bool isAppAlreadyAddedToDesktop()
 bool isAppAlreadyAddedToStartMenu()
 {
     return entryExists(userStartMenuFolder());
+}
+
+void installApplication(const char* appName, const char* name, const char* nameRu, const char* execArgs)
+{
+    const std::string content = createDesktopContent(appName ? nullptr : "vuro", nullptr, appName, name, nameRu, execArgs);
+    const std::string data = installationDataFolder();
+    if (data.empty())
+        return;
+    const std::string folder = data + "applications";
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+        return;
+    writeDesktopFile(content, folder, appName ? appName : applicationName(), true, 0);
+}
+
+void desktopIntegrationResetForTests()
+{
+    installDataFolder.clear();
+    updateDesktopDatabaseProgram = VURO_UPDATE_DESKTOP_DATABASE;
 }
 
 } // namespace tools

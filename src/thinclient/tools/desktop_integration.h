@@ -37,6 +37,24 @@ bool checkIfFileExists(const std::string& path);
 // The Russian name of the entry.
 const char* getProductName();
 
+// Writes the installed entry into the "applications" folder of the data
+// folder (XDG_DATA_HOME when set and usable, else $HOME/.local/share) and
+// has update-desktop-database refresh that folder. Four nulls install the
+// client and claim the "vuro" URL scheme; appName names the entry file and
+// the icon prefix. The file layer's error when the file cannot be written.
+void installApplication(const char* appName, const char* name, const char* nameRu, const char* execArgs);
+// Creates path if missing (0644), writes text from the start and cuts the
+// file to its length.
+void stringToFile(const std::string& path, const std::string& text);
+
+// The program that refreshes the desktop's entry cache, run without waiting
+// after an installation; tests point it at a stub. The build setting
+// VURO_UPDATE_DESKTOP_DATABASE gives the default.
+extern const char* updateDesktopDatabaseProgram;
+// Forgets the data folder installApplication chose and puts the program
+// above back.
+void desktopIntegrationResetForTests();
+
 // The entry text: urlScheme and mimeTypes may be empty (not given);
 // a null iconPrefix, name or nameRu takes the application's own; a null
 // execArgs adds nothing to the command line.

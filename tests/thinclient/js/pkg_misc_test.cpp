@@ -9,7 +9,7 @@
 #include "support/assert_text.h"
 #include "support/log_capture.h"
 #include "thinclient/core/dialog_services.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/gui/fltk/FL/Enumerations.H"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/js/pkg_misc.h"
@@ -19,6 +19,10 @@ namespace {
 // The desktop's clipboard as the test scripts it.
 std::string desktopText;
 bool desktopHasText = false;
+std::string desktopHtml;
+bool desktopHasHtml = false;
+std::string handedText;
+std::string handedHtml;
 int fetches = 0;
 std::vector<std::string> dialogs;
 
@@ -29,6 +33,8 @@ protected:
         JsTest::SetUp();
         desktopText.clear();
         desktopHasText = false;
+        desktopHtml.clear();
+        desktopHasHtml = false;
         fetches = 0;
         dialogs.clear();
         core::installClipboardServices(&clipboard);
@@ -48,18 +54,41 @@ protected:
         JsTest::TearDown();
     }
 
+    // The desktop holds what the last store announced: its text and its HTML.
     core::ClipboardServices clipboard{
-        .publishText = [](const char* text, size_t length) {
-            desktopText.assign(text, length);
-            desktopHasText = true;
-            return true;
-        },
-        .fetchText = [](adt::MemoryBuffer& out) {
-            ++fetches;
-            if (!desktopHasText)
-                return 0;
-            out.Assign(desktopText.data(), desktopText.size());
+        .clear = [] { handedText.clear(), handedHtml.clear(); },
+        .copyText = [](const adt::LongString& text) {
+            handedText.assign(text.c_str(), size_t(text.Length()));
             return 1;
+        },
+        .copyData = [](core::Clipboard::Format format, const adt::MemoryBuffer& data) {
+            if (format == core::Clipboard::Html)
+                handedHtml.assign(reinterpret_cast<const char*>(data.Data()), data.Size());
+            return 1;
+        },
+        .copyFormats = [](const adt::Array<core::Clipboard::Format, true>& formats) {
+            desktopHasText = desktopHasHtml = false;
+            for (core::Clipboard::Format f : formats) {
+                desktopHasText |= f == core::Clipboard::Text;
+                desktopHasHtml |= f == core::Clipboard::Html;
+            }
+            desktopText = handedText;
+            desktopHtml = handedHtml;
+            return 1;
+        },
+        .pasteText = [](core::Clipboard::Format format, adt::LongString& text) {
+            ++fetches;
+            if (format != core::Clipboard::Text || !desktopHasText)
+                return core::AsyncNo;
+            text.Assign(desktopText.data(), int(desktopText.size()));
+            return core::AsyncYes;
+        },
+        .pasteData = [](core::Clipboard::Format format, adt::MemoryBuffer& data) {
+            ++fetches;
+            if (format != core::Clipboard::Html || !desktopHasHtml)
+                return core::AsyncNo;
+            data.Assign(desktopHtml.data(), desktopHtml.size());
+            return core::AsyncYes;
         },
     };
     core::DialogServices dialogServices{
@@ -80,6 +109,21 @@ TEST_F(PkgMiscTest, ClipboardTextGoesToTheDesktopAndComesBack)
     run("Clipboard.clear()");
     EXPECT_EQ(desktopText, "");
     EXPECT_EQ(run("Clipboard.text"), "");
+}
+
+TEST_F(PkgMiscTest, ClipboardHtmlJoinsTheTextOfTheSameCopy)
+{
+    EXPECT_EQ(run("Clipboard.text = 'plain'; Clipboard.textHtml"), "") << "only plain text on the desktop";
+    EXPECT_EQ(run("Clipboard.text = 'plain'; Clipboard.textHtml = '<b>жирный</b>'; Clipboard.textHtml"),
+              "<b>жирный</b>");
+    EXPECT_TRUE(desktopHasHtml);
+    EXPECT_EQ(desktopHtml, "<b>жирный</b>");
+    EXPECT_EQ(run("Clipboard.text"), "plain") << "the text stays beside the HTML";
+    desktopHtml = "<i>from outside</i>";
+    EXPECT_EQ(run("Clipboard.textHtml"), "<i>from outside</i>");
+    run("Clipboard.clear()");
+    EXPECT_FALSE(desktopHasHtml);
+    EXPECT_EQ(run("Clipboard.textHtml"), "");
 }
 
 TEST_F(PkgMiscTest, KeyboardReadsTheModifiersOfTheLastEvent)

@@ -2,6 +2,7 @@
 // certificate for "localhost", made with the openssl command for the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,46 @@ TEST_F(TlsConnection, LogsInAndPingsBehindEveryBatch)
     std::vector<std::string> lines = receiveLog(*server);
     EXPECT_TRUE(logHas(lines, "event tls TLSv1."));
     EXPECT_TRUE(logHas(lines, "1 6 ping empty"));
+}
+
+// A body larger than the socket takes at once: TLS writes what it can, the
+// rest waits in the stream's queue and goes over the next frames, each
+// record repeated from the queue where the socket refused it.
+TEST_F(TlsConnection, ALargeBodyGoesOutAcrossFrames)
+{
+    auto server = tlsServer();
+    useTlsOverTcp = true;
+    connectAs("localhost:" + std::to_string(server->port()));
+    ASSERT_TRUE(pumpUntilState(CS_CONNECTED)) << errorText() << "\n" << log.text();
+    // Bytes that do not compress, so that the body goes out at its size.
+    std::string body(3 * 1024 * 1024, '\0');
+    uint32_t x = 2463534242u;
+    for (char& b : body) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = char(x >> 24);
+    }
+    static const char digits[] = "0123456789abcdef";
+    std::string firstBytes;
+    for (int i = 0; i < 4; ++i)
+        firstBytes += std::string(" ") + digits[uint8_t(body[i]) >> 4] + digits[uint8_t(body[i]) & 15];
+    auto request = makeRequest(10, 102, body);
+    request->asyncSend();
+    size_t mostQueued = 0;
+    ASSERT_TRUE(pump([&] {
+        mostQueued = std::max(mostQueued, connection()._stream.queuedOutput());
+        return request->state == core::Request::COMPLETE_RESULT || request->state == core::Request::ERROR_RESULT;
+    })) << log.text();
+    EXPECT_EQ(connection()._loginCount, 1);
+    // The server reads the whole body, then refuses it: its node request
+    // takes none. The answer comes over the same connection.
+    EXPECT_STREQ(request->errorText.c_str(), "Неверные параметры запроса");
+    EXPECT_EQ(connection().getConnectionState(), CS_CONNECTED);
+    EXPECT_GT(mostQueued, 0u);
+    EXPECT_EQ(connection()._stream.queuedOutput(), 0u);
+    std::vector<std::string> lines = receiveLog(*server);
+    EXPECT_TRUE(logHas(lines, " 3 body 3145728" + firstBytes)) << lines.size();
 }
 
 // Server certificates the shared authority does not make, from an authority

@@ -261,10 +261,16 @@ bool ConnectionFixture::pump(const std::function<bool()>& done, int maxFrames)
             return true;
         // The connection never waits on the socket itself: while it waits
         // for the server, the test gives the server's process some real time.
-        if (serverConnection && serverConnection->_stream.IsOpen() &&
-            (serverConnection->getConnectionState() == CS_CONNECTED ||
-             serverConnection->getConnectionState() == CS_AUTHORIZING))
-            serverConnection->_stream.WaitForRead(20);
+        // A connect under way is waited for until the socket is writable,
+        // anything later until the server's bytes come.
+        if (serverConnection && serverConnection->_stream.IsOpen()) {
+            const int state = serverConnection->getConnectionState();
+            ClientSocketStream& stream = serverConnection->_stream;
+            if (state == CS_RESOLVING && !stream.WaitForWrite(0))
+                stream.WaitForWrite(20);
+            else if (state == CS_CONNECTED || state == CS_AUTHORIZING || state == CS_PROXY || state == CS_RESOLVING)
+                stream.WaitForRead(20);
+        }
     }
     return done();
 }

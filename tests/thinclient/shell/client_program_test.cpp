@@ -27,7 +27,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/zip.h"
 #include "frame_capture.h"
+#include "support/stuck_listener.h"
 #include "support/temp_dir.h"
 #include "testserver_harness.h"
 
@@ -37,7 +39,7 @@ namespace {
 // collected while it runs.
 class ClientProcess {
 public:
-    ClientProcess(const std::string& home, const std::vector<std::string>& args)
+    ClientProcess(const std::string& home, const std::vector<std::string>& args, const char* exe = VURO_CLIENT_EXE)
     {
         int out[2];
         if (::pipe(out) != 0)
@@ -50,11 +52,11 @@ public:
             ::setenv("HOME", home.c_str(), 1);
             ::setenv("SDL_VIDEODRIVER", "x11", 1);
             std::vector<char*> argv;
-            argv.push_back(const_cast<char*>(VURO_CLIENT_EXE));
+            argv.push_back(const_cast<char*>(exe));
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            ::execv(VURO_CLIENT_EXE, argv.data());
+            ::execv(exe, argv.data());
             ::_exit(127);
         }
         ::close(out[1]);
@@ -336,8 +338,8 @@ TEST_F(ClientProgram, HelpPrintsTheOptionTableAndExitsWithZero)
         "\t--authorized-key=имя_ключа\tзадает ключ авторизации для подключения\n"
         "\t--net-activity= 0 | 1 | 2\tсетевая активность\n"
         "\t--nagle-off\tотключить алгоритм Нейгла\n"
-        "\t--reply-timeout=СЕКУНДЫ\tсколько секунд ждать данных от сервера, пока не получен ответ, прежде чем "
-        "переподключиться (по умолчанию 60)\n"
+        "\t--reply-timeout=СЕКУНДЫ\tсколько секунд ждать данных от сервера, пока не получен ответ, или приёма "
+        "отправляемых данных, прежде чем переподключиться (по умолчанию 60)\n"
         "\t--debug-has-own-property\tВключение режима логирования скриптовой функции hasOwnProperty\n"
         "\t--no-time-zone\tзадает режим клиента без часового пояса (будет использоваться часовой пояс сервера)\n"
         "\t--install\tсоздает ярлык(десктоп файл) данного приложения и регистрирует протокол vuro:// на него\n"
@@ -1045,6 +1047,147 @@ TEST_F(ClientProgram, TheClassicLoginWindowLogsInWhenTheStartScreenIsOff)
     EXPECT_NE(readText(home.path() + "/.cache/vuro-client/.login").find("admin"), std::string::npos);
 }
 
+// xclip on the test's display: what `xclip -o` prints, or, with text, xclip
+// holding the selection in the foreground until another program takes it.
+class Xclip {
+public:
+    explicit Xclip(const std::string* offered = nullptr)
+    {
+        int in[2];
+        int out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            return;
+        _pid = ::fork();
+        if (_pid == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 2);
+            for (int fd : {in[0], in[1], out[0], out[1], null})
+                ::close(fd);
+            if (offered)
+                ::execlp("xclip", "xclip", "-quiet", "-selection", "clipboard", "-i", nullptr);
+            else
+                ::execlp("xclip", "xclip", "-selection", "clipboard", "-o", nullptr);
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        if (offered && ::write(in[1], offered->data(), offered->size()) < 0)
+            _pid = -1;
+        ::close(in[1]);
+        _out = out[0];
+    }
+    ~Xclip()
+    {
+        if (_pid > 0 && !_exited) {
+            ::kill(_pid, SIGTERM);
+            ::waitpid(_pid, nullptr, 0);
+        }
+        if (_out >= 0)
+            ::close(_out);
+    }
+    // The output once xclip has left, within the time given; empty otherwise.
+    std::string output(std::chrono::milliseconds limit)
+    {
+        std::string text;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        pollfd p{_out, POLLIN, 0};
+        while (std::chrono::steady_clock::now() < end) {
+            if (::poll(&p, 1, 50) > 0) {
+                char buf[4096];
+                const ssize_t n = ::read(_out, buf, sizeof buf);
+                if (n > 0) {
+                    text.append(buf, size_t(n));
+                    continue;
+                }
+                int status = 0;
+                ::waitpid(_pid, &status, 0);
+                _exited = true;
+                return text;
+            }
+        }
+        return std::string();
+    }
+    bool running()
+    {
+        if (!_exited && _pid > 0 && ::waitpid(_pid, nullptr, WNOHANG) == _pid)
+            _exited = true;
+        return _pid > 0 && !_exited;
+    }
+
+private:
+    pid_t _pid = -1;
+    int _out = -1;
+    bool _exited = false;
+};
+
+TEST_F(ClientProgram, CopyAndPasteReachOtherProgramsThroughTheClipboard)
+{
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
+    ClientProcess client(home.path(), {"--old-launch-panel", "--login-dialog",
+                                       "-s127.0.0.1:" + std::to_string(server.port()), "-ndemo", "-uadmin"});
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    fltk_test::Frame frame;
+    int x = 0;
+    int y = 0;
+    bool shown = false;
+    for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        shown = darkIn(frame, x + 200, y + 100, 600, 400) > 400;
+    }
+    ASSERT_TRUE(shown) << log();
+    for (int attempt = 0, last = -1; attempt < 50; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        const int dark = darkIn(frame, x + 200, y + 100, 600, 400);
+        if (dark == last)
+            break;
+        last = dark;
+    }
+    const auto frames = [&] { client.waitExit(std::chrono::milliseconds(100)); };
+    // The user name field has the focus and the name from the command line:
+    // copied, another program reads it.
+    std::string seen;
+    for (int attempt = 0; attempt < 20 && seen != "admin"; ++attempt) {
+        keys.tap(XK_a, XK_Control_L, frames);
+        keys.tap(XK_c, XK_Control_L, frames);
+        frames();
+        Xclip reader;
+        seen = reader.output(std::chrono::seconds(5));
+    }
+    EXPECT_EQ(seen, "admin");
+
+    // Another program's text pasted over the name, then copied again.
+    const std::string offered = "вставлено";
+    Xclip owner(&offered);
+    bool owning = false;
+    for (int attempt = 0; attempt < 50 && !owning; ++attempt) {
+        frames();
+        Xclip reader;
+        owning = reader.output(std::chrono::seconds(5)) == offered;
+    }
+    ASSERT_TRUE(owning);
+    keys.tap(XK_a, XK_Control_L, frames);
+    keys.tap(XK_v, XK_Control_L, frames);
+    for (int attempt = 0; attempt < 10; ++attempt)
+        frames();
+    keys.tap(XK_a, XK_Control_L, frames);
+    keys.tap(XK_c, XK_Control_L, frames);
+    frames();
+    Xclip reader;
+    EXPECT_EQ(reader.output(std::chrono::seconds(5)), offered);
+    for (int attempt = 0; attempt < 50 && owner.running(); ++attempt)
+        frames();
+    EXPECT_FALSE(owner.running()) << "xclip lost the selection to the client";
+
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+}
+
 } // namespace
 
 namespace {
@@ -1435,6 +1578,80 @@ struct DemoFixtures {
     vuro_test::TempDir dir;
 };
 
+// --- Installation and self-update of the real program
+
+TEST_F(ClientProgram, InstallWritesTheEntryThatClaimsTheSchemeAndEnds)
+{
+    ClientProcess client(home.path(), {"--install"});
+    ASSERT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
+    const std::string entry = readText(home.path() + "/.local/share/applications/vuro-client.desktop");
+    EXPECT_NE(entry.find("Exec=" + std::filesystem::canonical(VURO_CLIENT_EXE).string() + " %U\n"), std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("\nMimeType=x-scheme-handler/vuro\n"), std::string::npos) << entry;
+
+    ClientProcess console(home.path(), {"--install-davezadov"});
+    ASSERT_EQ(console.waitExit(std::chrono::seconds(30)), 0);
+    const std::string consoleEntry = readText(home.path() + "/.local/share/applications/davezadov.desktop");
+    EXPECT_NE(consoleEntry.find("Name=VURO DA Vezadov\n"), std::string::npos) << consoleEntry;
+    EXPECT_NE(consoleEntry.find(" --davezadov\n"), std::string::npos) << consoleEntry;
+    EXPECT_EQ(consoleEntry.find("MimeType"), std::string::npos) << consoleEntry;
+}
+
+TEST_F(ClientProgram, AnOfferedUpdateIsInstalledWhenTheUserAnswersUpdate)
+{
+    // The program, hard-linked into a folder of its own (a copy when the
+    // build lies on another file system): the update replaces it there.
+    std::string folder = std::filesystem::path(VURO_CLIENT_EXE).parent_path().string() + "/update-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string exe = folder + "/vuro-client";
+    if (::link(VURO_CLIENT_EXE, exe.c_str()) != 0)
+        std::filesystem::copy_file(VURO_CLIENT_EXE, exe);
+    struct Cleanup {
+        std::string path;
+        ~Cleanup() { std::filesystem::remove_all(path); }
+    } cleanup{folder};
+    // What the program reads beside itself at start.
+    std::filesystem::copy(std::filesystem::path(VURO_CLIENT_EXE).parent_path() / "settings", folder + "/settings",
+                          std::filesystem::copy_options::recursive);
+
+    // The package's client only tells that it ran, and with what.
+    const std::string script =
+        "#!/bin/sh\necho \"$@\" \"password=$VURO_PASSWORD\" > \"$(dirname \"$0\")/started\"\n";
+    adt::MemoryBuffer bytes;
+    {
+        zip::ZipWriter writer(bytes, true);
+        writer.nextEntry(adt::LongString("vuro-client"), adt::DefaultCompression, adt::DateTime(-1.0));
+        writer.Write(script.data(), unsigned(script.size()));
+        writer.finish();
+    }
+    const std::string package = home.write("vuro-client-5.2.101.zip",
+                                           std::string(reinterpret_cast<const char*>(bytes.Data()), bytes.Size()));
+    testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario",
+                                           "client-update=5.2.101.1,client-package=" + package});
+    ClientProcess client(home.path(), loginArgs(server.port()), exe.c_str());
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
+        << log();
+    // The question takes the keyboard; Enter answers with its first button.
+    int status = -1;
+    for (int attempt = 0; attempt < 40 && status == -1; ++attempt) {
+        pressKey(XK_Return);
+        status = client.waitExit(std::chrono::milliseconds(500));
+    }
+    ASSERT_EQ(status, 0) << log();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (readText(folder + "/started").empty() && std::chrono::steady_clock::now() < until)
+        client.waitExit(std::chrono::milliseconds(20));
+    // The new client gets the connection's options; the password comes in
+    // its environment, never on its command line.
+    EXPECT_EQ(readText(folder + "/started"), "-s127.0.0.1 -p" + std::to_string(server.port()) +
+                                                 " -ndemo -uadmin --updated password=admin\n");
+    EXPECT_EQ(readText(exe), script);
+    EXPECT_TRUE(std::filesystem::exists(folder + "/autoupdate/backup/vuro-client"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/autoupdate/backup/settings/font.ini"))
+        << "the settings folder is always kept aside";
+    EXPECT_NE(log().find("update client: the new client started"), std::string::npos);
+}
+
 } // namespace
 
 // The administrator's start script opens the form Клиенты through the Debug
@@ -1670,6 +1887,110 @@ TEST_F(ClientProgram, ALoginThatStallsPaintsAndIsCancelled)
     keys.tap(XK_Escape);
     EXPECT_EQ(client.waitExit(std::chrono::seconds(20)), 0) << log();
     EXPECT_EQ(log().find("connectToServer: LoginOK"), std::string::npos);
+}
+
+// The server's port takes no connection (its accept queue is full): the
+// connect stays under way, the state window paints "Поиск хоста" meanwhile,
+// and Escape ends the program at once, long before the connect's ten
+// seconds are up.
+TEST_F(ClientProgram, ALoginWhoseConnectHangsPaintsAndIsCancelled)
+{
+    vuro_test::StuckListener stuck;
+    ClientProcess client(home.path(), {"--old-launch-panel", "--login-dialog",
+                                       "-s127.0.0.1:" + std::to_string(stuck.port()), "-ndemo", "-uadmin"});
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    fltk_test::Frame frame;
+    int x = 0, y = 0;
+    bool shown = false;
+    for (int attempt = 0, last = -1; attempt < 100 && !shown; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        const int dark = darkIn(frame, x + 200, y + 100, 600, 400);
+        shown = dark > 400 && dark == last;
+        last = dark;
+    }
+    ASSERT_TRUE(shown) << log();
+    keys.tap(XK_Tab);
+    for (char c : std::string("admin"))
+        keys.tap(XK_a + (c - 'a'));
+    client.waitExit(std::chrono::milliseconds(200));
+    keys.tap(XK_Return);
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: Connecting to:") !=
+                                                                   std::string::npos; }))
+        << log();
+    const auto connecting = std::chrono::steady_clock::now();
+
+    // The state window shows its text while the connect hangs: the frames
+    // go on.
+    bool painted = false;
+    for (int attempt = 0; attempt < 30 && !painted; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, x, y);
+        painted = darkIn(frame, x + 100, y + 70, 300, 60) > 50;
+    }
+    if (!painted) {
+        const std::string shot = fltk_test::failedFramePath("hanging-connect");
+        ADD_FAILURE() << "no state window; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)");
+    }
+    keys.tap(XK_Escape);
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(20)), 0) << log();
+    // Ended by the key, not by the connect's time-out.
+    EXPECT_LT(std::chrono::steady_clock::now() - connecting, std::chrono::seconds(8)) << log();
+    EXPECT_EQ(log().find("Connection failed"), std::string::npos) << log();
+}
+
+// The server goes away and its port then takes no connection: each
+// reconnection's connect stays under way, and the window answers keys
+// meanwhile (the go-to popup opens) instead of freezing until the connect's
+// ten seconds are up.
+TEST_F(ClientProgram, ReconnectingToAHostThatDoesNotAnswerLeavesTheWindowAnswering)
+{
+    auto server = std::make_unique<testserver_test::ServerProcess>(
+        std::vector<std::string>{"--fixtures", testserver_test::demoFixtures()});
+    const uint16_t port = server->port();
+    ClientProcess client(home.path(), loginArgs(port));
+    fltk_test::Frame frame;
+    int wx = 0, wy = 0;
+    const auto screenUntil = [&](const char* step, int x, int y, int w, int h, const std::function<bool(int)>& check) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            client.waitExit(std::chrono::milliseconds(50));
+            frame = screenFrame();
+            windowOrigin(frame, wx, wy);
+            if (check(darkIn(frame, wx + x, wy + y, w, h)))
+                return true;
+        }
+        const std::string path = fltk_test::failedFramePath(step);
+        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+        return false;
+    };
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: LoginOK") != std::string::npos; }))
+        << log();
+    ASSERT_TRUE(screenUntil("reconnect-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; })) << log();
+
+    server->stop();
+    server.reset();
+    vuro_test::StuckListener stuck(port);
+    // A reconnection whose connect is under way: the last attempt has not
+    // failed (one that came before the port was taken was refused).
+    ASSERT_TRUE(logUntil(client, [](const std::string& l) {
+        const int attempts = countOf(l, "connectToServer: Connecting to:");
+        return attempts >= 2 && attempts - 1 > countOf(l, "Connection failed");
+    })) << log();
+    const int failedBefore = countOf(log(), "Connection failed");
+
+    Keyboard keys;
+    ASSERT_TRUE(keys.ok());
+    const int centreBefore = darkIn(frame, wx + 300, wy + 250, 400, 250);
+    keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });
+    EXPECT_TRUE(screenUntil("reconnect-goto", 300, 250, 400, 250, [&](int dark) { return dark > centreBefore + 100; }));
+    // Answered while that connect was still under way.
+    EXPECT_EQ(countOf(log(), "Connection failed"), failedBefore) << log();
+    keys.tap(XK_Escape);
+    client.terminate();
+    EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
 
 // The first reply after the login stops inside its data item and the server

@@ -33,6 +33,8 @@ protected:
         ScreenWindowTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The program installs the dialogs at start-up; the error box comes from them.
+        gui::installSyswinServices();
         mainWindow = std::make_unique<MainWindow>();
         server = std::make_unique<testserver_test::ServerProcess>(
             std::vector<std::string>{"--fixtures", testserver_test::demoFixtures()});

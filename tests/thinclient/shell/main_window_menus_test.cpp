@@ -699,9 +699,16 @@ TEST_F(MainWindowMenus, HelpShowsTheContentsAndTheIndexOnceAndReusesTabAndCache)
     const std::string archive = dir.write("schemes.vhelp", zipOf({{"table_of_contents.vurodoc", contents},
                                                                   {"search_index.vurodoc", "index"},
                                                                   {"page.vurodoc", documentBytes("page")}}));
+    // A document that only bears the help tab's caption is not the help tab.
+    adt::MemoryBuffer document;
+    mainWindow->createDocumentTabContent(document, 0, "Справка", false);
+    Fl_Widget* documentTab = mainWindow->activeTab();
+    ASSERT_NE(dynamic_cast<gui::DocumentBrowserTab*>(documentTab), nullptr);
+    EXPECT_EQ(mainWindow->findHelpTab(), nullptr);
     mainWindow->showHelp("schemes", "");
     gui::DocumentBrowserTab* tab = mainWindow->findHelpTab();
     ASSERT_NE(tab, nullptr);
+    EXPECT_NE(tab, documentTab) << "the help opened a tab of its own";
     EXPECT_STREQ(tab->caption().c_str(), "Справка");
     EXPECT_GE(mainWindow->tabs()->tab_index(tab), 0) << "the help tab is on the tab line";
     EXPECT_EQ(topicsOf(*tab), (std::vector<std::string>{"table_of_contents", "search_index"}));

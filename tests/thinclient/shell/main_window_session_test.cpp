@@ -237,19 +237,21 @@ TEST_F(MainWindowSessionTest, AnOfferedUpdateIsAskedOnTheStartScreenBeforeTheSes
     } const cases[] = {
         {"no offer", {}, true, 0},
         {"put off", {"client-update=6.3.2000"}, true, gui::ModalResult::Cancel},
-        {"accepted", {"client-update=6.3.2000"}, true, gui::ModalResult::OK},
+        // Nobody answers the standard question here: the dialogs are quiet.
         {"classic login", {"client-update=6.3.2000"}, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         launchPanelOnMainWindow = c.startScreen;
+        // A server without an offer turns the update off for the run.
+        core::clientUpdateEnabled = true;
         loggedIn(c.scenarios);
         ASSERT_FALSE(HasFatalFailure());
         EXPECT_EQ(core::needClientUpdate(), !c.scenarios.empty());
         mainWindow = std::make_unique<MainWindow>();
         if (c.answer) {
             ASSERT_TRUE(steps([] { return mainWindow->updateProcess() != nullptr; }, 5));
-            gui::Window* question = mainWindow->updateProcess()->confirmation();
+            gui::Window* question = mainWindow->updateProcess()->confirmationWindow();
             ASSERT_NE(dynamic_cast<gui::ConfirmUpdateWindow*>(question), nullptr);
             EXPECT_EQ(gui::modal_window(), question);
             for (int i = 0; i < 10; ++i)
@@ -265,6 +267,32 @@ TEST_F(MainWindowSessionTest, AnOfferedUpdateIsAskedOnTheStartScreenBeforeTheSes
         mainWindow.reset();
         connection().close();
     }
+}
+
+// Accepting installs into the running program's folder: the update itself
+// is tested on a throwaway folder (client_update_server_test.cpp).
+TEST_F(MainWindowSessionTest, ADeclinedUpdateEndsTheSessionWhenTheServerSaysSo)
+{
+    launchPanelOnMainWindow = true;
+    loggedIn({"client-update=6.3.2000", "login-flags=1"});
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(connection().loginFlags(), 1u);
+    mainWindow = std::make_unique<MainWindow>();
+    ASSERT_TRUE(steps([] { return mainWindow->updateProcess() != nullptr; }, 5));
+    gui::Window* question = mainWindow->updateProcess()->confirmationWindow();
+    ASSERT_NE(dynamic_cast<gui::ConfirmUpdateWindow*>(question), nullptr);
+    question->modalResult(gui::ModalResult::Cancel);
+    ASSERT_TRUE(steps([] { return mainWindow->updateProcess() == nullptr; }, 20));
+    EXPECT_TRUE(log.contains("update client: the offered client was declined, logging out"));
+    EXPECT_NE(connection().getConnectionState(), CS_CONNECTED);
+    EXPECT_STREQ(serverName.c_str(), "");
+    EXPECT_STREQ(userName.c_str(), "");
+    EXPECT_STREQ(agentName.c_str(), "");
+    for (int i = 0; i < 10; ++i)
+        step();
+    EXPECT_FALSE(mainWindow->firstTabsDone());
+    mainWindow.reset();
+    connection().close();
 }
 
 } // namespace

@@ -89,12 +89,12 @@ protected:
         EXPECT_TRUE(steps([&] { return mainWindow->formCache().count() > before; })) << log.text();
         return mainWindow->formCache().count() > before ? mainWindow->formCache().at(before) : nullptr;
     }
-    gui::CachedTab* openCached(double node, int mode = 0)
+    gui::TabWindow* openCached(double node, int mode = 0)
     {
         const size_t before = mainWindow->tabCache().count();
         mainWindow->executeNode(node, mode);
         EXPECT_TRUE(steps([&] { return mainWindow->tabCache().count() > before; })) << log.text();
-        return mainWindow->tabCache().get(node);
+        return dynamic_cast<gui::TabWindow*>(mainWindow->tabCache().get(node));
     }
 };
 
@@ -329,7 +329,7 @@ TEST_F(MainWindowTabsTest, DocumentSchemeAndLibraryTabsAreFoundAgainUntilClosed)
     for (const Kind& k : {Kind{DocumentNode, "Инструкция", 31}, Kind{SchemeNode, "Схема склада", 26},
                           Kind{LibraryNode, "Примитивы", 4100}}) {
         SCOPED_TRACE(k.title);
-        gui::CachedTab* tab = openCached(k.node);
+        gui::TabWindow* tab = openCached(k.node);
         ASSERT_NE(tab, nullptr);
         EXPECT_EQ(mainWindow->activeTab(), tab);
         EXPECT_EQ(title(tab), k.title);
@@ -348,7 +348,7 @@ TEST_F(MainWindowTabsTest, DocumentSchemeAndLibraryTabsAreFoundAgainUntilClosed)
         EXPECT_EQ(tabs().page_count(), pages - 1);
         EXPECT_FALSE(mainWindow->activateRuntimeTab(k.node, 0, 0));
 
-        gui::CachedTab* reopened = openCached(k.node);
+        gui::TabWindow* reopened = openCached(k.node);
         ASSERT_NE(reopened, nullptr);
         EXPECT_EQ(requests(1, k.node), 2) << "a closed tab is opened anew";
         EXPECT_EQ(mainWindow->activeTab(), reopened);
@@ -357,7 +357,7 @@ TEST_F(MainWindowTabsTest, DocumentSchemeAndLibraryTabsAreFoundAgainUntilClosed)
 
 TEST_F(MainWindowTabsTest, ASchemeOpenAsViewerIsActivatedWhenAnEditorIsAsked)
 {
-    gui::CachedTab* viewer = openCached(SchemeNode);
+    gui::TabWindow* viewer = openCached(SchemeNode);
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(mainWindow->findSchemeTab(SchemeNode, false));
     EXPECT_FALSE(mainWindow->findSchemeTab(SchemeNode, true));
@@ -369,12 +369,12 @@ TEST_F(MainWindowTabsTest, ASchemeOpenAsViewerIsActivatedWhenAnEditorIsAsked)
 
 TEST_F(MainWindowTabsTest, ASubTabTakesThePlaceOfItsTabAndPopsBackToIt)
 {
-    gui::CachedTab* document = openCached(DocumentNode);
+    gui::TabWindow* document = openCached(DocumentNode);
     ASSERT_NE(document, nullptr);
     const int place = tabs().tab_index(document);
     mainWindow->createSchemeSubTab(SchemeNode, schemes::SchemeControlProps(), "Схема склада", 26, false, false, 0,
                                    document);
-    gui::CachedTab* scheme = mainWindow->tabCache().get(SchemeNode);
+    auto* scheme = dynamic_cast<gui::TabWindow*>(mainWindow->tabCache().get(SchemeNode));
     ASSERT_NE(scheme, nullptr);
     EXPECT_EQ(tabs().tab_index(scheme), place);
     EXPECT_EQ(tabs().tab_index(document), -1);
@@ -423,10 +423,16 @@ TEST_F(MainWindowTabsTest, ADesignerReplacesItsStubTabInPlace)
     EXPECT_EQ(mainWindow->designerTabCache().get(500), designer);
     EXPECT_EQ(mainWindow->activeTab(), designer);
 
+    // Only the same tab twice is refused: a second designer of the node gets
+    // a page of its own, and the node still finds the first one.
+    EXPECT_THROW(mainWindow->designerTabCache().add(designer), adt::Exception);
     auto* second = new dk::GenericDesigner(500, "Второй", 9);
-    EXPECT_THROW(mainWindow->createDesignerTab(second), adt::Exception);
+    mainWindow->createDesignerTab(second);
+    EXPECT_EQ(tabs().page_count(), 3);
+    EXPECT_EQ(mainWindow->designerTabCache().get(500), designer);
     delete second;
     EXPECT_EQ(tabs().page_count(), 2);
+    EXPECT_EQ(mainWindow->designerTabCache().count(), 1u);
 
     mainWindow->showTab(mainWindow->navigator());
     EXPECT_TRUE(mainWindow->activateDesignerTab(500));

@@ -30,7 +30,7 @@
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/gui/widgets/theme.h"
 #include "thinclient/jobs_monitor_tab.h"
-#include "thinclient/gui/tabs/gui_tab_cache.h"
+#include "thinclient/gui/tabs/gui_node_tab_window.h"
 #include "thinclient/main_window.h"
 #include "thinclient/rq_inspector_tab.h"
 #include "thinclient/syswin/alerts.h"
@@ -409,7 +409,7 @@ TEST_F(MainWindowTools, TheDataModelInspectorIsForAnAdministratorOnATabWithAData
     auto* form = new InspectableForm(&mainWindow->formCache());
     mainWindow->tabs()->add_tab(form, "form", MainWindow::callbackCloseForm, 0);
     // A page without a data model: a plain cached tab.
-    auto* other = new gui::CachedTab(&mainWindow->tabCache(), "other", 0);
+    auto* other = new gui::NodeTabWindow(&mainWindow->tabCache(), "other", 0);
     mainWindow->tabs()->add_tab(other, "other", MainWindow::callbackCloseTab, 0);
     const std::vector<std::string> user = {"Сохранение rql/sql", "Сохранение rql", "Очистить историю rql"};
     std::vector<std::string> admin = user;

@@ -22,7 +22,7 @@
 #include "thinclient/core/images_for_load.h"
 #include "thinclient/core/login_screen_services.h"
 #include "thinclient/core/paint_services.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/core/record_storage_services.h"
 #include "thinclient/core/script_services.h"
 #include "thinclient/core/shell_services.h"
@@ -82,8 +82,7 @@ std::vector<Table> tables()
 {
     return {
         table("core::installChooseValueServices", core::installChooseValueServices),
-        table("core::installClipboardServices", core::installClipboardServices,
-              "installed by the toolkit when it opens the window, which holds the clipboard"),
+        table("core::installClipboardServices", core::installClipboardServices),
         table("core::installConnectionServices", core::installConnectionServices,
               "installed by the server connection while one exists"),
         table("core::installDataScriptServices", core::installDataScriptServices,

@@ -18,7 +18,7 @@
 #include "measuring_font_services.h"
 #include "support/fake_clock.h"
 #include "thinclient/core/async_error_list.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/widgets/gui_bar_button.h"
 #include "thinclient/gui/widgets/scroll_bar_style.h"
@@ -179,7 +179,7 @@ TEST_F(AlertsTest, CopyPutsTextDetailsAndVersionLineOnTheClipboard)
     EXPECT_STREQ(box->versionLine.c_str(), version);
     EXPECT_TRUE(box->detailsButton->active());
     box->copyButton->do_callback();
-    const adt::MemoryBuffer copied = core::globalClipboard.read(core::Clipboard::Text);
+    const adt::MemoryBuffer& copied = core::globalClipboard.read(core::Clipboard::Text);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(copied.Data()), copied.Size()), std::string("Текст\n\nДетали\n\n") + version);
 
     Results results;

@@ -60,6 +60,7 @@ protected:
             return;
         fl_global_alpha = 255;
         paint::draw = &backEnd_Painter;
+        gui::installSyswinServices();
     }
 
     static fltk_test::Frame frame() { return fltk_test::readDrawnFrame(0, 0, WindowW, WindowH); }

@@ -11,6 +11,7 @@
 
 #include "main_window_host.h"
 #include "measuring_font_services.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
@@ -221,6 +222,58 @@ TEST_F(VirtualKeyboardTest, ExtensionDigitsCopyAndPasteOthersDoNothing)
     tap(k->extensionKey);
     tapText("3");
     EXPECT_EQ(text(), "ab3");
+}
+
+// A target that notes what the clipboard proxy holds when the paste event
+// comes.
+class PasteProbe : public Fl_Widget {
+public:
+    PasteProbe() : Fl_Widget(20, 100, 50, 20) {}
+    int handle(int event) override
+    {
+        if (event != 17)
+            return event == FL_FOCUS ? 1 : 0;
+        const adt::MemoryBuffer& text = core::globalClipboard.read(core::Clipboard::Text);
+        seen = std::string(reinterpret_cast<const char*>(text.Data()), text.Size());
+        records = core::globalClipboard.items.FindKey(core::Clipboard::Records) != nullptr;
+        return 1;
+    }
+    void draw() override {}
+
+    std::string seen;
+    bool records = false;
+};
+
+// Text from the keyboard's own source replaces the proxy's text before the
+// target is told to paste; the other formats of the same copy stay only
+// while the text is the same.
+TEST_F(VirtualKeyboardTest, TextFromItsOwnClipboardIsFedToTheProxy)
+{
+    auto* probe = new PasteProbe();
+    root->add(probe);
+    Fl::focus(probe);
+    VirtualKeyboardWindow* k = open(probe);
+    ASSERT_NE(k, nullptr);
+    Fl::focus(probe);
+    core::ProxyClipboard& proxy = core::globalClipboard;
+    struct Case {
+        const char* fed;
+        bool recordsKept;
+    };
+    for (const Case& c : {Case{"same", true}, Case{"changed", false}}) {
+        proxy.clear();
+        proxy.write("same", 4);
+        proxy.write(core::Clipboard::Records, "R", 1);
+        probe->seen = "<no paste>";
+        k->callbackPasteText(adt::LongString(c.fed));
+        EXPECT_EQ(probe->seen, c.fed);
+        EXPECT_EQ(probe->records, c.recordsKept) << c.fed;
+    }
+    Fl::focus(input);
+    probe->seen = "<no paste>";
+    k->callbackPasteText(adt::LongString("x"));
+    EXPECT_EQ(probe->seen, "<no paste>") << "only a focused target is fed";
+    core::resetGlobalClipboard();
 }
 
 TEST_F(VirtualKeyboardTest, HeldBackspaceRepeatsAfterASecondThenEveryTenth)

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "adt/adt_exception.h"
 #include "support/temp_dir.h"
 #include "thinclient/core/startup_modes.h"
 #include "thinclient/tools/desktop_integration.h"
@@ -146,6 +147,80 @@ TEST_F(DesktopIntegration, AFreeNumberIsTheFirstNameNotTaken)
     // Without an extension, and a folder in the way counts as taken.
     ASSERT_EQ(::mkdir((folder + "b").c_str(), 0755), 0);
     EXPECT_EQ(tools::findSuitableNumberForNewFile("b", "", folder), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// A stand-in for update-desktop-database that writes the folder it was
+// given beside itself.
+class InstallTest : public DesktopIntegration {
+protected:
+    void SetUp() override
+    {
+        DesktopIntegration::SetUp();
+        stub = tools.write("update-desktop-database", "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.ran\"\n");
+        ASSERT_EQ(::chmod(stub.c_str(), 0755), 0);
+        tools::updateDesktopDatabaseProgram = stub.c_str();
+    }
+    void TearDown() override
+    {
+        tools::desktopIntegrationResetForTests();
+        DesktopIntegration::TearDown();
+    }
+    // The stub runs in a process of its own that nobody waits for.
+    std::string stubRanWith()
+    {
+        const std::string ran = stub + ".ran";
+        for (int i = 0; i < 1000 && !exists(ran); ++i)
+            ::usleep(10000);
+        ::usleep(10000);
+        return exists(ran) ? vuro_test::TempDir::read(ran) : std::string("(not run)");
+    }
+
+    vuro_test::TempDir tools;
+    std::string stub;
+};
+
+TEST_F(InstallTest, TheClientClaimsTheVuroScheme)
+{
+    tools::installApplication(nullptr, nullptr, nullptr, nullptr);
+    const std::string folder = path(".local/share/applications");
+    EXPECT_EQ(vuro_test::TempDir::read(folder + "/vuro-client.desktop"),
+              "[Desktop Entry]\n"
+              "Version=1.0\n"
+              "Type=Application\n"
+              "Name=" + clientName + "\n"
+              "Name[ru]=" + clientNameRu + "\n"
+              "Exec=" + runningExecutable() + " %U\n"
+              "MimeType=x-scheme-handler/vuro\n"
+              "Categories=Office;\n"
+              "Terminal=false\n");
+    EXPECT_EQ(modeOf(folder + "/vuro-client.desktop"), 0754u);
+    EXPECT_EQ(stubRanWith(), folder);
+}
+
+TEST_F(InstallTest, TheConsoleInstallsUnderItsOwnNameWithoutTheScheme)
+{
+    const std::string data = home() + "/xdg data";
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", data.c_str(), 1), 0);
+    tools::installApplication("davezadov", "VURO DA Vezadov", "ВУРО Консоль Менеджера Агентов", "--davezadov");
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(vuro_test::TempDir::read(data + "/applications/davezadov.desktop"),
+              entryText("VURO DA Vezadov", "ВУРО Консоль Менеджера Агентов", " --davezadov"))
+        << "the data folder is made when missing";
+    EXPECT_EQ(stubRanWith(), data + "/applications");
+}
+
+TEST_F(InstallTest, AFileIsRewrittenFromTheStartAndCut)
+{
+    const std::string file = path("entry");
+    tools::stringToFile(file, "a much longer text than the next");
+    tools::stringToFile(file, "short");
+    EXPECT_EQ(vuro_test::TempDir::read(file), "short");
+    EXPECT_EQ(modeOf(file), 0644u);
+    EXPECT_THROW(tools::stringToFile(path("missing/entry"), "x"), adt::Exception);
 }
 
 } // namespace

@@ -93,7 +93,11 @@ TEST(TestServerData, TableDescriptionsAreTheTableNodesContents)
         field(2, "client", "Клиент", 6) + item(16) + item(151, f64le(801)) + item(17, i32(1)) +
         field(3, "order_date", "Дата", 4) +
         field(4, "total", "Сумма", 2) +
-        field(5, "comment", "Комментарий", 3) + item(14, i32(200));
+        field(5, "comment", "Комментарий", 3) + item(14, i32(200)) +
+        // The link to the client: its id, caption, the parent table as a
+        // typed item 151, the child field taking the parent's record id.
+        item(45) + item(202, item(1, i32(1)) + text(4, "Заказы клиента") + item(3) + item(151, f64le(801)) +
+                                 item(10, i32(2)) + item(12));
     EXPECT_EQ(toHex(request(c, 2, 574, Orders, {}, r)), toHex(orders));
 
     // The clients: a default number, a unique constraint as a nested stream
@@ -175,7 +179,7 @@ std::string damagedFixture(const vuro_test::TempDir& dir, const std::string& fro
 TEST(TestServerData, StartIsRefusedWhenDataAndMetadataDisagree)
 {
     struct Case { std::string from, to, message; } cases[] = {
-        {"PRAGMA user_version = 1;", "PRAGMA user_version = 1; CREATE TABLE x(", "the data fixture: "},
+        {"PRAGMA user_version = 4;", "PRAGMA user_version = 4; CREATE TABLE x(", "the data fixture: "},
         {"'code', 'code', 'Код', 3", "'kod', 'code', 'Код', 3", "table 806 (units), field 2 (kod): no such column"},
         {"'code', 'code', 'Код', 3", "'code', 'code', 'Код', 1",
          "table 806 (units), field 2 (code): the column is TEXT, the data type needs INTEGER"},
@@ -188,6 +192,13 @@ TEST(TestServerData, StartIsRefusedWhenDataAndMetadataDisagree)
         {"VALUES(806, 800, 'units'", "VALUES(806, 800, 'unit'", "table 806 (unit): no such table in the schema"},
         {"VALUES(801, 1, 'ИНН клиента', 0, 2)", "VALUES(801, 1, 'ИНН клиента', 0, 77)",
          "unique constraint 1 names unknown field 77"},
+        {"VALUES(805, 2, 0, 'Товары единицы', 806, 3, 1, 0)", "VALUES(805, 2, 0, 'Товары единицы', 899, 3, 1, 0)",
+         "table 805 (goods), link 2: refers to unknown table 899"},
+        {"VALUES(805, 2, 0, 'Товары единицы', 806, 3, 1, 0)", "VALUES(805, 2, 0, 'Товары единицы', 806, 3, 0, 9)",
+         "link 2: field 3 needs kind 1, or kind 0 with a field of the parent table"},
+        {"round(avg(l.price), 2) AS price", "round(avg(l.price), 2) AS amount",
+         "node 812 (Продажи по товарам): column amount is no field of table 805"},
+        {"o.order_date < ?2", "o.order_date < ?3", "the statement takes 3 parameters, 2 are described"},
     };
     for (const Case& k : cases) {
         vuro_test::TempDir dir;
@@ -212,7 +223,7 @@ TEST(TestServerData, DataFileOfAnotherFixtureVersionIsRefused)
     const std::string err = dir.file("err.txt");
     EXPECT_EQ(runCommand(std::string(VURO_TESTSERVER_EXE) + " --fixtures '" + demoFixtures() + "' --data '" + file +
                          "' 2>'" + err + "' </dev/null >/dev/null"), 2);
-    EXPECT_NE(vuro_test::TempDir::read(err).find("fixture version 99, the fixture is version 1: start with "
+    EXPECT_NE(vuro_test::TempDir::read(err).find("fixture version 99, the fixture is version 4: start with "
                                                  "--data-reset"), std::string::npos)
         << vuro_test::TempDir::read(err);
     // A folder without data.sql has no data to keep.

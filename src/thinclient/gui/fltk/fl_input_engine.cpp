@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "adt/adt_buffer.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Widget.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
@@ -753,7 +753,7 @@ bool Fl_Input_Clipboard::beginPaste(bool keep)
     core::ProxyClipboard& clipboard = core::globalClipboard;
     if (!clipboard.readyLoadFromClipboard())
         return false;
-    if (!keep && clipboard.loadState == core::ProxyClipboard::Idle)
+    if (!keep && clipboard._state == core::ProxyClipboard::Idle)
         clipboard.clear();
     return true;
 }
@@ -769,7 +769,8 @@ int Fl_Input_Clipboard::loadText(adt::MemoryBuffer& data)
         return 2;
     if (answer == 0 || loaded != core::Clipboard::Text)
         return 0;
-    data = clipboard.read(core::Clipboard::Text);
+    const adt::MemoryBuffer& text = clipboard.read(core::Clipboard::Text);
+    data.Assign(text.Data(), text.Size());
     return 1;
 }
 

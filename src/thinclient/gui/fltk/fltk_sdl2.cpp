@@ -22,7 +22,6 @@
 #include "thinclient/gui/fltk/FL/fl_utf8.h"
 #include "thinclient/gui/fltk/app_icons.h"
 #include "thinclient/gui/fltk/fl_cursor.h"
-#include "thinclient/gui/fltk/fltk_sdl2_clipboard.h"
 #include "thinclient/gui/fltk/fltk_sdl2_font.h"
 #include "thinclient/gui/fltk/fltk_sdl2_gl.h"
 #include "thinclient/gui/fltk/fltk_sdl2_text_cache.h"
@@ -572,7 +571,6 @@ bool InitGuiSystem(const char* title, const char* rootPath)
     else
         fl_viewport_dpi = 96;
     updateMainWindowMetrics(UpdateMainWindowStart);
-    gui::installSdlClipboard();
 
     loadFonts(rootPath);
     // Without a context there is nothing the renderer could start on.
@@ -583,7 +581,6 @@ bool InitGuiSystem(const char* title, const char* rootPath)
 
 void CloseGuiSystem()
 {
-    gui::removeSdlClipboard();
     textureCache.clear();
     schemeFontCache.clear();
     scanlineFontCache.clear();

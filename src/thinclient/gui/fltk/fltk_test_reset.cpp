@@ -13,6 +13,7 @@
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/fltk/FL/x.H"
 #include "thinclient/gui/fltk/Gl_Texture.h"
+#include "thinclient/gui/fltk/core_clipboard_unix.h"
 #include "thinclient/gui/fltk/fl_boxtype.h"
 #include "thinclient/gui/fltk/fl_labeltype.h"
 #include "thinclient/gui/fltk/fl_symbols.h"
@@ -57,6 +58,7 @@ void resetToolkitForTests()
     // The window state below is only cleared, never torn down: close first.
     if (fl_window)
         CloseGuiSystem();
+    resetXClipboardForTests();
     installMainWindowServices(nullptr);
     installInputServices(nullptr);
     installTooltipServices(nullptr);

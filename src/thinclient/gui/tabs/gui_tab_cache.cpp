@@ -1,56 +1,65 @@
 #include "thinclient/gui/tabs/gui_tab_cache.h"
 
-#include <cstring>
-
+#include "adt/adt_assert.h"
 #include "adt/adt_exception.h"
 #include "adt/adt_string_buffer.h"
-#include "thinclient/gui/fltk/FL/Fl.H"
-#include "thinclient/gui/tabs/chrome_tabs_services.h"
 
 namespace gui {
 
 namespace {
 
-// A page closes in the frame after its close was asked: the close button
-// that asked belongs to the tab line, which the page's destruction changes.
-void deleteCachedTab(void* tab)
-{
-    delete static_cast<CachedTab*>(tab);
-}
-
-template <typename T>
-void removeFirst(adt::Array<T*>& items, T* item)
+template <typename T, typename U>
+bool removeFirst(adt::Array<T*>& items, U* item)
 {
     for (size_t i = 0; i < items.count(); ++i)
         if (items[i] == item) {
             items.deleteAt(i);
-            return;
+            return true;
         }
+    return false;
+}
+
+template <typename T>
+T* firstViable(const adt::Array<T*>& tabs)
+{
+    for (T* tab : tabs)
+        if (tab->isTabViable())
+            return tab;
+    return nullptr;
+}
+
+template <typename T>
+bool notifyCancelCloseAll(const adt::Array<T*>& tabs)
+{
+    bool canceling = false;
+    for (size_t i = 0; i < tabs.count() && !canceling; ++i)
+        canceling = tabs[i]->isTabCanceling();
+    if (!canceling)
+        return false;
+    for (T* tab : tabs)
+        tab->notifyCancelClose();
+    return true;
+}
+
+// Each tab's destructor takes it out of the array: the loop ends when the
+// last one went. A tab that failed to leave would be deleted again, so its
+// entry goes here in that case.
+template <typename T>
+void destroyAll(adt::Array<T*>& tabs)
+{
+    while (tabs.count() != 0) {
+        T* first = tabs[0];
+        delete first;
+        if (tabs.count() != 0 && tabs[0] == first)
+            tabs.deleteAt(0);
+    }
 }
 
 } // namespace
 
-CachedTab::CachedTab(TabCache* cache, const char* caption, double nodeId)
-    : TabWindow(nullptr, ws320x240), _cache(cache), _nodeId(nodeId), _caption(caption ? caption : "")
+bool CachedTab::checkTabKey(const char*) const
 {
-    end();
-    copy_label(_caption.c_str());
-    if (_cache)
-        _cache->add(this);
-}
-
-CachedTab::~CachedTab()
-{
-    Fl::remove_timeout(deleteCachedTab, this);
-    if (_cache)
-        _cache->remove(this);
-    chromeTabsServices().tabDestroing(this);
-}
-
-void CachedTab::waitCloseQuery()
-{
-    _closing = true;
-    Fl::add_timeout(0, deleteCachedTab, this);
+    return false;
 }
 
 TabCache::~TabCache()
@@ -70,23 +79,23 @@ void TabCache::remove(CachedTab* tab)
     removeFirst(_tabs, tab);
 }
 
-CachedTab* TabCache::get(double nodeId) const
+CachedTab* TabCache::get(double id) const
 {
     for (CachedTab* tab : _tabs)
-        if (tab->checkTabId(nodeId))
+        if (tab->checkTabId(id))
             return tab;
     return nullptr;
 }
 
-CachedTab* TabCache::get(const char* name) const
+CachedTab* TabCache::get(const char* key) const
 {
     for (CachedTab* tab : _tabs)
-        if (std::strcmp(tab->caption().c_str(), name) == 0)
+        if (tab->checkTabKey(key))
             return tab;
     return nullptr;
 }
 
-CachedTab* TabCache::find(const Fl_Widget* w) const
+CachedTab* TabCache::find(Fl_Widget* w)
 {
     for (CachedTab* tab : _tabs)
         if (tab->checkTabWidget(w))
@@ -94,113 +103,135 @@ CachedTab* TabCache::find(const Fl_Widget* w) const
     return nullptr;
 }
 
-CachedTab* TabCache::top() const
+DesignableTab* DesignableTabCache::TabSet::findId(double id) const
 {
-    return _tabs.count() ? _tabs[_tabs.count() - 1] : nullptr;
+    const HashBucket& bucket = buckets[adt::DoubleHashCode(id) % static_cast<unsigned>(bucket_count)];
+    for (int i = 0; i < bucket.count; ++i)
+        if (bucket.items[i]->checkTabId(id))
+            return bucket.items[i];
+    return nullptr;
 }
 
-DesignableTab* DesignableTabCache::get(double tabId) const
+void DesignableTabCache::TabSet::removeTab(DesignableTab* tab)
 {
-    for (DesignableTab* tab : _tabs)
-        if (tab->getTabId() == tabId)
-            return tab;
-    return nullptr;
+    for (int b = 0; b < bucket_count; ++b) {
+        HashBucket& bucket = buckets[b];
+        for (int i = 0; i < bucket.count; ++i) {
+            if (bucket.items[i] != tab)
+                continue;
+            bucket.items[i] = bucket.items[bucket.count - 1];
+            --bucket.count;
+            ++bucket.free;
+            --item_count;
+            return;
+        }
+    }
 }
 
 void DesignableTabCache::add(DesignableTab* tab)
 {
-    if (get(tab->getTabId())) {
+    if (!_set.Insert(tab)) {
         adt::StringBuffer text;
-        text.Append("duplicate designer tab id ") << tab->getTabId();
+        text.Append("Tab with id ") << tab->getTabId();
+        text.Append(" is already exists");
         throw adt::Exception(text.c_str());
     }
+    tab->setCache(this);
     _tabs.pushBack(tab);
 }
 
-void DesignableTabCache::replace(DesignableTab* tab)
+DesignableTab* DesignableTabCache::get(double id) const
 {
-    for (DesignableTab*& entry : _tabs)
-        if (entry->getTabId() == tab->getTabId()) {
-            entry = tab;
-            return;
-        }
-    _tabs.pushBack(tab);
+    return _set.findId(id);
 }
 
 void DesignableTabCache::remove(DesignableTab* tab)
 {
-    removeFirst(_tabs, tab);
+    if (removeFirst(_tabs, tab))
+        _set.removeTab(tab);
 }
 
-DesignableTab* DesignableTabCache::find(const Fl_Widget* w) const
+void DesignableTabCache::replace(DesignableTab* tab)
 {
-    for (DesignableTab* tab : _tabs)
-        if (tab->getTabWidget() == w)
-            return tab;
-    return nullptr;
+    DesignableTab* old = get(tab->getTabId());
+    if (!old) {
+        add(tab);
+        return;
+    }
+    old->detachTabCache();
+    _set.removeTab(old);
+    for (DesignableTab*& entry : _tabs)
+        if (entry == old) {
+            entry = tab;
+            _set.Insert(tab);
+            tab->setCache(this);
+            return;
+        }
+    add(tab);
 }
 
 DesignableTab* DesignableTabCache::top() const
 {
-    return _tabs.count() ? _tabs[_tabs.count() - 1] : nullptr;
+    return firstViable(_tabs);
 }
-
-namespace {
-
-template <class Tab>
-bool notifyCancelCloseAll(const adt::Array<Tab*>& tabs)
-{
-    bool canceling = false;
-    for (Tab* tab : tabs)
-        canceling = canceling || tab->isTabCanceling();
-    if (!canceling)
-        return false;
-    for (Tab* tab : tabs)
-        tab->notifyCancelClose();
-    return true;
-}
-
-} // namespace
 
 bool DesignableTabCache::notifyCancelClose()
 {
     return notifyCancelCloseAll(_tabs);
 }
 
+void DesignableTabCache::destroy()
+{
+    destroyAll(_tabs);
+}
+
 void SystemTabCache::add(GenericSystemTab* tab)
 {
+    SystemTabEntry entry{tab->getTabKey(), tab};
+    if (!_table.insert(entry)) {
+        adt::StringBuffer text;
+        text.Append("Tab with key \"").Append(entry.key.c_str()).Append("\" is already exists");
+        throw adt::Exception(text.c_str());
+    }
+    tab->setCache(this);
     _tabs.pushBack(tab);
 }
 
-void SystemTabCache::remove(GenericSystemTab* tab)
+GenericSystemTab* SystemTabCache::get(const adt::LongString& key) const
 {
-    removeFirst(_tabs, tab);
+    const SystemTabEntry* found = _table.find(key);
+    return found ? found->tab : nullptr;
 }
 
-GenericSystemTab* SystemTabCache::get(const char* name) const
+void SystemTabCache::remove(DesignableTab* tab)
 {
-    for (GenericSystemTab* tab : _tabs)
-        if (std::strcmp(tab->getTabName(), name) == 0)
-            return tab;
-    return nullptr;
-}
-
-GenericSystemTab* SystemTabCache::find(const Fl_Widget* w) const
-{
-    for (GenericSystemTab* tab : _tabs)
-        if (tab->getTabWidget() == w)
-            return tab;
-    return nullptr;
+    auto* systemTab = dynamic_cast<GenericSystemTab*>(tab);
+    ADT_ASSERT(systemTab != nullptr);
+    if (!systemTab)
+        return;
+    if (!removeFirst(_tabs, systemTab))
+        return;
+    for (const SystemTabEntry& entry : _table)
+        if (entry.tab == systemTab) {
+            const adt::LongString key = entry.key;
+            _table.deleteKey(key);
+            return;
+        }
 }
 
 GenericSystemTab* SystemTabCache::top() const
 {
-    return _tabs.count() ? _tabs[_tabs.count() - 1] : nullptr;
+    return firstViable(_tabs);
 }
 
 bool SystemTabCache::notifyCancelClose()
 {
     return notifyCancelCloseAll(_tabs);
+}
+
+void SystemTabCache::destroy()
+{
+    destroyAll(_tabs);
 }
 
 } // namespace gui

@@ -1,73 +1,47 @@
-// The kinds of main-window page the tab line tells apart by themselves:
-// ordinary tab windows with their creation time (the tab set activates the
-// newest one when a tab goes), cached tabs that decide themselves whether
-// they close, and designer tabs with their node.
+// The common base of the main window's runtime pages: a group with a menu
+// bar and a toolbar at its top, found again through the tab cache. The
+// concrete pages say which node they show and how they close.
 #pragma once
 
+#include "adt/adt_date.h"
+#include "thinclient/gui/menus/gui_toolbar.h"
+#include "thinclient/gui/tabs/gui_tab_cache.h"
 #include "thinclient/gui/widgets/gui_group.h"
 
 namespace gui {
 
-// What a tab window asks of the tab set it lives in.
+// What a tab window asks of the tab line it lives in.
 class TopLevelTabs {
 public:
     virtual ~TopLevelTabs() = default;
     virtual int topLevelTabCount() = 0;
 };
 
-class TabWindow : public Group {
+class TabWindow : public Group, public CachedTab {
 public:
-    explicit TabWindow(Fl_Group* parent = nullptr, WidgetSize size = ws320x240);
+    // Without a parent; the menu bar on top, the toolbar below it.
+    TabWindow();
+    ~TabWindow() override;
 
-    double creationTime() const { return _creationTime; }
-    void updateCreationTime();
+    Fl_Widget* getTabWidget() override { return this; }
+    // A mobile Back key closes the page the focus is in, unless it is the
+    // last page of the tab line.
     int handle(int event) override;
 
-    // The page count of the tab set holding the window, 0 outside one; a
-    // mobile back key closes the tab only while more than one page exists.
+    Toolbar& toolbar() { return _toolbar; }
+    MenuToolbar& menuToolbar() { return _menuToolbar; }
+
+    // The tab line activates the newest page when a tab goes; pressing a
+    // tab renews its page's time.
+    double creationTime() const { return _creationTime; }
+    void updateCreationTime();
+    // The page count of the tab line holding the window, 0 outside one.
     int topLevelTabCount();
 
 private:
-    double _creationTime = 0;
-};
-
-class GenericCachedTab {
-public:
-    virtual ~GenericCachedTab() = default;
-    // Asks the page to close: it may ask the user first and closes itself
-    // through the main window, now or later.
-    virtual void waitCloseQuery() = 0;
-    virtual void queryCloseTab() = 0;
-    // A close was asked for and is not over yet.
-    virtual bool isTabClosing() const = 0;
-    // The cache the page registered in goes away before the page.
-    virtual void detachTabCache() {}
-    // Whether the page shows the node / is the widget; the caches find pages
-    // through these, so pages that stand for other nodes answer for them.
-    virtual bool checkTabId(double id) const { return false; }
-    virtual bool checkTabWidget(const Fl_Widget* w) const { return false; }
-    // The page became the active tab; it may put its buttons into the
-    // status bar.
-    virtual void notifyTabActivated() {}
-};
-
-class DesignableTab {
-public:
-    virtual ~DesignableTab() = default;
-    virtual double getTabId() const = 0;
-    virtual Fl_Widget* getTabWidget() = 0;
-    virtual int getTabImageId() const { return 0; }
-    // A placeholder restored at start that stands for a designer not open yet.
-    virtual bool isStubTab() const { return false; }
-    virtual void queryCloseTab() = 0;
-    // The application closes: true when the tab agrees (it may close itself
-    // or stay until the window goes); a refusing tab cancels the close.
-    virtual bool notifyClose() { return true; }
-    // Closing the application was cancelled.
-    virtual void notifyCancelClose() {}
-    virtual bool isTabClosing() const { return false; }
-    // The tab cancelled the application's close.
-    virtual bool isTabCanceling() const { return false; }
+    Toolbar _toolbar;
+    MenuToolbar _menuToolbar;
+    adt::DateTime _creationTime;
 };
 
 } // namespace gui

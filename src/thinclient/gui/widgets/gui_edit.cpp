@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 
 namespace gui {

@@ -15,7 +15,8 @@
 #include "adt/adt_string_buffer.h"
 #include "thinclient/core/dialog_services.h"
 #include "thinclient/core/file_dialog_services.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
+#include "thinclient/core/tools_bmp_to_png.h"
 #include "thinclient/core/invalid_path_chars.h"
 #include "thinclient/gui/fltk/FL/Enumerations.H"
 #include "thinclient/gui/fltk/FL/Fl.H"
@@ -144,25 +145,9 @@ adt::ServiceSlot<ImageMenuServices> imageMenu;
 bool askPictureFormats(core::Clipboard::Format& loaded)
 {
     adt::Array<core::Clipboard::Format, true> formats;
-    formats.pushBack(core::Clipboard::Image);
+    formats.pushBack(core::Clipboard::Dib);
     formats.pushBack(core::Clipboard::Png);
     return core::globalClipboard.loadFromClipboard(formats, loaded, false) == 1 && loaded != core::Clipboard::NoFormat;
-}
-
-// The picture in BMP bytes re-encoded as PNG; empty when it cannot be read.
-adt::MemoryBuffer pngOfBmp(const adt::MemoryBuffer& bmp)
-{
-    adt::MemoryBuffer png;
-    SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(bmp.Data(), bmp.SizeI()), 1);
-    if (!s)
-        return png;
-    std::vector<char> bytes(size_t(s->w) * size_t(s->h) * 4 + 4096);
-    SDL_RWops* rw = SDL_RWFromMem(bytes.data(), int(bytes.size()));
-    if (IMG_SavePNG_RW(s, rw, 0) == 0)
-        png.Assign(bytes.data(), size_t(SDL_RWtell(rw)));
-    SDL_RWclose(rw);
-    SDL_FreeSurface(s);
-    return png;
 }
 
 [[noreturn]] void dialogFailed()
@@ -678,7 +663,7 @@ void Image::afterPopupMenuCallback(int id)
 
 void Image::copyClipboardData()
 {
-    if (core::globalClipboard.locked())
+    if ((core::globalClipboard._state == core::ProxyClipboard::StoreToClipboard))
         return;
     core::globalClipboard.clear();
     if (tools::determineImageFormat(content, nullptr) == tools::None)
@@ -694,9 +679,15 @@ void Image::copyClipboardData()
     SDL_Surface* bgra = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_BGRA32, 0);
     if (!bgra)
         return;
+    // A bitmap keeps its rows bottom first.
+    const size_t rowBytes = size_t(bgra->w) * 4;
+    std::vector<uint8_t> rows(rowBytes * size_t(bgra->h));
     SDL_LockSurface(bgra);
-    core::globalClipboard.storeImage(bgra->pixels, bgra->w, bgra->h, 32);
+    for (int y = 0; y < bgra->h; ++y)
+        std::memcpy(rows.data() + rowBytes * size_t(bgra->h - 1 - y),
+                    static_cast<const uint8_t*>(bgra->pixels) + size_t(y) * size_t(bgra->pitch), rowBytes);
     SDL_UnlockSurface(bgra);
+    core::globalClipboard.storeImage(rows.data(), bgra->w, bgra->h, 4);
     SDL_FreeSurface(bgra);
 }
 
@@ -710,10 +701,10 @@ void Image::pasteClipboardData(bool again)
     core::ProxyClipboard& clipboard = core::globalClipboard;
     if (!clipboard.readyLoadFromClipboard())
         return;
-    if (!again && !clipboard.locked())
+    if (!again && clipboard._state == core::ProxyClipboard::Idle)
         clipboard.clear();
     adt::Array<core::Clipboard::Format, true> formats;
-    formats.pushBack(core::Clipboard::Image);
+    formats.pushBack(core::Clipboard::Dib);
     formats.pushBack(core::Clipboard::Png);
     core::Clipboard::Format loaded = core::Clipboard::NoFormat;
     const int answer = clipboard.loadFromClipboard(formats, loaded, false);
@@ -724,19 +715,20 @@ void Image::pasteClipboardData(bool again)
     if (answer == 0)
         return;
     adt::MemoryBuffer bytes;
-    if (loaded == core::Clipboard::Image)
+    if (loaded == core::Clipboard::Dib)
         clipboard.loadImage(bytes);
     else if (loaded == core::Clipboard::Png)
-        bytes = clipboard.read(core::Clipboard::Png);
+        clipboard.read(core::Clipboard::Png, bytes);
     else
         return;
     int format = tools::determineImageFormat(bytes, nullptr);
     if (bytes.IsEmpty() || format == tools::None)
         return;
     if (format == tools::BMP) {
-        bytes = pngOfBmp(bytes);
-        if (bytes.IsEmpty())
+        adt::MemoryBuffer png;
+        if (!tools::bmpToPng(bytes, png))
             return;
+        bytes.MoveFrom(png);
         format = tools::PNG;
     }
     if (IImageViewer* v = viewer()) {

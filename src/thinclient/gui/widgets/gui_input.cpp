@@ -11,7 +11,7 @@
 #include "thinclient/core/base_format.h"
 #include "thinclient/core/datamodel_services.h"
 #include "thinclient/core/interval_format.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Tooltip.H"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/gui/fltk/FL/Fl_Window.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/font_manager.h"

@@ -340,12 +340,14 @@ TEST_F(InputCoreTest, APasteWaitsOverFramesForTheDesktopsAnswer)
     EXPECT_EQ(in.text(), "hello");
     EXPECT_EQ(desktop.fetches, 3);
 
-    // The proxy's own copy counts until a paste clears it.
+    // Every paste asks the desktop, which holds the last copy until another
+    // program takes it.
     in.value("");
     in.copyClipboardData("mine", 4);
-    desktop.text = "other";
-    in.beginPasteText(true);
+    EXPECT_EQ(desktop.text, "mine");
+    in.beginPasteText(false);
     EXPECT_EQ(in.text(), "mine");
+    desktop.text = "other";
     in.beginPasteText(false);
     EXPECT_EQ(in.text(), "mineother");
 }

@@ -26,7 +26,8 @@
 #include "scoped_measuring_fonts.h"
 #include "support/fake_clock.h"
 #include "thinclient/core/main_window_startup.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
+#include "thinclient/gui/fltk/core_clipboard_unix.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/FL/Fl_Input.H"
@@ -186,6 +187,10 @@ protected:
         display = info.info.x11.display;
         // A late answer to a client that has gone must not end the test run.
         savedErrorHandler = XSetErrorHandler(ignoreXError);
+        // The clipboard's own connection, as the main window opens it.
+        core::installClipboardServices(gui::xClipboardServices());
+        core::Clipboard::initXWindow();
+        core::Clipboard::initSupportFormats();
 
         root = std::make_unique<Fl_Window>(400, 300);
         first = new Fl_Input(20, 20, 200, 24);
@@ -208,6 +213,9 @@ protected:
         }
         root.reset();
         fonts.reset();
+        core::Clipboard::destroyXWindow();
+        core::installClipboardServices(nullptr);
+        core::resetGlobalClipboard();
         if (fl_window)
             CloseGuiSystem();
         XSetErrorHandler(savedErrorHandler);

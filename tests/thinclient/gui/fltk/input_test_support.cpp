@@ -47,9 +47,33 @@ namespace {
 char noText[] = "";
 
 FakeDesktopClipboard* currentDesktop = nullptr;
+// The text handed over while a store runs; published when the formats are
+// announced, empty when the store had none to hand over.
+std::string handedText;
+
 const core::ClipboardServices fakeDesktop{
-    .publishText = [](const char* text, size_t length) { return currentDesktop->publishText(text, length); },
-    .fetchText = [](adt::MemoryBuffer& out) { return currentDesktop->fetchText(out); },
+    .clear = [] { handedText.clear(); },
+    .copyText = [](const adt::LongString& text) {
+        handedText.assign(text.c_str(), size_t(text.Length()));
+        return 1;
+    },
+    .copyFormats = [](const adt::Array<core::Clipboard::Format, true>& formats) {
+        for (core::Clipboard::Format f : formats)
+            if (f == core::Clipboard::Text) {
+                currentDesktop->publishText(handedText.data(), handedText.size());
+                return 1;
+            }
+        return 0;
+    },
+    .pasteText = [](core::Clipboard::Format format, adt::LongString& text) {
+        if (format != core::Clipboard::Text)
+            return core::AsyncNo;
+        adt::MemoryBuffer out;
+        const int answer = currentDesktop->fetchText(out);
+        if (answer == 1)
+            text.Assign(reinterpret_cast<const char*>(out.Data()), out.SizeI());
+        return core::AsyncBool(answer);
+    },
 };
 
 } // namespace

@@ -11,7 +11,7 @@
 
 #include "measuring_font_services.h"
 #include "support/fake_clock.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "thinclient/gui/fltk/FL/Fl_Input.H"
 
 namespace fltk_test {

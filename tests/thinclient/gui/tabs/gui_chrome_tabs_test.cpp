@@ -32,8 +32,19 @@ struct Page : gui::Group {
     explicit Page(const char* name) : gui::Group(nullptr, gui::ws320x240) { copy_label(name); }
 };
 
+// A tab window that closes at once when asked: the tab line takes it off.
 struct TabPage : gui::TabWindow {
     explicit TabPage(const char* name) { copy_label(name); }
+    void detachTabCache() override {}
+    bool checkTabId(double) const override { return false; }
+    bool checkTabWidget(Fl_Widget* w) override { return w == this; }
+    void waitCloseQuery() override
+    {
+        if (auto* owner = dynamic_cast<ChromeTabs*>(parent()))
+            owner->remove_tab(this);
+        delete this;
+    }
+    void queryCloseTab() override { waitCloseQuery(); }
 };
 
 // A page that asks before it closes: the answer comes when the test gives it.
@@ -42,6 +53,10 @@ struct AskingPage : gui::Group, gui::GenericCachedTab {
     {
         copy_label(name);
     }
+    void detachTabCache() override {}
+    bool checkTabId(double) const override { return false; }
+    bool checkTabWidget(Fl_Widget* w) override { return w == this; }
+    Fl_Widget* getTabWidget() override { return this; }
     void waitCloseQuery() override
     {
         ++asked;
@@ -711,8 +726,11 @@ TEST_F(ChromeTabsTest, LogButtonStopsBlinkingAndOpensTheLogAtTheRight)
 }
 
 // A tab window that is also a cached tab, counting the closes it was asked for.
-struct ClosingTabPage : gui::TabWindow, gui::GenericCachedTab {
+struct ClosingTabPage : gui::TabWindow {
     explicit ClosingTabPage(const char* name) { copy_label(name); }
+    void detachTabCache() override {}
+    bool checkTabId(double) const override { return false; }
+    bool checkTabWidget(Fl_Widget* w) override { return w == this; }
     void waitCloseQuery() override {}
     void queryCloseTab() override { ++closeQueries; }
     bool isTabClosing() const override { return false; }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "thinclient/core/file_dialog_services.h"
-#include "thinclient/core/proxy_clipboard.h"
+#include "thinclient/core/core_clipboard.h"
 #include "widgets_test_support.h"
 
 namespace widgets_test {
@@ -393,15 +394,70 @@ std::string menu(const gui::Image& image)
     return out;
 }
 
+// The desktop's clipboard: holds what the last store announced.
+struct Desktop {
+    std::map<uint32_t, std::string> handed;
+    std::map<uint32_t, std::string> held;
+    uint32_t mask = 0;
+};
+Desktop desktop;
+
+core::AsyncBool pasteHeld(core::Clipboard::Format format, std::string& out)
+{
+    if (!(desktop.mask & format) || !desktop.held.count(format))
+        return core::AsyncNo;
+    out = desktop.held[format];
+    return core::AsyncYes;
+}
+
+const core::ClipboardServices desktopClipboard{
+    .clear = [] { desktop.handed.clear(); },
+    .copyText = [](const adt::LongString& text) {
+        desktop.handed[core::Clipboard::Text].assign(text.c_str(), size_t(text.Length()));
+        return 1;
+    },
+    .copyData = [](core::Clipboard::Format f, const adt::MemoryBuffer& data) {
+        desktop.handed[f].assign(reinterpret_cast<const char*>(data.Data()), data.Size());
+        return 1;
+    },
+    .copyFormats = [](const adt::Array<core::Clipboard::Format, true>& formats) {
+        desktop.held = desktop.handed;
+        desktop.mask = 0;
+        for (core::Clipboard::Format f : formats)
+            desktop.mask |= f;
+        return 1;
+    },
+    .getAvailableFormats = [](uint32_t& mask) {
+        mask = desktop.mask;
+        return core::AsyncYes;
+    },
+    .pasteText = [](core::Clipboard::Format f, adt::LongString& text) {
+        std::string held;
+        const core::AsyncBool answer = pasteHeld(f, held);
+        text.Assign(held.data(), int(held.size()));
+        return answer;
+    },
+    .pasteData = [](core::Clipboard::Format f, adt::MemoryBuffer& data) {
+        std::string held;
+        const core::AsyncBool answer = pasteHeld(f, held);
+        data.Assign(held.data(), held.size());
+        return answer;
+    },
+};
+
 class ImageMenuTest : public ImageTest {
 protected:
     void SetUp() override
     {
         ImageTest::SetUp();
         core::resetGlobalClipboard();
+        desktop = Desktop();
+        core::installClipboardServices(&desktopClipboard);
+        core::Clipboard::initSupportFormats();
     }
     void TearDown() override
     {
+        core::installClipboardServices(nullptr);
         core::resetGlobalClipboard();
         ImageTest::TearDown();
     }
@@ -417,6 +473,7 @@ TEST_F(ImageMenuTest, ItemStatesFollowTheOwnerTheContentAndTheSize)
     image.resize(0, 0, 20, 20);
     image.center = true;
     core::globalClipboard.write(core::Clipboard::Png, "\x89PNG", 4);
+    core::globalClipboard.storeToClipboard();
     EXPECT_EQ(menu(image), "1:0 - 2:0 3:0 4:0 - 5:2 6:0 - 7:0 8:0 9:0");
 
     owner.editable = false;
