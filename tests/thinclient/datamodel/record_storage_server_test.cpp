@@ -1,6 +1,7 @@
-// Table descriptors of the demo application's tables, loaded through the
-// runtime content cache from the test server over TCP frame by frame, and the
-// capabilities of their database asked with request 21.
+// The record storage against the test server over TCP, frame by frame: table
+// descriptors of the demo application's tables loaded through the runtime
+// content cache, the capabilities of their database asked with request 21,
+// and records fetched by id with request 30.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,8 +11,10 @@
 
 #include "net_test_support.h"
 #include "support/temp_dir.h"
+#include "thinclient/core/async_error_list.h"
 #include "thinclient/core/complete_waiter.h"
 #include "thinclient/core/mtd_node_content_cache.h"
+#include "thinclient/datamodel/dm_records.h"
 #include "thinclient/datamodel/table_metadata.h"
 
 namespace net_test {
@@ -220,6 +223,74 @@ TEST_F(TableMetadataServerTest, DamagedMetadataFailsAndLookupsLoadTheirTables)
     ASSERT_TRUE(frames([&] { return clients->isFinished(); }));
     EXPECT_TRUE(clients->isLoaded());
     EXPECT_EQ(waiter->referenceCount(), 1) << "held by the lookup's descriptor until it loaded";
+}
+
+// The records of the demo's clients by id through the records cache: the ids
+// of a frame go out in one request 30, the rows become records, the id the
+// table lacks becomes absent.
+TEST_F(TableMetadataServerTest, RecordsArriveByIdInOneRequest)
+{
+    loggedIn();
+    TableDescriptor* clients = cache->getTableDescriptor(801, adt::SharedPtr<CompletionWaiter>(new CompletionWaiter(0)));
+    ASSERT_TRUE(frames([&] { return clients->isFinished(); }));
+    ASSERT_TRUE(clients->isLoaded());
+
+    adt::SharedPtr<dm::RecordsCache> records(new dm::RecordsCache);
+    dm::RecordsCacheParam param;
+    param.tableId = 801;
+    records->init(param, clients);
+    dm::DataActionHint hint;
+    hint.modelNodeId = 1001;
+    for (double id : {1.0, 2.0, 999999.0, 1.0})
+        records->executeLoadRecords(id, hint);
+    ASSERT_TRUE(frames([&] { return records->count() == 2 && records->isAbsent(999999); }));
+    EXPECT_EQ(records->requestTasks().count(), 0u);
+
+    adt::SharedPtr<dm::DataRecord> first;
+    bool absent = true;
+    ASSERT_TRUE(records->findRecord(1, first, absent));
+    ASSERT_NE(first.get(), nullptr);
+    const dm::RecordContent& c = *first->content;
+    adt::LongString text;
+    c.getString(0, text);
+    EXPECT_STREQ(text.c_str(), "ЗАО «АльфаСнаб» 1");
+    c.getString(1, text);
+    EXPECT_STREQ(text.c_str(), "2197967187");
+    EXPECT_FALSE(c.getBool(4));
+    EXPECT_EQ(c.getDouble(5), 45409.0);
+    EXPECT_EQ(c.getDouble(8), 39912.44);
+    EXPECT_FALSE(c.isNull(6)) << "the photo";
+    ASSERT_NE(first->blobCache.get(), nullptr);
+    adt::SharedPtr<dm::BlobMemory> photo;
+    ASSERT_TRUE(first->blobCache->findExactly(7, 0, photo)) << "its bytes came inline";
+    ASSERT_GE(photo->contentSize(), 8u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(photo->content()), 8), "\x89PNG\r\n\x1a\n");
+    adt::SharedPtr<dm::DataRecord> second;
+    ASSERT_TRUE(records->findRecord(2, second, absent));
+    EXPECT_TRUE(second->content->isNull(6)) << "no photo";
+    EXPECT_TRUE(second->content->getBool(4));
+
+    const std::vector<std::string> lines = receiveLog(*server);
+    EXPECT_EQ(countLines(lines, "code=30 "), 1) << "one request for the frame";
+    EXPECT_EQ(countLines(lines, "record-content table=801 asked=3 found=2"), 1);
+
+    // A table the server does not have: the failure is shown, the id is not
+    // asked for again.
+    adt::SharedPtr<dm::RecordsCache> missing(new dm::RecordsCache);
+    param.tableId = 4242;
+    missing->init(param, clients);
+    async_error_list.clear();
+    missing->executeLoadRecords(1, hint);
+    ASSERT_TRUE(frames([&] { return missing->requestTasks().count() == 0 && !missing->isQueued(1); }));
+    ASSERT_TRUE(frames([&] { return async_error_list.count > 0; }));
+    adt::LongString shown;
+    async_error_list.pop(shown);
+    EXPECT_NE(std::string(shown.c_str()).find("Узел не найден\r\n"), std::string::npos) << shown.c_str();
+    EXPECT_NE(std::string(shown.c_str()).find("форма: 1001таблица: 4242источник: 0"), std::string::npos)
+        << shown.c_str();
+    EXPECT_TRUE(missing->isRequested(1));
+    records->dispose();
+    missing->dispose();
 }
 
 } // namespace
