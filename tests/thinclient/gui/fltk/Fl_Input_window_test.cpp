@@ -232,13 +232,17 @@ protected:
         GuiMainLoop(painted, handled);
     }
 
-    // Runs frames until the condition holds, at most a few hundred.
+    // Runs frames until the condition holds, at most a few thousand. Another
+    // X client answers in real time: each frame that did not bring it waits a
+    // millisecond, so the test clock never runs ahead of the real one and a
+    // loaded machine cannot make a time limit of the client's expire first.
     bool until(const std::function<bool()>& condition)
     {
-        for (int i = 0; i < 300; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             if (condition())
                 return true;
             frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return condition();
     }
