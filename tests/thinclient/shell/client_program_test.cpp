@@ -423,11 +423,17 @@ TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
     ASSERT_TRUE(client.requestClose());
     ASSERT_EQ(client.waitExit(std::chrono::seconds(1)), -1) << log();
     {
+        // The box may still be on its way to the screen under load: Return
+        // again until it was taken.
         Keyboard keys;
         ASSERT_TRUE(keys.ok());
-        keys.tap(XK_Return);
+        int exitCode = -1;
+        for (int attempt = 0; attempt < 10 && exitCode == -1; ++attempt) {
+            keys.tap(XK_Return);
+            exitCode = client.waitExit(std::chrono::seconds(3));
+        }
+        ASSERT_EQ(exitCode, 0) << log();
     }
-    ASSERT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 
     ClientProcess good(home.path(), loginArgs(server.port()));
     ASSERT_TRUE(logUntil(good, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
