@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything and runs all tests:
-# - the normal build (libraries, tools, tests and benchmarks; the benchmarks
-#   are not run);
+# - the normal build (the program, the libraries, the tools, the benchmarks
+#   and the program's smoke test; no test runs on it, so it builds no other
+#   test program; the benchmarks are not run);
 # - the AddressSanitizer and UndefinedBehaviorSanitizer build, on which the
 #   whole suite runs once, window tests included: each test program as one
 #   process, so that state a test leaves behind fails the tests after it
@@ -9,9 +10,10 @@
 #   a sanitizer report fails the run;
 # - the libFuzzer targets: each replays its seed corpus, then all are fuzzed
 #   at once for VURO_FUZZ_SECONDS (60 unless set) with the fixed FUZZ_SEED.
-# Ends with the time each stage took, the 20 slowest tests and the line
-# "N passed, N failed" (test cases and fuzz targets); exits non-zero when
-# anything failed.
+# Ends with the time each stage took, where each build's compile time went
+# (its 20 slowest translation units and the time per target, from ninja's
+# log), the 20 slowest tests and the line "N passed, N failed" (test cases
+# and fuzz targets); exits non-zero when anything failed.
 # VURO_NO_FUZZ=1 skips the fuzz targets; VURO_NO_SANITIZE=1 runs the suite on
 # the normal build instead.
 set -euo pipefail
@@ -21,6 +23,8 @@ jobs=$(nproc)
 launcher=()
 stage_names=()
 stage_seconds=()
+built_names=()
+built_dirs=()
 run_started=$SECONDS
 
 # stage NAME COMMAND...: runs the command and keeps its time for the table.
@@ -35,6 +39,15 @@ stage() {
   return $result
 }
 
+# ninja_log_before NAME DIR: keeps ninja's log as it was before a build, so
+# that the report after the run counts only what this run compiled.
+ninja_log_before() {
+  built_names+=("$1")
+  built_dirs+=("$2")
+  mkdir -p "$2"
+  if [ -f "$2/.ninja_log" ]; then cp "$2/.ninja_log" "$2/.ninja_log.before"; else rm -f "$2/.ninja_log.before"; fi
+}
+
 # Called through stage, where set -e does not hold: chain the steps.
 configure_and_build() {
   local dir=$1
@@ -45,13 +58,20 @@ configure_and_build() {
 stage install bash scripts/install-deps.sh
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
-stage "build (normal)" configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The suite runs on the sanitizer build; the normal build then needs no test
+# program but the program's smoke test.
+all_tests=OFF
+[ "${VURO_NO_SANITIZE:-0}" = 1 ] && all_tests=ON
+ninja_log_before normal build
+stage "build (normal)" configure_and_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVURO_ALL_TESTS=$all_tests
 test_build=build
 if [ "${VURO_NO_SANITIZE:-0}" != 1 ]; then
+  ninja_log_before sanitizers build-asan
   stage "build (sanitizers)" configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DVURO_SANITIZE=ON -DVURO_BENCH=OFF
   test_build=build-asan
 fi
 if [ "${VURO_NO_FUZZ:-0}" != 1 ]; then
+  ninja_log_before fuzz build-fuzz
   stage "build (fuzz)" env VURO_FUZZ_BUILD_ONLY=1 bash scripts/fuzz.sh
 fi
 
@@ -87,6 +107,10 @@ echo
 printf '%-22s %8s\n' stage seconds
 for i in "${!stage_names[@]}"; do
   printf '%-22s %8d\n' "${stage_names[$i]}" "${stage_seconds[$i]}"
+done
+for i in "${!built_names[@]}"; do
+  python3 scripts/build_times.py "${built_names[$i]}" "${built_dirs[$i]}" "${built_dirs[$i]}/.ninja_log.before" \
+    || echo "no compile times for the ${built_names[$i]} build"
 done
 
 passed=0
