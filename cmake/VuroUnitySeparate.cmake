@@ -19,6 +19,7 @@ set(vuro_unity_separate
   src/common/svg_renderer.cpp
   src/common/svg_shapes.cpp
   src/thinclient/ask_new_password_dialog.cpp
+  src/thinclient/core/core_mail_unix.cpp
   src/thinclient/core/dialog_services.cpp
   src/thinclient/core/error.cpp
   src/thinclient/core/file_dialog_services.cpp
@@ -29,13 +30,16 @@ set(vuro_unity_separate
   src/thinclient/core/request_inspector.cpp
   src/thinclient/core/request_task.cpp
   src/thinclient/core/request_task_catalogue.cpp
+  src/thinclient/core/startup_vars.cpp
   src/thinclient/core/text_utils.cpp
   src/thinclient/core/universal_expression.cpp
+  src/thinclient/gui/fltk/core_clipboard_unix.cpp
   src/thinclient/gui/fltk/fl_labeltype.cpp
   src/thinclient/gui/fltk/fl_rounded_box.cpp
   src/thinclient/gui/fltk/fltk_sdl2_x11.cpp
   src/thinclient/gui/gui_draw_helpers.cpp
   src/thinclient/gui/gui_glyph_render.cpp
+  src/thinclient/gui/single_tabs/gui_tabs.cpp
   src/thinclient/gui/widgets/draw_box.cpp
   src/thinclient/gui/widgets/edit_style.cpp
   src/thinclient/gui/widgets/grid_style.cpp
@@ -55,6 +59,7 @@ set(vuro_unity_separate
   src/thinclient/js/script_zip.cpp
   src/thinclient/main_window_status.cpp
   src/thinclient/main_window_tools.cpp
+  src/thinclient/net/incoming_frames.cpp
   src/thinclient/net/server_connection.cpp
   src/thinclient/syswin/debug_form.cpp
   src/thinclient/syswin/find_dialog.cpp
@@ -65,6 +70,7 @@ set(vuro_unity_separate
   src/thinclient/syswin/login_panel.cpp
   src/thinclient/syswin/mtd_tree_menu.cpp
   src/thinclient/syswin/node_types_filter.cpp
+  src/thinclient/syswin/password_prompt.cpp
   src/thinclient/syswin/popup_search_input.cpp
   src/thinclient/syswin/search_panel.cpp
   src/thinclient/syswin/select_node_dialog.cpp
@@ -90,7 +96,9 @@ set(vuro_unity_separate
   tests/common/zip_test.cpp
   tests/thinclient/core/configuration_types_test.cpp
   tests/thinclient/core/configurations_test.cpp
+  tests/thinclient/core/core_babysitter_unix_test.cpp
   tests/thinclient/core/core_locks_test.cpp
+  tests/thinclient/core/core_mail_unix_test.cpp
   tests/thinclient/core/data_filter_expression_test.cpp
   tests/thinclient/core/error_test.cpp
   tests/thinclient/core/file_configuration_storage_test.cpp
@@ -124,6 +132,9 @@ set(vuro_unity_separate
   tests/thinclient/core/typed_value_test.cpp
   tests/thinclient/core/update_info_request_test.cpp
   tests/thinclient/core/uri_encoding_test.cpp
+  tests/thinclient/datamodel/record_content_test.cpp
+  tests/thinclient/datamodel/records_cache_test.cpp
+  tests/thinclient/datamodel/table_metadata_test.cpp
   tests/thinclient/gui/fltk/Fl_Button_input_test.cpp
   tests/thinclient/gui/fltk/Fl_Image_test.cpp
   tests/thinclient/gui/fltk/Fl_Input__test.cpp
@@ -148,7 +159,9 @@ set(vuro_unity_separate
   tests/thinclient/gui/fltk/fltk_sdl2_text_cache_test.cpp
   tests/thinclient/gui/fltk/fltk_sdl2_x11_test.cpp
   tests/thinclient/gui/fltk/fltk_test_resets.cpp
+  tests/thinclient/gui/fltk/frame_capture.cpp
   tests/thinclient/gui/fltk/paint_painter_test.cpp
+  tests/thinclient/gui/fltk/x_selection_helper.cpp
   tests/thinclient/gui/font_manager_table_test.cpp
   tests/thinclient/gui/font_manager_test.cpp
   tests/thinclient/gui/gui_agg_transform_test.cpp
@@ -158,6 +171,8 @@ set(vuro_unity_separate
   tests/thinclient/gui/gui_paint_offscreen_window_test.cpp
   tests/thinclient/gui/gui_simple_html_test.cpp
   tests/thinclient/gui/gui_simple_html_window_test.cpp
+  tests/thinclient/gui/single_tabs/gui_tabs_test.cpp
+  tests/thinclient/gui/single_tabs/tabs_window_test.cpp
   tests/thinclient/gui/widgets/draw_box_test.cpp
   tests/thinclient/gui/widgets/edit_style_test.cpp
   tests/thinclient/gui/widgets/grid_style_test.cpp
@@ -175,6 +190,7 @@ set(vuro_unity_separate
   tests/thinclient/js/script_loading_test.cpp
   tests/thinclient/net/configuration_server_test.cpp
   tests/thinclient/net/connection_server_test.cpp
+  tests/thinclient/net/connection_stall_test.cpp
   tests/thinclient/net/login_server_test.cpp
   tests/thinclient/net/node_content_cache_server_test.cpp
   tests/thinclient/net/request_task_server_test.cpp
@@ -190,23 +206,33 @@ set(vuro_unity_separate
   tests/thinclient/syswin/notify_server_test.cpp
   tests/thinclient/syswin/notify_tree_test.cpp
   tests/thinclient/syswin/notify_window_test.cpp
+  tests/thinclient/syswin/popup_search_input_test.cpp
+  tests/thinclient/syswin/start_screen_dialogs_window_test.cpp
   tests/thinclient/syswin/syswin_test_resets.cpp
   tests/thinclient/syswin/syswin_window_test.cpp
   tests/thinclient/syswin/virtual_keyboard_test.cpp
   tests/thinclient/syswin/wait_window_server_test.cpp
   tests/thinclient/syswin/wait_window_test.cpp
   tests/tools/testserver/testserver_contents_test.cpp
+  tests/tools/testserver/testserver_data_commit_test.cpp
+  tests/tools/testserver/testserver_data_load_test.cpp
+  tests/tools/testserver/testserver_data_records_test.cpp
+  tests/tools/testserver/testserver_data_test.cpp
   tests/tools/testserver/testserver_fonts_test.cpp
   tests/tools/testserver/testserver_icons_test.cpp
   tests/tools/testserver/testserver_requests_test.cpp
   tests/tools/testserver/testserver_scenarios_test.cpp
   tests/tools/testserver/testserver_tasks_test.cpp
   tests/tools/testserver/testserver_tree_test.cpp
+  tools/testserver/data_commit.cpp
+  tools/testserver/data_record_bodies.cpp
+  tools/testserver/data_upload.cpp
   tools/testserver/job_handlers.cpp
   tools/testserver/kerberos_login.cpp
   tools/testserver/lock_handlers.cpp
   tools/testserver/request_handlers.cpp
   tools/testserver/startup_handlers.cpp
+  tools/testserver/tag_codec.cpp
   tools/testserver/task_handlers.cpp
   tools/testserver/tree_handlers.cpp
 )

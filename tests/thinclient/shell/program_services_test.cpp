@@ -23,6 +23,8 @@
 #include "thinclient/core/login_screen_services.h"
 #include "thinclient/core/paint_services.h"
 #include "thinclient/core/core_clipboard.h"
+#include "thinclient/core/data_filter_services.h"
+#include "thinclient/core/inspector_services.h"
 #include "thinclient/core/record_storage_services.h"
 #include "thinclient/core/script_services.h"
 #include "thinclient/core/shell_services.h"
@@ -87,11 +89,15 @@ std::vector<Table> tables()
               "installed by the server connection while one exists"),
         table("core::installDataScriptServices", core::installDataScriptServices,
               "installed by the data model once it loaded the user constants, which it does not yet"),
+        table("core::installDataFilterServices", core::installDataFilterServices,
+              "installed by the data filter and query parameter dialogs, which are not built yet"),
         table("core::installDialogServices", core::installDialogServices),
         table("core::installFileDialogServices", core::installFileDialogServices,
               "the file dialogs are not built yet: every dialog answers cancelled"),
         table("core::installImagesForLoadServices", core::installImagesForLoadServices),
         table("gui::installLoginScreenServices", gui::installLoginScreenServices),
+        table("core::installInspectorServices", core::installInspectorServices,
+              "installed by the object inspector, which is not built yet"),
         table("core::installPaintServices", core::installPaintServices),
         table("core::installRecordStorageServices", core::installRecordStorageServices,
               "the record storage is not built yet: no rows are cached to update"),
