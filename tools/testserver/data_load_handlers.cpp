@@ -240,24 +240,6 @@ LoadPlan plan(const DataStore& data, const Fixtures& fixtures, uint32_t code, co
     return p;
 }
 
-void bindAll(SqlStatement& stmt, const std::vector<SqlValue>& values)
-{
-    for (size_t i = 0; i < values.size(); ++i) {
-        const int at = static_cast<int>(i) + 1;
-        const SqlValue& v = values[i];
-        if (const auto* n = std::get_if<int64_t>(&v))
-            stmt.bindInt(at, *n);
-        else if (const auto* d = std::get_if<double>(&v))
-            stmt.bindDouble(at, *d);
-        else if (const auto* t = std::get_if<std::string>(&v))
-            stmt.bindText(at, *t);
-        else if (const auto* bytes = std::get_if<SqlBytes>(&v))
-            stmt.bindBlob(at, bytes->bytes);
-        else
-            stmt.bindNull(at);
-    }
-}
-
 RequestOutcome runLoad(const DataStore& data, const LoadPlan& p, const LoadBody& b, uint32_t rowsPerChunk,
                        uint32_t code)
 {
@@ -298,6 +280,39 @@ RequestOutcome runLoad(const DataStore& data, const LoadPlan& p, const LoadBody&
 }
 
 } // namespace
+
+void bindAll(SqlStatement& stmt, const std::vector<SqlValue>& values)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int at = static_cast<int>(i) + 1;
+        const SqlValue& v = values[i];
+        if (const auto* n = std::get_if<int64_t>(&v))
+            stmt.bindInt(at, *n);
+        else if (const auto* d = std::get_if<double>(&v))
+            stmt.bindDouble(at, *d);
+        else if (const auto* t = std::get_if<std::string>(&v))
+            stmt.bindText(at, *t);
+        else if (const auto* bytes = std::get_if<SqlBytes>(&v))
+            stmt.bindBlob(at, bytes->bytes);
+        else
+            stmt.bindNull(at);
+    }
+}
+
+SearchRows planSearchRows(const DataStore& data, const Fixtures& fixtures, const DataRetrieval& search,
+                          const std::vector<RequestParameter>& parameters)
+{
+    // The search's rows as request 31 on its table loads them.
+    LoadBody b;
+    b.tableId = search.tableId;
+    b.retrievalId = search.id;
+    b.searchParameters = parameters;
+    RequestHeader header;
+    header.code = kGetTableRecordsRef;
+    header.nodeId = search.tableId;
+    LoadPlan p = plan(data, fixtures, kGetTableRecordsRef, header, b);
+    return SearchRows{std::move(p.sql), std::move(p.fields)};
+}
 
 RequestOutcome answerLoadRequest(const DataStore& data, const Fixtures& fixtures, uint32_t rowsPerChunk,
                                  const RequestHeader& header, std::string_view body)

@@ -1,0 +1,339 @@
+#include "testserver/data_sql_statement.h"
+
+#include "testserver/data_commit.h"
+#include "testserver/data_load_handlers.h"
+#include "testserver/data_record_bodies.h"
+#include "testserver/data_record_rows.h"
+#include "testserver/data_store.h"
+#include "testserver/fixtures.h"
+#include "testserver/tag_codec.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace testserver {
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& detail)
+{
+    throw ProtocolError(detail);
+}
+
+std::string tagText(uint8_t tag)
+{
+    return "признак " + std::to_string(tag);
+}
+
+// The value item a result row carries a field of this type in; 0 for the
+// types a result has no value item for (blobs, geometry), which are left
+// out of its columns.
+uint8_t resultValueTag(int32_t type)
+{
+    switch (type) {
+    case kTypeInteger: case kTypeBoolean: return 11;
+    case kTypeFloat: case kTypeSpan: case kTypeDirectory: case kTypeNode: return 12;
+    case kTypeDate: return 13;
+    case kTypeString: case kTypeBigNumber: case kTypeUnicodeString: return 14;
+    default: return 0;
+    }
+}
+
+RequestOutcome select(const DataStore& data, const Fixtures& fixtures, const RequestHeader& header,
+                      std::string_view body)
+{
+    const DataRetrieval* search = data.findRetrieval(header.nodeId);
+    if (!search || search->nodeType != 19)
+        refuse("узел " + formatNumber(header.nodeId) + " не поиск");
+    const StatementFilter f = readStatementFilter(body);
+    if (f.tableId && *f.tableId != search->tableId)
+        refuse("признак 5: таблица " + formatNumber(*f.tableId) + " не таблица поиска " + formatNumber(search->id));
+    if (f.content && *f.content != data.retrievalContent(*search))
+        refuse("признак 14: не описание поиска " + formatNumber(search->id));
+    const SearchRows rows = planSearchRows(data, fixtures, *search, f.parameters);
+
+    TagWriter columns;
+    for (const DataField* field : rows.fields) {
+        if (!resultValueTag(field->dataType))
+            continue;
+        columns.put(2, field->name);
+        columns.putI32(3, field->dataType);
+        columns.putI32(4, field->id);
+    }
+    SqlStatement stmt(data.db(), rows.sql.sql);
+    bindAll(stmt, rows.sql.values);
+    TagWriter block;
+    size_t count = 0;
+    while (stmt.step()) {
+        ++count;
+        block.putEmpty(1);
+        for (size_t i = 0; i < rows.fields.size(); ++i) {
+            const uint8_t tag = resultValueTag(rows.fields[i]->dataType);
+            const int col = static_cast<int>(i) + 1;
+            if (!tag)
+                continue;
+            if (stmt.isNull(col))
+                block.putEmpty(10);
+            else if (tag == 11)
+                block.putI32(11, static_cast<int32_t>(stmt.integer(col)));
+            else if (tag == 14)
+                block.put(14, stmt.text(col));
+            else
+                block.putF64(tag, stmt.real(col));
+        }
+    }
+    TagWriter w;
+    w.putNested(6, columns);
+    w.put(7, block.take());
+    RequestOutcome out = dataOutcome(w.take());
+    out.events.push_back("sql-select search=" + formatNumber(search->id) + " rows=" + std::to_string(count));
+    return out;
+}
+
+// The search whose content the filter carries: request 80 names no node.
+const DataRetrieval& searchOfFilter(const DataStore& data, const StatementFilter& f)
+{
+    if (!f.content)
+        refuse("признак 4: нет признака 14");
+    const DataRetrieval* found = nullptr;
+    for (const auto& [id, r] : data.retrievals()) {
+        if (r.nodeType != 19 || (f.tableId && *f.tableId != r.tableId) || data.retrievalContent(r) != *f.content)
+            continue;
+        // Two searches of one table with the same parameters have the same
+        // content: which rows the client meant cannot be told.
+        if (found)
+            refuse("признак 4: описание подходит поискам " + formatNumber(found->id) + " и " + formatNumber(id));
+        found = &r;
+    }
+    if (!found)
+        refuse("признак 4: нет поиска с таким описанием");
+    return *found;
+}
+
+bool isNumberType(int32_t type)
+{
+    return type == kTypeInteger || type == kTypeBoolean || type == kTypeFloat || type == kTypeDate ||
+           type == kTypeSpan || type == kTypeDirectory || type == kTypeNode;
+}
+
+// An update value in the commit's form for its field.
+CommitValue commitValue(const DataTable& table, const StatementUpdate& u)
+{
+    const DataField* field = nullptr;
+    if (u.fieldId) {
+        field = table.findField(*u.fieldId);
+    } else {
+        for (const DataField& candidate : table.fields)
+            if (candidate.name == u.name)
+                field = &candidate;
+    }
+    const std::string who = u.fieldId ? "поле " + std::to_string(*u.fieldId) : "поле \"" + u.name + "\"";
+    if (!field)
+        refuse(who + " таблицы " + formatNumber(table.id));
+    CommitValue v;
+    v.fieldId = field->id;
+    const int32_t type = field->dataType;
+    if (u.tag == 3) {
+        v.tag = 10;
+        return v;
+    }
+    const bool number = u.tag == 4 || u.tag == 5 || u.tag == 7;
+    const bool text = u.tag == 6 && (type == kTypeString || type == kTypeBigNumber || type == kTypeUnicodeString);
+    if (!(number && isNumberType(type)) && !text)
+        refuse(who + ": " + tagText(u.tag) + " не подходит к типу " + std::to_string(type));
+    if (text) {
+        v.tag = type == kTypeUnicodeString ? 24 : 13;
+        if (type == kTypeUnicodeString)
+            appendRowUtf16(v.payload, u.payload);
+        else
+            v.payload = encodeWireText(u.payload);
+        return v;
+    }
+    const double n = u.tag == 4 ? static_cast<int32_t>(readU32(u.payload.data())) : readF64(u.payload.data());
+    if (type == kTypeInteger || type == kTypeBoolean) {
+        v.tag = 11;
+        appendU32(v.payload, static_cast<uint32_t>(static_cast<int32_t>(std::trunc(n))));
+    } else {
+        v.tag = type == kTypeDate ? 14 : 12;
+        appendF64(v.payload, n);
+    }
+    return v;
+}
+
+RequestOutcome change(DataStore& data, const Fixtures& fixtures, const FixtureUser* user,
+                      const RequestHeader& header, std::string_view body)
+{
+    if (header.nodeId != 0)
+        refuse("узел запроса " + formatNumber(header.nodeId) + " не 0");
+    if (!user || !user->mayWriteData) {
+        RequestOutcome out = failedOutcome(kNoRights, "[пользователь: " + (user ? user->login : std::string()) + "]");
+        out.events.push_back("sql-change-refused no-rights");
+        return out;
+    }
+    const StatementChangeBody b = readStatementChangeBody(body);
+    const DataRetrieval& search = searchOfFilter(data, b.filter);
+    const DataTable& table = *data.findTable(search.tableId);
+    std::vector<CommitValue> values;
+    for (const StatementUpdate& u : b.updates)
+        values.push_back(commitValue(table, u));
+    const SearchRows rows = planSearchRows(data, fixtures, search, b.filter.parameters);
+
+    CommitBody commit;
+    commit.items.emplace_back();
+    commit.items.back().databaseId = table.databaseId;
+    {
+        SqlStatement stmt(data.db(), rows.sql.sql);
+        bindAll(stmt, rows.sql.values);
+        while (stmt.step()) {
+            CommitModification m;
+            m.kind = b.action == 1 ? CommitKind::Delete : CommitKind::Modify;
+            m.tableId = table.id;
+            m.recordId = stmt.real(0);
+            m.values = values;
+            commit.items.back().modifications.push_back(std::move(m));
+        }
+    }
+    RequestOutcome out = applyCommit(data, commit, table.databaseId,
+                                     std::string(b.action == 1 ? "sql-delete" : "sql-update") +
+                                         " search=" + formatNumber(search.id));
+    // The client reads nothing of the reply: success or the error.
+    if (!out.failed)
+        out.data.clear();
+    return out;
+}
+
+} // namespace
+
+StatementFilter readStatementFilter(std::string_view stream)
+{
+    static constexpr uint8_t kOrder[] = {5, 14, 15};
+    StatementFilter out;
+    TagReader r(stream);
+    TagItem item;
+    int last = -1;
+    while (r.next(item)) {
+        int at = -1;
+        for (int i = 0; i < 3; ++i)
+            if (kOrder[i] == item.tag)
+                at = i;
+        if (at < 0)
+            refuse(tagText(item.tag) + " не ожидается");
+        if (at <= last)
+            refuse(tagText(item.tag) + " не на своём месте");
+        last = at;
+        if (item.tag == 5)
+            out.tableId = payloadF64(item);
+        else if (item.tag == 14)
+            out.content = std::string(item.payload);
+        else
+            out.parameters = readRequestParameters(item.payload);
+    }
+    return out;
+}
+
+namespace {
+
+// The entries of an item 5: a field (item 1 its id, 2 its name) and its
+// value item.
+std::vector<StatementUpdate> readUpdates(std::string_view stream)
+{
+    std::vector<StatementUpdate> out;
+    TagReader r(stream);
+    TagItem item;
+    bool open = false;
+    while (r.next(item)) {
+        if (item.tag == 1 || item.tag == 2) {
+            if (open)
+                refuse("признак 5: поле без значения");
+            out.emplace_back();
+            if (item.tag == 1)
+                out.back().fieldId = payloadI32(item);
+            else
+                out.back().name = std::string(item.payload);
+            open = true;
+            continue;
+        }
+        if (item.tag < 3 || item.tag > 7)
+            refuse("признак 5: " + tagText(item.tag) + " не ожидается");
+        if (!open)
+            refuse("признак 5: значение без поля");
+        if (item.tag == 3 && !item.payload.empty())
+            refuse("признак 5: признак 3 с данными");
+        if (item.tag == 4)
+            payloadU32(item);
+        if (item.tag == 5 || item.tag == 7)
+            payloadF64(item);
+        out.back().tag = item.tag;
+        out.back().payload = std::string(item.payload);
+        open = false;
+    }
+    if (open)
+        refuse("признак 5: поле без значения");
+    if (out.empty())
+        refuse("признак 5 пуст");
+    return out;
+}
+
+} // namespace
+
+StatementChangeBody readStatementChangeBody(std::string_view body)
+{
+    // What may come next: 1, 4, then item 6 alone (a delete) or pairs of
+    // items 5 and 6 (an update).
+    enum Step { Action, Filter, Values, Datamodel, More, Done };
+    StatementChangeBody out;
+    Step step = Action;
+    TagReader r(body);
+    TagItem item;
+    auto expected = [&]() -> uint8_t {
+        switch (step) {
+        case Action: return 1;
+        case Filter: return 4;
+        case Values: return out.action == 1 ? 6 : 5;
+        case Datamodel: return 6;
+        default: return 0;
+        }
+    };
+    while (r.next(item)) {
+        const bool known = item.tag == 1 || item.tag == 4 || item.tag == 5 || item.tag == 6;
+        if (!known)
+            refuse(tagText(item.tag) + " не ожидается");
+        const bool fits = item.tag == expected() || (step == More && item.tag == 5);
+        if (!fits)
+            refuse(tagText(item.tag) + " не на своём месте");
+        switch (item.tag) {
+        case 1:
+            out.action = payloadU32(item);
+            if (out.action != 1 && out.action != 2)
+                refuse("признак 1: действие " + std::to_string(out.action));
+            step = Filter;
+            break;
+        case 4:
+            out.filter = readStatementFilter(item.payload);
+            step = Values;
+            break;
+        case 5:
+            out.updates = readUpdates(item.payload);
+            step = Datamodel;
+            break;
+        default:
+            out.datamodelId = payloadF64(item);
+            step = out.action == 1 ? Done : More;
+            break;
+        }
+    }
+    if (step != Done && step != More)
+        refuse("нет признака " + std::to_string(expected()));
+    return out;
+}
+
+RequestOutcome answerSqlStatement(DataStore& data, const Fixtures& fixtures, const FixtureUser* user,
+                                  const RequestHeader& header, std::string_view body)
+{
+    if (header.code == kSqlStatementSelect)
+        return select(data, fixtures, header, body);
+    return change(data, fixtures, user, header, body);
+}
+
+} // namespace testserver
