@@ -194,9 +194,10 @@ RequestOutcome change(DataStore& data, const Fixtures& fixtures, const FixtureUs
             commit.items.back().modifications.push_back(std::move(m));
         }
     }
-    RequestOutcome out = applyCommit(data, commit, table.databaseId,
-                                     std::string(b.action == 1 ? "sql-delete" : "sql-update") +
-                                         " search=" + formatNumber(search.id));
+    const size_t found = commit.items.back().modifications.size();
+    RequestOutcome out = applyCommit(data, commit, table.databaseId, b.action == 1 ? "sql-delete" : "sql-update");
+    out.events.insert(out.events.begin(),
+                      "sql-change search=" + formatNumber(search.id) + " rows=" + std::to_string(found));
     // The client reads nothing of the reply: success or the error.
     if (!out.failed)
         out.data.clear();
