@@ -22,11 +22,6 @@ namespace {
     throw ProtocolError(detail);
 }
 
-std::string tagText(uint8_t tag)
-{
-    return "признак " + std::to_string(tag);
-}
-
 // The value item a result row carries a field of this type in; 0 for the
 // types a result has no value item for (blobs, geometry), which are left
 // out of its columns.
@@ -142,7 +137,7 @@ CommitValue commitValue(const DataTable& table, const StatementUpdate& u)
     const bool number = u.tag == 4 || u.tag == 5 || u.tag == 7;
     const bool text = u.tag == 6 && (type == kTypeString || type == kTypeBigNumber || type == kTypeUnicodeString);
     if (!(number && isNumberType(type)) && !text)
-        refuse(who + ": " + tagText(u.tag) + " не подходит к типу " + std::to_string(type));
+        refuse(who + ": признак " + std::to_string(u.tag) + " не подходит к типу " + std::to_string(type));
     if (text) {
         v.tag = type == kTypeUnicodeString ? 24 : 13;
         if (type == kTypeUnicodeString)

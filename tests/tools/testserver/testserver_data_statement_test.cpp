@@ -11,8 +11,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <cmath>
 #include <tuple>
 #include <vector>
 
@@ -61,12 +59,6 @@ std::string newClient(double id, const std::string& name, const std::string& inn
            item(202, fields);
 }
 
-double today()
-{
-    const double seconds = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return std::floor(seconds / 86400.0) + 25569.0;
-}
-
 // The columns of a clients' result: every field but the photo (a blob has
 // no value item in a result row), as name, data type and id.
 std::string clientColumns()
@@ -79,22 +71,6 @@ std::string clientColumns()
     for (size_t i = 0; i < 8; ++i)
         out += item(2, fields[i].first) + item(3, i32(fields[i].second)) + item(4, i32(ids[i]));
     return item(6, out);
-}
-
-std::string query(const std::string& path, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    std::string out = "<no row>";
-    if (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        out = p ? p : "<null>";
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return out;
 }
 
 TEST(TestServerDataStatement, SelectUpdateAndDeleteTheRowsOfASearch)
