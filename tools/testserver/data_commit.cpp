@@ -534,21 +534,26 @@ RequestOutcome answerCommit(DataStore& data, const Fixtures& fixtures, const Fix
         return out;
     }
     const CommitBody b = readCommitBody(body);
-    sqlite3* db = data.db();
     try {
         checkShape(b, data, fixtures, header);
-        exec(db, "BEGIN IMMEDIATE");
     } catch (const Refusal& r) {
         RequestOutcome out = failedOutcome(r.text, r.detail);
         out.events.push_back("commit-refused " + r.detail);
         return out;
     }
+    return applyCommit(data, b, header.nodeId, "commit");
+}
+
+RequestOutcome applyCommit(DataStore& data, const CommitBody& b, double database, const std::string& event)
+{
+    sqlite3* db = data.db();
+    exec(db, "BEGIN IMMEDIATE");
     CommitRun run(data, b);
     try {
         // Foreign keys are checked when the whole commit is in: a client
         // may send a detail row before its master.
         exec(db, "PRAGMA defer_foreign_keys = ON");
-        run.run(header.nodeId);
+        run.run(database);
         if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
             const std::string message = sqlite3_errmsg(db);
             throw Refusal{kIntegrity, message};
@@ -556,7 +561,7 @@ RequestOutcome answerCommit(DataStore& data, const Fixtures& fixtures, const Fix
     } catch (const Refusal& r) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         RequestOutcome out = failedOutcome(r.text, r.detail);
-        out.events.push_back("commit-refused " + r.detail);
+        out.events.push_back(event + "-refused " + r.detail);
         return out;
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -565,7 +570,7 @@ RequestOutcome answerCommit(DataStore& data, const Fixtures& fixtures, const Fix
     RequestOutcome out = dataOutcome(run.reply());
     if (!run.changes().empty())
         out.othersNotified.push_back(changeNotification(run.changes()));
-    out.events.push_back("commit appended=" + std::to_string(run.count(CommitKind::Append))
+    out.events.push_back(event + " appended=" + std::to_string(run.count(CommitKind::Append))
                          + " modified=" + std::to_string(run.count(CommitKind::Modify))
                          + " deleted=" + std::to_string(run.count(CommitKind::Delete)));
     return out;

@@ -40,6 +40,16 @@ using TableChanges = std::map<double, std::vector<std::pair<double, int32_t>>>;
 // (32 bytes per row: the id, 20 zero bytes, the change kind).
 std::string changeNotification(const TableChanges& changes);
 
+struct CommitBody;
+
+// The modifications of a commit in one SQLite transaction, their database
+// `database` unless an item names its own: the outcome carries the values
+// the server set (the commit's reply) and the change notification for the
+// other connections, or the refusal, which changes nothing. The receive log
+// gets a line starting with `event`. Rights and the body's shape are the
+// caller's to check.
+RequestOutcome applyCommit(DataStore& data, const CommitBody& body, double database, const std::string& event);
+
 RequestOutcome answerCommit(DataStore& data, const Fixtures& fixtures, const FixtureUser* user,
                             const RequestHeader& header, std::string_view body);
 

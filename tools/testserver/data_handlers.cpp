@@ -2,6 +2,7 @@
 
 #include "testserver/data_load_handlers.h"
 #include "testserver/data_record_handlers.h"
+#include "testserver/data_sql_statement.h"
 #include "testserver/data_store.h"
 #include "testserver/tag_codec.h"
 
@@ -29,7 +30,8 @@ RequestOutcome databaseCaps(const DataStore& data, const RequestHeader& header, 
 bool isDataRequest(uint32_t code)
 {
     return code == kGetDatabaseCaps || code == kGetTableRecordsRef || code == kExecuteQueryNode ||
-           code == kGetServerSideTableData || code == kGetSqlRepresentation || isDataRecordRequest(code);
+           code == kGetServerSideTableData || code == kGetSqlRepresentation || code == kSqlStatementSelect ||
+           code == kSqlStatementChange || isDataRecordRequest(code);
 }
 
 RequestOutcome answerDataRequest(DataStore* data, const Fixtures& fixtures, uint32_t rowsPerChunk,
@@ -43,6 +45,8 @@ RequestOutcome answerDataRequest(DataStore* data, const Fixtures& fixtures, uint
             return databaseCaps(*data, header, body);
         case kGetTableRecordsRef: case kExecuteQueryNode: case kGetServerSideTableData: case kGetSqlRepresentation:
             return answerLoadRequest(*data, fixtures, rowsPerChunk, header, body);
+        case kSqlStatementSelect: case kSqlStatementChange:
+            return answerSqlStatement(*data, fixtures, user, header, body);
         default:
             if (isDataRecordRequest(header.code))
                 return answerDataRecordRequest(*data, fixtures, user, header, body);

@@ -1,14 +1,13 @@
 #include "testserver/data_load_handlers.h"
 
 #include "testserver/data_load_body.h"
+#include "testserver/data_record_rows.h"
 #include "testserver/data_store.h"
 #include "testserver/fixtures.h"
 #include "testserver/tag_codec.h"
 
 #include <sqlite3.h>
 
-#include <cstring>
-#include <memory>
 
 namespace testserver {
 
@@ -241,173 +240,14 @@ LoadPlan plan(const DataStore& data, const Fixtures& fixtures, uint32_t code, co
     return p;
 }
 
-// Windows-1251 where the text has a form there; else the marked UTF-8 with,
-// after its NUL, one zero byte per code point and one for the NUL: the bytes
-// the client's reader steps over after such a text.
-void appendText(std::string& out, std::string_view utf8)
-{
-    const size_t nul = utf8.find('\0');
-    if (nul != std::string_view::npos)
-        utf8 = utf8.substr(0, nul);
-    std::string ansi;
-    if (utf8ToCp1251(utf8, ansi)) {
-        out += ansi;
-        out += '\0';
-        return;
-    }
-    out += "\x07\x0B";
-    out.append(utf8);
-    out += '\0';
-    size_t points = 1;
-    for (unsigned char c : utf8)
-        points += (c & 0xC0) != 0x80;
-    out.append(points, '\0');
-}
-
-// UTF-16 code units, little-endian, and a zero unit. Bytes that are not
-// UTF-8 become U+FFFD.
-void appendUtf16(std::string& out, std::string_view utf8)
-{
-    auto unit = [&](uint32_t u) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
-    };
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        uint32_t cp = 0xFFFD;
-        size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 6 && i + 1 < utf8.size()) {
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
-            len = 2;
-        } else if ((c >> 4) == 14 && i + 2 < utf8.size()) {
-            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu);
-            len = 3;
-        } else if ((c >> 3) == 30 && i + 3 < utf8.size()) {
-            cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) << 12) |
-                 ((static_cast<unsigned char>(utf8[i + 2]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(utf8[i + 3]) & 0x3Fu);
-            len = 4;
-        }
-        i += len;
-        if (cp == 0)
-            break;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            unit(0xD800 | (cp >> 10));
-            unit(0xDC00 | (cp & 0x3FF));
-        } else {
-            unit(cp);
-        }
-    }
-    unit(0);
-}
-
-// The 24-byte blob header, then what the blob kind carries: 1 nothing (the
-// client asks later), 2 the data with its length in the header, 3 the size,
-// 4 an 8-byte length and the data.
-void appendBlob(std::string& out, uint32_t kind, std::string_view bytes)
-{
-    std::string header;
-    appendU32(header, kind);
-    appendU32(header, kind == 2 ? static_cast<uint32_t>(bytes.size()) : 0);
-    header.append(16, '\0');
-    out += header;
-    if (kind == 3 || kind == 4) {
-        const uint64_t size = bytes.size();
-        char raw[8];
-        std::memcpy(raw, &size, 8);
-        out.append(raw, 8);
-    }
-    if (kind == 2 || kind == 4)
-        out.append(bytes);
-}
-
-// Blob receiving 0 (deferred) sends no size, 1 the size; 2 the value as the
-// record requests send it: a blob file only by its size (its data comes by
-// request 33), a text blob with an 8-byte length.
-uint32_t blobKind(uint32_t receiving, const DataField& field)
-{
-    if (receiving == 0)
-        return 1;
-    if (receiving == 1 || field.dataType == kTypeBlobFile)
-        return 3;
-    return field.textBlob ? 4 : 2;
-}
-
-std::string rowBuffer(sqlite3_stmt* stmt, const std::vector<const DataField*>& fields, uint32_t blobs)
-{
-    std::string bits((fields.size() + 7) / 8, '\0');
-    std::string values;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const int col = static_cast<int>(i) + 1;
-        if (sqlite3_column_type(stmt, col) == SQLITE_NULL)
-            continue;
-        bits[i / 8] = static_cast<char>(bits[i / 8] | (1 << (i % 8)));
-        const int32_t type = fields[i]->dataType;
-        switch (type) {
-        case kTypeInteger: case kTypeBoolean:
-            appendU32(values, static_cast<uint32_t>(sqlite3_column_int64(stmt, col)));
-            break;
-        case kTypeString: case kTypeBigNumber: case kTypeUnicodeString: {
-            const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-            const std::string_view text(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
-            if (type == kTypeUnicodeString)
-                appendUtf16(values, text);
-            else
-                appendText(values, text);
-            break;
-        }
-        case kTypeBlob: case kTypeBlobFile: case kTypeGeometry: {
-            const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-            appendBlob(values, blobKind(blobs, *fields[i]),
-                       std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, col))));
-            break;
-        }
-        default:
-            appendF64(values, sqlite3_column_double(stmt, col));
-            break;
-        }
-    }
-    return bits + values;
-}
-
-void bindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& values)
-{
-    for (size_t i = 0; i < values.size(); ++i) {
-        const int at = static_cast<int>(i) + 1;
-        const SqlValue& v = values[i];
-        if (const auto* n = std::get_if<int64_t>(&v))
-            sqlite3_bind_int64(stmt, at, *n);
-        else if (const auto* d = std::get_if<double>(&v))
-            sqlite3_bind_double(stmt, at, *d);
-        else if (const auto* t = std::get_if<std::string>(&v))
-            sqlite3_bind_text(stmt, at, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
-        else if (const auto* b = std::get_if<SqlBytes>(&v))
-            sqlite3_bind_blob(stmt, at, b->bytes.data(), static_cast<int>(b->bytes.size()), SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_null(stmt, at);
-    }
-}
-
 RequestOutcome runLoad(const DataStore& data, const LoadPlan& p, const LoadBody& b, uint32_t rowsPerChunk,
                        uint32_t code)
 {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(data.db(), p.sql.sql.c_str(), -1, &raw, nullptr) != SQLITE_OK)
-        throw DataError(std::string("SQL error: ") + sqlite3_errmsg(data.db()));
-    std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> stmt(raw, sqlite3_finalize);
-    bindAll(stmt.get(), p.sql.values);
+    SqlStatement stmt(data.db(), p.sql.sql);
+    bindAll(stmt, p.sql.values);
 
-    std::string fieldList;
-    for (const DataField* f : p.fields) {
-        appendU32(fieldList, static_cast<uint32_t>(f->id));
-        appendU32(fieldList, static_cast<uint32_t>(f->dataType));
-    }
     TagWriter head;
-    head.put(27, fieldList);
+    head.put(27, rowLayout(p.fields));
     RequestOutcome out;
     out.failed = false;
     TagWriter chunk;
@@ -416,11 +256,10 @@ RequestOutcome runLoad(const DataStore& data, const LoadPlan& p, const LoadBody&
     else
         chunk = std::move(head);
     size_t rows = 0, inChunk = 0;
-    int rc = 0;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+    while (stmt.step()) {
         TagWriter record;
         record.putF64(1, sqlite3_column_double(stmt.get(), 0));
-        record.put(2, rowBuffer(stmt.get(), p.fields, b.blobReceiving));
+        record.put(2, rowBuffer(stmt.get(), 1, p.fields, b.blobReceiving));
         chunk.putNested(21, record);
         ++rows;
         if (rowsPerChunk && ++inChunk == rowsPerChunk) {
@@ -429,8 +268,6 @@ RequestOutcome runLoad(const DataStore& data, const LoadPlan& p, const LoadBody&
             inChunk = 0;
         }
     }
-    if (rc != SQLITE_DONE)
-        throw DataError(std::string("SQL error: ") + sqlite3_errmsg(data.db()));
     if (rowsPerChunk) {
         if (!chunk.empty())
             out.pieces.push_back(chunk.take());
@@ -443,6 +280,39 @@ RequestOutcome runLoad(const DataStore& data, const LoadPlan& p, const LoadBody&
 }
 
 } // namespace
+
+void bindAll(SqlStatement& stmt, const std::vector<SqlValue>& values)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        const int at = static_cast<int>(i) + 1;
+        const SqlValue& v = values[i];
+        if (const auto* n = std::get_if<int64_t>(&v))
+            stmt.bindInt(at, *n);
+        else if (const auto* d = std::get_if<double>(&v))
+            stmt.bindDouble(at, *d);
+        else if (const auto* t = std::get_if<std::string>(&v))
+            stmt.bindText(at, *t);
+        else if (const auto* bytes = std::get_if<SqlBytes>(&v))
+            stmt.bindBlob(at, bytes->bytes);
+        else
+            stmt.bindNull(at);
+    }
+}
+
+SearchRows planSearchRows(const DataStore& data, const Fixtures& fixtures, const DataRetrieval& search,
+                          const std::vector<RequestParameter>& parameters)
+{
+    // The search's rows as request 31 on its table loads them.
+    LoadBody b;
+    b.tableId = search.tableId;
+    b.retrievalId = search.id;
+    b.searchParameters = parameters;
+    RequestHeader header;
+    header.code = kGetTableRecordsRef;
+    header.nodeId = search.tableId;
+    LoadPlan p = plan(data, fixtures, kGetTableRecordsRef, header, b);
+    return SearchRows{std::move(p.sql), std::move(p.fields)};
+}
 
 RequestOutcome answerLoadRequest(const DataStore& data, const Fixtures& fixtures, uint32_t rowsPerChunk,
                                  const RequestHeader& header, std::string_view body)

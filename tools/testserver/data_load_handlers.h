@@ -3,15 +3,20 @@
 // SQL text the server runs for them (562).
 #pragma once
 
+#include "testserver/data_load_body.h"
 #include "testserver/request_handlers.h"
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace testserver {
 
 class DataStore;
 class Fixtures;
+class SqlStatement;
+struct DataField;
+struct DataRetrieval;
 
 enum DataLoadCode : uint32_t {
     kGetTableRecordsRef = 31,
@@ -24,5 +29,18 @@ enum DataLoadCode : uint32_t {
 // alone, then every rowsPerChunk rows make a stream of their own.
 RequestOutcome answerLoadRequest(const DataStore& data, const Fixtures& fixtures, uint32_t rowsPerChunk,
                                  const RequestHeader& header, std::string_view body);
+
+// The rows a search finds with these parameters: the statement (the record
+// id, then every field of the search's table, by id), its values and the
+// fields. Throws ProtocolError naming a parameter the search does not take.
+struct SearchRows {
+    SqlBuilder sql;
+    std::vector<const DataField*> fields;
+};
+SearchRows planSearchRows(const DataStore& data, const Fixtures& fixtures, const DataRetrieval& search,
+                          const std::vector<RequestParameter>& parameters);
+
+// The builder's values bound to ?1 and on.
+void bindAll(SqlStatement& stmt, const std::vector<SqlValue>& values);
 
 } // namespace testserver

@@ -9,58 +9,6 @@
 
 namespace testserver {
 
-SqlStatement::SqlStatement(sqlite3* db, const std::string& sql) : _db(db)
-{
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &_stmt, nullptr) != SQLITE_OK)
-        throw DataError(std::string("SQL error: ") + sqlite3_errmsg(db) + " in: " + sql);
-}
-
-SqlStatement::~SqlStatement()
-{
-    sqlite3_finalize(_stmt);
-}
-
-bool SqlStatement::step()
-{
-    const int rc = sqlite3_step(_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    throw DataError(std::string("SQL error: ") + sqlite3_errmsg(_db));
-}
-
-void SqlStatement::reset()
-{
-    sqlite3_reset(_stmt);
-    sqlite3_clear_bindings(_stmt);
-}
-
-void SqlStatement::bindNull(int at)
-{
-    sqlite3_bind_null(_stmt, at);
-}
-
-void SqlStatement::bindInt(int at, int64_t v)
-{
-    sqlite3_bind_int64(_stmt, at, v);
-}
-
-void SqlStatement::bindDouble(int at, double v)
-{
-    sqlite3_bind_double(_stmt, at, v);
-}
-
-void SqlStatement::bindText(int at, std::string_view v)
-{
-    sqlite3_bind_text(_stmt, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-}
-
-void SqlStatement::bindBlob(int at, std::string_view v)
-{
-    sqlite3_bind_blob(_stmt, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-}
-
 std::string rowLayout(const std::vector<const DataField*>& fields)
 {
     std::string out;
@@ -79,9 +27,11 @@ std::string selectRecords(const DataTable& table, const std::vector<const DataFi
     return sql + " FROM " + quoteIdentifier(table.sqlName);
 }
 
-uint32_t recordBlobKind(const DataField& field)
+uint32_t recordBlobKind(const DataField& field, uint32_t receiving)
 {
-    if (field.dataType == kTypeBlobFile)
+    if (receiving == kBlobsDeferred)
+        return 1;
+    if (receiving == kBlobsSize || field.dataType == kTypeBlobFile)
         return 3;
     return field.textBlob ? 4 : 2;
 }
@@ -106,54 +56,6 @@ void appendRowText(std::string& out, std::string_view utf8)
     out.append(points, '\0');
 }
 
-namespace {
-
-// The next code point of UTF-8 text; a broken sequence gives U+FFFD and
-// moves one byte on.
-uint32_t nextCodePoint(std::string_view s, size_t& i)
-{
-    const auto c = static_cast<unsigned char>(s[i]);
-    auto cont = [&](size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
-    auto bits = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(s[i + k]) & 0x3F); };
-    uint32_t cp = 0xFFFD;
-    size_t len = 1;
-    if (c < 0x80) {
-        cp = c;
-    } else if ((c >> 5) == 6 && cont(1)) {
-        cp = ((c & 0x1Fu) << 6) | bits(1);
-        len = 2;
-    } else if ((c >> 4) == 14 && cont(1) && cont(2)) {
-        cp = ((c & 0x0Fu) << 12) | (bits(1) << 6) | bits(2);
-        len = 3;
-    } else if ((c >> 3) == 30 && cont(1) && cont(2) && cont(3)) {
-        cp = ((c & 0x07u) << 18) | (bits(1) << 12) | (bits(2) << 6) | bits(3);
-        len = 4;
-    }
-    i += len;
-    return cp;
-}
-
-void appendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-} // namespace
-
 void appendRowUtf16(std::string& out, std::string_view utf8)
 {
     auto unit = [&](uint32_t u) {
@@ -161,7 +63,11 @@ void appendRowUtf16(std::string& out, std::string_view utf8)
         out += static_cast<char>(u >> 8);
     };
     for (size_t i = 0; i < utf8.size();) {
-        uint32_t cp = nextCodePoint(utf8, i);
+        uint32_t cp = 0;
+        if (!nextCodePoint(utf8, i, cp)) {
+            cp = 0xFFFD;
+            ++i;
+        }
         if (cp == 0)
             break;
         if (cp >= 0x10000) {
@@ -212,7 +118,8 @@ void appendRowBlob(std::string& out, uint32_t kind, std::string_view bytes)
         out.append(bytes);
 }
 
-std::string rowBuffer(sqlite3_stmt* stmt, int first, const std::vector<const DataField*>& fields)
+std::string rowBuffer(sqlite3_stmt* stmt, int first, const std::vector<const DataField*>& fields,
+                      uint32_t blobReceiving)
 {
     std::string bits((fields.size() + 7) / 8, '\0');
     std::string values;
@@ -237,7 +144,7 @@ std::string rowBuffer(sqlite3_stmt* stmt, int first, const std::vector<const Dat
         }
         case kTypeBlob: case kTypeBlobFile: case kTypeGeometry: {
             const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-            appendRowBlob(values, recordBlobKind(f),
+            appendRowBlob(values, recordBlobKind(f, blobReceiving),
                           std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(stmt, col))));
             break;
         }

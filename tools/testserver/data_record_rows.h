@@ -1,7 +1,8 @@
-// Rows of the record requests as the client's row reader takes them: the
-// layout (item 27, one 8-byte entry per field: id and data type) and per
-// record a row buffer (a null bit map and the present values), read from
-// SQLite with statements whose text comes from the metadata only.
+// Rows as the client's row reader takes them, for the record requests and
+// the load requests alike: the layout (item 27, one 8-byte entry per field:
+// id and data type) and per record a row buffer (a null bit map and the
+// present values), read from SQLite with statements whose text comes from
+// the metadata only.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
 struct sqlite3_stmt;
 
 namespace testserver {
@@ -17,44 +17,26 @@ namespace testserver {
 struct DataField;
 struct DataTable;
 
-// One prepared statement; throws DataError when SQLite refuses it.
-class SqlStatement {
-public:
-    SqlStatement(sqlite3* db, const std::string& sql);
-    ~SqlStatement();
-    SqlStatement(const SqlStatement&) = delete;
-    SqlStatement& operator=(const SqlStatement&) = delete;
-
-    // True for a row; false when done. A failed step throws DataError,
-    // except a constraint failure, which throws SqlConstraintError.
-    bool step();
-    void reset();
-    void bindNull(int at);
-    void bindInt(int at, int64_t v);
-    void bindDouble(int at, double v);
-    void bindText(int at, std::string_view v);
-    void bindBlob(int at, std::string_view v);
-    sqlite3_stmt* get() const { return _stmt; }
-
-private:
-    sqlite3* _db;
-    sqlite3_stmt* _stmt = nullptr;
-};
-
 // The layout item's payload for these fields.
 std::string rowLayout(const std::vector<const DataField*>& fields);
 
 // "SELECT id, <columns> FROM <table>": the record id, then the fields.
 std::string selectRecords(const DataTable& table, const std::vector<const DataField*>& fields);
 
+// How much of a blob a row carries, as a load request's blob receiving asks:
+// nothing (the client asks for it later), its size, or the value as the
+// record requests send it.
+enum : uint32_t { kBlobsDeferred = 0, kBlobsSize = 1, kBlobsValue = 2 };
+
 // The row buffer of the statement's current row, the fields' values from
 // column `first` on.
-std::string rowBuffer(sqlite3_stmt* stmt, int first, const std::vector<const DataField*>& fields);
+std::string rowBuffer(sqlite3_stmt* stmt, int first, const std::vector<const DataField*>& fields,
+                      uint32_t blobReceiving = kBlobsValue);
 
-// The blob kind a record row carries a field of this type in: 2 the data,
-// 3 only the size (a blob file: its data comes by request 33), 4 an 8-byte
-// length and the data (a text blob).
-uint32_t recordBlobKind(const DataField& field);
+// The blob kind a row carries a field of this type in: 1 nothing, 3 only
+// the size (always for a blob file: its data comes by request 33), 2 the
+// data, 4 an 8-byte length and the data (a text blob).
+uint32_t recordBlobKind(const DataField& field, uint32_t receiving = kBlobsValue);
 
 // Row values, appended to `out`. A text goes in Windows-1251 where it can,
 // else marked UTF-8 followed by one zero byte per code point and one for

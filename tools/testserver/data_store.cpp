@@ -13,47 +13,80 @@
 
 namespace testserver {
 
+SqlStatement::SqlStatement(sqlite3* db, const std::string& sql) : _db(db)
+{
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &_stmt, nullptr) != SQLITE_OK)
+        throw DataError(std::string("SQL error: ") + sqlite3_errmsg(db) + " in: " + sql);
+}
+
+SqlStatement::~SqlStatement()
+{
+    sqlite3_finalize(_stmt);
+}
+
+bool SqlStatement::step()
+{
+    const int rc = sqlite3_step(_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw DataError(std::string("SQL error: ") + sqlite3_errmsg(_db));
+}
+
+void SqlStatement::reset()
+{
+    sqlite3_reset(_stmt);
+    sqlite3_clear_bindings(_stmt);
+}
+
+void SqlStatement::bindNull(int at)
+{
+    sqlite3_bind_null(_stmt, at);
+}
+
+void SqlStatement::bindInt(int at, int64_t v)
+{
+    sqlite3_bind_int64(_stmt, at, v);
+}
+
+void SqlStatement::bindDouble(int at, double v)
+{
+    sqlite3_bind_double(_stmt, at, v);
+}
+
+void SqlStatement::bindText(int at, std::string_view v)
+{
+    sqlite3_bind_text(_stmt, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+}
+
+void SqlStatement::bindBlob(int at, std::string_view v)
+{
+    sqlite3_bind_blob(_stmt, at, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+}
+
+bool SqlStatement::isNull(int col) const
+{
+    return sqlite3_column_type(_stmt, col) == SQLITE_NULL;
+}
+
+int64_t SqlStatement::integer(int col) const
+{
+    return sqlite3_column_int64(_stmt, col);
+}
+
+double SqlStatement::real(int col) const
+{
+    return sqlite3_column_double(_stmt, col);
+}
+
+std::string SqlStatement::text(int col) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, col));
+    return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(_stmt, col))) : std::string();
+}
+
 namespace {
-
-// One prepared statement; the text always comes from this file or from the
-// fixture's meta tables, never from a request.
-class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql) : _db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &_stmt, nullptr) != SQLITE_OK)
-            throw DataError(std::string("SQL error: ") + sqlite3_errmsg(db) + " in: " + sql);
-    }
-    ~Statement() { sqlite3_finalize(_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool step()
-    {
-        const int rc = sqlite3_step(_stmt);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw DataError(std::string("SQL error: ") + sqlite3_errmsg(_db));
-    }
-    bool isNull(int col) const { return sqlite3_column_type(_stmt, col) == SQLITE_NULL; }
-    int64_t integer(int col) const { return sqlite3_column_int64(_stmt, col); }
-    double real(int col) const { return sqlite3_column_double(_stmt, col); }
-    std::string text(int col) const
-    {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, col));
-        return p ? std::string(p, static_cast<size_t>(sqlite3_column_bytes(_stmt, col))) : std::string();
-    }
-    void bindText(int index, const std::string& value)
-    {
-        sqlite3_bind_text(_stmt, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-    }
-
-private:
-    sqlite3* _db;
-    sqlite3_stmt* _stmt = nullptr;
-};
 
 std::string formatId(double id)
 {
@@ -150,7 +183,7 @@ DataStore::DataStore(const std::string& sqlText, const std::string& path, bool r
             create(sqlText, path);
         } else {
             _db = openFile(path, SQLITE_OPEN_READWRITE);
-            Statement version(_db, "PRAGMA user_version");
+            SqlStatement version(_db, "PRAGMA user_version");
             const int64_t kept = version.step() ? version.integer(0) : 0;
             if (kept != fixtureVersion(sqlText))
                 throw DataError(path + " holds data of fixture version " + std::to_string(kept) +
@@ -200,12 +233,12 @@ void DataStore::create(const std::string& sqlText, const std::string& path)
 void DataStore::loadMeta()
 {
     {
-        Statement s(_db, "SELECT node_id, name, null_sort FROM meta_databases");
+        SqlStatement s(_db, "SELECT node_id, name, null_sort FROM meta_databases");
         while (s.step())
             _databases[s.real(0)] = DataDatabase{s.real(0), s.text(1), static_cast<int32_t>(s.integer(2))};
     }
     {
-        Statement s(_db, "SELECT node_id, database_id, sql_name, caption, key_kind, parent_field FROM meta_tables");
+        SqlStatement s(_db, "SELECT node_id, database_id, sql_name, caption, key_kind, parent_field FROM meta_tables");
         while (s.step()) {
             DataTable t;
             t.id = s.real(0);
@@ -219,7 +252,7 @@ void DataStore::loadMeta()
         }
     }
     {
-        Statement s(_db, "SELECT table_id, field_id, position, column_name, name, caption, data_type, size, "
+        SqlStatement s(_db, "SELECT table_id, field_id, position, column_name, name, caption, data_type, size, "
                          "format_id, directory, directory_field, generator, required, text_blob, default_text, "
                          "default_number FROM meta_fields ORDER BY table_id, position");
         while (s.step()) {
@@ -248,7 +281,7 @@ void DataStore::loadMeta()
         }
     }
     {
-        Statement s(_db, "SELECT table_id, constraint_id, name, field_id FROM meta_unique "
+        SqlStatement s(_db, "SELECT table_id, constraint_id, name, field_id FROM meta_unique "
                          "ORDER BY table_id, constraint_id, position");
         while (s.step()) {
             auto it = _tables.find(s.real(0));
@@ -262,7 +295,7 @@ void DataStore::loadMeta()
         }
     }
     {
-        Statement s(_db, "SELECT table_id, link_id, caption, linked_table, field_id, kind, parent_field "
+        SqlStatement s(_db, "SELECT table_id, link_id, caption, linked_table, field_id, kind, parent_field "
                          "FROM meta_links ORDER BY table_id, link_id, position");
         while (s.step()) {
             auto it = _tables.find(s.real(0));
@@ -282,12 +315,12 @@ void DataStore::loadMeta()
 void DataStore::loadRetrievals()
 {
     {
-        Statement s(_db, "SELECT node_id, table_id, caption, condition FROM meta_searches");
+        SqlStatement s(_db, "SELECT node_id, table_id, caption, condition FROM meta_searches");
         while (s.step())
             _retrievals[s.real(0)] = DataRetrieval{s.real(0), 19, s.real(1), s.text(2), s.text(3), {}, {}};
     }
     {
-        Statement s(_db, "SELECT node_id, node_type, table_id, caption, statement FROM meta_queries");
+        SqlStatement s(_db, "SELECT node_id, node_type, table_id, caption, statement FROM meta_queries");
         while (s.step()) {
             const auto type = static_cast<int32_t>(s.integer(1));
             if (type != 48 && type != 49)
@@ -296,7 +329,7 @@ void DataStore::loadRetrievals()
             _retrievals[s.real(0)] = DataRetrieval{s.real(0), type, s.real(2), s.text(3), s.text(4), {}, {}};
         }
     }
-    Statement s(_db, "SELECT node_id, position, name, caption, data_type FROM meta_parameters "
+    SqlStatement s(_db, "SELECT node_id, position, name, caption, data_type FROM meta_parameters "
                      "ORDER BY node_id, position");
     while (s.step()) {
         auto it = _retrievals.find(s.real(0));
@@ -364,7 +397,7 @@ void DataStore::checkSchema() const
         if (t.keyKind != 0)
             throw DataError(where + ": only tables keyed by the record id are served");
         std::map<std::string, ColumnInfo> columns;
-        Statement info(_db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
+        SqlStatement info(_db, "SELECT name, type, \"notnull\", pk FROM pragma_table_info(?1)");
         info.bindText(1, t.sqlName);
         while (info.step())
             columns[info.text(0)] = ColumnInfo{info.text(1), info.integer(2) != 0, info.integer(3) != 0};

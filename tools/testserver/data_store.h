@@ -14,6 +14,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace testserver {
 
@@ -22,6 +23,34 @@ namespace testserver {
 class DataError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// One prepared statement; throws DataError when SQLite refuses it. Its text
+// comes from this program or the fixture's meta tables, never from a request.
+class SqlStatement {
+public:
+    SqlStatement(sqlite3* db, const std::string& sql);
+    ~SqlStatement();
+    SqlStatement(const SqlStatement&) = delete;
+    SqlStatement& operator=(const SqlStatement&) = delete;
+
+    // True for a row; false when done. A failed step throws DataError.
+    bool step();
+    void reset();
+    bool isNull(int col) const;
+    int64_t integer(int col) const;
+    double real(int col) const;
+    std::string text(int col) const;
+    void bindNull(int at);
+    void bindInt(int at, int64_t v);
+    void bindDouble(int at, double v);
+    void bindText(int at, std::string_view v);
+    void bindBlob(int at, std::string_view v);
+    sqlite3_stmt* get() const { return _stmt; }
+
+private:
+    sqlite3* _db;
+    sqlite3_stmt* _stmt = nullptr;
 };
 
 // Data type codes of table descriptions.

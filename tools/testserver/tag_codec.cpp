@@ -41,6 +41,14 @@ int cp1251ByteOf(uint32_t codePoint)
     return -1;
 }
 
+std::string sizeMismatch(const TagItem& item, size_t need)
+{
+    return "item " + std::to_string(item.tag) + " must be " + std::to_string(need)
+        + " bytes, got " + std::to_string(item.payload.size());
+}
+
+} // namespace
+
 void appendUtf8(std::string& out, uint32_t cp)
 {
     if (cp < 0x80) {
@@ -60,7 +68,6 @@ void appendUtf8(std::string& out, uint32_t cp)
     }
 }
 
-// Decodes one UTF-8 sequence at `pos`; false for malformed input.
 bool nextCodePoint(std::string_view s, size_t& pos, uint32_t& cp)
 {
     const auto b0 = static_cast<unsigned char>(s[pos]);
@@ -92,14 +99,6 @@ bool nextCodePoint(std::string_view s, size_t& pos, uint32_t& cp)
     pos += extra + 1;
     return true;
 }
-
-std::string sizeMismatch(const TagItem& item, size_t need)
-{
-    return "item " + std::to_string(item.tag) + " must be " + std::to_string(need)
-        + " bytes, got " + std::to_string(item.payload.size());
-}
-
-} // namespace
 
 void TagWriter::put(uint8_t tag, std::string_view payload)
 {

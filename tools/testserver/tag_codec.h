@@ -104,6 +104,12 @@ double readF64(const char* p);
 bool utf8ToCp1251(std::string_view utf8, std::string& out);
 std::string cp1251ToUtf8(std::string_view bytes);
 
+// One code point as UTF-8, appended.
+void appendUtf8(std::string& out, uint32_t cp);
+// Decodes the UTF-8 sequence at `pos` and moves past it; false (`pos` kept)
+// for a malformed or overlong sequence or a surrogate.
+bool nextCodePoint(std::string_view s, size_t& pos, uint32_t& cp);
+
 // Wire text payloads, both directions.
 std::string encodeWireText(std::string_view utf8);
 std::string decodeWireText(std::string_view payload);

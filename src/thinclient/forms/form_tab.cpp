@@ -1,6 +1,7 @@
 #include "thinclient/forms/form_tab.h"
 
 #include "adt/adt_tagged_reader.h"
+#include "thinclient/core/form_description.h"
 #include "thinclient/core/modal_action.h"
 #include "thinclient/core/request_inspector.h"
 #include "thinclient/core/datamodel_services.h"
@@ -49,10 +50,7 @@ void FormTab::createForm(const CreateFormParams& params, adt::TaggedReader& read
 {
     core::requestInspector.traceLabel("Open form", params.node.id);
     _form->setNodeId(params.node.id);
-    adt::LongString title;
-    for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag())
-        if (tag == 1)
-            reader.GetUtf8(title);
+    adt::LongString title = core::formDescriptionCaption(reader);
     if (title.Length() == 0)
         title = params.caption.Length() ? params.caption : params.node.name;
     _form->setCaption(title.c_str());

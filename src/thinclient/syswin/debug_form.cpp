@@ -1,7 +1,7 @@
 #include "thinclient/syswin/debug_form.h"
 
 #include "adt/adt_exception.h"
-#include "adt/adt_tagged_reader.h"
+#include "thinclient/core/form_description.h"
 #include "thinclient/gui/tabs/chrome_tabs_services.h"
 
 namespace gui {
@@ -21,10 +21,7 @@ void DebugForm::loadForm(const core::NodeInfo& node, adt::TaggedReader& reader)
     ADT_ASSERT(!_loaded);
     _loaded = true;
     _node = node;
-    adt::LongString title;
-    for (adt::Tag tag = reader.NextTag(); tag != 0; tag = reader.NextTag())
-        if (tag == 1)
-            reader.GetUtf8(title);
+    const adt::LongString title = core::formDescriptionCaption(reader);
     _caption = title.Length() ? title : node.name;
 }
 

@@ -611,8 +611,9 @@ TEST_F(MainWindowTabsTest, ADebugFormOpensInItsOwnTabAndClosesByItsOwnHandler)
         std::string description;
         const char* caption;
     } cases[] = {
-        // Item 1: the title, "Отладка" in the wire's code page 1251 (7 bytes).
-        {"titled", std::string("\x01\x07\xce\xf2\xeb\xe0\xe4\xea\xe0", 9), "Отладка"},
+        // Item 4, then the properties block (item 202, 9 bytes) holding
+        // item 15: the caption, "Отладка" in the wire's code page 1251.
+        {"titled", std::string("\x04\x00\xca\x09\x0f\x07\xce\xf2\xeb\xe0\xe4\xea\xe0", 13), "Отладка"},
         {"untitled", std::string(), "Клиенты"},
     };
     for (const Case& c : cases) {

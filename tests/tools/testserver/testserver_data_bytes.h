@@ -4,6 +4,11 @@
 
 #include "tools/testserver/testserver_harness.h"
 
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -50,6 +55,30 @@ inline Reply ask(WireClient& c, uint32_t id, uint32_t code, double node, const s
 {
     c.send(requestFrame(id, code, node, body));
     return readReply(c);
+}
+
+// One value of the data file, read with SQLite itself.
+inline std::string query(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    std::string out = "<no row>";
+    if (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        out = p ? p : "<null>";
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return out;
+}
+
+// Today as the server stamps dates: days since 30 December 1899, UTC.
+inline double today()
+{
+    const double seconds = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::floor(seconds / 86400.0) + 25569.0;
 }
 
 } // namespace testserver_test

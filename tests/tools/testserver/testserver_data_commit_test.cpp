@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <chrono>
-#include <cmath>
 
 namespace testserver_test {
 namespace {
@@ -65,29 +63,6 @@ std::string newClient(double id, const std::string& inn)
 std::string newLine(double id, double order, double quantity, double price)
 {
     return append(id, number(1, order) + number(2, 1) + number(3, quantity) + number(4, price));
-}
-
-// One value of the data file, read with SQLite itself.
-std::string query(const std::string& path, const std::string& sql)
-{
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    std::string out = "<no row>";
-    if (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        out = p ? p : "<null>";
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return out;
-}
-
-double today()
-{
-    const double seconds = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    return std::floor(seconds / 86400.0) + 25569.0;
 }
 
 TEST(TestServerDataCommit, AppendModifyDeleteWithTheServersValues)

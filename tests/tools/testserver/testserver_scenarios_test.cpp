@@ -402,7 +402,7 @@ TEST_F(TestServerReplyScenarios, ProgressFramesNameTheirRequest)
 TEST_F(TestServerReplyScenarios, LongReplyDataIsCompressed)
 {
     start("zreply");
-    client->send(requestFrame(5, 10, 102) + requestFrame(6, 10, 101));
+    client->send(requestFrame(5, 10, 102) + requestFrame(6, 10, 103));
     const Reply big = readReply(*client);
     ASSERT_EQ(big.pieces.size(), 1u);
     EXPECT_EQ(big.pieces[0].tag, 86);
@@ -410,7 +410,7 @@ TEST_F(TestServerReplyScenarios, LongReplyDataIsCompressed)
     EXPECT_EQ(big.data, fixtureFile("102.content"));
     const Reply small = readReply(*client);
     ASSERT_EQ(small.pieces.size(), 1u);
-    EXPECT_EQ(small.pieces[0].tag, 3) << "61 bytes stay plain";
+    EXPECT_EQ(small.pieces[0].tag, 3) << "the script's 130 bytes stay plain";
 }
 
 TEST_F(TestServerReplyScenarios, ChangeNotificationsFollowTheReply)
@@ -519,7 +519,7 @@ TEST_F(TestServerReplyScenarios, DropCountsRequestsOfTheWholeRun)
 // silence is watched for a moment of real time.)
 TEST_F(TestServerReplyScenarios, StallsStopTheReplyAndKeepTheLinkOpen)
 {
-    const std::string data = fixtureFile("101.content");
+    const std::string data = fixtureFile("103.content");
     ASSERT_LE(data.size(), 240u) << "the fixture's data item must have a short header";
     const size_t header = 46;
     const size_t dataItem = 2 + data.size();
@@ -535,7 +535,7 @@ TEST_F(TestServerReplyScenarios, StallsStopTheReplyAndKeepTheLinkOpen)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.scenario);
         start(row.scenario);
-        client->send(requestFrame(1, 10, 101) + hex("06 00"));
+        client->send(requestFrame(1, 10, 103) + hex("06 00"));
         bool ended = false;
         const std::string got = client->takeArrived(300, ended);
         EXPECT_FALSE(ended);
@@ -546,7 +546,7 @@ TEST_F(TestServerReplyScenarios, StallsStopTheReplyAndKeepTheLinkOpen)
         }
         WireClient again(server->port());
         loginOk(again);
-        again.send(requestFrame(2, 10, 101));
+        again.send(requestFrame(2, 10, 103));
         EXPECT_EQ(readReply(again).data, data) << "the stall acts once";
         const auto log = server->logLinesOf(1);
         bool told = false;
