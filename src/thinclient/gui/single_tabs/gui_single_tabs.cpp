@@ -434,9 +434,7 @@ SingleTabLine::SingleTabLine(Fl_Group* parent, WidgetSize size) : Group(nullptr,
 
 SingleTabLine::~SingleTabLine()
 {
-    if (async_task)
-        async_task->owner = nullptr;
-    async_task = nullptr;
+    steps().forget();
     menu_items.clear();
 }
 
@@ -602,13 +600,7 @@ void SingleTabLine::set_active(Fl_Widget* button, bool ensureVisible)
         return;
     line->async_flags = 0;
     line->pending = button;
-    const int p = line->find(button);
-    if (p < line->anchor)
-        line->anchor = p;
-    else if (p == line->last_visible && line->anchor < p)
-        ++line->anchor;
-    else if (p > line->last_visible)
-        line->anchor = line->last_visible;
+    line->anchor = anchorShowing(line->find(button), line->anchor, line->last_visible);
     line->ensure_visible = ensureVisible;
     line->callback(&SingleTabLine::changing, line);
     line->do_callback(line, static_cast<void*>(line));
@@ -640,11 +632,8 @@ void SingleTabLine::doChanging()
     async_flags &= ~ChangingStep;
     if (!pending)
         return;
-    if (t->_applyEvents() && t->doTabChanging() == 1) {
-        async_flags |= ChangingStep;
-        makeAsync();
+    if (steps().held(ChangingStep, t->_applyEvents() && t->doTabChanging() == 1))
         return;
-    }
     for (int i = 0; i < children(); ++i)
         child(i)->argument(0);
     pending->argument(1);
@@ -671,11 +660,8 @@ void SingleTabLine::doChange()
         return;
     }
     SingleTabs* t = tabs();
-    if (t && t->_applyEvents() && t->doTabChange() == 1) {
-        async_flags |= ChangeStep;
-        makeAsync();
+    if (steps().held(ChangeStep, t && t->_applyEvents() && t->doTabChange() == 1))
         return;
-    }
     if (t)
         t->clearChangeEventState();
     if (SingleTabButton* b = asTab(pending)) {
@@ -691,31 +677,9 @@ void SingleTabLine::doShowHint()
     SingleTabs* t = tabs();
     if (!t)
         return;
-    if (t->doBeforeShowHint() == 1) {
-        async_flags |= HintStep;
-        makeAsync();
+    if (steps().held(HintStep, t->doBeforeShowHint() == 1))
         return;
-    }
     t->clearChangeEventState();
-}
-
-void SingleTabLine::makeAsync()
-{
-    if (!async_flags || async_task)
-        return;
-    async_task = new core::FreeNotifyAsyncTask<SingleTabLine>(this);
-    core::globalATQ.PushBack(async_task);
-}
-
-bool SingleTabLine::runAsyncSteps()
-{
-    if (async_flags & ChangingStep)
-        doChanging();
-    if (async_flags & ChangeStep)
-        doChange();
-    if (async_flags & HintStep)
-        doShowHint();
-    return async_flags == 0;
 }
 
 // Tab menu ------------------------------------------------------------------
@@ -853,12 +817,7 @@ void SingleTabLine::readSlots(std::vector<TabSlot>& slots) const
     for (int i = 0; i < children(); ++i) {
         Fl_Widget* c = child(i);
         TabSlot& s = slots[size_t(i)];
-        s = TabSlot{};
-        s.x = c->x();
-        s.y = c->y();
-        s.w = c->w();
-        s.h = c->h();
-        s.visible = c->visible() != 0;
+        readSlotGeometry(*c, s);
         s.active = c->argument() == 1;
         if (SingleTabButton* b = asTab(c)) {
             s.pinned = b->pinned;
@@ -876,11 +835,7 @@ void SingleTabLine::writeSlots(const std::vector<TabSlot>& slots)
     for (int i = 0; i < children() && i < int(slots.size()); ++i) {
         Fl_Widget* c = child(i);
         const TabSlot& s = slots[size_t(i)];
-        c->resize(s.x, s.y, s.w, s.h);
-        if (s.visible && !c->visible())
-            c->show();
-        else if (!s.visible && c->visible())
-            c->hide();
+        writeSlotGeometry(*c, s);
         if (SingleTabButton* b = asTab(c)) {
             b->cut = s.clipped;
             b->next_after_cut = s.nextHidden;

@@ -53,6 +53,36 @@ const TabLineRules& singleTabsLineRules()
     return r;
 }
 
+void readSlotGeometry(const Fl_Widget& w, TabSlot& s)
+{
+    s = TabSlot{};
+    s.x = w.x();
+    s.y = w.y();
+    s.w = w.w();
+    s.h = w.h();
+    s.visible = w.visible() != 0;
+}
+
+void writeSlotGeometry(Fl_Widget& w, const TabSlot& s)
+{
+    w.resize(s.x, s.y, s.w, s.h);
+    if (s.visible && !w.visible())
+        w.show();
+    else if (!s.visible && w.visible())
+        w.hide();
+}
+
+int anchorShowing(int index, int anchor, int lastShown)
+{
+    if (index < anchor)
+        return index;
+    if (index == lastShown && anchor < index)
+        return anchor + 1;
+    if (index > lastShown)
+        return lastShown;
+    return anchor;
+}
+
 void displayTabLineBox(Group* line, bool show, bool noRelayout)
 {
     if (!line)

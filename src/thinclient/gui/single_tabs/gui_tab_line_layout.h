@@ -40,6 +40,11 @@ struct TabSlot {
     bool nextHidden = false;
 };
 
+// A child's place and visibility into its slot (the rest of the slot reset),
+// and back: moved, shown or hidden as the slot says.
+void readSlotGeometry(const Fl_Widget& w, TabSlot& s);
+void writeSlotGeometry(Fl_Widget& w, const TabSlot& s);
+
 // Where the families differ.
 struct TabLineRules {
     // Wrapped lines: the line height grows to a child's height + 1 only when
@@ -135,6 +140,10 @@ struct ScrollLineResult {
 // The scrolling line: all slots in one line, the scroll buttons shown or
 // hidden, the start found with running sums of the widths.
 ScrollLineResult scrollableArrange(std::vector<TabSlot>& slots, const ScrollLineInput& in, const TabLineRules& rules);
+
+// The anchor that brings the child at index into view of a scrolling line
+// whose last wholly shown child is lastShown.
+int anchorShowing(int index, int anchor, int lastShown);
 
 // The slide line: from the anchor on, cut to the width left; the rest off
 // screen. The scroll buttons are hidden.
