@@ -1586,6 +1586,17 @@ struct DemoFixtures {
     {
         std::filesystem::copy(testserver_test::demoFixtures(), dir.path(), std::filesystem::copy_options::recursive);
     }
+    // The admin's start script: node 9001, holding the text.
+    void startScript(const std::string& text)
+    {
+        std::string users = readWhole(dir.file("users.txt"));
+        const std::string adminSalt = "salt = 0123456789ABCDEF\n";
+        ASSERT_NE(users.find(adminSalt), std::string::npos);
+        users.insert(users.find(adminSalt) + adminSalt.size(), "start_script = 9001\n");
+        dir.write("users.txt", users);
+        dir.write("nodes/9001.info", nodeRecord(9001, 24, 0, "start"));
+        dir.write("nodes/9001.translated", text);
+    }
     vuro_test::TempDir dir;
 };
 
@@ -1669,13 +1680,7 @@ TEST_F(ClientProgram, AnOfferedUpdateIsInstalledWhenTheUserAnswersUpdate)
 TEST_F(ClientProgram, AStartScriptOpensAFormByDebugExecuteForm)
 {
     DemoFixtures fixtures;
-    std::string users = readWhole(fixtures.dir.file("users.txt"));
-    const std::string adminSalt = "salt = 0123456789ABCDEF\n";
-    ASSERT_NE(users.find(adminSalt), std::string::npos);
-    users.insert(users.find(adminSalt) + adminSalt.size(), "start_script = 9001\n");
-    fixtures.dir.write("users.txt", users);
-    fixtures.dir.write("nodes/9001.info", nodeRecord(9001, 24, 0, "start"));
-    fixtures.dir.write("nodes/9001.translated", "Log.writeLine('start script'); Debug.executeForm(101);");
+    ASSERT_NO_FATAL_FAILURE(fixtures.startScript("Log.writeLine('start script'); Debug.executeForm(101);"));
     testserver_test::ServerProcess server({"--fixtures", fixtures.dir.path()});
     ClientProcess client(home.path(), loginArgs(server.port()));
     ASSERT_TRUE(logHas(client, "[JS] start script")) << log();
@@ -1741,14 +1746,8 @@ TEST_F(ClientProgram, AnIconOnlyTheServerHasIsAskedForAndDrawn)
 TEST_F(ClientProgram, AStartScriptsConfirmBoxIsAnsweredByTheUser)
 {
     DemoFixtures fixtures;
-    std::string users = readWhole(fixtures.dir.file("users.txt"));
-    const std::string adminSalt = "salt = 0123456789ABCDEF\n";
-    ASSERT_NE(users.find(adminSalt), std::string::npos);
-    users.insert(users.find(adminSalt) + adminSalt.size(), "start_script = 9001\n");
-    fixtures.dir.write("users.txt", users);
-    fixtures.dir.write("nodes/9001.info", nodeRecord(9001, 24, 0, "start"));
-    fixtures.dir.write("nodes/9001.translated",
-                       "Log.writeLine('asking'); Log.writeLine(confirm('Продолжить?') ? 'answered yes' : 'answered no');");
+    ASSERT_NO_FATAL_FAILURE(fixtures.startScript(
+        "Log.writeLine('asking'); Log.writeLine(confirm('Продолжить?') ? 'answered yes' : 'answered no');"));
     testserver_test::ServerProcess server({"--fixtures", fixtures.dir.path()});
     ClientProcess client(home.path(), loginArgs(server.port()));
     ASSERT_TRUE(logHas(client, "[JS] asking")) << log();
