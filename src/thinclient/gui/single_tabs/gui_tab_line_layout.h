@@ -8,14 +8,17 @@
 // that the widgets copy their geometry in and out once per layout.
 #pragma once
 
+#include <functional>
 #include <vector>
 
+class Fl_Group;
 class Fl_Widget;
 
 namespace gui {
 
 class Group;
 class PagesStyle;
+class Slider;
 
 // Vertical margin 0 when shown, 2 otherwise; noRelayout leaves the line's
 // layout marks alone. Nothing for a null line.
@@ -217,6 +220,12 @@ int displacedTab(std::vector<TabSlot>& slots, int self, int x, int& homeX, const
 
 // Slide look: a hovered inactive tab's fill and outline (one pixel shorter).
 void drawSlideHoverTab(int x, int y, int w, int h, const PagesStyle& s, const TabLineRules& rules);
+
+// The swipe's part of a tab set's events: a push, a release, a drag, and the
+// events that stop a swipe, passed on to the group as well. Answers what the
+// set answers, or -1 for any other event. resetButtons runs on a push and
+// at the end of a swipe.
+int tabSetSlideEvent(Fl_Group& set, Slider& slider, int event, const std::function<void()>& resetButtons);
 
 // Face of a navigation button: grey fill and the arrow (1 back, 2 forward,
 // 3 up, 4 down).

@@ -500,31 +500,10 @@ void Tabs::draw()
 
 int Tabs::handle(int event)
 {
+    const int slid = tabSetSlideEvent(*this, slider, event, [this] { resetButtons(); });
+    if (slid >= 0)
+        return slid;
     switch (event) {
-    case FL_PUSH: {
-        resetButtons();
-        const int r = Fl_Group::handle(event);
-        return slidable() ? 1 : r;
-    }
-    case FL_RELEASE:
-        if (slider.slideProcessing()) {
-            slider.slideHandle(event);
-            resetButtons();
-            return 1;
-        }
-        return Fl_Group::handle(event);
-    case FL_DRAG:
-        if (slidable() && slider.slideHandle(event))
-            return 1;
-        return Fl_Group::handle(event);
-    case FL_ENTER:
-    case FL_LEAVE:
-    case FL_FOCUS:
-    case FL_UNFOCUS:
-    case FL_MOVE:
-        if (slidable())
-            slider.slideStop();
-        return Fl_Group::handle(event);
     case FL_KEYBOARD:
     case FL_SHORTCUT:
         if (Fl::event_key() == FL_Tab && Fl::focus() && contains(Fl::focus())) {
