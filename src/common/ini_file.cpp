@@ -68,15 +68,21 @@ bool parseBool(adt::StringView text, int32_t& out)
     return parseInt(text, out);
 }
 
-// RRGGBB after optional spaces and "#", in the toolkit's 0xRRGGBB00 form.
-bool parseColor(adt::StringView text, uint32_t& out)
+// Past the spaces and the "#" that may lead a colour.
+const char* colorDigits(const char* p, const char* e)
 {
-    const char* p = text.begin();
-    const char* e = text.end();
     while (p != e && *p == ' ')
         ++p;
     if (p != e && *p == '#')
         ++p;
+    return p;
+}
+
+// RRGGBB after optional spaces and "#", in the toolkit's 0xRRGGBB00 form.
+bool parseColor(adt::StringView text, uint32_t& out)
+{
+    const char* e = text.end();
+    const char* p = colorDigits(text.begin(), e);
     uint32_t rgb = 0;
     int digits = 0;
     for (; p != e && hexValue(*p) >= 0; ++p) {
@@ -95,12 +101,8 @@ bool parseColor(adt::StringView text, uint32_t& out)
 // digit at all reads as 0.
 uint32_t themeColor(adt::StringView text)
 {
-    const char* p = text.begin();
     const char* e = text.end();
-    while (p != e && *p == ' ')
-        ++p;
-    if (p != e && *p == '#')
-        ++p;
+    const char* p = colorDigits(text.begin(), e);
     uint32_t rgb = 0;
     for (; p != e && hexValue(*p) >= 0; ++p)
         rgb = rgb << 4 | uint32_t(hexValue(*p));

@@ -184,16 +184,9 @@ bool parseShortOption(char letter, const char* value, int index, int argc, char*
         else
             printHelp(helpHeader(fileNameOf(argv[0])).c_str(), commandLineHelp);
         return false;
-    case 'c': {
-        adt::LongString name;
-        if (core::getSystemCurrentUser(name, false)) {
-            userName = name;
-            currentADLogin = true;
-            showLoginDialog = false;
-            userPassword.Clear();
-        }
+    case 'c':
+        core::loginAsSystemUser();
         break;
-    }
     case 'd': {
         const size_t len = std::strlen(value);
         if (len >= 1 && len <= 15 && readLong(value, number) && number >= 0) {

@@ -8,6 +8,7 @@
 #include "adt/adt_string_buffer.h"
 #include "adt/adt_tagged_writer.h"
 #include "thinclient/core/tools_bmp_to_png.h"
+#include "thinclient/core/uri_encoding.h"
 
 namespace core {
 
@@ -119,36 +120,6 @@ AsyncBool Clipboard::paste(Format format, adt::LongString& text) { return sys().
 AsyncBool Clipboard::paste(Format format, adt::MemoryBuffer& data) { return sys().pasteData(format, data); }
 bool Clipboard::actualFormatCache(Format format) { return sys().actualFormatCache(format); }
 
-namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
-}
-
-// A "+" in a file name is a plus: only percent escapes are decoded.
-void appendPercentDecoded(adt::StringBuffer& out, const char* p, size_t n)
-{
-    for (size_t i = 0; i < n; ++i) {
-        if (p[i] != '%') {
-            out << p[i];
-            continue;
-        }
-        if (i + 2 >= n)
-            throw adt::Exception("uriDecode: unexpected end of stream");
-        out << char(hexDigit(p[i + 1]) * 16 + hexDigit(p[i + 2]));
-        i += 2;
-    }
-}
-
-} // namespace
-
 adt::LongString Clipboard::uriListToPaths(const char* list, size_t length)
 {
     static const char scheme[] = "file://";
@@ -169,7 +140,8 @@ adt::LongString Clipboard::uriListToPaths(const char* list, size_t length)
             const size_t host = slash ? size_t(slash - rest) : restLength;
             const bool local = host == 0 || (host == 9 && std::memcmp(rest, "localhost", 9) == 0);
             if (local && slash) {
-                appendPercentDecoded(out, slash, restLength - host);
+                // A "+" in a file name is a plus.
+                appendUriDecoded(out, slash, restLength - host, false);
                 out << '\n';
             }
         }

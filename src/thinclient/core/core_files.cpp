@@ -169,11 +169,8 @@ void saveToFile(const adt::LongString& defaultPath, const char* filters, const c
                                       int(descriptions.size()), chosen, filterIndex, false, true);
     if (answer == 2)
         return;
-    if (answer != 1) {
-        const char* error = NFD_GetError();
-        adt::WriteLog(adt::LogError, error);
-        throw adt::Exception(error);
-    }
+    if (answer != 1)
+        core::throwFileDialogError();
     std::string target = chosen.c_str();
     if (defaultExtension && *defaultExtension && !endsWithIgnoringCase(target, defaultExtension))
         target += defaultExtension;

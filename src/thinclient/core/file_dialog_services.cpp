@@ -1,5 +1,7 @@
 #include "thinclient/core/file_dialog_services.h"
 
+#include "adt/adt_exception.h"
+#include "adt/adt_log.h"
 #include "adt/adt_services.h"
 
 namespace core {
@@ -46,4 +48,11 @@ int NFD_SaveDialog(const char* filterList, const char* defaultFolder, const char
 const char* NFD_GetError()
 {
     return core::dialogs.get().lastError();
+}
+
+void core::throwFileDialogError()
+{
+    const char* error = NFD_GetError();
+    adt::WriteLog(adt::LogError, error);
+    throw adt::Exception(error);
 }

@@ -21,6 +21,10 @@ const char* NFD_GetError();
 
 namespace core {
 
+// For a dialog that answered neither 1 nor 2: logs the dialog's error text
+// and throws it as an adt::Exception.
+[[noreturn]] void throwFileDialogError();
+
 struct FileDialogServices {
     int (*openDialog)(const char* filterList, const char* defaultPath, const char* defaultName,
                       const char* const* filterTexts, int filterCount, adt::LongString& outPath,

@@ -417,6 +417,17 @@ bool getSystemCurrentUser(adt::LongString& name, bool checkShift)
     return name.Length() != 0;
 }
 
+void loginAsSystemUser()
+{
+    adt::LongString name;
+    if (getSystemCurrentUser(name, false)) {
+        userName = name;
+        currentADLogin = true;
+        showLoginDialog = false;
+        userPassword.Clear();
+    }
+}
+
 bool serverPort_Http2Socket(int32_t, const adt::LongString&, uint16_t, uint16_t&, adt::LongString& outError)
 {
     outError.Assign("Определение порта по http-ссылке не поддерживается");

@@ -111,6 +111,10 @@ void splitProgramArguments(const char* text, adt::Array<adt::LongString>& out);
 // The operating-system user's login name (cut at its last '@'); false when
 // checkShift is set and Shift is held, or when no name can be had.
 bool getSystemCurrentUser(adt::LongString& name, bool checkShift);
+// The operating-system user logs in ("-c", a link's single sign-on): its
+// name, no password and no login screen. Nothing changes when the name
+// cannot be had.
+void loginAsSystemUser();
 
 // This platform cannot find a port through an http link: always false
 // with the reason in outError.

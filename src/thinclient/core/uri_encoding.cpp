@@ -103,7 +103,13 @@ adt::LongString uriDecode(const char* text, int length)
     if (!text || length < 1)
         return adt::LongString();
     adt::StringBuffer out(length);
-    for (int i = 0; i < length; ++i) {
+    appendUriDecoded(out, text, size_t(length), true);
+    return adt::LongString(out);
+}
+
+void appendUriDecoded(adt::StringBuffer& out, const char* text, size_t length, bool plusIsBlank)
+{
+    for (size_t i = 0; i < length; ++i) {
         const char c = text[i];
         if (c == '%') {
             if (length - i < 3)
@@ -112,13 +118,12 @@ adt::LongString uriDecode(const char* text, int length)
                 + hexValue(static_cast<unsigned char>(text[i + 2]));
             out << static_cast<char>(value);
             i += 2;
-        } else if (c == '+') {
+        } else if (c == '+' && plusIsBlank) {
             out << ' ';
         } else {
             out << c;
         }
     }
-    return adt::LongString(out);
 }
 
 void urlEncode(adt::LongString& url)

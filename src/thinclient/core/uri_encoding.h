@@ -2,8 +2,11 @@
 // international host names.
 #pragma once
 
+#include <cstddef>
+
 namespace adt {
 class LongString;
+class StringBuffer;
 }
 
 namespace core {
@@ -15,6 +18,9 @@ adt::LongString uriEncode(const char* text, int length);
 // hexadecimal digit counts as 0), + becomes a blank, other bytes stay. A %
 // with fewer than two characters after it throws adt::Exception.
 adt::LongString uriDecode(const char* text, int length);
+// The decoding of uriDecode appended to out; + becomes a blank only when
+// plusIsBlank (in a file URI's path it is a plus).
+void appendUriDecoded(adt::StringBuffer& out, const char* text, size_t length, bool plusIsBlank);
 
 // Makes an http, https or ftp URL fit to send: non-ASCII host labels become
 // Punycode ("xn--" labels), the path and the query are percent-encoded with

@@ -609,23 +609,6 @@ bool LaunchItemsPanel::LaunchItemEditor::beginPopup(PopupSearchObject& object, b
     return true;
 }
 
-void LaunchItemsPanel::LaunchItemEditor::changeRow(int row, int column)
-{
-    if (_popup) {
-        _popup->updateGrid();
-        _popup->changeRow(row, column);
-        return;
-    }
-    pendingRow = row;
-    hostFlags |= RowPending;
-}
-
-void LaunchItemsPanel::LaunchItemEditor::endPopup()
-{
-    freeDialog();
-    _currentObject = nullptr;
-}
-
 bool LaunchItemsPanel::LaunchItemEditor::isListDataPostpone(const PopupSearchObject& object) const
 {
     if (&object == &_agent)

@@ -78,8 +78,6 @@ public:
     void notifyAgentsListReady(adt::Array<adt::LongString>&& names) override;
 
     bool beginPopup(PopupSearchObject& object, bool byTyping) override;
-    void changeRow(int row, int column) override;
-    void endPopup() override;
     bool isListDataPostpone(const PopupSearchObject& object) const override;
     bool invokePopupButtonClickEvent(PopupSearchObject& object) override;
     bool needResetFilterState(const PopupSearchObject& object) const override;

@@ -211,23 +211,6 @@ bool LaunchItemsPanel::LoginWindowV6::beginPopup(PopupSearchObject& object, bool
     return true;
 }
 
-void LaunchItemsPanel::LoginWindowV6::changeRow(int row, int column)
-{
-    if (_popup) {
-        _popup->updateGrid();
-        _popup->changeRow(row, column);
-        return;
-    }
-    pendingRow = row;
-    hostFlags |= RowPending;
-}
-
-void LaunchItemsPanel::LoginWindowV6::endPopup()
-{
-    freeDialog();
-    _currentObject = nullptr;
-}
-
 int LaunchItemsPanel::LoginWindowV6::handle(int event)
 {
     if (event == FL_KEYDOWN) {

@@ -31,8 +31,6 @@ public:
 
     // The prompt hosts one popup input, the user name.
     bool beginPopup(PopupSearchObject& object, bool byTyping) override;
-    void changeRow(int row, int column) override;
-    void endPopup() override;
     // The user names are at hand.
     bool isListDataPostpone(const PopupSearchObject&) const override { return false; }
     bool invokePopupButtonClickEvent(PopupSearchObject& object) override;

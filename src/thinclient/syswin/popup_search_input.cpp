@@ -60,6 +60,23 @@ void PopupSearchHostBase::inplacePopup(adt::UniquePtr<InplacePopupList>&& popup)
     _popup = static_cast<adt::UniquePtr<InplacePopupList>&&>(popup);
 }
 
+void PopupSearchHostBase::changeRow(int row, int column)
+{
+    if (_popup) {
+        _popup->updateGrid();
+        _popup->changeRow(row, column);
+        return;
+    }
+    pendingRow = row;
+    hostFlags |= RowPending;
+}
+
+void PopupSearchHostBase::endPopup()
+{
+    freeDialog();
+    _currentObject = nullptr;
+}
+
 void PopupSearchHostBase::freeDialog()
 {
     ADT_ASSERT(_popup);

@@ -66,6 +66,9 @@ public:
 
     ~PopupSearchHostBase() override;
 
+    // Without a popup, the row waits for the next one.
+    void changeRow(int row, int column) override;
+    void endPopup() override;
     void abortPopup() override;
     PopupSearchObject* currentObject() const override { return _currentObject; }
 

@@ -30,6 +30,7 @@
 #include "thinclient/core/startup_vars.h"
 #include "thinclient/gui/widgets/gui_window.h"
 #include "thinclient/net/server_connection.h"
+#include "thinclient/tools/desktop_integration.h"
 
 namespace core {
 
@@ -87,14 +88,7 @@ bool makeFolders(const std::string& path)
 {
     if (isFolder(path))
         return true;
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (!part.empty() && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    return isFolder(path);
+    return tools::makeFolderChain(path) && isFolder(path);
 }
 
 // Makes the folders of relative inside base, which exists. Every level

@@ -94,14 +94,7 @@ std::string userDesktopFolder()
 
 bool makeFolders(const std::string& path)
 {
-    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (!part.empty() && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    return checkIfDirectoryExists(path);
+    return makeFolderChain(path) && checkIfDirectoryExists(path);
 }
 
 std::string userDataFolder()
@@ -262,6 +255,18 @@ bool entryExists(const std::string& folder)
 }
 
 } // namespace
+
+bool makeFolderChain(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (!part.empty() && ::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    return true;
+}
 
 bool checkIfDirectoryExists(const std::string& path)
 {

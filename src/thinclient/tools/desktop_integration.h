@@ -32,6 +32,10 @@ bool isAppAlreadyAddedToStartMenu();
 // with '/'; extension is empty or a dot and at least one more character.
 size_t findSuitableNumberForNewFile(const std::string& fileName, const std::string& extension,
                                     const std::string& folder);
+// Makes path and its missing parents (mode 0755); false when one cannot be
+// made. What then stands at path, a folder or a link to one, is for the
+// caller to check.
+bool makeFolderChain(const std::string& path);
 bool checkIfDirectoryExists(const std::string& path);
 bool checkIfFileExists(const std::string& path);
 // The Russian name of the entry.

@@ -98,13 +98,7 @@ void applyStartupLogin(const core::ActivationSettings& settings, const core::Act
         return;
     }
     if (result.sso == 1) {
-        adt::LongString name;
-        if (core::getSystemCurrentUser(name, false)) {
-            userName = name;
-            currentADLogin = true;
-            showLoginDialog = false;
-            userPassword.Clear();
-        }
+        core::loginAsSystemUser();
         return;
     }
     if (result.user.Length() != 0)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/child_wait.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
 #include "thinclient/core/async_task_queue.h"
@@ -17,25 +18,13 @@
 
 namespace {
 
+using vuro_test::awaitEnd;
+using vuro_test::collected;
+
 pid_t startShell(const char* script)
 {
     char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(script), nullptr};
     return core::startChildProcess("/bin/sh", argv, false, -1, -1, "execv", core::ExecFailureText::Reason);
-}
-
-// Blocks until the child has ended, leaving it for the waiter to collect.
-void awaitEnd(pid_t pid)
-{
-    siginfo_t info{};
-    ASSERT_EQ(waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT), 0);
-}
-
-// A child that ended is gone from the process table once collected.
-bool collected(pid_t pid)
-{
-    // Looks without collecting: WNOWAIT leaves a waitable child as it is.
-    siginfo_t info{};
-    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
 }
 
 struct EndCase {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/assert_text.h"
 #include "support/log_capture.h"
 
 namespace {
@@ -426,6 +427,26 @@ TEST_F(ClipboardTest, AFileListSplitsAtLineFeeds)
     ASSERT_EQ(paths.count(), 2u);
     EXPECT_STREQ(paths[0].c_str(), "/tmp/a b.txt");
     EXPECT_STREQ(paths[1].c_str(), "/home/u/ф.odt");
+}
+
+TEST(ClipboardUriList, LocalFileUrisBecomePathsWithOnlyPercentEscapesDecoded)
+{
+    struct Case {
+        std::string list;
+        std::string paths;
+    } cases[] = {
+        {"file:///tmp/a%20b+c.txt\r\n", "/tmp/a b+c.txt\n"},
+        {"file://localhost/home/%D1%84\nfile:///x", "/home/ф\n/x\n"},
+        // Another host's file, another scheme, a bare path: not a local file.
+        {"file://host/y\nhttp://z/w\n/plain\n", ""},
+        {"file://\nfile://localhost\n", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Clipboard::uriListToPaths(c.list.data(), c.list.size()).c_str(), c.paths) << c.list;
+    const std::string cut = "file:///a%4";
+    EXPECT_EQ(vuro_test::thrownText([&] { Clipboard::uriListToPaths(cut.data(), cut.size()); }),
+              "uriDecode: unexpected end of stream");
 }
 
 TEST_F(ClipboardTest, FedTextKeepsTheOwnFormatsOnlyWhileItIsTheSame)

@@ -91,33 +91,15 @@ std::string contentOf(const core::Request& request)
     return std::string(reinterpret_cast<const char*>(request.resultContent.Data()), request.resultContent.Size());
 }
 
-class ConnectionFrames : public ConnectionFixture {
+class ConnectionFrames : public PeerConnectionFixture {
 protected:
     void SetUp() override
     {
-        ConnectionFixture::SetUp();
-        int fds[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        peer = fds[1];
-        ServerConnection& c = makeConnection();
-        c._stream.Attach(fds[0]);
-        c._stream.readTimeout = 0xFFFFFFFFu;
-        c.setConnectionState(CS_CONNECTED);
-        c._lastReceiveTime = uint32_t(adt::Clock());
+        PeerConnectionFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(attachToSocketPair());
+        connection()._stream.readTimeout = 0xFFFFFFFFu;
         // Frames go out on the connection's step, not at once from the queue.
         core::netActivityCmdOption = 0;
-    }
-
-    void TearDown() override
-    {
-        if (peer >= 0)
-            ::close(peer);
-        ConnectionFixture::TearDown();
-    }
-
-    void serverSends(const std::string& bytes)
-    {
-        ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
     }
 
     std::string clientSent()
@@ -140,8 +122,6 @@ protected:
         frame();
         return request;
     }
-
-    int peer = -1;
 };
 
 TEST_F(ConnectionFrames, RequestGoesOutAsHeaderAndBodyUnderItsSerialNumber)

@@ -134,11 +134,11 @@ TEST_F(HangingPeer, TheFramesGoOnAndTheTimeOutEndsTheAttempt)
 
 // The connection logged in over one end of a TCP connection on 127.0.0.1;
 // the test is the server at the other end and reads only when it says so.
-class StalledSends : public ConnectionFixture {
+class StalledSends : public PeerConnectionFixture {
 protected:
     void SetUp() override
     {
-        ConnectionFixture::SetUp();
+        PeerConnectionFixture::SetUp();
         SilentListener listening;
         const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         // Small buffers: the system takes little of a body the server does
@@ -154,18 +154,9 @@ protected:
         ASSERT_GE(peer, 0);
         setsockopt(peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
         fcntl(peer, F_SETFL, fcntl(peer, F_GETFL) | O_NONBLOCK);
-        ServerConnection& c = makeConnection();
-        c._stream.Attach(client);
-        c.setConnectionState(CS_CONNECTED);
-        c._lastReceiveTime = uint32_t(adt::Clock());
+        attachConnection(client);
         core::netActivityCmdOption = 0;
         core::Request::setMessageWindow(&notifyWindow);
-    }
-    void TearDown() override
-    {
-        if (peer >= 0)
-            ::close(peer);
-        ConnectionFixture::TearDown();
     }
     // Reads what has come; false when nothing had.
     bool serverReads()
@@ -184,7 +175,6 @@ protected:
     // quiet while the client's send stalls.
     void serverPings() { ASSERT_EQ(::send(peer, "\x06\x00", 2, MSG_NOSIGNAL), 2); }
 
-    int peer = -1;
     std::string received;
 };
 

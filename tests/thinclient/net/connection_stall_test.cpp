@@ -103,30 +103,14 @@ TEST(IncomingUnits, WholeUnitsAndTheOnesStillArriving)
 
 // The connection logged in over one end of a socket pair; the test writes
 // the server's bytes into the other.
-class StalledReplies : public ConnectionFixture {
+class StalledReplies : public PeerConnectionFixture {
 protected:
     void SetUp() override
     {
-        ConnectionFixture::SetUp();
-        int fds[2];
-        ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        peer = fds[1];
-        ServerConnection& c = makeConnection();
-        c._stream.Attach(fds[0]);
-        c.setConnectionState(CS_CONNECTED);
-        c._lastReceiveTime = uint32_t(adt::Clock());
+        PeerConnectionFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(attachToSocketPair());
         core::netActivityCmdOption = 0;
         core::Request::setMessageWindow(&notifyWindow);
-    }
-    void TearDown() override
-    {
-        if (peer >= 0)
-            ::close(peer);
-        ConnectionFixture::TearDown();
-    }
-    void serverSends(const std::string& bytes)
-    {
-        ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
     }
     std::unique_ptr<core::AutoRequest> sent()
     {
@@ -140,8 +124,6 @@ protected:
         return item(2, resultHeader(request.query.requestId, 10, 0)) + item(3, data) +
                item(4, resultHeader(request.query.requestId, 10, 0));
     }
-
-    int peer = -1;
 };
 
 TEST_F(StalledReplies, AReplyArrivingInPiecesIsReadOnceWholeWhereverItIsCut)

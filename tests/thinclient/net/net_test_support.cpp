@@ -1,6 +1,8 @@
 #include "net_test_support.h"
 
 #include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -278,6 +280,35 @@ bool ConnectionFixture::pump(const std::function<bool()>& done, int maxFrames)
 bool ConnectionFixture::pumpUntilState(int state, int maxFrames)
 {
     return pump([&] { return serverConnection && serverConnection->getConnectionState() == state; }, maxFrames);
+}
+
+void PeerConnectionFixture::TearDown()
+{
+    if (peer >= 0)
+        ::close(peer);
+    ConnectionFixture::TearDown();
+}
+
+ServerConnection& PeerConnectionFixture::attachConnection(int fd)
+{
+    ServerConnection& c = makeConnection();
+    c._stream.Attach(fd);
+    c.setConnectionState(CS_CONNECTED);
+    c._lastReceiveTime = uint32_t(adt::Clock());
+    return c;
+}
+
+void PeerConnectionFixture::attachToSocketPair()
+{
+    int fds[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    peer = fds[1];
+    attachConnection(fds[0]);
+}
+
+void PeerConnectionFixture::serverSends(const std::string& bytes)
+{
+    ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
 }
 
 } // namespace net_test

@@ -105,4 +105,19 @@ protected:
     std::unique_ptr<testserver_test::ServerProcess> server;
 };
 
+// The connection logged in over one end of a socket; the test plays the
+// server at the other end, peer, which TearDown closes.
+class PeerConnectionFixture : public ConnectionFixture {
+protected:
+    void TearDown() override;
+
+    // A new connection over fd, connected, its last data received now.
+    ServerConnection& attachConnection(int fd);
+    // The same over one end of a new socket pair, whose other end is peer.
+    void attachToSocketPair();
+    void serverSends(const std::string& bytes);
+
+    int peer = -1;
+};
+
 } // namespace net_test

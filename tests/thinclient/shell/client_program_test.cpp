@@ -195,13 +195,52 @@ protected:
         return false;
     }
 
+    // Waits, watching the real clock, until the log holds the text.
+    bool logHas(ClientProcess& client, const std::string& text)
+    {
+        return logUntil(client, [&](const std::string& l) { return l.find(text) != std::string::npos; });
+    }
+
     std::vector<std::string> loginArgs(uint16_t port, const char* password = "admin")
     {
         return {"-s127.0.0.1:" + std::to_string(port), "-ndemo", "-uadmin", std::string("-x") + password};
     }
 
+    // Waits, frame by frame, until the screen passes the check; frame, wx
+    // and wy hold the last screen and the window's corner in it. The frame
+    // is kept as a PNG when the check never passes.
+    bool windowUntil(ClientProcess& client, const char* step, const std::function<bool()>& check);
+    // The same for the dark (text) pixels in the rectangle, taken from the
+    // window's corner.
+    bool darkUntil(ClientProcess& client, const char* step, int x, int y, int w, int h,
+                   const std::function<bool(int)>& check);
+    // The classic login window: shown (its texts in the middle of the
+    // screen), and then settled (the same picture twice in a row).
+    bool loginWindowShown(ClientProcess& client);
+    void loginWindowSettles(ClientProcess& client);
+    // Both at once: shown and the same picture twice in a row.
+    bool loginWindowSettled(ClientProcess& client);
+    // The password "admin" typed into the login window, then Enter.
+    void typeLoginPassword(ClientProcess& client, class Keyboard& keys);
+    // The connection state window shows its text, top left, within the
+    // attempts; the frame is kept under the step's name when it does not.
+    void expectStateWindow(ClientProcess& client, int attempts, const char* step);
+
     vuro_test::TempDir home;
+    fltk_test::Frame frame;
+    int wx = 0;
+    int wy = 0;
 };
+
+// Waits, watching the real clock, until the file holds the text; with
+// stopOnExit, no longer than the client runs.
+void receivedUntil(ClientProcess& client, const std::string& file, const char* text, bool stopOnExit)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (readText(file).find(text) == std::string::npos && std::chrono::steady_clock::now() < end)
+        if (client.waitExit(std::chrono::milliseconds(50)) != -1 && stopOnExit)
+            break;
+}
 
 // What the X server shows of the whole screen.
 fltk_test::Frame screenFrame()
@@ -296,6 +335,88 @@ public:
 private:
     Display* _display;
 };
+
+bool ClientProgram::windowUntil(ClientProcess& client, const char* step, const std::function<bool()>& check)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(50));
+        frame = screenFrame();
+        windowOrigin(frame, wx, wy);
+        if (check())
+            return true;
+    }
+    const std::string path = fltk_test::failedFramePath(step);
+    ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
+    return false;
+}
+
+bool ClientProgram::darkUntil(ClientProcess& client, const char* step, int x, int y, int w, int h,
+                              const std::function<bool(int)>& check)
+{
+    return windowUntil(client, step, [&] { return check(darkIn(frame, wx + x, wy + y, w, h)); });
+}
+
+bool ClientProgram::loginWindowShown(ClientProcess& client)
+{
+    bool shown = false;
+    for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, wx, wy);
+        shown = darkIn(frame, wx + 200, wy + 100, 600, 400) > 400;
+    }
+    return shown;
+}
+
+void ClientProgram::loginWindowSettles(ClientProcess& client)
+{
+    for (int attempt = 0, last = -1; attempt < 50; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        const int dark = darkIn(frame, wx + 200, wy + 100, 600, 400);
+        if (dark == last)
+            break;
+        last = dark;
+    }
+}
+
+bool ClientProgram::loginWindowSettled(ClientProcess& client)
+{
+    bool shown = false;
+    for (int attempt = 0, last = -1; attempt < 100 && !shown; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, wx, wy);
+        const int dark = darkIn(frame, wx + 200, wy + 100, 600, 400);
+        shown = dark > 400 && dark == last;
+        last = dark;
+    }
+    return shown;
+}
+
+void ClientProgram::typeLoginPassword(ClientProcess& client, Keyboard& keys)
+{
+    keys.tap(XK_Tab);
+    for (char c : std::string("admin"))
+        keys.tap(XK_a + (c - 'a'));
+    client.waitExit(std::chrono::milliseconds(200));
+    keys.tap(XK_Return);
+}
+
+void ClientProgram::expectStateWindow(ClientProcess& client, int attempts, const char* step)
+{
+    bool painted = false;
+    for (int attempt = 0; attempt < attempts && !painted; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, wx, wy);
+        painted = darkIn(frame, wx + 100, wy + 70, 300, 60) > 50;
+    }
+    if (!painted) {
+        const std::string shot = fltk_test::failedFramePath(step);
+        ADD_FAILURE() << "no state window; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)");
+    }
+}
 
 TEST_F(ClientProgram, HelpPrintsTheOptionTableAndExitsWithZero)
 {
@@ -416,8 +537,7 @@ TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
     ClientProcess client(home.path(), loginArgs(server.port(), "pa55word-admin"));
     // The wrong password first: a refused login leaves the window open.
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("Неверное имя пользователя") != std::string::npos; }))
-        << log();
+    ASSERT_TRUE(logHas(client, "Неверное имя пользователя")) << log();
     // The window's close request waits while the error box is open: the
     // user must read it first.
     ASSERT_TRUE(client.requestClose());
@@ -436,8 +556,7 @@ TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
     }
 
     ClientProcess good(home.path(), loginArgs(server.port()));
-    ASSERT_TRUE(logUntil(good, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
-        << log();
+    ASSERT_TRUE(logHas(good, "connectToServer: client v")) << log();
     // The window paints the light background over most of the screen.
     fltk_test::Frame frame;
     int light = 0;
@@ -477,10 +596,7 @@ TEST_F(ClientProgram, ActivationFromTheCommandLineRegistersItsAuditEventOnTheSer
     args.push_back("--runnodeid=101");
     ClientProcess client(home.path(), args);
     const std::string receiveLog = server.folder() + "/receive.log";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (readText(receiveLog).find("audit-open") == std::string::npos && std::chrono::steady_clock::now() < end)
-        if (client.waitExit(std::chrono::milliseconds(50)) != -1)
-            break;
+    receivedUntil(client, receiveLog, "audit-open", true);
     client.terminate();
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 
@@ -503,27 +619,9 @@ TEST_F(ClientProgram, NavigatorTreeAfterLoginExpandsByKeysAndOpensTheGotoPopup)
 {
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
     ClientProcess client(home.path(), loginArgs(server.port()));
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
-        << log();
-    // Waits until the screen's text in the rectangle satisfies the check;
-    // the frame is kept as a PNG when it never does.
-    fltk_test::Frame frame;
-    // Rectangles are taken from the window's corner.
-    int wx = 0, wy = 0;
-    const auto screenUntil = [&](const char* step, int x, int y, int w, int h, const std::function<bool(int)>& check) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            client.waitExit(std::chrono::milliseconds(50));
-            frame = screenFrame();
-            windowOrigin(frame, wx, wy);
-            if (check(darkIn(frame, wx + x, wy + y, w, h)))
-                return true;
-        }
-        const std::string path = fltk_test::failedFramePath(step);
-        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
-        return false;
-    };
+    ASSERT_TRUE(logHas(client, "connectToServer: client v")) << log();
     // The tree's seven top rows: the root and its six children.
-    ASSERT_TRUE(screenUntil("navigator-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; }));
+    ASSERT_TRUE(darkUntil(client, "navigator-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; }));
     const int collapsed = darkIn(frame, wx, wy, 400, 400);
 
     Keyboard keys;
@@ -532,27 +630,27 @@ TEST_F(ClientProgram, NavigatorTreeAfterLoginExpandsByKeysAndOpensTheGotoPopup)
         keys.tap(XK_Down);
     keys.tap(XK_Right);
     // "Справочники" opens: two more captions below it.
-    ASSERT_TRUE(screenUntil("navigator-expanded", 0, 0, 400, 400,
+    ASSERT_TRUE(darkUntil(client, "navigator-expanded", 0, 0, 400, 400,
                             [&](int dark) { return dark > collapsed + collapsed / 5; }));
     // The last top row, "Филиалы", opens its six regions.
     const int withReferences = darkIn(frame, wx, wy, 400, 400);
     keys.tap(XK_End);
     keys.tap(XK_Right);
-    ASSERT_TRUE(screenUntil("navigator-branches", 0, 0, 400, 400,
+    ASSERT_TRUE(darkUntil(client, "navigator-branches", 0, 0, 400, 400,
                             [&](int dark) { return dark > withReferences + withReferences / 4; }));
     const int expanded = darkIn(frame, wx, wy, 400, 400);
 
     keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });
     // The popup is centred on the screen, away from the tree's rows.
     const int centreBefore = darkIn(frame, wx + 300, wy + 250, 400, 250);
-    EXPECT_TRUE(screenUntil("navigator-goto", 300, 250, 400, 250, [&](int dark) { return dark > centreBefore + 100; }))
+    EXPECT_TRUE(darkUntil(client, "navigator-goto", 300, 250, 400, 250, [&](int dark) { return dark > centreBefore + 100; }))
         << "tree text " << expanded;
     // An id typed and Enter: the popup closes and the tree goes to the node.
     const int withPopup = darkIn(frame, wx + 300, wy + 250, 400, 250);
     for (KeySym k : {XK_1, XK_0, XK_5})
         keys.tap(k);
     keys.tap(XK_Return);
-    EXPECT_TRUE(screenUntil("navigator-goto-closed", 300, 250, 400, 250, [&](int dark) { return dark < withPopup - 100; }));
+    EXPECT_TRUE(darkUntil(client, "navigator-goto-closed", 300, 250, 400, 250, [&](int dark) { return dark < withPopup - 100; }));
     client.terminate();
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
@@ -609,8 +707,7 @@ TEST_F(ClientProgram, FavouritesNestedTwoThousandFoldersDeepAreCutAndTheClientSt
 
     ClientProcess client(home.path(), loginArgs(server.port()));
     const char* const refusal = "Favourites: a folder nested deeper than 64 levels is skipped with everything in it";
-    ASSERT_TRUE(logUntil(client, [&](const std::string& l) { return l.find(refusal) != std::string::npos; }))
-        << log();
+    ASSERT_TRUE(logHas(client, refusal)) << log();
     EXPECT_EQ(client.waitExit(std::chrono::seconds(2)), -1) << "the client ended\n" << log();
     client.terminate();
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
@@ -621,23 +718,8 @@ TEST_F(ClientProgram, ClosingWithSeveralTabsAsksFirstAndEndsWithZero)
 {
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
     ClientProcess client(home.path(), loginArgs(server.port()));
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
-        << log();
-    fltk_test::Frame frame;
-    int wx = 0, wy = 0;
-    const auto screenUntil = [&](const char* step, int x, int y, int w, int h, const std::function<bool(int)>& check) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            client.waitExit(std::chrono::milliseconds(50));
-            frame = screenFrame();
-            windowOrigin(frame, wx, wy);
-            if (check(darkIn(frame, wx + x, wy + y, w, h)))
-                return true;
-        }
-        const std::string path = fltk_test::failedFramePath(step);
-        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
-        return false;
-    };
-    ASSERT_TRUE(screenUntil("close-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; }));
+    ASSERT_TRUE(logHas(client, "connectToServer: client v")) << log();
+    ASSERT_TRUE(darkUntil(client, "close-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; }));
     // The tab line: the tree tab's caption only.
     const int oneTab = darkIn(frame, wx, wy, 1000, 30);
 
@@ -652,7 +734,7 @@ TEST_F(ClientProgram, ClosingWithSeveralTabsAsksFirstAndEndsWithZero)
     keys.tap(XK_Return);
     client.waitExit(std::chrono::milliseconds(300));
     keys.tap(XK_Return);
-    ASSERT_TRUE(screenUntil("close-two-tabs", 0, 0, 1000, 30, [&](int dark) { return dark > oneTab + 30; }))
+    ASSERT_TRUE(darkUntil(client, "close-two-tabs", 0, 0, 1000, 30, [&](int dark) { return dark > oneTab + 30; }))
         << "tab line text " << oneTab;
     const int twoTabs = darkIn(frame, wx, wy, 1000, 30);
 
@@ -660,19 +742,19 @@ TEST_F(ClientProgram, ClosingWithSeveralTabsAsksFirstAndEndsWithZero)
     // window and the program waits for it.
     const int centre = darkIn(frame, wx + 250, wy + 200, 500, 300);
     ASSERT_TRUE(client.requestClose());
-    ASSERT_TRUE(screenUntil("close-question", 250, 200, 500, 300, [&](int dark) { return dark > centre + 200; }));
+    ASSERT_TRUE(darkUntil(client, "close-question", 250, 200, 500, 300, [&](int dark) { return dark > centre + 200; }));
     EXPECT_EQ(client.waitExit(std::chrono::seconds(1)), -1);
     const int asking = darkIn(frame, wx + 250, wy + 200, 500, 300);
 
     // "Нет" is the default answer: the program and both tabs stay.
     keys.tap(XK_Return);
-    ASSERT_TRUE(screenUntil("close-refused", 250, 200, 500, 300, [&](int dark) { return dark < asking - 200; }));
+    ASSERT_TRUE(darkUntil(client, "close-refused", 250, 200, 500, 300, [&](int dark) { return dark < asking - 200; }));
     EXPECT_EQ(client.waitExit(std::chrono::seconds(1)), -1) << log();
     EXPECT_GE(darkIn(frame, wx, wy, 1000, 30), twoTabs - 10) << "the form's tab is still open";
 
     // Asked again, "Да": the form closes and the program ends with 0.
     ASSERT_TRUE(client.requestClose());
-    ASSERT_TRUE(screenUntil("close-question-again", 250, 200, 500, 300, [&](int dark) { return dark > centre + 200; }));
+    ASSERT_TRUE(darkUntil(client, "close-question-again", 250, 200, 500, 300, [&](int dark) { return dark > centre + 200; }));
     keys.tap(XK_Left);
     keys.tap(XK_Return);
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
@@ -695,8 +777,7 @@ TEST_F(ClientProgram, StatusBarAfterLoginShowsTheSession)
 {
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
     ClientProcess client(home.path(), loginArgs(server.port()));
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
-        << log();
+    ASSERT_TRUE(logHas(client, "connectToServer: client v")) << log();
     // The bar is the window's last rows: the frame rate, the requests and the
     // traffic from the left edge, the user, version, product, process, server
     // information and server up to the right edge, and above it the tree's
@@ -746,7 +827,7 @@ TEST_F(ClientProgram, DisconnectedByTheAdministratorStaysDisconnected)
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "kill=1"});
     ClientProcess client(home.path(), loginArgs(server.port()));
     const char* const told = "Вы отключены от сервера администратором. Дальнейшая работа не возможна.";
-    ASSERT_TRUE(logUntil(client, [&](const std::string& l) { return l.find(told) != std::string::npos; })) << log();
+    ASSERT_TRUE(logHas(client, told)) << log();
     // Some more frames: no reconnection, and the user is told once.
     client.waitExit(std::chrono::milliseconds(500));
     // The close waits for the user to close the box telling it.
@@ -810,8 +891,7 @@ TEST_F(ClientProgram, StartsOnItsTilesAndLogsInByEnterOnTheLastUsed)
 
     // Enter acts on the current tile: only the last used one reaches the server.
     pressKey(XK_Return);
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
-        << log();
+    ASSERT_TRUE(logHas(client, "connectToServer: client v")) << log();
     client.terminate();
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
     // The login was filed: the user in the history beside the log.
@@ -849,8 +929,7 @@ TEST_F(ClientProgram, TheNotificationButtonBlinksWhenTheServerSendsNews)
 {
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "im"});
     ClientProcess client(home.path(), loginArgs(server.port()));
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
-        << log();
+    ASSERT_TRUE(logHas(client, "connectToServer: client v")) << log();
     // The side buttons sit at the right end of the tab line; the news
     // button shows up left of the main menu button and blinks: its image
     // comes and goes every half second.
@@ -970,8 +1049,7 @@ TEST_F(ClientProgram, AConnectionAddedAndChangedOnTheStartScreenLogsInThroughThe
     EXPECT_EQ(before.find("connectToServer: client v"), std::string::npos) << "the prompt comes before the login";
     type("admin");
     tap(XK_Return);
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: LoginOK") != std::string::npos; }))
-        << log();
+    ASSERT_TRUE(logHas(client, "connectToServer: LoginOK")) << log();
     client.terminate();
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0);
 
@@ -1002,47 +1080,25 @@ TEST_F(ClientProgram, TheClassicLoginWindowLogsInWhenTheStartScreenIsOff)
                                        "-s127.0.0.1:" + std::to_string(server.port()), "-ndemo", "-uadmin"});
     Keyboard keys;
     ASSERT_TRUE(keys.ok());
-    fltk_test::Frame frame;
-    int x = 0;
-    int y = 0;
     // The window's "Пароль" and the buttons' texts show in the middle of the screen.
-    bool shown = false;
-    for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
-        client.waitExit(std::chrono::milliseconds(100));
-        frame = screenFrame();
-        windowOrigin(frame, x, y);
-        shown = darkIn(frame, x + 200, y + 100, 600, 400) > 400;
-    }
-    if (!shown) {
+    if (!loginWindowShown(client)) {
         const std::string shot = fltk_test::failedFramePath("classic-login");
         FAIL() << "no login window; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)") << "\n" << log();
     }
     EXPECT_EQ(log().find("connectToServer: client v"), std::string::npos);
     // Typing starts once the window has settled (the same picture twice in
     // a row), as a user would: a slow build lays it out over several frames.
-    for (int attempt = 0, last = -1; attempt < 50; ++attempt) {
-        client.waitExit(std::chrono::milliseconds(100));
-        frame = screenFrame();
-        const int dark = darkIn(frame, x + 200, y + 100, 600, 400);
-        if (dark == last)
-            break;
-        last = dark;
-    }
+    loginWindowSettles(client);
     // The focus is on the user name, filled from the command line.
-    keys.tap(XK_Tab);
-    for (char c : std::string("admin"))
-        keys.tap(XK_a + (c - 'a'));
-    client.waitExit(std::chrono::milliseconds(200));
-    keys.tap(XK_Return);
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: LoginOK") != std::string::npos; }))
-        << log();
+    typeLoginPassword(client, keys);
+    ASSERT_TRUE(logHas(client, "connectToServer: LoginOK")) << log();
     // Logged in: the navigator's tab replaces the window.
     bool gone = false;
     for (int attempt = 0; attempt < 100 && !gone; ++attempt) {
         client.waitExit(std::chrono::milliseconds(100));
         frame = screenFrame();
-        windowOrigin(frame, x, y);
-        gone = darkIn(frame, x + 200, y + 100, 600, 400) < 100;
+        windowOrigin(frame, wx, wy);
+        gone = darkIn(frame, wx + 200, wy + 100, 600, 400) < 100;
     }
     if (!gone) {
         const std::string shot = fltk_test::failedFramePath("classic-login-after");
@@ -1135,25 +1191,8 @@ TEST_F(ClientProgram, CopyAndPasteReachOtherProgramsThroughTheClipboard)
                                        "-s127.0.0.1:" + std::to_string(server.port()), "-ndemo", "-uadmin"});
     Keyboard keys;
     ASSERT_TRUE(keys.ok());
-    fltk_test::Frame frame;
-    int x = 0;
-    int y = 0;
-    bool shown = false;
-    for (int attempt = 0; attempt < 100 && !shown; ++attempt) {
-        client.waitExit(std::chrono::milliseconds(100));
-        frame = screenFrame();
-        windowOrigin(frame, x, y);
-        shown = darkIn(frame, x + 200, y + 100, 600, 400) > 400;
-    }
-    ASSERT_TRUE(shown) << log();
-    for (int attempt = 0, last = -1; attempt < 50; ++attempt) {
-        client.waitExit(std::chrono::milliseconds(100));
-        frame = screenFrame();
-        const int dark = darkIn(frame, x + 200, y + 100, 600, 400);
-        if (dark == last)
-            break;
-        last = dark;
-    }
+    ASSERT_TRUE(loginWindowShown(client)) << log();
+    loginWindowSettles(client);
     const auto frames = [&] { client.waitExit(std::chrono::milliseconds(100)); };
     // The user name field has the focus and the name from the command line:
     // copied, another program reads it.
@@ -1207,6 +1246,14 @@ std::string readWhole(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Whether the server has taken a request whose line in its receive log
+// holds the text.
+bool serverReceived(testserver_test::ServerProcess& server, const char* text)
+{
+    server.barrier();
+    return readWhole(server.folder() + "/receive.log").find(text) != std::string::npos;
+}
+
 // Columns of the rectangle that hold a dark (text) pixel: from the first
 // to the last such column, 0 when there is none.
 int darkExtent(const fltk_test::Frame& f, int x0, int y0, int w, int h)
@@ -1237,27 +1284,12 @@ TEST_F(ClientProgram, NavigatorTabIsCaptionedWithTheAgentNameAndLaunchesANodeByK
     testserver_test::ServerProcess server({"--fixtures", fixtures.path()});
     ClientProcess client(home.path(), {"-s127.0.0.1:" + std::to_string(server.port()), "-nbranch-network-archive",
                                        "-uadmin", "-xadmin"});
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
-        << log();
-    fltk_test::Frame frame;
-    int wx = 0, wy = 0;
-    const auto screenUntil = [&](const char* step, const std::function<bool()>& check) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            client.waitExit(std::chrono::milliseconds(50));
-            frame = screenFrame();
-            windowOrigin(frame, wx, wy);
-            if (check())
-                return true;
-        }
-        const std::string path = fltk_test::failedFramePath(step);
-        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
-        return false;
-    };
+    ASSERT_TRUE(logHas(client, "connectToServer: client v")) << log();
     const auto keep = [&](const char* step) {
         const std::string path = fltk_test::failedFramePath(step);
         std::printf("%s: %s\n", step, fltk_test::savePng(frame, path) ? path.c_str() : "(not saved)");
     };
-    ASSERT_TRUE(screenUntil("navigator-tab", [&] { return darkIn(frame, wx, wy + TabLineHeight, 400, 300) > 300; }));
+    ASSERT_TRUE(windowUntil(client, "navigator-tab", [&] { return darkIn(frame, wx, wy + TabLineHeight, 400, 300) > 300; }));
     keep("navigator-tab");
     EXPECT_GT(darkExtent(frame, wx, wy, 400, TabLineHeight), 120) << "the tab's caption is the agent's long name";
     const int tabLine = darkIn(frame, wx, wy, 1000, TabLineHeight);
@@ -1270,29 +1302,26 @@ TEST_F(ClientProgram, NavigatorTabIsCaptionedWithTheAgentNameAndLaunchesANodeByK
     // "Клиенты", and Enter launches that form.
     const int collapsed = darkIn(frame, wx, wy + TabLineHeight, 400, 400);
     keys.tap(XK_Right);
-    ASSERT_TRUE(screenUntil("navigator-expanded",
+    ASSERT_TRUE(windowUntil(client, "navigator-expanded",
                             [&] { return darkIn(frame, wx, wy + TabLineHeight, 400, 400) > collapsed + collapsed / 5; }));
     keys.tap(XK_Right);
     // The Menu key opens the node menu under the row: the form's commands
     // darken the area below the tree's rows.
     const int beforeMenu = darkIn(frame, wx, wy + 230, 500, 250);
     keys.tap(XK_Menu);
-    ASSERT_TRUE(screenUntil("navigator-menu", [&] { return darkIn(frame, wx, wy + 230, 500, 250) > beforeMenu + 300; }));
+    ASSERT_TRUE(windowUntil(client, "navigator-menu", [&] { return darkIn(frame, wx, wy + 230, 500, 250) > beforeMenu + 300; }));
     keep("navigator-menu");
     keys.tap(XK_Escape);
-    ASSERT_TRUE(screenUntil("navigator-menu-closed", [&] { return darkIn(frame, wx, wy + 230, 500, 250) < beforeMenu + 100; }));
+    ASSERT_TRUE(windowUntil(client, "navigator-menu-closed", [&] { return darkIn(frame, wx, wy + 230, 500, 250) < beforeMenu + 100; }));
     keys.tap(XK_Return);
     // The form Клиенты is fetched and opens in a tab of its own.
-    const auto asked = [&] {
-        server.barrier();
-        return readWhole(server.folder() + "/receive.log").find("code=575 node=101 ") != std::string::npos;
-    };
-    EXPECT_TRUE(screenUntil("navigator-launch", [&] { return asked() && darkIn(frame, wx, wy, 1000, TabLineHeight) > tabLine + 50; }));
+    const auto asked = [&] { return serverReceived(server, "code=575 node=101 "); };
+    EXPECT_TRUE(windowUntil(client, "navigator-launch", [&] { return asked() && darkIn(frame, wx, wy, 1000, TabLineHeight) > tabLine + 50; }));
     keep("navigator-launch");
     // Two tabs are open: closing asks first, and "Да" ends the program.
     const int centre = darkIn(frame, wx + 250, wy + 200, 500, 300);
     ASSERT_TRUE(client.requestClose());
-    ASSERT_TRUE(screenUntil("navigator-close-question", [&] { return darkIn(frame, wx + 250, wy + 200, 500, 300) > centre + 200; }));
+    ASSERT_TRUE(windowUntil(client, "navigator-close-question", [&] { return darkIn(frame, wx + 250, wy + 200, 500, 300) > centre + 200; }));
     keys.tap(XK_Left);
     keys.tap(XK_Return);
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
@@ -1361,8 +1390,7 @@ TEST_F(EscapeKey, InTheNavigatorLeavesTheTreeOnScreen)
 {
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
     ClientProcess client(home.path(), loginArgs(server.port()));
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
-        << log();
+    ASSERT_TRUE(logHas(client, "connectToServer: client v")) << log();
     // The tree's top rows.
     ASSERT_TRUE(screenUntil(client, "escape-navigator", [](const fltk_test::Frame& f) {
         int wx = 0, wy = 0;
@@ -1389,8 +1417,7 @@ TEST_F(EscapeKey, OnTheFailedConnectionStateWindowGoesBackToTheTiles)
     client.waitExit(std::chrono::milliseconds(300));
     const int tiles = cardPixels(screenFrame());
     pressKey(XK_Return);
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("Неверное имя пользователя") != std::string::npos; }))
-        << log();
+    ASSERT_TRUE(logHas(client, "Неверное имя пользователя")) << log();
     // The state window over the tiles, with the error and "Ок".
     ASSERT_TRUE(screenUntil(client, "escape-state-window",
                             [&](const fltk_test::Frame& f) { return cardPixels(f) > tiles + 20000; }));
@@ -1458,8 +1485,7 @@ TEST_F(ClientProgram, ABookmarkChangeSendsItsConfigurationOnce)
 {
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
     ClientProcess client(home.path(), loginArgs(server.port()));
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
-        << log();
+    ASSERT_TRUE(logHas(client, "connectToServer: client v")) << log();
     fltk_test::Frame frame;
     int wx = 0, wy = 0;
     for (int attempt = 0; attempt < 100 && darkIn(frame, wx, wy + 50, 400, 300) <= 300; ++attempt) {
@@ -1515,35 +1541,20 @@ TEST_F(ClientProgram, AKeyTypedIntoAFieldOfTheRestingClientIsOnScreen)
 {
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures()});
     ClientProcess client(home.path(), loginArgs(server.port()));
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
-        << log();
-    fltk_test::Frame frame;
-    int wx = 0, wy = 0;
-    const auto screenUntil = [&](const char* step, const std::function<bool()>& check) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            client.waitExit(std::chrono::milliseconds(50));
-            frame = screenFrame();
-            windowOrigin(frame, wx, wy);
-            if (check())
-                return true;
-        }
-        const std::string path = fltk_test::failedFramePath(step);
-        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
-        return false;
-    };
-    ASSERT_TRUE(screenUntil("resting-tree", [&] { return darkIn(frame, wx, wy, 400, 300) > 300; }));
+    ASSERT_TRUE(logHas(client, "connectToServer: client v")) << log();
+    ASSERT_TRUE(windowUntil(client, "resting-tree", [&] { return darkIn(frame, wx, wy, 400, 300) > 300; }));
     Keyboard keys;
     ASSERT_TRUE(keys.ok());
     // The navigator's go-to popup: its field takes the typed id.
     const int centre = darkIn(frame, wx + 300, wy + 250, 400, 250);
     keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });
-    ASSERT_TRUE(screenUntil("resting-goto", [&] { return darkIn(frame, wx + 300, wy + 250, 400, 250) > centre + 100; }));
+    ASSERT_TRUE(windowUntil(client, "resting-goto", [&] { return darkIn(frame, wx + 300, wy + 250, 400, 250) > centre + 100; }));
     // Left alone, the client has gone to rest; each digit typed then shows.
     client.waitExit(std::chrono::milliseconds(500));
     int shown = darkIn(screenFrame(), wx + 300, wy + 250, 400, 250);
     for (KeySym k : {XK_4, XK_8}) {
         keys.tap(k);
-        ASSERT_TRUE(screenUntil("resting-typed", [&] { return darkIn(frame, wx + 300, wy + 250, 400, 250) > shown + 10; }));
+        ASSERT_TRUE(windowUntil(client, "resting-typed", [&] { return darkIn(frame, wx + 300, wy + 250, 400, 250) > shown + 10; }));
         shown = darkIn(frame, wx + 300, wy + 250, 400, 250);
         client.waitExit(std::chrono::milliseconds(500));
     }
@@ -1580,6 +1591,17 @@ struct DemoFixtures {
     DemoFixtures()
     {
         std::filesystem::copy(testserver_test::demoFixtures(), dir.path(), std::filesystem::copy_options::recursive);
+    }
+    // The admin's start script: node 9001, holding the text.
+    void startScript(const std::string& text)
+    {
+        std::string users = readWhole(dir.file("users.txt"));
+        const std::string adminSalt = "salt = 0123456789ABCDEF\n";
+        ASSERT_NE(users.find(adminSalt), std::string::npos);
+        users.insert(users.find(adminSalt) + adminSalt.size(), "start_script = 9001\n");
+        dir.write("users.txt", users);
+        dir.write("nodes/9001.info", nodeRecord(9001, 24, 0, "start"));
+        dir.write("nodes/9001.translated", text);
     }
     vuro_test::TempDir dir;
 };
@@ -1635,8 +1657,7 @@ TEST_F(ClientProgram, AnOfferedUpdateIsInstalledWhenTheUserAnswersUpdate)
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario",
                                            "client-update=5.2.101.1,client-package=" + package});
     ClientProcess client(home.path(), loginArgs(server.port()), exe.c_str());
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
-        << log();
+    ASSERT_TRUE(logHas(client, "connectToServer: client v")) << log();
     // The question takes the keyboard; Enter answers with its first button.
     int status = -1;
     for (int attempt = 0; attempt < 40 && status == -1; ++attempt) {
@@ -1665,21 +1686,11 @@ TEST_F(ClientProgram, AnOfferedUpdateIsInstalledWhenTheUserAnswersUpdate)
 TEST_F(ClientProgram, AStartScriptOpensAFormByDebugExecuteForm)
 {
     DemoFixtures fixtures;
-    std::string users = readWhole(fixtures.dir.file("users.txt"));
-    const std::string adminSalt = "salt = 0123456789ABCDEF\n";
-    ASSERT_NE(users.find(adminSalt), std::string::npos);
-    users.insert(users.find(adminSalt) + adminSalt.size(), "start_script = 9001\n");
-    fixtures.dir.write("users.txt", users);
-    fixtures.dir.write("nodes/9001.info", nodeRecord(9001, 24, 0, "start"));
-    fixtures.dir.write("nodes/9001.translated", "Log.writeLine('start script'); Debug.executeForm(101);");
+    ASSERT_NO_FATAL_FAILURE(fixtures.startScript("Log.writeLine('start script'); Debug.executeForm(101);"));
     testserver_test::ServerProcess server({"--fixtures", fixtures.dir.path()});
     ClientProcess client(home.path(), loginArgs(server.port()));
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("[JS] start script") != std::string::npos; }))
-        << log();
-    const auto asked = [&] {
-        server.barrier();
-        return readWhole(server.folder() + "/receive.log").find("code=575 node=101 ") != std::string::npos;
-    };
+    ASSERT_TRUE(logHas(client, "[JS] start script")) << log();
+    const auto asked = [&] { return serverReceived(server, "code=575 node=101 "); };
     fltk_test::Frame frame;
     int wx = 0, wy = 0;
     bool opened = false;
@@ -1714,12 +1725,8 @@ TEST_F(ClientProgram, AnIconOnlyTheServerHasIsAskedForAndDrawn)
                                               "<rect width=\"24\" height=\"24\" fill=\"#ff0000\"/></svg>");
     testserver_test::ServerProcess server({"--fixtures", fixtures.dir.path()});
     ClientProcess client(home.path(), loginArgs(server.port()));
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
-        << log();
-    const auto asked = [&] {
-        server.barrier();
-        return readWhole(server.folder() + "/receive.log").find("code=563 ") != std::string::npos;
-    };
+    ASSERT_TRUE(logHas(client, "connectToServer: client v")) << log();
+    const auto asked = [&] { return serverReceived(server, "code=563 "); };
     const auto red = [](const fltk_test::Frame& f) {
         int n = 0;
         for (uint32_t p : f.pixels)
@@ -1745,18 +1752,11 @@ TEST_F(ClientProgram, AnIconOnlyTheServerHasIsAskedForAndDrawn)
 TEST_F(ClientProgram, AStartScriptsConfirmBoxIsAnsweredByTheUser)
 {
     DemoFixtures fixtures;
-    std::string users = readWhole(fixtures.dir.file("users.txt"));
-    const std::string adminSalt = "salt = 0123456789ABCDEF\n";
-    ASSERT_NE(users.find(adminSalt), std::string::npos);
-    users.insert(users.find(adminSalt) + adminSalt.size(), "start_script = 9001\n");
-    fixtures.dir.write("users.txt", users);
-    fixtures.dir.write("nodes/9001.info", nodeRecord(9001, 24, 0, "start"));
-    fixtures.dir.write("nodes/9001.translated",
-                       "Log.writeLine('asking'); Log.writeLine(confirm('Продолжить?') ? 'answered yes' : 'answered no');");
+    ASSERT_NO_FATAL_FAILURE(fixtures.startScript(
+        "Log.writeLine('asking'); Log.writeLine(confirm('Продолжить?') ? 'answered yes' : 'answered no');"));
     testserver_test::ServerProcess server({"--fixtures", fixtures.dir.path()});
     ClientProcess client(home.path(), loginArgs(server.port()));
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("[JS] asking") != std::string::npos; }))
-        << log();
+    ASSERT_TRUE(logHas(client, "[JS] asking")) << log();
     fltk_test::Frame frame;
     int wx = 0, wy = 0, centre = 0;
     for (int attempt = 0; attempt < 100 && centre < 200; ++attempt) {
@@ -1771,8 +1771,7 @@ TEST_F(ClientProgram, AStartScriptsConfirmBoxIsAnsweredByTheUser)
     Keyboard keys;
     ASSERT_TRUE(keys.ok());
     keys.tap(XK_Return);
-    EXPECT_TRUE(logUntil(client, [](const std::string& l) { return l.find("[JS] answered no") != std::string::npos; }))
-        << log();
+    EXPECT_TRUE(logHas(client, "[JS] answered no")) << log();
     client.terminate();
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
 }
@@ -1789,23 +1788,8 @@ TEST_F(ClientProgram, WhileAReplyStallsTheWindowPaintsTakesKeysAndTheTimeOutReco
     std::vector<std::string> args = loginArgs(server.port());
     args.push_back("--reply-timeout=8");
     ClientProcess client(home.path(), args);
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: client v") != std::string::npos; }))
-        << log();
-    fltk_test::Frame frame;
-    int wx = 0, wy = 0;
-    const auto screenUntil = [&](const char* step, int x, int y, int w, int h, const std::function<bool(int)>& check) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            client.waitExit(std::chrono::milliseconds(50));
-            frame = screenFrame();
-            windowOrigin(frame, wx, wy);
-            if (check(darkIn(frame, wx + x, wy + y, w, h)))
-                return true;
-        }
-        const std::string path = fltk_test::failedFramePath(step);
-        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
-        return false;
-    };
-    ASSERT_TRUE(screenUntil("stall-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; }));
+    ASSERT_TRUE(logHas(client, "connectToServer: client v")) << log();
+    ASSERT_TRUE(darkUntil(client, "stall-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; }));
     const std::string receiveLog = server.folder() + "/receive.log";
     ASSERT_EQ(readText(receiveLog).find("node=100 "), std::string::npos) << readText(receiveLog);
     const int collapsed = darkIn(frame, wx, wy, 400, 400);
@@ -1815,20 +1799,18 @@ TEST_F(ClientProgram, WhileAReplyStallsTheWindowPaintsTakesKeysAndTheTimeOutReco
     for (int i = 0; i < 4; ++i)
         keys.tap(XK_Down);
     keys.tap(XK_Right);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (readText(receiveLog).find("event stall-gap") == std::string::npos && std::chrono::steady_clock::now() < end)
-        client.waitExit(std::chrono::milliseconds(50));
+    receivedUntil(client, receiveLog, "event stall-gap", false);
     ASSERT_NE(readText(receiveLog).find("event stall-gap"), std::string::npos) << readText(receiveLog);
 
     // The reply waits for its data; the window answers the keys meanwhile:
     // the go-to popup opens and draws the digits typed into it.
     keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });
     const int centreBefore = darkIn(frame, wx + 300, wy + 250, 400, 250);
-    ASSERT_TRUE(screenUntil("stall-goto", 300, 250, 400, 250, [&](int dark) { return dark > centreBefore + 100; }));
+    ASSERT_TRUE(darkUntil(client, "stall-goto", 300, 250, 400, 250, [&](int dark) { return dark > centreBefore + 100; }));
     const int withPopup = darkIn(frame, wx + 300, wy + 250, 400, 250);
     for (KeySym k : {XK_1, XK_0, XK_5})
         keys.tap(k);
-    EXPECT_TRUE(screenUntil("stall-typed", 300, 250, 400, 250, [&](int dark) { return dark > withPopup + 20; }));
+    EXPECT_TRUE(darkUntil(client, "stall-typed", 300, 250, 400, 250, [&](int dark) { return dark > withPopup + 20; }));
     EXPECT_EQ(log().find("Сервер не отвечает"), std::string::npos) << "the keys came after the time-out";
     keys.tap(XK_Escape);
 
@@ -1838,7 +1820,7 @@ TEST_F(ClientProgram, WhileAReplyStallsTheWindowPaintsTakesKeysAndTheTimeOutReco
     ASSERT_TRUE(logUntil(client, [](const std::string& l) { return countOf(l, "connectToServer: LoginOK") >= 2; }))
         << log();
     EXPECT_NE(log().find("Сервер не отвечает: данные не поступали 8 с"), std::string::npos) << log();
-    EXPECT_TRUE(screenUntil("stall-expanded", 0, 0, 400, 400,
+    EXPECT_TRUE(darkUntil(client, "stall-expanded", 0, 0, 400, 400,
                             [&](int dark) { return dark > collapsed + collapsed / 5; }));
     client.terminate();
     EXPECT_EQ(client.waitExit(std::chrono::seconds(30)), 0) << log();
@@ -1854,42 +1836,14 @@ TEST_F(ClientProgram, ALoginThatStallsPaintsAndIsCancelled)
                                        "-s127.0.0.1:" + std::to_string(server.port()), "-ndemo", "-uadmin"});
     Keyboard keys;
     ASSERT_TRUE(keys.ok());
-    fltk_test::Frame frame;
-    int x = 0, y = 0;
-    bool shown = false;
-    for (int attempt = 0, last = -1; attempt < 100 && !shown; ++attempt) {
-        client.waitExit(std::chrono::milliseconds(100));
-        frame = screenFrame();
-        windowOrigin(frame, x, y);
-        const int dark = darkIn(frame, x + 200, y + 100, 600, 400);
-        // Settled: the same picture twice in a row.
-        shown = dark > 400 && dark == last;
-        last = dark;
-    }
-    ASSERT_TRUE(shown) << log();
-    keys.tap(XK_Tab);
-    for (char c : std::string("admin"))
-        keys.tap(XK_a + (c - 'a'));
-    client.waitExit(std::chrono::milliseconds(200));
-    keys.tap(XK_Return);
+    ASSERT_TRUE(loginWindowSettled(client)) << log();
+    typeLoginPassword(client, keys);
     const std::string receiveLog = server.folder() + "/receive.log";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (readText(receiveLog).find("event stall-login") == std::string::npos && std::chrono::steady_clock::now() < end)
-        client.waitExit(std::chrono::milliseconds(50));
+    receivedUntil(client, receiveLog, "event stall-login", false);
     ASSERT_NE(readText(receiveLog).find("event stall-login"), std::string::npos) << readText(receiveLog);
 
     // The state window, top left, shows its text while the login stalls.
-    bool painted = false;
-    for (int attempt = 0; attempt < 50 && !painted; ++attempt) {
-        client.waitExit(std::chrono::milliseconds(100));
-        frame = screenFrame();
-        windowOrigin(frame, x, y);
-        painted = darkIn(frame, x + 100, y + 70, 300, 60) > 50;
-    }
-    if (!painted) {
-        const std::string shot = fltk_test::failedFramePath("stalled-login");
-        ADD_FAILURE() << "no state window; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)");
-    }
+    expectStateWindow(client, 50, "stalled-login");
     keys.tap(XK_Escape);
     EXPECT_EQ(client.waitExit(std::chrono::seconds(20)), 0) << log();
     EXPECT_EQ(log().find("connectToServer: LoginOK"), std::string::npos);
@@ -1906,41 +1860,14 @@ TEST_F(ClientProgram, ALoginWhoseConnectHangsPaintsAndIsCancelled)
                                        "-s127.0.0.1:" + std::to_string(stuck.port()), "-ndemo", "-uadmin"});
     Keyboard keys;
     ASSERT_TRUE(keys.ok());
-    fltk_test::Frame frame;
-    int x = 0, y = 0;
-    bool shown = false;
-    for (int attempt = 0, last = -1; attempt < 100 && !shown; ++attempt) {
-        client.waitExit(std::chrono::milliseconds(100));
-        frame = screenFrame();
-        windowOrigin(frame, x, y);
-        const int dark = darkIn(frame, x + 200, y + 100, 600, 400);
-        shown = dark > 400 && dark == last;
-        last = dark;
-    }
-    ASSERT_TRUE(shown) << log();
-    keys.tap(XK_Tab);
-    for (char c : std::string("admin"))
-        keys.tap(XK_a + (c - 'a'));
-    client.waitExit(std::chrono::milliseconds(200));
-    keys.tap(XK_Return);
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: Connecting to:") !=
-                                                                   std::string::npos; }))
-        << log();
+    ASSERT_TRUE(loginWindowSettled(client)) << log();
+    typeLoginPassword(client, keys);
+    ASSERT_TRUE(logHas(client, "connectToServer: Connecting to:")) << log();
     const auto connecting = std::chrono::steady_clock::now();
 
     // The state window shows its text while the connect hangs: the frames
     // go on.
-    bool painted = false;
-    for (int attempt = 0; attempt < 30 && !painted; ++attempt) {
-        client.waitExit(std::chrono::milliseconds(100));
-        frame = screenFrame();
-        windowOrigin(frame, x, y);
-        painted = darkIn(frame, x + 100, y + 70, 300, 60) > 50;
-    }
-    if (!painted) {
-        const std::string shot = fltk_test::failedFramePath("hanging-connect");
-        ADD_FAILURE() << "no state window; " << (fltk_test::savePng(frame, shot) ? shot : "(not saved)");
-    }
+    expectStateWindow(client, 30, "hanging-connect");
     keys.tap(XK_Escape);
     EXPECT_EQ(client.waitExit(std::chrono::seconds(20)), 0) << log();
     // Ended by the key, not by the connect's time-out.
@@ -1958,23 +1885,8 @@ TEST_F(ClientProgram, ReconnectingToAHostThatDoesNotAnswerLeavesTheWindowAnsweri
         std::vector<std::string>{"--fixtures", testserver_test::demoFixtures()});
     const uint16_t port = server->port();
     ClientProcess client(home.path(), loginArgs(port));
-    fltk_test::Frame frame;
-    int wx = 0, wy = 0;
-    const auto screenUntil = [&](const char* step, int x, int y, int w, int h, const std::function<bool(int)>& check) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            client.waitExit(std::chrono::milliseconds(50));
-            frame = screenFrame();
-            windowOrigin(frame, wx, wy);
-            if (check(darkIn(frame, wx + x, wy + y, w, h)))
-                return true;
-        }
-        const std::string path = fltk_test::failedFramePath(step);
-        ADD_FAILURE() << step << ": saved as " << (fltk_test::savePng(frame, path) ? path : "(not saved)");
-        return false;
-    };
-    ASSERT_TRUE(logUntil(client, [](const std::string& l) { return l.find("connectToServer: LoginOK") != std::string::npos; }))
-        << log();
-    ASSERT_TRUE(screenUntil("reconnect-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; })) << log();
+    ASSERT_TRUE(logHas(client, "connectToServer: LoginOK")) << log();
+    ASSERT_TRUE(darkUntil(client, "reconnect-tree", 0, 0, 400, 300, [](int dark) { return dark > 300; })) << log();
 
     server->stop();
     server.reset();
@@ -1991,7 +1903,7 @@ TEST_F(ClientProgram, ReconnectingToAHostThatDoesNotAnswerLeavesTheWindowAnsweri
     ASSERT_TRUE(keys.ok());
     const int centreBefore = darkIn(frame, wx + 300, wy + 250, 400, 250);
     keys.tap(XK_g, XK_Control_L, [&] { client.waitExit(std::chrono::milliseconds(200)); });
-    EXPECT_TRUE(screenUntil("reconnect-goto", 300, 250, 400, 250, [&](int dark) { return dark > centreBefore + 100; }));
+    EXPECT_TRUE(darkUntil(client, "reconnect-goto", 300, 250, 400, 250, [&](int dark) { return dark > centreBefore + 100; }));
     // Answered while that connect was still under way.
     EXPECT_EQ(countOf(log(), "Connection failed"), failedBefore) << log();
     keys.tap(XK_Escape);
@@ -2007,10 +1919,7 @@ TEST_F(ClientProgram, SigtermEndsTheProgramWhileAReplyStalls)
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "stall-item=1"});
     ClientProcess client(home.path(), loginArgs(server.port()));
     const std::string receiveLog = server.folder() + "/receive.log";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (readText(receiveLog).find("event stall-item") == std::string::npos && std::chrono::steady_clock::now() < end)
-        if (client.waitExit(std::chrono::milliseconds(50)) != -1)
-            break;
+    receivedUntil(client, receiveLog, "event stall-item", true);
     ASSERT_NE(readText(receiveLog).find("event stall-item"), std::string::npos) << readText(receiveLog) << log();
     client.waitExit(std::chrono::milliseconds(500));
     client.terminate();

@@ -108,15 +108,7 @@ protected:
 
     int send(int event, int keysym, const char* text = "", int state = 0)
     {
-        Fl::e_keysym = Fl::e_original_keysym = keysym;
-        Fl::e_state = state;
-        // The toolkit keeps the text of the last event: it must outlive the call.
-        _eventText = text;
-        Fl::e_text = _eventText.data();
-        Fl::e_length = int(_eventText.size());
-        const int used = Fl::handle(event, root.get());
-        Fl::e_state = 0;
-        return used;
+        return _events.send(root.get(), event, keysym, text, state);
     }
     void type(gui::InputGroup& input, const std::string& text)
     {
@@ -178,7 +170,7 @@ protected:
     vuro_test::TempDir dir;
     vuro_test::TempDir keys;
     vuro_test::TempDir serverFixtures;
-    std::string _eventText;
+    widgets_test::EventSender _events;
     std::unique_ptr<fltk_test::MeasuringFonts> fonts;
     std::unique_ptr<widgets_test::MainWindow> root;
     std::unique_ptr<gui::LaunchPanel> panel;

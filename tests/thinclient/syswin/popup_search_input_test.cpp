@@ -79,21 +79,6 @@ public:
         _currentObject = &object;
         return true;
     }
-    void changeRow(int row, int column) override
-    {
-        if (_popup) {
-            _popup->updateGrid();
-            _popup->changeRow(row, column);
-        } else {
-            pendingRow = row;
-            hostFlags |= RowPending;
-        }
-    }
-    void endPopup() override
-    {
-        freeDialog();
-        _currentObject = nullptr;
-    }
     bool isListDataPostpone(const gui::PopupSearchObject&) const override { return false; }
     bool invokePopupButtonClickEvent(gui::PopupSearchObject& object) override
     {
@@ -141,15 +126,7 @@ protected:
 
     int send(int event, int keysym, const char* text = "", int state = 0)
     {
-        Fl::e_keysym = Fl::e_original_keysym = keysym;
-        Fl::e_state = state;
-        // The toolkit keeps the text of the last event: it must outlive the call.
-        _eventText = text;
-        Fl::e_text = _eventText.data();
-        Fl::e_length = int(_eventText.size());
-        const int used = Fl::handle(event, root.get());
-        Fl::e_state = 0;
-        return used;
+        return _events.send(root.get(), event, keysym, text, state);
     }
     // Types UTF-8 text one character at a time.
     void type(const std::string& text)
@@ -172,7 +149,7 @@ protected:
     // Lets the host see that its popup closed.
     void settle() { runTimers(); }
 
-    std::string _eventText;
+    widgets_test::EventSender _events;
     std::unique_ptr<fltk_test::MeasuringFonts> fonts;
     std::unique_ptr<widgets_test::MainWindow> root;
     std::unique_ptr<Host> host;

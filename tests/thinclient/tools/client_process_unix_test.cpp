@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "support/assert_text.h"
+#include "support/child_wait.h"
 #include "support/fake_clock.h"
 #include "support/log_capture.h"
 #include "thinclient/core/async_task_queue.h"
@@ -19,6 +20,8 @@
 namespace {
 
 using tools::ClientProcess;
+using vuro_test::awaitEnd;
+using vuro_test::collected;
 using tools::RunnableProcess;
 
 adt::Array<adt::LongString> args(std::initializer_list<const char*> list)
@@ -33,21 +36,6 @@ adt::UniquePtr<ClientProcess> start(const char* program, std::initializer_list<c
 {
     return ClientProcess::createProcess(program, args(list), adt::Array<adt::LongString>(),
                                         ClientProcess::NormalWindow);
-}
-
-// Blocks until the child has ended without collecting it, so that what
-// the object answers next is its own doing.
-void awaitEnd(pid_t pid)
-{
-    siginfo_t info{};
-    ASSERT_EQ(waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT), 0);
-}
-
-bool collected(pid_t pid)
-{
-    // Looks without collecting: WNOWAIT leaves a waitable child as it is.
-    siginfo_t info{};
-    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == -1 && errno == ECHILD;
 }
 
 struct ResultCase {

@@ -303,31 +303,10 @@ int SingleTabs::delegateSlideHandle(int event)
 
 int SingleTabs::handle(int event)
 {
+    const int slid = tabSetSlideEvent(*this, slider, event, [this] { resetButtons(); });
+    if (slid >= 0)
+        return slid;
     switch (event) {
-    case FL_PUSH: {
-        resetButtons();
-        const int r = Fl_Group::handle(event);
-        return slidable() ? 1 : r;
-    }
-    case FL_RELEASE:
-        if (slider.slideProcessing()) {
-            slider.slideHandle(event);
-            resetButtons();
-            return 1;
-        }
-        return Fl_Group::handle(event);
-    case FL_DRAG:
-        if (slidable() && slider.slideHandle(event))
-            return 1;
-        return Fl_Group::handle(event);
-    case FL_ENTER:
-    case FL_LEAVE:
-    case FL_FOCUS:
-    case FL_UNFOCUS:
-    case FL_MOVE:
-        if (slidable())
-            slider.slideStop();
-        return Fl_Group::handle(event);
     case FL_KEYBOARD:
     case FL_SHORTCUT:
         if (Fl::event_key() == FL_Tab && Fl::focus() && contains(Fl::focus())) {
@@ -434,9 +413,7 @@ SingleTabLine::SingleTabLine(Fl_Group* parent, WidgetSize size) : Group(nullptr,
 
 SingleTabLine::~SingleTabLine()
 {
-    if (async_task)
-        async_task->owner = nullptr;
-    async_task = nullptr;
+    steps().forget();
     menu_items.clear();
 }
 
@@ -602,13 +579,7 @@ void SingleTabLine::set_active(Fl_Widget* button, bool ensureVisible)
         return;
     line->async_flags = 0;
     line->pending = button;
-    const int p = line->find(button);
-    if (p < line->anchor)
-        line->anchor = p;
-    else if (p == line->last_visible && line->anchor < p)
-        ++line->anchor;
-    else if (p > line->last_visible)
-        line->anchor = line->last_visible;
+    line->anchor = anchorShowing(line->find(button), line->anchor, line->last_visible);
     line->ensure_visible = ensureVisible;
     line->callback(&SingleTabLine::changing, line);
     line->do_callback(line, static_cast<void*>(line));
@@ -640,11 +611,8 @@ void SingleTabLine::doChanging()
     async_flags &= ~ChangingStep;
     if (!pending)
         return;
-    if (t->_applyEvents() && t->doTabChanging() == 1) {
-        async_flags |= ChangingStep;
-        makeAsync();
+    if (steps().held(ChangingStep, t->_applyEvents() && t->doTabChanging() == 1))
         return;
-    }
     for (int i = 0; i < children(); ++i)
         child(i)->argument(0);
     pending->argument(1);
@@ -671,11 +639,8 @@ void SingleTabLine::doChange()
         return;
     }
     SingleTabs* t = tabs();
-    if (t && t->_applyEvents() && t->doTabChange() == 1) {
-        async_flags |= ChangeStep;
-        makeAsync();
+    if (steps().held(ChangeStep, t && t->_applyEvents() && t->doTabChange() == 1))
         return;
-    }
     if (t)
         t->clearChangeEventState();
     if (SingleTabButton* b = asTab(pending)) {
@@ -691,31 +656,9 @@ void SingleTabLine::doShowHint()
     SingleTabs* t = tabs();
     if (!t)
         return;
-    if (t->doBeforeShowHint() == 1) {
-        async_flags |= HintStep;
-        makeAsync();
+    if (steps().held(HintStep, t->doBeforeShowHint() == 1))
         return;
-    }
     t->clearChangeEventState();
-}
-
-void SingleTabLine::makeAsync()
-{
-    if (!async_flags || async_task)
-        return;
-    async_task = new core::FreeNotifyAsyncTask<SingleTabLine>(this);
-    core::globalATQ.PushBack(async_task);
-}
-
-bool SingleTabLine::runAsyncSteps()
-{
-    if (async_flags & ChangingStep)
-        doChanging();
-    if (async_flags & ChangeStep)
-        doChange();
-    if (async_flags & HintStep)
-        doShowHint();
-    return async_flags == 0;
 }
 
 // Tab menu ------------------------------------------------------------------
@@ -853,12 +796,7 @@ void SingleTabLine::readSlots(std::vector<TabSlot>& slots) const
     for (int i = 0; i < children(); ++i) {
         Fl_Widget* c = child(i);
         TabSlot& s = slots[size_t(i)];
-        s = TabSlot{};
-        s.x = c->x();
-        s.y = c->y();
-        s.w = c->w();
-        s.h = c->h();
-        s.visible = c->visible() != 0;
+        readSlotGeometry(*c, s);
         s.active = c->argument() == 1;
         if (SingleTabButton* b = asTab(c)) {
             s.pinned = b->pinned;
@@ -876,11 +814,7 @@ void SingleTabLine::writeSlots(const std::vector<TabSlot>& slots)
     for (int i = 0; i < children() && i < int(slots.size()); ++i) {
         Fl_Widget* c = child(i);
         const TabSlot& s = slots[size_t(i)];
-        c->resize(s.x, s.y, s.w, s.h);
-        if (s.visible && !c->visible())
-            c->show();
-        else if (!s.visible && c->visible())
-            c->hide();
+        writeSlotGeometry(*c, s);
         if (SingleTabButton* b = asTab(c)) {
             b->cut = s.clipped;
             b->next_after_cut = s.nextHidden;

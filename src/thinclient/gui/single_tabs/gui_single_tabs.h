@@ -20,6 +20,7 @@
 #include "thinclient/gui/menus/gui_menu_item.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/single_tabs/gui_tab_line_layout.h"
+#include "thinclient/gui/single_tabs/gui_tab_steps.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_group.h"
 #include "thinclient/gui/widgets/gui_slider.h"
@@ -113,7 +114,7 @@ public:
 class SingleTabLine : public Group {
 public:
     // Bits of async_flags: the steps still to run.
-    enum : uint32_t { ChangingStep = 1, ChangeStep = 2, HintStep = 4 };
+    enum : uint32_t { ChangingStep = tabChangingStep, ChangeStep = tabChangeStep, HintStep = tabHintStep };
 
     SingleTabLine(Fl_Group* parent, WidgetSize size);
     ~SingleTabLine() override;
@@ -152,10 +153,10 @@ public:
     void doChanging();
     void doChange();
     void doShowHint();
-    void makeAsync();
+    void makeAsync() { steps().queue(); }
     // The retry task's poll: the pending steps in order; true when none is
     // left.
-    bool runAsyncSteps();
+    bool runAsyncSteps() { return steps().run(); }
     void notifyFreeAsyncTask() { async_task = nullptr; }
     static void tabMenuCallback(core::Signal& s);
     // The children as the shared line layouts see them, and back.
@@ -181,6 +182,7 @@ public:
     core::FreeNotifyAsyncTask<SingleTabLine>* async_task = nullptr;
 
 private:
+    TabActivationSteps<SingleTabLine> steps() { return {*this, async_flags, async_task}; }
     SingleTabs* tabs() const;
     // Lays the line out and draws it anew.
     void refresh();

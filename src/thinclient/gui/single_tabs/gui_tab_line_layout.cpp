@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "thinclient/gui/fltk/FL/Fl_Group.H"
 #include "thinclient/gui/fltk/FL/Fl_Widget.H"
 #include "thinclient/gui/fltk/FL/fl_draw.H"
 #include "thinclient/gui/gui_control_glyphs.h"
 #include "thinclient/gui/gui_colors.h"
 #include "thinclient/gui/widgets/gui_group.h"
+#include "thinclient/gui/widgets/gui_slider.h"
 #include "thinclient/gui/widgets/pages_style.h"
 
 namespace gui {
@@ -51,6 +53,36 @@ const TabLineRules& singleTabsLineRules()
         /*slideOutlineDarkened*/ false,
     };
     return r;
+}
+
+void readSlotGeometry(const Fl_Widget& w, TabSlot& s)
+{
+    s = TabSlot{};
+    s.x = w.x();
+    s.y = w.y();
+    s.w = w.w();
+    s.h = w.h();
+    s.visible = w.visible() != 0;
+}
+
+void writeSlotGeometry(Fl_Widget& w, const TabSlot& s)
+{
+    w.resize(s.x, s.y, s.w, s.h);
+    if (s.visible && !w.visible())
+        w.show();
+    else if (!s.visible && w.visible())
+        w.hide();
+}
+
+int anchorShowing(int index, int anchor, int lastShown)
+{
+    if (index < anchor)
+        return index;
+    if (index == lastShown && anchor < index)
+        return anchor + 1;
+    if (index > lastShown)
+        return lastShown;
+    return anchor;
 }
 
 void displayTabLineBox(Group* line, bool show, bool noRelayout)
@@ -524,6 +556,38 @@ void drawSlideHoverTab(int x, int y, int w, int h, const PagesStyle& s, const Ta
                                           : unsigned(FL_BACKGROUND_COLOR);
     fl_color(edge);
     fl_rect(x, y, w, h - 1);
+}
+
+int tabSetSlideEvent(Fl_Group& set, Slider& slider, int event, const std::function<void()>& resetButtons)
+{
+    switch (event) {
+    case FL_PUSH: {
+        resetButtons();
+        const int r = set.Fl_Group::handle(event);
+        return slider.slides ? 1 : r;
+    }
+    case FL_RELEASE:
+        if (slider.slideProcessing()) {
+            slider.slideHandle(event);
+            resetButtons();
+            return 1;
+        }
+        return set.Fl_Group::handle(event);
+    case FL_DRAG:
+        if (slider.slides && slider.slideHandle(event))
+            return 1;
+        return set.Fl_Group::handle(event);
+    case FL_ENTER:
+    case FL_LEAVE:
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+    case FL_MOVE:
+        if (slider.slides)
+            slider.slideStop();
+        return set.Fl_Group::handle(event);
+    default:
+        return -1;
+    }
 }
 
 void drawTabNaviButton(const Fl_Widget& b, bool hover, int direction)

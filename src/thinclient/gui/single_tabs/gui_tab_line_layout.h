@@ -8,14 +8,17 @@
 // that the widgets copy their geometry in and out once per layout.
 #pragma once
 
+#include <functional>
 #include <vector>
 
+class Fl_Group;
 class Fl_Widget;
 
 namespace gui {
 
 class Group;
 class PagesStyle;
+class Slider;
 
 // Vertical margin 0 when shown, 2 otherwise; noRelayout leaves the line's
 // layout marks alone. Nothing for a null line.
@@ -39,6 +42,11 @@ struct TabSlot {
     bool clipped = false;
     bool nextHidden = false;
 };
+
+// A child's place and visibility into its slot (the rest of the slot reset),
+// and back: moved, shown or hidden as the slot says.
+void readSlotGeometry(const Fl_Widget& w, TabSlot& s);
+void writeSlotGeometry(Fl_Widget& w, const TabSlot& s);
 
 // Where the families differ.
 struct TabLineRules {
@@ -136,6 +144,10 @@ struct ScrollLineResult {
 // hidden, the start found with running sums of the widths.
 ScrollLineResult scrollableArrange(std::vector<TabSlot>& slots, const ScrollLineInput& in, const TabLineRules& rules);
 
+// The anchor that brings the child at index into view of a scrolling line
+// whose last wholly shown child is lastShown.
+int anchorShowing(int index, int anchor, int lastShown);
+
 // The slide line: from the anchor on, cut to the width left; the rest off
 // screen. The scroll buttons are hidden.
 ScrollLineResult slideArrange(std::vector<TabSlot>& slots, const ScrollLineInput& in);
@@ -208,6 +220,12 @@ int displacedTab(std::vector<TabSlot>& slots, int self, int x, int& homeX, const
 
 // Slide look: a hovered inactive tab's fill and outline (one pixel shorter).
 void drawSlideHoverTab(int x, int y, int w, int h, const PagesStyle& s, const TabLineRules& rules);
+
+// The swipe's part of a tab set's events: a push, a release, a drag, and the
+// events that stop a swipe, passed on to the group as well. Answers what the
+// set answers, or -1 for any other event. resetButtons runs on a push and
+// at the end of a swipe.
+int tabSetSlideEvent(Fl_Group& set, Slider& slider, int event, const std::function<void()>& resetButtons);
 
 // Face of a navigation button: grey fill and the arrow (1 back, 2 forward,
 // 3 up, 4 down).

@@ -500,31 +500,10 @@ void Tabs::draw()
 
 int Tabs::handle(int event)
 {
+    const int slid = tabSetSlideEvent(*this, slider, event, [this] { resetButtons(); });
+    if (slid >= 0)
+        return slid;
     switch (event) {
-    case FL_PUSH: {
-        resetButtons();
-        const int r = Fl_Group::handle(event);
-        return slidable() ? 1 : r;
-    }
-    case FL_RELEASE:
-        if (slider.slideProcessing()) {
-            slider.slideHandle(event);
-            resetButtons();
-            return 1;
-        }
-        return Fl_Group::handle(event);
-    case FL_DRAG:
-        if (slidable() && slider.slideHandle(event))
-            return 1;
-        return Fl_Group::handle(event);
-    case FL_ENTER:
-    case FL_LEAVE:
-    case FL_FOCUS:
-    case FL_UNFOCUS:
-    case FL_MOVE:
-        if (slidable())
-            slider.slideStop();
-        return Fl_Group::handle(event);
     case FL_KEYBOARD:
     case FL_SHORTCUT:
         if (Fl::event_key() == FL_Tab && Fl::focus() && contains(Fl::focus())) {
@@ -674,9 +653,7 @@ TabLine::TabLine(Fl_Group* parent, WidgetSize size) : Group(nullptr, size)
 
 TabLine::~TabLine()
 {
-    if (asyncTask)
-        asyncTask->owner = nullptr;
-    asyncTask = nullptr;
+    steps().forget();
     menuItems.clear();
 }
 
@@ -875,13 +852,7 @@ void TabLine::set_active(Fl_Widget* button)
     if (offView) {
         if (i != 0)
             relayout();
-        const int j = find(button);
-        if (j < scrollAnchor)
-            scrollAnchor = j;
-        else if (j == lastShown && scrollAnchor < j)
-            ++scrollAnchor;
-        else if (j > lastShown)
-            scrollAnchor = lastShown;
+        scrollAnchor = anchorShowing(find(button), scrollAnchor, lastShown);
     }
     scrollAnchor = std::min(scrollAnchor, children() - 1);
     if (t)
@@ -907,11 +878,8 @@ void TabLine::doChanging()
     if (!t)
         return;
     pendingEvents &= ~ChangingPending;
-    if (t->doBeforePageChange() == 1) {
-        pendingEvents |= ChangingPending;
-        makeAsync();
+    if (steps().held(ChangingPending, t->doBeforePageChange() == 1))
         return;
-    }
     // A page or button taken out while the hook held the change.
     if (!pendingButton)
         return;
@@ -948,11 +916,8 @@ void TabLine::doChange()
     Tabs* t = tabs();
     if (!t)
         return;
-    if (t->doAfterPageChange() == 1) {
-        pendingEvents |= ChangePending;
-        makeAsync();
+    if (steps().held(ChangePending, t->doAfterPageChange() == 1))
         return;
-    }
     t->clearEventState();
     t->changeSignal.call(t);
 }
@@ -978,31 +943,9 @@ void TabLine::doShowHint()
     Tabs* t = tabs();
     if (!t)
         return;
-    if (t->doBeforeShowHint() == 1) {
-        pendingEvents |= HintPending;
-        makeAsync();
+    if (steps().held(HintPending, t->doBeforeShowHint() == 1))
         return;
-    }
     t->clearEventState();
-}
-
-void TabLine::makeAsync()
-{
-    if (!pendingEvents || asyncTask)
-        return;
-    asyncTask = new core::FreeNotifyAsyncTask<TabLine>(this);
-    core::globalATQ.PushBack(asyncTask);
-}
-
-bool TabLine::isAsyncTaskComplete()
-{
-    if (pendingEvents & ChangingPending)
-        doChanging();
-    if (pendingEvents & ChangePending)
-        doChange();
-    if (pendingEvents & HintPending)
-        doShowHint();
-    return pendingEvents == 0;
 }
 
 // Layouts ---------------------------------------------------------------------
@@ -1014,12 +957,7 @@ void TabLine::readSlots(std::vector<TabSlot>& slots) const
     for (int i = 0; i < children(); ++i) {
         Fl_Widget* c = child(i);
         TabSlot& s = slots[size_t(i)];
-        s = TabSlot{};
-        s.x = c->x();
-        s.y = c->y();
-        s.w = c->w();
-        s.h = c->h();
-        s.visible = c->visible() != 0;
+        readSlotGeometry(*c, s);
         s.active = c == active;
         if (TabButton* b = asTabButton(c)) {
             s.fixed = b->fixed;
@@ -1036,11 +974,7 @@ void TabLine::writeSlots(const std::vector<TabSlot>& slots)
     for (int i = 0; i < children() && i < int(slots.size()); ++i) {
         Fl_Widget* c = child(i);
         const TabSlot& s = slots[size_t(i)];
-        c->resize(s.x, s.y, s.w, s.h);
-        if (s.visible && !c->visible())
-            c->show();
-        else if (!s.visible && c->visible())
-            c->hide();
+        writeSlotGeometry(*c, s);
         if (TabButton* b = asTabButton(c)) {
             b->clipped = s.clipped;
             b->nextHidden = s.nextHidden;
@@ -1170,30 +1104,15 @@ void TabLine::multiline_layout()
 
 void TabLine::scrollable_layout()
 {
-    uchar flags;
-    if (!beginLayout(flags))
-        return;
-    if (flags & sizeFlags) {
-        std::vector<TabSlot> slots;
-        readSlots(slots);
-        const int lineHeight = tabLineHeight(slots);
-        applyTopMargin(lineHeight);
-        int cx, cy, cw, ch;
-        client_rect(cx, cy, cw, ch);
-        ScrollLineInput in = lineInput(cx, cy, cw);
-        in.lineHeight = lineHeight;
-        const ScrollLineResult r = scrollableArrange(slots, in, tabsLineRules());
-        writeSlots(slots);
-        scrollAnchor = r.anchor;
-        lastShown = r.lastShown;
-        lines.assign(1, {});
-        for (int i = 0; i < children(); ++i)
-            lines[0].push_back(child(i));
-    }
-    endLayout(flags);
+    oneLineLayout(false);
 }
 
 void TabLine::slide_layout()
+{
+    oneLineLayout(true);
+}
+
+void TabLine::oneLineLayout(bool slide)
 {
     uchar flags;
     if (!beginLayout(flags))
@@ -1207,7 +1126,7 @@ void TabLine::slide_layout()
         client_rect(cx, cy, cw, ch);
         ScrollLineInput in = lineInput(cx, cy, cw);
         in.lineHeight = lineHeight;
-        const ScrollLineResult r = slideArrange(slots, in);
+        const ScrollLineResult r = slide ? slideArrange(slots, in) : scrollableArrange(slots, in, tabsLineRules());
         writeSlots(slots);
         scrollAnchor = r.anchor;
         lastShown = r.lastShown;

@@ -19,6 +19,7 @@
 #include "thinclient/gui/menus/gui_menu_item.h"
 #include "thinclient/gui/menus/gui_popup_menu.h"
 #include "thinclient/gui/single_tabs/gui_tab_line_layout.h"
+#include "thinclient/gui/single_tabs/gui_tab_steps.h"
 #include "thinclient/gui/widgets/gui_bar_button.h"
 #include "thinclient/gui/widgets/gui_button.h"
 #include "thinclient/gui/widgets/gui_group.h"
@@ -113,7 +114,11 @@ private:
 
 class TabLine : public Group {
 public:
-    enum PendingEvents : uint32_t { ChangingPending = 1, ChangePending = 2, HintPending = 4 };
+    enum PendingEvents : uint32_t {
+        ChangingPending = tabChangingStep,
+        ChangePending = tabChangeStep,
+        HintPending = tabHintStep,
+    };
 
     TabLine(Fl_Group* parent, WidgetSize size);
     ~TabLine() override;
@@ -146,8 +151,8 @@ public:
     void doChanging();
     void doChange();
     void doShowHint();
-    void makeAsync();
-    bool isAsyncTaskComplete();
+    void makeAsync() { steps().queue(); }
+    bool isAsyncTaskComplete() { return steps().run(); }
     // The polling task's name for isAsyncTaskComplete().
     bool runAsyncSteps() { return isAsyncTaskComplete(); }
     void notifyFreeAsyncTask() { asyncTask = nullptr; }
@@ -177,6 +182,7 @@ public:
     Tabs* tabs() const;
 
 private:
+    TabActivationSteps<TabLine> steps() { return {*this, pendingEvents, asyncTask}; }
     // Steps shared by the layouts: false when there is nothing to do.
     bool beginLayout(uchar& flags);
     // The top margin and the line's height from the content height H.
@@ -185,6 +191,8 @@ private:
     void multiline_layout();
     void scrollable_layout();
     void slide_layout();
+    // The scrolling line, or the slide line.
+    void oneLineLayout(bool slide);
     ScrollLineInput lineInput(int cx, int cy, int cw) const;
     void setLines(const TabLines& rows);
     void refresh();

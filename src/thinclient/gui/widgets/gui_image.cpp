@@ -150,13 +150,6 @@ bool askPictureFormats(core::Clipboard::Format& loaded)
     return core::globalClipboard.loadFromClipboard(formats, loaded, false) == 1 && loaded != core::Clipboard::NoFormat;
 }
 
-[[noreturn]] void dialogFailed()
-{
-    const char* error = NFD_GetError();
-    adt::WriteLog(adt::LogError, error);
-    throw adt::Exception(error);
-}
-
 } // namespace
 
 Image::Image() : Widget<Fl_Widget>(nullptr, ws0x0)
@@ -434,7 +427,7 @@ void Image::importFromFile()
     if (result == 2)
         return;
     if (result != 1)
-        dialogFailed();
+        core::throwFileDialogError();
     skipClicks();
     adt::MemoryBuffer bytes;
     if (!readWholeFile(path.c_str(), bytes)) {
@@ -521,7 +514,7 @@ void Image::exportToFile()
     if (result == 2)
         return;
     if (result != 1)
-        dialogFailed();
+        core::throwFileDialogError();
     std::string path = chosen.c_str();
     if (filter.own[0]) {
         bool hasOwn = false;

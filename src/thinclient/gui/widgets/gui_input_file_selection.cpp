@@ -157,11 +157,8 @@ void InputFileSelection::selectFileCallback(Fl_Widget*, void* data)
                                      chosen, filterIndex, true);
     if (answer == 2)
         return;
-    if (answer != 1) {
-        const char* error = NFD_GetError();
-        adt::WriteLog(adt::LogError, error);
-        throw adt::Exception(error);
-    }
+    if (answer != 1)
+        core::throwFileDialogError();
     if (!chosen.Equals(current))
         self->inputGroup.input.value(chosen.c_str(), chosen.Length());
     self->updateFile();

@@ -19,6 +19,7 @@
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 #include "thinclient/gui/menus/gui_menu.h"
 #include "thinclient/gui/menus/menus_reset.h"
+#include "tab_set_test_support.h"
 #include "widgets_test_support.h"
 
 namespace {
@@ -55,48 +56,22 @@ void tabClicked(Fl_Widget* w, void* data)
     clicks.push_back(std::string(w->label()) + (reinterpret_cast<intptr_t>(data) == 1 ? " on" : " off"));
 }
 
-class SingleTabsTest : public widgets_test::WidgetsTest {
+class SingleTabsTest : public single_tabs_test::TabSetTest<Recorder> {
 protected:
     void SetUp() override
     {
-        WidgetsTest::SetUp();
-        _saved[0] = fl_viewport_w;
-        _saved[1] = fl_viewport_h;
-        _saved[2] = fl_pixel_width;
-        fl_viewport_w = 800;
-        fl_viewport_h = 600;
-        fl_pixel_width = 1;
-        core::frameTick = 1000;
-        fonts = std::make_unique<fltk_test::MeasuringFonts>();
-        gui::modal_window(nullptr);
-        root = std::make_unique<widgets_test::MainWindow>(0, 0, 800, 600);
-        tabs = new Recorder(root.get(), gui::ws320x240);
-        // Captions measure 6 pixels a byte and 16 high: a tab of n bytes is
-        // 6n + 20 (its height) + 4 (margins) wide and 20 high.
-        adt::SharedPtr<gui::PagesStyle> s(new gui::PagesStyle(gui::PagesStyle::defaultTabsStyleRef()));
-        s->font = 0;
-        s->fontSize = 14;
-        s->paddingLeft = s->paddingRight = s->paddingTop = s->paddingBottom = 0;
-        s->topMarginHeader = 0;
-        s->flags = uint8_t(s->flags & ~(gui::PagesStyle::AllCaps | gui::PagesStyle::BoldActive));
-        style = s;
-        tabs->style(s);
+        // A tab of n bytes is 6n + 20 (its height) + 4 (margins) wide and
+        // 20 high.
+        style = openTabSet(gui::PagesStyle::defaultTabsStyleRef());
+        tabs->style(style);
         tabs->tab_line->applyHeaderSettings();
-        tabs->resize(0, 0, 400, 200);
-        root->end();
-        root->show();
+        showTabSet();
         clicks.clear();
     }
     void TearDown() override
     {
-        gui::menusResetForTests();
-        root.reset();
-        gui::modal_window(nullptr);
-        fonts.reset();
+        closeTabSet();
         clicks.clear();
-        fl_viewport_w = _saved[0];
-        fl_viewport_h = _saved[1];
-        fl_pixel_width = _saved[2];
         WidgetsTest::TearDown();
     }
 
@@ -104,44 +79,6 @@ protected:
     {
         for (const char* c : captions)
             tabs->add_tab(c)->callback(&tabClicked);
-    }
-    // As the frame loop does before drawing.
-    void settle()
-    {
-        for (int i = 0; i < 4 && root->layoutFlags; ++i)
-            root->layout();
-    }
-    // The tab set at a new width, laid out with its line's size work.
-    void layoutAt(int w, int h = 200)
-    {
-        tabs->resize(0, 0, w, h);
-        for (int pass = 0; pass < 2; ++pass) {
-            tabs->relayout();
-            settle();
-        }
-    }
-    int mouse(int event, int x, int y)
-    {
-        settle();
-        Fl::e_x = Fl::e_x_root = x;
-        Fl::e_y = Fl::e_y_root = y;
-        Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
-        Fl::e_state = event == FL_RELEASE || event == FL_MOVE ? 0 : FL_BUTTON1;
-        Fl::e_clicks = 0;
-        Fl::e_text = const_cast<char*>("");
-        Fl::e_length = 0;
-        ++core::globalFrameNo;
-        return Fl::handle(event, root.get());
-    }
-    int key(int keysym, int state = 0)
-    {
-        settle();
-        Fl::e_keysym = Fl::e_original_keysym = keysym;
-        Fl::e_state = state;
-        Fl::e_text = const_cast<char*>("");
-        Fl::e_length = 0;
-        ++core::globalFrameNo;
-        return Fl::handle(FL_KEYBOARD, root.get());
     }
     std::string tabBounds(int t) { return bounds(tabs->get_tab(t)); }
     std::vector<std::string> order()
@@ -152,13 +89,7 @@ protected:
         return out;
     }
 
-    std::unique_ptr<widgets_test::MainWindow> root;
-    std::unique_ptr<fltk_test::MeasuringFonts> fonts;
     adt::SharedPtr<gui::PagesStyle> style;
-    Recorder* tabs = nullptr;
-
-private:
-    int _saved[3] = {};
 };
 
 TEST_F(SingleTabsTest, AddingActivatesTheNewTabAndDeletingMovesTheActiveOne)

@@ -187,6 +187,23 @@ gui::ScrollLineInput scrollInput(int anchor, int cw = 200)
     return in;
 }
 
+// Activating a tab of the scrolling line: the anchor moves so that it comes
+// into view, by one when it is the last shown one.
+TEST(TabLineLayout, TheAnchorBringsTheActivatedTabIntoView)
+{
+    struct Row {
+        int index, anchor, lastShown, expected;
+    } rows[] = {
+        {2, 4, 7, 2},  // left of the view: it starts the view
+        {5, 4, 7, 4},  // in view
+        {7, 4, 7, 5},  // the last shown, maybe cut: one step on
+        {4, 4, 4, 4},  // the last shown and the anchor at once
+        {9, 4, 7, 7},  // right of the view: the last shown starts it
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(gui::anchorShowing(r.index, r.anchor, r.lastShown), r.expected) << r.index;
+}
+
 TEST(TabLineLayout, ScrollButtonsAppearPast34PixelsAndGoOnlyWhenTheTabsFit)
 {
     struct Row {

@@ -14,6 +14,7 @@
 #include "main_window_host.h"
 #include "measuring_font_services.h"
 #include "support/assert_text.h"
+#include "tab_set_test_support.h"
 #include "thinclient/core/async_task_queue.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
@@ -91,37 +92,17 @@ void closeTab(Fl_Widget*, void*)
     ++closes;
 }
 
-class TabsTest : public widgets_test::WidgetsTest {
+class TabsTest : public single_tabs_test::TabSetTest<Recorder> {
 protected:
     void SetUp() override
     {
-        WidgetsTest::SetUp();
-        _saved[0] = fl_viewport_w;
-        _saved[1] = fl_viewport_h;
-        _saved[2] = fl_pixel_width;
-        fl_viewport_w = 800;
-        fl_viewport_h = 600;
-        fl_pixel_width = 1;
-        core::frameTick = 1000;
-        fonts = std::make_unique<fltk_test::MeasuringFonts>();
-        gui::modal_window(nullptr);
-        root = std::make_unique<widgets_test::MainWindow>(0, 0, 800, 600);
-        tabs = new Recorder(root.get(), gui::ws320x240);
-        // Captions measure 6 pixels a byte and 16 high: a tab of n bytes is
-        // 6n + 22 (its height) wide and 22 high once laid out twice.
-        adt::SharedPtr<gui::PagesStyle> s(new gui::PagesStyle(gui::PagesStyle::defaultPagesStyleRef()));
-        s->font = 0;
-        s->fontSize = 14;
-        s->paddingLeft = s->paddingRight = s->paddingTop = s->paddingBottom = 0;
-        s->topMarginHeader = 0;
-        s->flags = uint8_t(s->flags & ~(gui::PagesStyle::AllCaps | gui::PagesStyle::BoldActive));
-        tabs->style = s;
+        // A tab of n bytes is 6n + 22 (its height) wide and 22 high once
+        // laid out twice.
+        tabs->style = openTabSet(gui::PagesStyle::defaultPagesStyleRef());
         tabs->tabLine.applyHeaderSettings();
         tabs->changeSignal.attach(&listener, &Listener::changed);
         tabs->exchangeCallback = &exchanged;
-        tabs->resize(0, 0, 400, 200);
-        root->end();
-        root->show();
+        showTabSet();
         journalSink = &tabs->journal;
         exchanges.clear();
         closes = 0;
@@ -129,15 +110,9 @@ protected:
     void TearDown() override
     {
         journalSink = nullptr;
-        gui::menusResetForTests();
-        root.reset();
+        closeTabSet();
         while (!core::globalATQ.IsEmpty())
             core::globalATQ.idle();
-        gui::modal_window(nullptr);
-        fonts.reset();
-        fl_viewport_w = _saved[0];
-        fl_viewport_h = _saved[1];
-        fl_pixel_width = _saved[2];
         WidgetsTest::TearDown();
     }
 
@@ -150,42 +125,6 @@ protected:
             out.push_back(p);
         }
         return out;
-    }
-    void settle()
-    {
-        for (int i = 0; i < 4 && root->layoutFlags; ++i)
-            root->layout();
-    }
-    void layoutAt(int w, int h = 200)
-    {
-        tabs->resize(0, 0, w, h);
-        for (int pass = 0; pass < 2; ++pass) {
-            tabs->relayout();
-            settle();
-        }
-    }
-    int mouse(int event, int x, int y)
-    {
-        settle();
-        Fl::e_x = Fl::e_x_root = x;
-        Fl::e_y = Fl::e_y_root = y;
-        Fl::e_keysym = FL_Button + FL_LEFT_MOUSE;
-        Fl::e_state = event == FL_RELEASE || event == FL_MOVE ? 0 : FL_BUTTON1;
-        Fl::e_clicks = 0;
-        Fl::e_text = const_cast<char*>("");
-        Fl::e_length = 0;
-        ++core::globalFrameNo;
-        return Fl::handle(event, root.get());
-    }
-    int key(int keysym, int state = 0)
-    {
-        settle();
-        Fl::e_keysym = Fl::e_original_keysym = keysym;
-        Fl::e_state = state;
-        Fl::e_text = const_cast<char*>("");
-        Fl::e_length = 0;
-        ++core::globalFrameNo;
-        return Fl::handle(FL_KEYBOARD, root.get());
     }
     // Pages in tab order by name.
     std::vector<std::string> pages()
@@ -219,13 +158,7 @@ protected:
     }
     std::string activeName() { return tabs->activePage() ? tabs->activePage()->label() : "-"; }
 
-    std::unique_ptr<widgets_test::MainWindow> root;
-    std::unique_ptr<fltk_test::MeasuringFonts> fonts;
     Listener listener;
-    Recorder* tabs = nullptr;
-
-private:
-    int _saved[3] = {};
 };
 
 TEST_F(TabsTest, TheFirstPageIsActivatedAtOnceAndLaterOnesWaitHidden)

@@ -6,46 +6,17 @@
 
 #include <string>
 
-#include "frame_capture.h"
-#include "screen_window_test.h"
-#include "thinclient/gui/fltk/fltk_sdl2.h"
-#include "thinclient/gui/fltk/paint_painter.h"
-#include "thinclient/gui/fltk/paint_services.h"
+#include "tab_set_window_test.h"
 #include "thinclient/gui/single_tabs/gui_single_tabs.h"
 
 namespace {
 
-constexpr int WindowW = 640;
-constexpr int WindowH = 480;
-
 using fltk_test::dark;
 
-class SingleTabsScreenTest : public gui_test::ScreenWindowTest {
+class SingleTabsScreenTest : public single_tabs_test::TabSetScreenTest {
 protected:
-    SingleTabsScreenTest() : ScreenWindowTest(WindowW, WindowH, BuiltinFonts, "single_tabs") {}
+    SingleTabsScreenTest() : TabSetScreenTest("single_tabs") {}
 
-    void SetUp() override
-    {
-        ScreenWindowTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        fl_global_alpha = 255;
-        paint::draw = &backEnd_Painter;
-    }
-    static fltk_test::Frame frame() { return fltk_test::readDrawnFrame(0, 0, WindowW, WindowH); }
-    static void show(gui::SingleTabs& t, int x, int y, int w, int h)
-    {
-        t.resize(x, y, w, h);
-        for (int pass = 0; pass < 2; ++pass) {
-            t.relayout();
-            for (int i = 0; i < 4 && t.layoutFlags; ++i)
-                t.layout();
-        }
-        fl_color(255);
-        fl_rectf(0, 0, WindowW, WindowH);
-        t.damage(FL_DAMAGE_ALL);
-        t.draw();
-    }
     // Every visible tab shows a caption; tabs out of view draw nothing.
     static void expectCaptions(const fltk_test::Frame& f, gui::SingleTabs& t, int right)
     {

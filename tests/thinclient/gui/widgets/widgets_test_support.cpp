@@ -1,6 +1,7 @@
 #include "widgets_test_support.h"
 
 #include "thinclient/core/shell_services.h"
+#include "thinclient/gui/fltk/FL/Fl.H"
 #include "thinclient/gui/fltk/fltk_sdl2.h"
 #include "thinclient/gui/fltk/fltk_sdl2_timeout.h"
 
@@ -49,6 +50,18 @@ std::string bounds(int x, int y, int w, int h)
 std::string bounds(const Fl_Widget* w)
 {
     return bounds(w->x(), w->y(), w->w(), w->h());
+}
+
+int EventSender::send(Fl_Window* window, int event, int keysym, const char* text, int state)
+{
+    Fl::e_keysym = Fl::e_original_keysym = keysym;
+    Fl::e_state = state;
+    _text = text;
+    Fl::e_text = _text.data();
+    Fl::e_length = int(_text.size());
+    const int used = Fl::handle(event, window);
+    Fl::e_state = 0;
+    return used;
 }
 
 } // namespace widgets_test

@@ -10,6 +10,8 @@
 #include "thinclient/gui/widgets/gui_widget.h"
 #include "widget_test_support.h"
 
+class Fl_Window;
+
 namespace widgets_test {
 
 // The toolkit's dispatch state, the timeouts and the widget library's
@@ -25,6 +27,18 @@ protected:
 
 private:
     bool _savedViewportDamage = false;
+};
+
+// Key and text events handled by one window. The toolkit keeps the text of
+// the last event, so the sender keeps it alive after the call.
+class EventSender {
+public:
+    // The event with the key, its text and the modifier state; the state is
+    // cleared after. Returns what the toolkit's handle answered.
+    int send(Fl_Window* window, int event, int keysym, const char* text = "", int state = 0);
+
+private:
+    std::string _text;
 };
 
 // A leaf program widget of a given size that counts its layout calls.
