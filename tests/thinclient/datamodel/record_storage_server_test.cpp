@@ -11,11 +11,14 @@
 
 #include "net_test_support.h"
 #include "support/temp_dir.h"
+#include "testserver_data_bytes.h"
+#include "thinclient/core/record_storage_services.h"
 #include "thinclient/core/async_error_list.h"
 #include "thinclient/core/complete_waiter.h"
 #include "thinclient/core/mtd_node_content_cache.h"
 #include "thinclient/core/connection_services.h"
 #include "thinclient/core/error.h"
+#include "thinclient/datamodel/dm_notify.h"
 #include "thinclient/datamodel/dm_records.h"
 #include "thinclient/datamodel/dm_requests.h"
 #include "thinclient/datamodel/record_content.h"
@@ -522,6 +525,58 @@ TEST_F(TableMetadataServerTest, GeneratedOrderNumbersAreTakenOneByOne)
     EXPECT_EQ(countLines(lines, "12 " + toHex(hex("01 04 01 00 00 00 02 04 01 00 00 00"))), 2);
     EXPECT_EQ(countLines(lines, "generate table=802 fields=1"), 2);
     EXPECT_EQ(countLines(lines, "generate table=801 fields=1"), 1);
+}
+
+// A commit by another connection: the server pushes item 58, the connection
+// hands it to the change registry, and the registered cache drops the
+// deleted line and fetches the modified one again.
+TEST_F(TableMetadataServerTest, ACommitElsewhereReloadsAndDropsCachedRows)
+{
+    struct Installed {
+        const core::RecordStorageServices* previous = core::installRecordStorageServices(&dm::recordStorageServices);
+        ~Installed() { core::installRecordStorageServices(previous); }
+    } installed;
+    loggedIn();
+    TableDescriptor* lines = cache->getTableDescriptor(803, adt::SharedPtr<CompletionWaiter>(new CompletionWaiter(0)));
+    ASSERT_TRUE(frames([&] { return lines->isFinished(); }));
+    ASSERT_TRUE(lines->isLoaded());
+    adt::SharedPtr<dm::RecordsCache> records(new dm::RecordsCache);
+    dm::RecordsCacheParam param;
+    param.tableId = 803;
+    records->init(param, lines);
+    for (double id : {1.0, 2.0, 3.0})
+        records->executeLoadRecords(id, dm::DataActionHint());
+    ASSERT_TRUE(frames([&] { return records->count() == 3; }));
+    adt::SharedPtr<dm::DataRecord> first;
+    bool absent = false;
+    ASSERT_TRUE(records->findRecord(1, first, absent));
+    EXPECT_EQ(first->content->getDouble(2), 5.0) << "the quantity";
+
+    // Line 1 gets quantity 6, line 2 goes.
+    using testserver_test::ask;
+    testserver_test::WireClient other(server->port());
+    testserver_test::loginOk(other);
+    // Each modification: its head (form, datasource, table, id), then what it does.
+    auto head = [](uint32_t modification) {
+        return item(30, f64le(101)) + item(31, u32le(1)) + item(5, f64le(803)) + item(38, u32le(modification));
+    };
+    const std::string commit = item(29, f64le(101)) + item(55, f64le(DemoDatabase)) + head(1) + item(1, f64le(1)) +
+                               item(202, i32(4, 3) + item(12, f64le(6))) + head(2) + item(3, f64le(2));
+    const testserver_test::Reply r = ask(other, 1, 32, DemoDatabase, commit);
+    ASSERT_FALSE(r.failed) << testserver_test::errorText(r) << " " << testserver_test::errorDetail(r);
+
+    ASSERT_TRUE(frames([&] {
+        adt::SharedPtr<dm::DataRecord> now;
+        bool gone = false;
+        return !records->containsRecord(2) && records->findRecord(1, now, gone) && now &&
+               now->content->getDouble(2) == 6.0;
+    }));
+    EXPECT_TRUE(records->containsRecord(3)) << "untouched";
+    EXPECT_FALSE(dm::serverDataChangeRegistry().isProcessing(records.get()));
+    const std::vector<std::string> log = receiveLog(*server);
+    EXPECT_EQ(countLines(log, "record-content table=803 asked=1 found=1"), 1) << "only the modified line again";
+    records->dispose();
+    EXPECT_FALSE(dm::serverDataChangeRegistry().isRegistered(records.get()));
 }
 
 } // namespace
