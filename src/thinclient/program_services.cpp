@@ -7,7 +7,9 @@
 #include "thinclient/core/mtd_node_cache.h"
 #include "thinclient/core/shell_services.h"
 #include "thinclient/core/shell_settings.h"
+#include "thinclient/core/record_storage_services.h"
 #include "thinclient/core/tools_services.h"
+#include "thinclient/datamodel/dm_notify.h"
 #include "thinclient/forms/form.h"
 #include "thinclient/gui/fltk/core_clipboard_unix.h"
 #include "thinclient/gui/font_manager.h"
@@ -174,6 +176,8 @@ void installProgramServices()
     core::installToolsServices(tools::toolsServices());
     installSystemPackageServices(&systemPackageServices);
     installLogPackageServices(&logPackageServices);
+    // Pushed row changes reach the records caches.
+    core::installRecordStorageServices(&dm::recordStorageServices);
     gui::installNavigatorPanelServices(&navigatorPanelServices);
     gui::installOverFrameServices(&overFrameServices);
     notify::installNotifyButtonServices(&notifyButtonServices);

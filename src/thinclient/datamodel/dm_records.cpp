@@ -10,6 +10,7 @@
 #include "adt/adt_string_buffer.h"
 #include "thinclient/core/async_error_list.h"
 #include "thinclient/core/async_task_queue.h"
+#include "thinclient/datamodel/dm_notify.h"
 #include "thinclient/core/connection_services.h"
 #include "thinclient/core/tools_services.h"
 #include "adt/adt_tagged_reader.h"
@@ -296,6 +297,8 @@ void RecordsCache::init(const RecordsCacheParam& param, adt::SharedPtr<TableDesc
 {
     _param = param;
     _table = std::move(table);
+    if (!_param.isVirtual)
+        serverDataChangeRegistry().registerCache(this);
 }
 
 bool RecordsCache::isCompatible(const RecordsCacheParam& param) const
@@ -680,6 +683,8 @@ bool RecordsCache::processServerDataChanges()
 void RecordsCache::makeVirtual()
 {
     _param.isVirtual = true;
+    // Deferred: the registry may be walking its caches right now.
+    serverDataChangeRegistry().unregisterCache(this, core::ReadRule);
 }
 
 bool RecordsCache::cloneVirtualRecord(double id, const adt::SharedPtr<RecordsCache>& source, bool copy,
@@ -724,6 +729,7 @@ void RecordsCache::dropBlobCache()
 
 void RecordsCache::dispose()
 {
+    serverDataChangeRegistry().unregisterCache(this, core::WriteRule);
     if (_stepTask) {
         _stepTask->owner = nullptr;
         _stepTask = nullptr;

@@ -124,9 +124,10 @@ public:
     void notifyAbsentRecords(const adt::Array<double>& ids);
     void notifyAbsentRecords(RecordIdSet& ids);
     void notifyReset();
-    bool notifyServerDataDeleted(double tableId, const adt::Array<double>& ids);
-    bool notifyServerDataModified(double tableId, const adt::Array<double>& ids);
-    bool processServerDataChanges();
+    // The change registry's calls: true while the cache has follow-up work.
+    virtual bool notifyServerDataDeleted(double tableId, const adt::Array<double>& ids);
+    virtual bool notifyServerDataModified(double tableId, const adt::Array<double>& ids);
+    virtual bool processServerDataChanges();
     void makeVirtual();
     bool cloneVirtualRecord(double id, const adt::SharedPtr<RecordsCache>& source, bool copy,
                             adt::SharedPtr<DataRecord>& record);

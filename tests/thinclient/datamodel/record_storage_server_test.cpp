@@ -11,10 +11,17 @@
 
 #include "net_test_support.h"
 #include "support/temp_dir.h"
+#include "testserver_data_bytes.h"
+#include "thinclient/core/record_storage_services.h"
 #include "thinclient/core/async_error_list.h"
 #include "thinclient/core/complete_waiter.h"
 #include "thinclient/core/mtd_node_content_cache.h"
+#include "thinclient/core/connection_services.h"
+#include "thinclient/core/error.h"
+#include "thinclient/datamodel/dm_notify.h"
 #include "thinclient/datamodel/dm_records.h"
+#include "thinclient/datamodel/dm_requests.h"
+#include "thinclient/datamodel/record_content.h"
 #include "thinclient/datamodel/table_metadata.h"
 
 namespace net_test {
@@ -291,6 +298,285 @@ TEST_F(TableMetadataServerTest, RecordsArriveByIdInOneRequest)
     EXPECT_TRUE(missing->isRequested(1));
     records->dispose();
     missing->dispose();
+}
+
+// The demo's client 1 has a 74-byte PNG as its photo, client 2 none.
+const char* const PhotoHex = "89 50 4E 47 0D 0A 1A 0A 00 00 00 0D 49 48 44 52 00 00 00 08 00 00 00 08 08 02 00 00"
+                             " 00 4B 6D 29 DC 00 00 00 11 49 44 41 54 78 9C 63 98 FC E4 3D 56 C4 30 B4 24 00 E3"
+                             " 3D 99 81 0D D4 A2 0F 00 00 00 00 49 45 4E 44 AE 42 60 82";
+
+class BlobRequestServerTest : public TableMetadataServerTest {
+protected:
+    void loadClients()
+    {
+        loggedIn();
+        clients = cache->getTableDescriptor(801, adt::SharedPtr<CompletionWaiter>(new CompletionWaiter(0)));
+        ASSERT_TRUE(frames([&] { return clients->isFinished(); }));
+        ASSERT_TRUE(clients->isLoaded());
+        dm::RecordsCacheParam param;
+        param.tableId = 801;
+        records->init(param, clients);
+        for (double id : {1.0, 2.0})
+            records->executeLoadRecords(id, dm::DataActionHint());
+        ASSERT_TRUE(frames([&] { return records->count() == 2; }));
+        bool absent = false;
+        ASSERT_TRUE(records->findRecord(1, first, absent));
+        ASSERT_TRUE(records->findRecord(2, second, absent));
+    }
+
+    void TearDown() override
+    {
+        records->dispose();
+        TableMetadataServerTest::TearDown();
+    }
+
+    // Queues the task and runs frames until the record counts a change.
+    bool answered(core::NetTask* task, dm::DataRecord& record)
+    {
+        const int32_t before = record.changeNo;
+        core::addServerConnectionNetTask(nullptr, task);
+        return frames([&] { return record.changeNo != before; });
+    }
+
+    static std::string address(double table, double record, int32_t field)
+    {
+        return u32le(0) + f64le(table) + f64le(record) + u32le(uint32_t(field));
+    }
+
+    TableDescriptor* clients = nullptr;
+    adt::SharedPtr<dm::RecordsCache> records{new dm::RecordsCache};
+    adt::SharedPtr<dm::DataRecord> first;
+    adt::SharedPtr<dm::DataRecord> second;
+};
+
+TEST_F(BlobRequestServerTest, BlobDataArrivesIntoTheRecordsBlobMemory)
+{
+    ASSERT_NO_FATAL_FAILURE(loadClients());
+    first->blobCache = nullptr;
+    auto* task = new dm::GetBlobDataRequestTask(*clients, first, 7);
+    const adt::SharedPtr<dm::BlobMemory> blob = task->blob();
+    ASSERT_NE(first->blobCache.get(), nullptr) << "made for the request";
+    core::Error error;
+    EXPECT_TRUE(blob->loading(error, dm::brValue)) << "marked as under way";
+    EXPECT_EQ(blob->fieldId(), 7);
+    ASSERT_TRUE(answered(task, *first));
+    EXPECT_EQ(first->changeNo, 1);
+    EXPECT_FALSE(blob->isError());
+    ASSERT_EQ(blob->contentSize(), 74u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(blob->content()), 74), hex(PhotoHex));
+    EXPECT_FALSE(blob->loading(error, dm::brValue));
+    EXPECT_EQ(blob->transactionNo(), 0u);
+    adt::SharedPtr<dm::BlobMemory> found;
+    EXPECT_TRUE(first->blobCache->findExactly(7, 0, found));
+    EXPECT_EQ(found.get(), blob.get());
+
+    // A null blob: no bytes at all.
+    auto* none = new dm::GetBlobDataRequestTask(*clients, second, 7);
+    const adt::SharedPtr<dm::BlobMemory> empty = none->blob();
+    ASSERT_TRUE(answered(none, *second));
+    EXPECT_FALSE(empty->isError());
+    EXPECT_EQ(empty->contentSize(), 0u);
+
+    const std::vector<std::string> lines = receiveLog(*server);
+    EXPECT_EQ(countLines(lines, "code=33 node=800 s=-1"), 2) << "to the table's database";
+    EXPECT_EQ(countLines(lines, "24 " + toHex(address(801, 1, 7))), 1);
+    EXPECT_EQ(countLines(lines, "blob-data table=801 record=1 field=7 bytes=74"), 1);
+    EXPECT_EQ(countLines(lines, "blob-data table=801 record=2 field=7 bytes=0"), 1);
+}
+
+TEST_F(BlobRequestServerTest, RefusedBlobDataBecomesTheBlobsError)
+{
+    ASSERT_NO_FATAL_FAILURE(loadClients());
+    // Field 1 is the name, no blob: the server refuses.
+    auto* task = new dm::GetBlobDataRequestTask(*clients, first, 1);
+    const adt::SharedPtr<dm::BlobMemory> blob = task->blob();
+    ASSERT_TRUE(answered(task, *first));
+    EXPECT_EQ(first->changeNo, 1);
+    ASSERT_TRUE(blob->isError());
+    core::Error error;
+    EXPECT_FALSE(blob->loading(error, dm::brValue)) << "nothing more to wait for";
+}
+
+TEST_F(BlobRequestServerTest, BlobSizesSetOnlyByAnEightByteAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(loadClients());
+    struct Case {
+        const char* what;
+        adt::SharedPtr<dm::DataRecord>* record;
+        int32_t fieldId;
+        bool known;
+        int64_t size;
+    };
+    const Case cases[] = {
+        {"refused: no blob field", &first, 1, false, 0},
+        {"the photo", &first, 7, true, 74},
+        {"a null blob", &second, 7, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dm::DataRecord& record = **c.record;
+        record.content->isLoadingBlobSize(6, true);
+        const int32_t before = record.changeNo;
+        ASSERT_TRUE(answered(new dm::GetBlobSizeRequestTask(*clients, *c.record, c.fieldId, 6), record));
+        EXPECT_EQ(record.changeNo, before + 1);
+        EXPECT_FALSE(record.content->isLoadingBlobSize(6));
+        int64_t size = -1;
+        EXPECT_EQ(record.content->getBlobSize(6, size), c.known);
+        if (c.known)
+            EXPECT_EQ(size, c.size);
+    }
+    const std::vector<std::string> lines = receiveLog(*server);
+    EXPECT_EQ(countLines(lines, "code=525 node=800 s=-1"), 3);
+    EXPECT_EQ(countLines(lines, "24 " + toHex(address(801, 2, 7))), 1);
+    EXPECT_EQ(countLines(lines, "blob-size table=801 record=1 field=7 bytes=74"), 1);
+}
+
+// A record that let go of its content before the task's turn: nothing is
+// asked, nothing is written.
+TEST_F(BlobRequestServerTest, ARecordWithoutContentEndsTheBlobTasks)
+{
+    ASSERT_NO_FATAL_FAILURE(loadClients());
+    adt::SharedPtr<dm::DataRecord> gone(new dm::DataRecord);
+    gone->content = first->content;
+    auto* data = new dm::GetBlobDataRequestTask(*clients, gone, 7);
+    auto* size = new dm::GetBlobSizeRequestTask(*clients, gone, 7, 6);
+    gone->content = nullptr;
+    core::addServerConnectionNetTask(nullptr, data);
+    core::addServerConnectionNetTask(nullptr, size);
+    // The sized task tells when both are done: the queue keeps its order.
+    ASSERT_TRUE(answered(new dm::GetBlobSizeRequestTask(*clients, first, 7, 6), *first));
+    EXPECT_EQ(gone->changeNo, 0);
+    const std::vector<std::string> lines = receiveLog(*server);
+    EXPECT_EQ(countLines(lines, "code=33 "), 0);
+    EXPECT_EQ(countLines(lines, "code=525 "), 1);
+}
+
+// Collects what a generate-values reply writes, as the record initializer
+// receives it.
+class GeneratedValues : public core::RequestCallback {
+public:
+    void addNumberConst(int32_t fieldId, double value) { numbers.emplace_back(fieldId, value); }
+    void addStringConst(int32_t fieldId, const adt::LongString& text) { texts.emplace_back(fieldId, text.c_str()); }
+
+    void requestComplete(core::RequestCallbackTask* task) override
+    {
+        static_cast<dm::GenerateFieldValueRequest*>(task)->applyTo(*this);
+        ++done;
+        core::RequestCallback::requestComplete(task);
+    }
+    void requestError(core::RequestCallbackTask* task) override
+    {
+        error = task->failureText.c_str();
+        ++done;
+        core::RequestCallback::requestError(task);
+    }
+
+    std::vector<std::pair<int32_t, double>> numbers;
+    std::vector<std::pair<int32_t, std::string>> texts;
+    std::string error;
+    int done = 0;
+};
+
+TEST_F(TableMetadataServerTest, GeneratedOrderNumbersAreTakenOneByOne)
+{
+    loggedIn();
+    TableDescriptor* orders = cache->getTableDescriptor(802, adt::SharedPtr<CompletionWaiter>(new CompletionWaiter(0)));
+    TableDescriptor* clients = cache->getTableDescriptor(801, adt::SharedPtr<CompletionWaiter>(new CompletionWaiter(0)));
+    ASSERT_TRUE(frames([&] { return orders->isFinished() && clients->isFinished(); }));
+    ASSERT_TRUE(orders->isLoaded() && clients->isLoaded());
+
+    dm::DataActionHint hint;
+    hint.modelNodeId = 1001;
+    GeneratedValues values;
+    for (int i = 0; i < 2; ++i) {
+        auto* request = new dm::GenerateFieldValueRequest(802, hint, &values);
+        request->addGenerator(orders->fields[0]);
+        ASSERT_EQ(request->generators().count(), 1u);
+        EXPECT_EQ(request->generators()[0].kind, 1);
+        core::addServerConnectionNetTask(nullptr, request);
+    }
+    ASSERT_TRUE(frames([&] { return values.done == 2; }));
+    EXPECT_EQ(values.error, "");
+    const std::vector<std::pair<int32_t, double>> numbers{{1, 601}, {1, 602}};
+    EXPECT_EQ(values.numbers, numbers);
+
+    // The registration date is a stamp: its kind goes when the field has no
+    // value generator.
+    GeneratedValues stamp;
+    auto* dated = new dm::GenerateFieldValueRequest(801, hint, &stamp);
+    dated->addGenerator(clients->fields[5]);
+    core::addServerConnectionNetTask(nullptr, dated);
+    ASSERT_TRUE(frames([&] { return stamp.done == 1; }));
+    ASSERT_EQ(stamp.numbers.size(), 1u) << stamp.error;
+    EXPECT_EQ(stamp.numbers[0].first, 6);
+
+    // A field without a generator: the server refuses, the receiver hears it.
+    GeneratedValues refused;
+    auto* wrong = new dm::GenerateFieldValueRequest(802, hint, &refused);
+    wrong->addGenerator(orders->fields[1]);
+    core::addServerConnectionNetTask(nullptr, wrong);
+    ASSERT_TRUE(frames([&] { return refused.done == 1; }));
+    EXPECT_EQ(refused.error, "Неверные параметры запроса");
+    EXPECT_TRUE(refused.numbers.empty());
+
+    const std::vector<std::string> lines = receiveLog(*server);
+    EXPECT_EQ(countLines(lines, "code=96 node=802 s=-1"), 3);
+    // Field 1, kind 1, no text.
+    EXPECT_EQ(countLines(lines, "12 " + toHex(hex("01 04 01 00 00 00 02 04 01 00 00 00"))), 2);
+    EXPECT_EQ(countLines(lines, "generate table=802 fields=1"), 2);
+    EXPECT_EQ(countLines(lines, "generate table=801 fields=1"), 1);
+}
+
+// A commit by another connection: the server pushes item 58, the connection
+// hands it to the change registry, and the registered cache drops the
+// deleted line and fetches the modified one again.
+TEST_F(TableMetadataServerTest, ACommitElsewhereReloadsAndDropsCachedRows)
+{
+    struct Installed {
+        const core::RecordStorageServices* previous = core::installRecordStorageServices(&dm::recordStorageServices);
+        ~Installed() { core::installRecordStorageServices(previous); }
+    } installed;
+    loggedIn();
+    TableDescriptor* lines = cache->getTableDescriptor(803, adt::SharedPtr<CompletionWaiter>(new CompletionWaiter(0)));
+    ASSERT_TRUE(frames([&] { return lines->isFinished(); }));
+    ASSERT_TRUE(lines->isLoaded());
+    adt::SharedPtr<dm::RecordsCache> records(new dm::RecordsCache);
+    dm::RecordsCacheParam param;
+    param.tableId = 803;
+    records->init(param, lines);
+    for (double id : {1.0, 2.0, 3.0})
+        records->executeLoadRecords(id, dm::DataActionHint());
+    ASSERT_TRUE(frames([&] { return records->count() == 3; }));
+    adt::SharedPtr<dm::DataRecord> first;
+    bool absent = false;
+    ASSERT_TRUE(records->findRecord(1, first, absent));
+    EXPECT_EQ(first->content->getDouble(2), 5.0) << "the quantity";
+
+    // Line 1 gets quantity 6, line 2 goes.
+    using testserver_test::ask;
+    testserver_test::WireClient other(server->port());
+    testserver_test::loginOk(other);
+    // Each modification: its head (form, datasource, table, id), then what it does.
+    auto head = [](uint32_t modification) {
+        return item(30, f64le(101)) + item(31, u32le(1)) + item(5, f64le(803)) + item(38, u32le(modification));
+    };
+    const std::string commit = item(29, f64le(101)) + item(55, f64le(DemoDatabase)) + head(1) + item(1, f64le(1)) +
+                               item(202, i32(4, 3) + item(12, f64le(6))) + head(2) + item(3, f64le(2));
+    const testserver_test::Reply r = ask(other, 1, 32, DemoDatabase, commit);
+    ASSERT_FALSE(r.failed) << testserver_test::errorText(r) << " " << testserver_test::errorDetail(r);
+
+    ASSERT_TRUE(frames([&] {
+        adt::SharedPtr<dm::DataRecord> now;
+        bool gone = false;
+        return !records->containsRecord(2) && records->findRecord(1, now, gone) && now &&
+               now->content->getDouble(2) == 6.0;
+    }));
+    EXPECT_TRUE(records->containsRecord(3)) << "untouched";
+    EXPECT_FALSE(dm::serverDataChangeRegistry().isProcessing(records.get()));
+    const std::vector<std::string> log = receiveLog(*server);
+    EXPECT_EQ(countLines(log, "record-content table=803 asked=1 found=1"), 1) << "only the modified line again";
+    records->dispose();
+    EXPECT_FALSE(dm::serverDataChangeRegistry().isRegistered(records.get()));
 }
 
 } // namespace
