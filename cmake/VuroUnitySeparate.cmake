@@ -102,6 +102,7 @@ set(vuro_unity_separate
   tests/thinclient/core/data_filter_expression_test.cpp
   tests/thinclient/core/error_test.cpp
   tests/thinclient/core/file_configuration_storage_test.cpp
+  tests/thinclient/core/form_description_test.cpp
   tests/thinclient/core/interface_strings_test.cpp
   tests/thinclient/core/interval_format_test.cpp
   tests/thinclient/core/mtd_node_cache_test.cpp
@@ -217,7 +218,9 @@ set(vuro_unity_separate
   tests/tools/testserver/testserver_data_commit_test.cpp
   tests/tools/testserver/testserver_data_load_test.cpp
   tests/tools/testserver/testserver_data_records_test.cpp
+  tests/tools/testserver/testserver_data_statement_test.cpp
   tests/tools/testserver/testserver_data_test.cpp
+  tests/tools/testserver/testserver_demo_forms_test.cpp
   tests/tools/testserver/testserver_fonts_test.cpp
   tests/tools/testserver/testserver_icons_test.cpp
   tests/tools/testserver/testserver_requests_test.cpp
@@ -226,6 +229,8 @@ set(vuro_unity_separate
   tests/tools/testserver/testserver_tree_test.cpp
   tools/testserver/data_commit.cpp
   tools/testserver/data_record_bodies.cpp
+  tools/testserver/data_sql_statement.cpp
+  tools/testserver/data_statement_body.cpp
   tools/testserver/data_upload.cpp
   tools/testserver/job_handlers.cpp
   tools/testserver/kerberos_login.cpp

@@ -543,14 +543,17 @@ TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
     ASSERT_TRUE(client.requestClose());
     ASSERT_EQ(client.waitExit(std::chrono::seconds(1)), -1) << log();
     {
-        // The box may still be on its way to the screen under load: Return
-        // again until it was taken.
+        // Under load the box may still be on its way to the screen when the
+        // close request comes: Return, and the close request again, until the
+        // program has ended.
         Keyboard keys;
         ASSERT_TRUE(keys.ok());
         int exitCode = -1;
         for (int attempt = 0; attempt < 10 && exitCode == -1; ++attempt) {
             keys.tap(XK_Return);
             exitCode = client.waitExit(std::chrono::seconds(3));
+            if (exitCode == -1)
+                client.requestClose();
         }
         ASSERT_EQ(exitCode, 0) << log();
     }
