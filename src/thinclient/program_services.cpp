@@ -10,6 +10,7 @@
 #include "thinclient/core/record_storage_services.h"
 #include "thinclient/core/tools_services.h"
 #include "thinclient/datamodel/dm_notify.h"
+#include "thinclient/datamodel/scriptable_user_constant.h"
 #include "thinclient/forms/form.h"
 #include "thinclient/gui/fltk/core_clipboard_unix.h"
 #include "thinclient/gui/font_manager.h"
@@ -178,6 +179,8 @@ void installProgramServices()
     installLogPackageServices(&logPackageServices);
     // Pushed row changes reach the records caches.
     core::installRecordStorageServices(&dm::recordStorageServices);
+    // The items of "GlobalConsts" are the data model's objects.
+    core::installDataScriptServices(&dm::dataScriptServices);
     gui::installNavigatorPanelServices(&navigatorPanelServices);
     gui::installOverFrameServices(&overFrameServices);
     notify::installNotifyButtonServices(&notifyButtonServices);

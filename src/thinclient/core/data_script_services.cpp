@@ -1,5 +1,7 @@
 #include "thinclient/core/data_script_services.h"
 
+#include <utility>
+
 #include "adt/adt_services.h"
 
 namespace core {
@@ -13,6 +15,25 @@ adt::ServiceSlot<DataScriptServices> dataModel;
 adt::SharedPtr<dm::UserConstant> DataScriptServices::noConstant(int)
 {
     return adt::SharedPtr<dm::UserConstant>();
+}
+
+adt::SharedPtr<dm::ScriptableRcObject> DataScriptServices::noScriptableConstant(adt::SharedPtr<dm::UserConstant>,
+                                                                               dm::UserConstants*)
+{
+    return adt::SharedPtr<dm::ScriptableRcObject>();
+}
+
+bool DataScriptServices::noCaptionMatch(dm::ScriptableRcObject*, const char*) { return false; }
+
+adt::SharedPtr<dm::ScriptableRcObject> makeScriptableConstant(adt::SharedPtr<dm::UserConstant> constant,
+                                                              dm::UserConstants* list)
+{
+    return dataModel.get().makeScriptableConstant(std::move(constant), list);
+}
+
+bool matchConstantCaption(dm::ScriptableRcObject* item, const char* name)
+{
+    return dataModel.get().matchConstantCaption(item, name);
 }
 
 const DataScriptServices* installDataScriptServices(const DataScriptServices* services)

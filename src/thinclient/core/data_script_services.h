@@ -1,8 +1,9 @@
-// What the core uses of the data script objects, which are built on top of
-// this library: the application's user constants, of which the number format
-// reads the digit count it is told to take from one. The data model installs
-// the lookup when it has loaded the constants; until then no constant is
-// known.
+// What the lower libraries use of the data script objects, which are built on
+// top of them: the application's user constants, of which the number format
+// reads the digit count it is told to take from one, and the script objects
+// of the constants, which "GlobalConsts" hands to scripts. Until the data
+// model installs its table no constant is known and no constant has a script
+// object.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
 #include "thinclient/core/datamodel_services.h"
+#include "thinclient/core/scriptable_rc_object.h"
 #include "thinclient/core/typed_value.h"
 
 namespace dm {
@@ -66,12 +68,28 @@ extern UserConstants globalConstants;
 
 namespace core {
 
-// The data model's operation behind dm::UserConstants::find.
+// The data model's operations behind dm::UserConstants::find and the items of
+// "GlobalConsts".
 struct DataScriptServices {
     adt::SharedPtr<dm::UserConstant> (*findUserConstant)(int key) = noConstant;
+    // The script object of one constant; list is the list it came from, null
+    // for a built-in constant. An empty pointer leaves the item out.
+    adt::SharedPtr<dm::ScriptableRcObject> (*makeScriptableConstant)(adt::SharedPtr<dm::UserConstant> constant,
+                                                                     dm::UserConstants* list) = noScriptableConstant;
+    // True when item, made by makeScriptableConstant, stands for the constant
+    // captioned name at this moment.
+    bool (*matchConstantCaption)(dm::ScriptableRcObject* item, const char* name) = noCaptionMatch;
 
     static adt::SharedPtr<dm::UserConstant> noConstant(int key);
+    static adt::SharedPtr<dm::ScriptableRcObject> noScriptableConstant(adt::SharedPtr<dm::UserConstant> constant,
+                                                                       dm::UserConstants* list);
+    static bool noCaptionMatch(dm::ScriptableRcObject* item, const char* name);
 };
+
+// The forwarders "GlobalConsts" calls.
+adt::SharedPtr<dm::ScriptableRcObject> makeScriptableConstant(adt::SharedPtr<dm::UserConstant> constant,
+                                                              dm::UserConstants* list);
+bool matchConstantCaption(dm::ScriptableRcObject* item, const char* name);
 
 // Installs the data model's table, which must stay alive while installed;
 // null puts the default back. Answers the table installed before (null for

@@ -1,6 +1,7 @@
 #include "thinclient/datamodel/scriptable_user_constant.h"
 
 #include <cstring>
+#include <utility>
 
 namespace dm {
 
@@ -28,5 +29,26 @@ bool ScriptableUserConstant::matchCaption(const char* name)
     refresh();
     return std::strcmp(_constant->caption.c_str(), name) == 0;
 }
+
+namespace {
+
+adt::SharedPtr<ScriptableRcObject> makeScriptableUserConstant(adt::SharedPtr<UserConstant> constant,
+                                                              UserConstants* list)
+{
+    return adt::makeShared<ScriptableUserConstant>(std::move(constant), list);
+}
+
+bool matchUserConstantCaption(ScriptableRcObject* item, const char* name)
+{
+    auto* constant = dynamic_cast<ScriptableUserConstant*>(item);
+    return constant && constant->matchCaption(name);
+}
+
+} // namespace
+
+const core::DataScriptServices dataScriptServices{
+    .makeScriptableConstant = makeScriptableUserConstant,
+    .matchConstantCaption = matchUserConstantCaption,
+};
 
 } // namespace dm

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "thinclient/core/data_script_services.h"
-#include "thinclient/datamodel/scriptable_rc_object.h"
+#include "thinclient/core/scriptable_rc_object.h"
 
 namespace dm {
 
@@ -30,5 +30,9 @@ private:
     UserConstants* _list;
     uint32_t _seenChange;
 };
+
+// The data model's script objects of the constants; the user constants
+// themselves are not loaded yet, so no constant is found by key.
+extern const core::DataScriptServices dataScriptServices;
 
 } // namespace dm

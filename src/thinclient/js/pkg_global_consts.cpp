@@ -96,14 +96,15 @@ void ScriptableGlobalConstants::initScriptObject(duk_hthread* ctx)
     const int n = constants->count();
     for (int i = 0; i < n; ++i) {
         const adt::SharedPtr<UserConstant>& constant = constants->item(i);
-        items.pushBack(adt::makeShared<ScriptableUserConstant>(constant, constants));
+        items.pushBack(core::makeScriptableConstant(constant, constants));
         if (constant->name.Length() != 0)
             defineConstantGetter(ctx, obj, constant->name.c_str(), i);
-        dukDefineIndexedNativeObjectProperty(ctx, i, &*items[size_t(i)]);
+        if (items[size_t(i)])
+            dukDefineIndexedNativeObjectProperty(ctx, i, &*items[size_t(i)]);
     }
     for (const BuiltInConstant& builtIn : BUILT_INS) {
         const int index = static_cast<int>(items.count());
-        items.pushBack(adt::makeShared<ScriptableUserConstant>(*builtIn.constant, nullptr));
+        items.pushBack(core::makeScriptableConstant(*builtIn.constant, nullptr));
         for (const char* name : builtIn.names)
             if (name)
                 defineConstantGetter(ctx, obj, name, index);
@@ -124,8 +125,8 @@ bool ScriptableGlobalConstants::resolveScriptProperty(duk_hthread* ctx, const ch
     // empty name: an empty key is simply missing.
     if (*name == '\0')
         return false;
-    for (const adt::SharedPtr<ScriptableUserConstant>& item : items) {
-        if (item->matchCaption(name)) {
+    for (const adt::SharedPtr<ScriptableRcObject>& item : items) {
+        if (item && core::matchConstantCaption(&*item, name)) {
             dukDefineConstNativeObjectProperty(ctx, name, &*item);
             return true;
         }
@@ -135,7 +136,7 @@ bool ScriptableGlobalConstants::resolveScriptProperty(duk_hthread* ctx, const ch
 
 int ScriptableGlobalConstants::getScriptableConstant(duk_context* ctx, int index)
 {
-    if (index < 0 || size_t(index) >= items.count())
+    if (index < 0 || size_t(index) >= items.count() || !items[size_t(index)])
         return 0;
     dukPushNativeObject(ctx, &*items[size_t(index)]);
     return 1;

@@ -6,7 +6,7 @@
 #include "adt/adt_array.h"
 #include "adt/adt_rc.h"
 #include "thinclient/core/data_script_services.h"
-#include "thinclient/datamodel/scriptable_rc_object.h"
+#include "thinclient/core/scriptable_rc_object.h"
 #include "thinclient/datamodel/scriptable_user_constant.h"
 
 struct duk_hthread;
@@ -33,7 +33,8 @@ public:
 
     uint32_t getScriptCaps() override;
     void initScriptClass(duk_hthread* ctx) override;
-    // The items are made here, from the constants of that moment.
+    // The items are made here, from the constants of that moment, by the
+    // data model, whose objects they are.
     void initScriptObject(duk_hthread* ctx) override;
     void unlinkScriptObject() override;
     bool resolveScriptProperty(duk_hthread* ctx, const char* name) override;
@@ -42,7 +43,8 @@ public:
 
     adt::SharedPtr<UserConstants> owner;
     UserConstants* constants;
-    adt::Array<adt::SharedPtr<ScriptableUserConstant>> items;
+    // Empty where the data model made no object.
+    adt::Array<adt::SharedPtr<ScriptableRcObject>> items;
 };
 
 } // namespace dm

@@ -382,6 +382,69 @@ int getWeekOfTheYear(double x)
     return static_cast<int>((thursday - dayStart(year, 1, 1)) / 7) + 1;
 }
 
+namespace {
+
+double quarterStart(double x)
+{
+    const adt::TimeInfo ti = decode(x);
+    return dayStart(ti.year, (ti.month - 1) / 3 * 3 + 1, 1);
+}
+
+} // namespace
+
+double getDateFuncValue(DateFunction code, bool testDate)
+{
+    const double today =
+        testDate ? dayStart(2017, 9, 21) : static_cast<double>(static_cast<int32_t>(adt::CurrentDate()));
+    const int year = decode(today).year;
+    switch (code) {
+    case 14:
+        return today - 1;
+    case 15:
+        return today + 1;
+    case 9:
+        return getIncMonth(today, -1);
+    case 6:
+        return getIncMonth(today, 1);
+    case 20:
+        return getStartOfTheMonth(today);
+    case 21:
+        return getEndOfTheMonth(today);
+    case 16:
+        return getStartOfTheMonth(getIncMonth(today, -1));
+    case 18:
+        return getEndOfTheMonth(getIncMonth(today, -1));
+    case 17:
+        return getStartOfTheMonth(getIncMonth(today, 1));
+    case 19:
+        return getEndOfTheMonth(getIncMonth(today, 1));
+    case 22:
+        return quarterStart(today);
+    case 23:
+        return quarterStart(getIncMonth(today, -3));
+    case 24:
+        return quarterStart(getIncMonth(today, 3));
+    case 12:
+        return getIncYear(today, -1);
+    case 13:
+        return getIncYear(today, 1);
+    case 4:
+        return dayStart(year, 1, 1);
+    case 7:
+        return dayStart(year, 12, 31) + END_OF_DAY;
+    case 10:
+        return dayStart(year - 1, 1, 1);
+    case 11:
+        return dayStart(year - 1, 12, 31) + END_OF_DAY;
+    case 5:
+        return dayStart(year + 1, 1, 1);
+    case 8:
+        return dayStart(year + 1, 12, 31) + END_OF_DAY;
+    default:
+        return today;
+    }
+}
+
 double parseDate(const char* text)
 {
     return std::trunc(parseDateTime(text));

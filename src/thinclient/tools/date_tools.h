@@ -4,6 +4,8 @@
 // changes of past years, and date and duration texts by pattern.
 #pragma once
 
+#include <cstdint>
+
 #include "adt/adt_string.h"
 
 namespace tools {
@@ -58,6 +60,19 @@ int getDaysInTenDays(double x);
 
 // ISO 8601: Monday weeks, week 1 holds the year's first Thursday.
 int getWeekOfTheYear(double x);
+
+// The code of a relative date function, a date relative to today that a
+// parameter may take as its default value.
+using DateFunction = uint8_t;
+
+// The value of a relative date function: today (00:00) moved to the previous
+// or next day, the same day of the previous or next month or year, or the
+// start or end (23:59:59) of the current, previous or next month, quarter
+// start or year. With testDate today is 21 September 2017, so that the
+// results can be compared with stored ones. Codes without a rule of their own
+// (0 "none", 1 today, 2 and 3, whose callers read only the year or month)
+// give today.
+double getDateFuncValue(DateFunction code, bool testDate);
 
 // The date (whole days) or date-time read from a text; 0 when it fails.
 double parseDate(const char* text);

@@ -5,6 +5,7 @@
 #include "js_test_support.h"
 #include "support/assert_text.h"
 #include "thinclient/js/duktape/duk_extension.h"
+#include "thinclient/datamodel/scriptable_user_constant.h"
 #include "thinclient/js/pkg_global_consts.h"
 
 namespace {
@@ -23,7 +24,14 @@ protected:
     void SetUp() override
     {
         JsTest::SetUp();
+        previous = core::installDataScriptServices(&dm::dataScriptServices);
         initPkgGlobalConsts(ctx);
+    }
+
+    void TearDown() override
+    {
+        JsTest::TearDown();
+        core::installDataScriptServices(previous);
     }
 
     void addConstant(int32_t id, const char* name, const char* caption)
@@ -41,6 +49,8 @@ protected:
         auto* item = dynamic_cast<dm::ScriptableUserConstant*>(static_cast<ScriptableObject*>(native));
         return item ? &*item->constant() : nullptr;
     }
+
+    const core::DataScriptServices* previous = nullptr;
 };
 
 TEST_F(PkgGlobalConstsTest, NamesIndexesAndCaptions)
@@ -139,6 +149,30 @@ TEST(PkgGlobalConstsNative, AssertionsOnMissingInput)
     EXPECT_EQ(vuro_test::assertText([] { initPkgGlobalConsts(nullptr); }), "ASSERT: ctx != nullptr");
     EXPECT_EQ(vuro_test::assertText([] { dm::ScriptableGlobalConstants(adt::SharedPtr<dm::UserConstants>()); }),
               "ASSERT: _ptr");
+}
+
+} // namespace
+
+namespace {
+
+// Without the data model's table the constants are counted but have no
+// script objects: nothing is made up in their place.
+TEST_F(PkgGlobalConstsTest, WithoutTheDataModelNoItemIsMade)
+{
+    core::installDataScriptServices(nullptr);
+    addConstant(1, "first", "Первая");
+    const struct {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"GlobalConsts.count", "7"},
+        {"typeof GlobalConsts[0]", "undefined"},
+        {"typeof GlobalConsts.first", "undefined"},
+        {"typeof GlobalConsts['Первая']", "undefined"},
+        {"typeof GlobalConsts.currentTime", "undefined"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.code), c.expected) << c.code;
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "adt/adt_buffer.h"
 #include "adt/adt_rc.h"
 #include "adt/adt_string.h"
-#include "thinclient/datamodel/scriptable_rc_object.h"
+#include "thinclient/core/scriptable_rc_object.h"
 
 namespace tools {
 

@@ -1,4 +1,4 @@
-#include "thinclient/datamodel/scriptable_rc_object.h"
+#include "thinclient/core/scriptable_rc_object.h"
 
 namespace dm {
 

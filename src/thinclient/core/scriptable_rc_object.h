@@ -1,4 +1,5 @@
-// Base of the data model's reference-counted objects that scripts see.
+// Base of the reference-counted objects that scripts see: the data model's
+// and the script packages' own.
 #pragma once
 
 #include "adt/adt_rc.h"
