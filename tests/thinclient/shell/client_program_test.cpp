@@ -538,6 +538,16 @@ TEST_F(ClientProgram, LogsInShowsTheMainWindowAndQuitsInOrder)
     ClientProcess client(home.path(), loginArgs(server.port(), "pa55word-admin"));
     // The wrong password first: a refused login leaves the window open.
     ASSERT_TRUE(logHas(client, "Неверное имя пользователя")) << log();
+    // The error is logged before its box is up: let the picture settle, so
+    // that the close request comes while the box is shown.
+    for (int attempt = 0, last = -1, same = 0; attempt < 100 && same < 2; ++attempt) {
+        client.waitExit(std::chrono::milliseconds(100));
+        frame = screenFrame();
+        windowOrigin(frame, wx, wy);
+        const int dark = darkIn(frame, wx, wy, 1000, 700);
+        same = dark == last && dark > 0 ? same + 1 : 0;
+        last = dark;
+    }
     // The window's close request waits while the error box is open: the
     // user must read it first.
     ASSERT_TRUE(client.requestClose());
