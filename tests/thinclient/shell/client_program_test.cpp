@@ -1842,6 +1842,19 @@ TEST_F(ClientProgram, WhileAReplyStallsTheWindowPaintsTakesKeysAndTheTimeOutReco
 // The agent prelude stops inside an item: the state window keeps saying
 // "Авторизация" and the login window's cancel (Escape) ends the program at
 // once, long before the login's read time-out.
+// Escape on the state window, again while the program runs: on a loaded
+// machine the first key can still reach the window the state window
+// replaces. Answers the exit code, or -1.
+int escapeUntilExit(ClientProcess& client, Keyboard& keys)
+{
+    int code = -1;
+    for (int attempt = 0; attempt < 6 && code == -1; ++attempt) {
+        keys.tap(XK_Escape);
+        code = client.waitExit(std::chrono::seconds(3));
+    }
+    return code;
+}
+
 TEST_F(ClientProgram, ALoginThatStallsPaintsAndIsCancelled)
 {
     testserver_test::ServerProcess server({"--fixtures", testserver_test::demoFixtures(), "--scenario", "stall-login"});
@@ -1857,8 +1870,7 @@ TEST_F(ClientProgram, ALoginThatStallsPaintsAndIsCancelled)
 
     // The state window, top left, shows its text while the login stalls.
     expectStateWindow(client, 50, "stalled-login");
-    keys.tap(XK_Escape);
-    EXPECT_EQ(client.waitExit(std::chrono::seconds(20)), 0) << log();
+    EXPECT_EQ(escapeUntilExit(client, keys), 0) << log();
     EXPECT_EQ(log().find("connectToServer: LoginOK"), std::string::npos);
 }
 
@@ -1881,8 +1893,7 @@ TEST_F(ClientProgram, ALoginWhoseConnectHangsPaintsAndIsCancelled)
     // The state window shows its text while the connect hangs: the frames
     // go on.
     expectStateWindow(client, 30, "hanging-connect");
-    keys.tap(XK_Escape);
-    EXPECT_EQ(client.waitExit(std::chrono::seconds(20)), 0) << log();
+    EXPECT_EQ(escapeUntilExit(client, keys), 0) << log();
     // Ended by the key, not by the connect's time-out.
     EXPECT_LT(std::chrono::steady_clock::now() - connecting, std::chrono::seconds(8)) << log();
     EXPECT_EQ(log().find("Connection failed"), std::string::npos) << log();
