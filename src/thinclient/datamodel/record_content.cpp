@@ -985,8 +985,17 @@ bool RecordContent::editSetInt(const TableMetadata& table, uint32_t transactionN
     }
     if (f.offset != 0 && getInt(i) == value)
         return false;
-    RecordContent& target = editContent(*this, versionedTransaction(f, transactionNo), newVersion);
-    Field& t = target.entry(i);
+    editContent(*this, versionedTransaction(f, transactionNo), newVersion)
+        .storeEdited(table, i, &value, 4, editType);
+    return true;
+}
+
+// An edit of a fixed-size value in the version the transaction writes: the
+// field marked modified (silently when the edit is silent and the field was
+// not modified before), the value stored, the record marked, its label stamped.
+void RecordContent::storeEdited(const TableMetadata& table, int i, const void* value, size_t size, int32_t editType)
+{
+    Field& t = entry(i);
     if (editType == etSilent) {
         if (!t.has(FF_MODIFIED))
             t.typeAndFlags |= FF_SILENT;
@@ -994,10 +1003,9 @@ bool RecordContent::editSetInt(const TableMetadata& table, uint32_t transactionN
         t.typeAndFlags &= ~FF_SILENT;
     }
     t.typeAndFlags |= FF_MODIFIED;
-    target.storeValue(i, &value, 4);
-    target.getContent().transactionAndFlags |= RF_MODIFIED;
-    target.stampLabel(table, i);
-    return true;
+    storeValue(i, value, size);
+    getContent().transactionAndFlags |= RF_MODIFIED;
+    stampLabel(table, i);
 }
 
 bool RecordContent::editSetDouble(const TableMetadata& table, uint32_t transactionNo, int i, double value,
@@ -1012,18 +1020,8 @@ bool RecordContent::editSetDouble(const TableMetadata& table, uint32_t transacti
         invalidType();
     if (f.offset != 0 && getDouble(i) == value)
         return false;
-    RecordContent& target = editContent(*this, versionedTransaction(f, transactionNo), newVersion);
-    Field& t = target.entry(i);
-    if (editType == etSilent) {
-        if (!t.has(FF_MODIFIED))
-            t.typeAndFlags |= FF_SILENT;
-    } else {
-        t.typeAndFlags &= ~FF_SILENT;
-    }
-    t.typeAndFlags |= FF_MODIFIED;
-    target.storeValue(i, &value, 8);
-    target.getContent().transactionAndFlags |= RF_MODIFIED;
-    target.stampLabel(table, i);
+    editContent(*this, versionedTransaction(f, transactionNo), newVersion)
+        .storeEdited(table, i, &value, 8, editType);
     return true;
 }
 

@@ -294,6 +294,7 @@ private:
     void storeValue(int i, const void* data, size_t size);
     void appendValue(int i, const void* data, size_t size);
     void stampLabel(const TableMetadata& table, int i);
+    void storeEdited(const TableMetadata& table, int i, const void* value, size_t size, int32_t editType);
     void checkValue(const Field& f, size_t size) const;
 };
 
